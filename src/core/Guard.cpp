@@ -1,0 +1,87 @@
+#include "core/Guard.h"
+
+#include <cstdlib>
+
+namespace filora {
+
+namespace {
+ReportSink *g_sink = nullptr;
+}
+
+namespace errorReport {
+
+QString text(const QString &module, const QString &procedure, int line, const Failure &failure)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral(" has encountered a problem. We are sorry for the inconvenience.") + crlf + crlf
+        + QStringLiteral("Module: ") + module + crlf + QStringLiteral("Procedure: ") + procedure + crlf
+        + QStringLiteral("Line Number: ") + QString::number(line) + crlf + crlf + failure.description()
+        + QStringLiteral(" (") + QString::number(failure.number()) + QStringLiteral(")");
+}
+
+QString lastMessageText(const QString &productName, const Failure &failure)
+{
+    return productName + QStringLiteral(" cannot go on after the error above and will now close. (")
+        + QString::number(failure.number()) + QStringLiteral(")");
+}
+
+void setSink(ReportSink *sink)
+{
+    g_sink = sink;
+}
+
+ReportSink *sink()
+{
+    return g_sink;
+}
+
+void show(const QString &module, const QString &procedure, int line, const Failure &failure)
+{
+    const QString report = text(module, procedure, line, failure);
+    if (g_sink)
+        g_sink->report(report);
+    else
+        qCritical("%s", qPrintable(report));
+}
+
+void end(const Failure &failure)
+{
+    const QString last = lastMessageText(QStringLiteral("Filora"), failure);
+    if (g_sink) {
+        g_sink->endProgram(last);
+    } else {
+        qCritical("%s", qPrintable(last));
+        std::exit(EXIT_FAILURE);
+    }
+}
+
+} // namespace errorReport
+
+namespace detail {
+
+GuardFrame *&innermostFrame()
+{
+    static GuardFrame *frame = nullptr;
+    return frame;
+}
+
+Failure asFailure(const std::exception &e)
+{
+    if (dynamic_cast<const std::bad_alloc *>(&e))
+        return Failure(7, QStringLiteral("Out of memory"));
+    return Failure(51, QString::fromLocal8Bit(e.what()));
+}
+
+void reportAndPassOn(const char *module, const char *procedure, int guardLine, const Failure &f)
+{
+    // The innermost report names the line the failure was raised at; the callers' reports,
+    // which see only the failure passed on to them, name the line their procedure starts at.
+    const int line = f.line() > 0 ? f.line() : guardLine;
+    const QString moduleName = QString::fromLatin1(module);
+    errorReport::show(moduleName, QString::fromLatin1(procedure), line, f);
+    throw Failure::passedOn(moduleName);
+}
+
+} // namespace detail
+
+} // namespace filora

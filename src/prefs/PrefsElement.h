@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDomElement>
+#include <QString>
+
+namespace filora {
+
+// A view of one element of the preferences document: changes through it change the document.
+class PrefsElement
+{
+public:
+    explicit PrefsElement(QDomElement element);
+
+    // The child with that tag, an empty one appended when there is none.
+    PrefsElement findOrAddChild(const QString &tag);
+    // The child's text; empty when the child is missing or has no text.
+    QString childText(const QString &tag) const;
+    // Replaces the child's text, appending the child when it is missing.
+    void setChildText(const QString &tag, const QString &text);
+    bool hasChild(const QString &tag) const;
+
+    QString name() const { return m_element.tagName(); }
+    QString text() const { return m_element.text(); }
+    void setText(const QString &text);
+
+private:
+    QDomElement m_element;
+};
+
+} // namespace filora

@@ -1,0 +1,215 @@
+#include "store/Database.h"
+
+#include "core/Failure.h"
+#include "store/Recordset.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+namespace filora {
+
+namespace {
+
+QAtomicInt g_connectionCounter;
+const QStringList requiredTables{QStringLiteral("scans"), QStringLiteral("tags"), QStringLiteral("tagged"),
+                                 QStringLiteral("comp")};
+
+// SQLite result codes that mean the file itself cannot be reached.
+bool isCannotOpen(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt();
+    return (code & 0xff) == 14; // SQLITE_CANTOPEN, with its extended variants
+}
+
+QStringList statementsOf(const QString &script)
+{
+    QStringList statements;
+    QString current;
+    for (const QString &line : script.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1String("--")) || trimmed.isEmpty())
+            continue;
+        current += line + QLatin1Char('\n');
+        if (trimmed.endsWith(QLatin1Char(';'))) {
+            statements << current.trimmed();
+            current.clear();
+        }
+    }
+    return statements;
+}
+
+} // namespace
+
+Database::Database()
+    : m_connectionName(QStringLiteral("filora-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+Database::~Database()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void Database::failWith(const QSqlError &error, std::source_location where)
+{
+    const int line = static_cast<int>(where.line());
+    if (isCannotOpen(error))
+        throw Failure(cannotOpenNumber, QStringLiteral("Bad file name or number"), QStringLiteral("Database"), line);
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    QString description = error.databaseText();
+    if (description.isEmpty())
+        description = error.driverText();
+    throw Failure(numeric ? code : 3000, description, QStringLiteral("Database"), line);
+}
+
+void Database::open(const QString &path)
+{
+    const std::source_location here = std::source_location::current();
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        throw Failure(cannotOpenNumber, QStringLiteral("Bad file name or number"), QStringLiteral("Database"),
+                      static_cast<int>(here.line()));
+    {
+        QSqlDatabase old = QSqlDatabase::database(m_connectionName, false);
+        if (old.isValid())
+            old.close();
+    }
+    QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
+        ? QSqlDatabase::database(m_connectionName, false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    db.setDatabaseName(info.absoluteFilePath());
+    // Another program on the same data folder may hold the write lock for a moment.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    if (!db.open())
+        failWith(db.lastError(), here);
+    m_path = info.absoluteFilePath();
+
+    QSqlQuery tables(db);
+    if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+        const QSqlError error = tables.lastError();
+        db.close();
+        failWith(error, here);
+    }
+    QStringList present;
+    while (tables.next())
+        present << tables.value(0).toString().toLower();
+    for (const QString &table : requiredTables) {
+        if (!present.contains(table)) {
+            db.close();
+            throw Failure(missingTableNumber, QStringLiteral("The database file holds no table named '%1'.").arg(table),
+                          QStringLiteral("Database"), static_cast<int>(here.line()));
+        }
+    }
+    // A data folder made by an earlier version may lack the indexes; a read-only one keeps working without.
+    try {
+        applyScript(QStringLiteral(":/sql/indexes.sql"), here);
+    } catch (const Failure &) {
+    }
+}
+
+bool Database::isOpen() const
+{
+    return connection().isOpen();
+}
+
+void Database::applyScript(const QString &resource, std::source_location where)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(cannotOpenNumber, QStringLiteral("Cannot read %1").arg(resource), QStringLiteral("Database"),
+                      static_cast<int>(where.line()));
+    const QStringList statements = statementsOf(QString::fromUtf8(file.readAll()));
+    Transaction transaction(*this, where);
+    for (const QString &statement : statements)
+        execute(statement, {}, where);
+    transaction.commit(where);
+}
+
+void Database::createTemplate(const QString &path)
+{
+    QFile::remove(path);
+    const QString name = QStringLiteral("filora-template");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            failWith(db.lastError(), std::source_location::current());
+        for (const QString &resource : {QStringLiteral(":/sql/schema.sql"), QStringLiteral(":/sql/indexes.sql")}) {
+            QFile file(resource);
+            if (!file.open(QIODevice::ReadOnly))
+                fail(cannotOpenNumber, QStringLiteral("Cannot read %1").arg(resource));
+            for (const QString &statement : statementsOf(QString::fromUtf8(file.readAll()))) {
+                QSqlQuery query(db);
+                if (!query.exec(statement))
+                    failWith(query.lastError(), std::source_location::current());
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QSqlQuery Database::prepare(const QString &text, const QVariantList &values, std::source_location where)
+{
+    QSqlDatabase db = connection();
+    if (!db.isOpen())
+        throw Failure(3420, QStringLiteral("Object invalid or no longer set."), QStringLiteral("Database"),
+                      static_cast<int>(where.line()));
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(text))
+        failWith(query.lastError(), where);
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec())
+        failWith(query.lastError(), where);
+    return query;
+}
+
+void Database::execute(const QString &text, const QVariantList &values, std::source_location where)
+{
+    prepare(text, values, where);
+}
+
+void Database::execute(const Statement &statement, const QVariantList &values, std::source_location where)
+{
+    execute(QString::fromLatin1(statement.text), values, where);
+}
+
+Recordset Database::openRecordset(const Statement &statement, const QVariantList &values, std::source_location where)
+{
+    return Recordset(*this, statement, values, where);
+}
+
+Database::Transaction::Transaction(Database &db, std::source_location where)
+    : m_db(db)
+{
+    m_db.execute(QStringLiteral("BEGIN IMMEDIATE"), {}, where);
+}
+
+Database::Transaction::~Transaction()
+{
+    if (m_open) {
+        QSqlQuery rollback(m_db.connection());
+        rollback.exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
+void Database::Transaction::commit(std::source_location where)
+{
+    m_db.execute(QStringLiteral("COMMIT"), {}, where);
+    m_open = false;
+}
+
+} // namespace filora

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "store/Catalogue.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <source_location>
+
+namespace filora {
+
+class Recordset;
+
+// One documents database file. Every failure of the engine becomes a Failure carrying the
+// engine's number and description.
+class Database
+{
+public:
+    // Failure numbers of our own, in the ranges the engine numbers do not use.
+    static constexpr qint32 cannotOpenNumber = 52; // the file cannot be found or opened
+    static constexpr qint32 noCurrentRecordNumber = 3021;
+    static constexpr qint32 missingTableNumber = 3078;
+
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens an existing database file and checks that it holds the program's four tables.
+    // Adds the search indexes when they are missing. Throws a Failure when it cannot.
+    void open(const QString &path);
+    bool isOpen() const;
+    QString path() const { return m_path; }
+
+    void execute(const Statement &statement, const QVariantList &values = {},
+                 std::source_location where = std::source_location::current());
+    void execute(const QString &text, const QVariantList &values,
+                 std::source_location where = std::source_location::current());
+    Recordset openRecordset(const Statement &statement, const QVariantList &values = {},
+                            std::source_location where = std::source_location::current());
+
+    // A query ready to step through, for the few readers that must not hold all rows at once.
+    QSqlQuery prepare(const QString &text, const QVariantList &values,
+                      std::source_location where = std::source_location::current());
+
+    // A write transaction that holds the write lock from its start. Rolls back unless committed.
+    class Transaction
+    {
+    public:
+        explicit Transaction(Database &db, std::source_location where = std::source_location::current());
+        ~Transaction();
+        void commit(std::source_location where = std::source_location::current());
+        Transaction(const Transaction &) = delete;
+        Transaction &operator=(const Transaction &) = delete;
+
+    private:
+        Database &m_db;
+        bool m_open = true;
+    };
+
+    QSqlDatabase connection() const { return QSqlDatabase::database(m_connectionName, false); }
+
+    // Makes a new database file from the template schema (tables, counter row, indexes).
+    static void createTemplate(const QString &path);
+
+    // Raises the engine's failure for a statement that went wrong.
+    [[noreturn]] static void failWith(const QSqlError &error, std::source_location where);
+
+private:
+    void applyScript(const QString &resource, std::source_location where);
+
+    QString m_connectionName;
+    QString m_path;
+};
+
+} // namespace filora

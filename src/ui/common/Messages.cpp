@@ -1,0 +1,40 @@
+#include "ui/common/Messages.h"
+
+#include <QMessageBox>
+
+namespace filora {
+
+void Messages::error(QWidget *parent, const QString &text)
+{
+    show(parent, Icon::Information, QStringLiteral("Error"), text, Buttons::Ok);
+}
+
+bool Messages::ask(QWidget *parent, const QString &title, const QString &text)
+{
+    return show(parent, Icon::Question, title, text, Buttons::YesNo) == Answer::Yes;
+}
+
+Messages::Answer BoxMessages::show(QWidget *parent, Icon icon, const QString &title, const QString &text,
+                                   Buttons buttons)
+{
+    QMessageBox box(parent);
+    switch (icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    }
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    if (buttons == Buttons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return Answer::Ok;
+}
+
+} // namespace filora

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/Guard.h"
+#include "ui/common/Desktop.h"
+#include "ui/common/FolderPicker.h"
+#include "ui/common/Messages.h"
+#include "ui/common/Windows.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+namespace filora::test {
+
+// Keeps every message box and answers it from a script (Ok, or No for a question, when the
+// script is empty). `onShow` lets a test act while the box is "open".
+class RecordingMessages : public Messages
+{
+public:
+    struct Shown
+    {
+        Icon icon;
+        QString title;
+        QString text;
+        Buttons buttons;
+    };
+    QList<Shown> shown;
+    QQueue<Answer> answers;
+    std::function<void(const Shown &)> onShow;
+
+    Answer show(QWidget *parent, Icon icon, const QString &title, const QString &text, Buttons buttons) override;
+    QStringList texts() const;
+    void clear() { shown.clear(); }
+};
+
+class RecordingDesktop : public Desktop
+{
+public:
+    QList<QUrl> urls;
+    QStringList openedFiles;
+    QStringList shownFiles;
+
+    void openUrl(const QUrl &url) override { urls << url; }
+    void openFile(const QString &path) override { openedFiles << path; }
+    void showInFileManager(const QString &path) override { shownFiles << path; }
+};
+
+class ScriptedFolderPicker : public FolderPicker
+{
+public:
+    QQueue<QString> answers; // an empty text is a cancelled picker
+    QStringList prompts;
+
+    QString pickFolder(QWidget *parent, const QString &prompt) override;
+};
+
+// Records which windows were asked for; optional actions run the real ones.
+class RecordingWindows : public Windows
+{
+public:
+    QStringList calls;
+    std::function<void()> onRunMain;
+    std::function<void()> onMainWindow;
+    std::function<void()> onLocateDatabase;
+    std::function<void(QWidget *)> onScanNew;
+    std::function<void(QWidget *)> onTags;
+    std::function<void(QWidget *)> onAbout;
+
+    void runMain() override;
+    void showMainWindow() override;
+    void showLocateDatabase() override;
+    void showScanNew(QWidget *parent) override;
+    void showTags(QWidget *parent) override;
+    void showAbout(QWidget *parent) override;
+};
+
+// Keeps the error reports instead of showing them, and the end of the program instead of ending it.
+class RecordingSink : public ReportSink
+{
+public:
+    QStringList reports;
+    QStringList lastMessages;
+
+    void report(const QString &text) override { reports << text; }
+    void endProgram(const QString &text) override { lastMessages << text; }
+};
+
+} // namespace filora::test
