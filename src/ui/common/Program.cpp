@@ -39,6 +39,8 @@ QUrl Program::webPage(const QString &path)
 
 QString Program::templateDatabase() const
 {
+    if (!template_database_override.isEmpty())
+        return template_database_override;
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/dbm.mdb");
     if (QFileInfo(beside).isFile())
         return beside;

@@ -48,6 +48,8 @@ public:
     // The folder the template database dbm.mdb is copied from: beside the executable, or
     // the share folder of an installed program.
     QString templateDatabase() const;
+    // When set, the template database is taken from here instead (tests).
+    QString template_database_override;
 };
 
 Program &program();

@@ -1,0 +1,23 @@
+#include "app/MessageReportSink.h"
+
+#include "ui/common/Messages.h"
+#include "ui/common/Program.h"
+
+#include <cstdlib>
+
+namespace filora {
+
+void MessageReportSink::report(const QString &text)
+{
+    program().messages->show(nullptr, Messages::Icon::Critical, QStringLiteral("Application Error"), text,
+                             Messages::Buttons::Ok);
+}
+
+void MessageReportSink::endProgram(const QString &text)
+{
+    program().messages->show(nullptr, Messages::Icon::Critical, program().product_name, text, Messages::Buttons::Ok);
+    // Nothing after an unexpected failure can be trusted; the preferences are not written.
+    std::exit(EXIT_FAILURE);
+}
+
+} // namespace filora
