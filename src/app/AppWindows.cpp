@@ -12,7 +12,8 @@
 namespace filora {
 
 namespace {
-// The one data-location dialog: showing it again while it is open brings it to the front.
+// The data-location dialog on the screen: showing it again while it is open brings it to the
+// front. One that was closed (and waits for its deletion) is never shown again.
 QPointer<frmLocateDatabase> g_locateDatabase;
 } // namespace
 
@@ -30,7 +31,7 @@ void AppWindows::showMainWindow()
 
 void AppWindows::showLocateDatabase()
 {
-    if (!g_locateDatabase) {
+    if (!g_locateDatabase || !g_locateDatabase->isVisible()) {
         g_locateDatabase = new frmLocateDatabase;
         g_locateDatabase->setAttribute(Qt::WA_DeleteOnClose);
     }

@@ -7,6 +7,7 @@ namespace filora {
 // A window's popup menu, rebuilt from scratch before each showing by p_popMenu and
 // add_pop_menu. Items are numbered from 1 in the order they were added, separators included;
 // the chosen item's number arrives through itemClicked, and its key is menuKey(number).
+// Drawn in the program's own menu look (white, grey margin, orange selection, item colours).
 class PopupMenu : public QMenu
 {
     Q_OBJECT
