@@ -33,6 +33,19 @@ bool PrefsElement::hasChild(const QString &tag) const
     return !m_element.firstChildElement(tag).isNull();
 }
 
+PrefsElement PrefsElement::addChild(const QString &tag)
+{
+    return PrefsElement(m_element.appendChild(m_element.ownerDocument().createElement(tag)).toElement());
+}
+
+QList<PrefsElement> PrefsElement::childElements() const
+{
+    QList<PrefsElement> children;
+    for (QDomElement child = m_element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        children << PrefsElement(child);
+    return children;
+}
+
 void PrefsElement::setText(const QString &text)
 {
     while (!m_element.firstChild().isNull())

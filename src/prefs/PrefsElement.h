@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDomElement>
+#include <QList>
 #include <QString>
 
 namespace filora {
@@ -18,6 +19,10 @@ public:
     // Replaces the child's text, appending the child when it is missing.
     void setChildText(const QString &tag, const QString &text);
     bool hasChild(const QString &tag) const;
+    // Appends a new empty child without looking for an existing one.
+    PrefsElement addChild(const QString &tag);
+    // The child elements in document order, for readers that must not search one by one.
+    QList<PrefsElement> childElements() const;
 
     QString name() const { return m_element.tagName(); }
     QString text() const { return m_element.text(); }
