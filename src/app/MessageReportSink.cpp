@@ -16,8 +16,9 @@ void MessageReportSink::report(const QString &text)
 void MessageReportSink::endProgram(const QString &text)
 {
     program().messages->show(nullptr, Messages::Icon::Critical, program().product_name, text, Messages::Buttons::Ok);
-    // Nothing after an unexpected failure can be trusted; the preferences are not written.
-    std::exit(EXIT_FAILURE);
+    // Nothing after an unexpected failure can be trusted: no destructor runs, nothing is written.
+    // SQLite rolls back an unfinished transaction from its journal at the next opening.
+    std::_Exit(EXIT_FAILURE);
 }
 
 } // namespace filora

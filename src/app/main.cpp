@@ -42,5 +42,8 @@ int main(int argc, char **argv)
     } catch (const Failure &f) {
         errorReport::end(f);
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The connection goes before Qt's registry of connections, which outlives no static.
+    p.db.reset();
+    return status;
 }

@@ -51,7 +51,7 @@ void end(const Failure &failure)
         g_sink->endProgram(last);
     } else {
         qCritical("%s", qPrintable(last));
-        std::exit(EXIT_FAILURE);
+        std::_Exit(EXIT_FAILURE);
     }
 }
 
@@ -61,7 +61,8 @@ namespace detail {
 
 GuardFrame *&innermostFrame()
 {
-    static GuardFrame *frame = nullptr;
+    // Per thread: a fault on a worker thread must never jump onto another thread's stack.
+    thread_local GuardFrame *frame = nullptr;
     return frame;
 }
 

@@ -158,15 +158,18 @@ void tst_App::runningTwiceInstallsGuardOnce()
     Fixture fixture;
     Main();
     QVERIFY(crashGuard::installed());
-    struct sigaction installed{};
-    sigaction(SIGSEGV, nullptr, &installed);
+    // A handler of our own in place of the guard's: a second installation would replace it.
+    struct sigaction marker{};
+    marker.sa_handler = SIG_IGN;
+    struct sigaction guard{};
+    sigaction(SIGBUS, &marker, &guard);
     const QString folder = fixture.makeDataFolder();
     program().db.reset();
     storePreferences(folder);
     Main();
     struct sigaction after{};
-    sigaction(SIGSEGV, nullptr, &after);
-    QVERIFY(after.sa_sigaction == installed.sa_sigaction);
+    sigaction(SIGBUS, &guard, &after);
+    QVERIFY(after.sa_handler == SIG_IGN);
     QCOMPARE(fixture.windows.calls, (QStringList{QStringLiteral("frmLocateDatabase"), QStringLiteral("frmMain")}));
     QVERIFY(program().db->isOpen());
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The built program started as a new user starts it, under Xvfb, driven with xdotool:
 #   1. a fresh user: the data-location dialog comes up; Escape cancels it; the program ends cleanly;
-#   2. a prepared data folder: the main window comes up and makes the month folder.
+#   2. a prepared data folder: the main window comes up and makes the month folder; Alt+X (Exit)
+#      ends the program cleanly and writes the preferences.
 # usage: smoke.sh <filora executable>  (built or installed; exits 77, "skipped", without xvfb-run or xdotool)
 set -euo pipefail
 exe=$(realpath "$1")
@@ -49,7 +50,10 @@ cat >"$prefs" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
 <Filora><dblocation>$work/data</dblocation></Filora>
 XML
-result=$(drive 'timeout 30 xdotool search --sync --onlyvisible --name "^Filora$" >/dev/null && kill "$pid"')
+result=$(drive 'id=$(timeout 30 xdotool search --sync --onlyvisible --name "^Filora$" | head -n1) &&
+                xdotool windowfocus --sync "$id" key --clearmodifiers alt+x')
 [ "$result" != "driver-failed" ] || fail "the main window did not come up on a prepared data folder"
+[ "$result" = "exit-0" ] || fail "Exit on the main window: expected a clean end, got $result"
 [ -d "$work/data/scanned_files/$(date +%m%y)" ] || fail "the main window made no folder for this month"
+grep -q "<tagprofiles" "$prefs" || fail "closing the main window did not write the preferences"
 echo "smoke test passed"
