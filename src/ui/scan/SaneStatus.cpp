@@ -1,0 +1,47 @@
+#include "ui/scan/SaneStatus.h"
+
+namespace filora {
+
+namespace {
+// SANE 1.1's statuses, which this header still keeps out of the enumeration.
+constexpr int statusWarmingUp = 12;
+constexpr int statusHardwareLocked = 13;
+} // namespace
+
+QString saneStatusMessage(SANE_Status status)
+{
+    switch (static_cast<int>(status)) {
+    case SANE_STATUS_GOOD:
+        return QString();
+    case SANE_STATUS_UNSUPPORTED:
+        return QStringLiteral("The scanner does not support this operation.");
+    case SANE_STATUS_CANCELLED:
+        return QStringLiteral("The scan was cancelled.");
+    case SANE_STATUS_DEVICE_BUSY:
+        return QStringLiteral("Scanner is busy.");
+    case SANE_STATUS_INVAL:
+        return QStringLiteral("The scanner did not accept the settings.");
+    case SANE_STATUS_EOF:
+        return QStringLiteral("The scanner sent no more data.");
+    case SANE_STATUS_JAMMED:
+        return QStringLiteral("Document feeder jammed.");
+    case SANE_STATUS_NO_DOCS:
+        return QStringLiteral("Document feeder out of documents.");
+    case SANE_STATUS_COVER_OPEN:
+        return QStringLiteral("Scanner cover is open.");
+    case SANE_STATUS_IO_ERROR:
+        return QStringLiteral("Error during device I/O.");
+    case SANE_STATUS_NO_MEM:
+        return QStringLiteral("Out of memory.");
+    case SANE_STATUS_ACCESS_DENIED:
+        return QStringLiteral("Access to the scanner was denied.");
+    case statusWarmingUp:
+        return QStringLiteral("The scanner is warming up; try again in a moment.");
+    case statusHardwareLocked:
+        return QStringLiteral("The scanner is locked for transport; unlock it and try again.");
+    default:
+        return QStringLiteral("The scanner reported an unknown error (%1).").arg(static_cast<int>(status));
+    }
+}
+
+} // namespace filora

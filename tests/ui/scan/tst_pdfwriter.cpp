@@ -1,0 +1,359 @@
+#include "PdfInspect.h"
+
+#include "ui/scan/PdfWriter.h"
+
+#include <QDir>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using filora::PageImage;
+using filora::PdfError;
+using filora::PdfWriter;
+using namespace filora::test;
+
+namespace {
+
+// A device that takes `limit` bytes and then fails as a full disk does.
+class FailDevice : public QIODevice
+{
+public:
+    explicit FailDevice(qint64 limit)
+        : m_limit(limit)
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 length) override
+    {
+        if (m_written + length > m_limit) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        m_written += length;
+        return length;
+    }
+
+private:
+    qint64 m_limit;
+    qint64 m_written = 0;
+};
+
+// Left half dark, right half light, in any of the three formats.
+PageImage halves(PageImage::Format format, int width, int height, double dpi, qsizetype padding = 0)
+{
+    PageImage page;
+    page.format = format;
+    page.width = width;
+    page.height = height;
+    page.dpi = dpi;
+    const int channels = format == PageImage::Format::Rgb8 ? 3 : 1;
+    page.bytesPerLine = (format == PageImage::Format::Mono1 ? (width + 7) / 8 : qsizetype(width) * channels) + padding;
+    page.pixels = QByteArray(page.bytesPerLine * height, '\x5a');
+    for (int y = 0; y < height; ++y) {
+        char *row = page.pixels.data() + y * page.bytesPerLine;
+        for (int x = 0; x < width; ++x) {
+            const bool dark = x < width / 2;
+            if (format == PageImage::Format::Mono1) {
+                const char bit = static_cast<char>(0x80 >> (x % 8));
+                row[x / 8] = static_cast<char>(dark ? row[x / 8] | bit : row[x / 8] & ~bit);
+            } else if (format == PageImage::Format::Rgb8) {
+                // Dark is pure blue, so a swapped channel order shows.
+                row[3 * x] = dark ? '\0' : '\xff';
+                row[3 * x + 1] = dark ? '\0' : '\xff';
+                row[3 * x + 2] = '\xff';
+            } else {
+                row[x] = dark ? '\0' : '\xff';
+            }
+        }
+    }
+    return page;
+}
+
+PageImage noise(int width, int height)
+{
+    PageImage page;
+    page.width = width;
+    page.height = height;
+    page.dpi = 100;
+    page.bytesPerLine = width;
+    page.pixels = QByteArray(qsizetype(width) * height, Qt::Uninitialized);
+    for (char &c : page.pixels)
+        c = static_cast<char>(QRandomGenerator::global()->bounded(256));
+    return page;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_PdfWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void pageStored_data();
+    void pageStored();
+    void pagesInOrder();
+    void tonesSurvive_data();
+    void tonesSurvive();
+    void qualityChangesSize();
+    void badPageRejected_data();
+    void badPageRejected();
+    void failedWriteReachesCaller_data();
+    void failedWriteReachesCaller();
+    void failedSaveKeepsEarlierFile();
+    void saveReplacesWholeFile();
+
+private:
+    QString path(const QString &name) const { return QDir(m_dir->path()).filePath(name); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_PdfWriter::initTestCase()
+{
+    if (!haveTool(QStringLiteral("pdfinfo")) || !haveTool(QStringLiteral("pdfimages")))
+        QSKIP("poppler-utils (pdfinfo, pdfimages) are needed to read the PDFs back");
+}
+
+void tst_PdfWriter::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_PdfWriter::pageStored_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<qsizetype>("padding");
+    QTest::addColumn<QSizeF>("points");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<QString>("encoding");
+
+    const auto grey = int(PageImage::Format::Grey8);
+    const auto rgb = int(PageImage::Format::Rgb8);
+    const auto mono = int(PageImage::Format::Mono1);
+    QTest::newRow("grey as DeviceGray JPEG") << grey << 150 << 100 << 50.0 << qsizetype(0) << QSizeF(216, 144)
+                                             << "gray" << 8 << "jpeg";
+    QTest::newRow("colour as RGB JPEG") << rgb << 150 << 100 << 50.0 << qsizetype(0) << QSizeF(216, 144) << "rgb"
+                                        << 8 << "jpeg";
+    QTest::newRow("line art as 1-bit Flate") << mono << 150 << 100 << 50.0 << qsizetype(0) << QSizeF(216, 144)
+                                             << "gray" << 1 << "image";
+    QTest::newRow("padded grey rows") << grey << 37 << 20 << 72.0 << qsizetype(11) << QSizeF(37, 20) << "gray" << 8
+                                      << "jpeg";
+    QTest::newRow("padded line-art rows") << mono << 37 << 20 << 72.0 << qsizetype(3) << QSizeF(37, 20) << "gray"
+                                          << 1 << "image";
+    QTest::newRow("A4 at 300 dpi") << grey << 2480 << 3508 << 300.0 << qsizetype(0) << QSizeF(595.2, 841.92)
+                                   << "gray" << 8 << "jpeg";
+}
+
+void tst_PdfWriter::pageStored()
+{
+    QFETCH(int, format);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(double, dpi);
+    QFETCH(qsizetype, padding);
+    QFETCH(QSizeF, points);
+    QFETCH(QString, colour);
+    QFETCH(int, bits);
+    QFETCH(QString, encoding);
+
+    PdfWriter writer;
+    writer.addPage(halves(PageImage::Format(format), width, height, dpi, padding));
+    const QString file = path(QStringLiteral("page.pdf"));
+    writer.save(file);
+
+    QCOMPARE(pdfPageCount(file), 1);
+    const QSizeF size = pdfPageSize(file);
+    QVERIFY2(qAbs(size.width() - points.width()) < 0.01 && qAbs(size.height() - points.height()) < 0.01,
+             qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+    const QList<PdfImage> images = pdfImages(file);
+    QCOMPARE(images.size(), 1);
+    QCOMPARE(images[0].width, width);
+    QCOMPARE(images[0].height, height);
+    QCOMPARE(images[0].colour, colour);
+    QCOMPARE(images[0].bitsPerComponent, bits);
+    QCOMPARE(images[0].encoding, encoding);
+    if (haveTool(QStringLiteral("qpdf")))
+        QCOMPARE(qpdfProblems(file), QString());
+}
+
+void tst_PdfWriter::pagesInOrder()
+{
+    PdfWriter writer;
+    writer.addPage(halves(PageImage::Format::Grey8, 100, 50, 100));
+    writer.addPage(halves(PageImage::Format::Rgb8, 60, 80, 100));
+    writer.addPage(halves(PageImage::Format::Mono1, 33, 40, 100));
+    QCOMPARE(writer.pageCount(), 3);
+    const QString file = path(QStringLiteral("three.pdf"));
+    writer.save(file);
+
+    QCOMPARE(pdfPageCount(file), 3);
+    const QList<PdfImage> images = pdfImages(file);
+    QCOMPARE(images.size(), 3);
+    const QList<QList<int>> expected{{1, 100, 50, 8}, {2, 60, 80, 8}, {3, 33, 40, 1}};
+    for (qsizetype i = 0; i < 3; ++i)
+        QCOMPARE((QList<int>{images[i].page, images[i].width, images[i].height, images[i].bitsPerComponent}),
+                 expected[i]);
+    if (haveTool(QStringLiteral("qpdf")))
+        QCOMPARE(qpdfProblems(file), QString());
+}
+
+void tst_PdfWriter::tonesSurvive_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QColor>("dark");
+    QTest::newRow("grey") << int(PageImage::Format::Grey8) << QColor(Qt::black);
+    QTest::newRow("colour") << int(PageImage::Format::Rgb8) << QColor(Qt::blue);
+    QTest::newRow("line art") << int(PageImage::Format::Mono1) << QColor(Qt::black);
+}
+
+void tst_PdfWriter::tonesSurvive()
+{
+    if (!haveTool(QStringLiteral("pdftoppm")))
+        QSKIP("pdftoppm is needed to render the page");
+    QFETCH(int, format);
+    QFETCH(QColor, dark);
+
+    PdfWriter writer;
+    // At 72 dpi one pixel is one point, so the rendering has the image's own size.
+    writer.addPage(halves(PageImage::Format(format), 80, 40, 72, 5));
+    const QString file = path(QStringLiteral("tones.pdf"));
+    writer.save(file);
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), file, path(QStringLiteral("tones"))});
+    const QImage rendered(path(QStringLiteral("tones.png")));
+    QCOMPARE(rendered.size(), QSize(80, 40));
+
+    const auto near = [](QColor a, QColor b) {
+        return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
+    };
+    QVERIFY2(near(rendered.pixelColor(10, 20), dark), qPrintable(rendered.pixelColor(10, 20).name()));
+    QVERIFY2(near(rendered.pixelColor(70, 20), Qt::white), qPrintable(rendered.pixelColor(70, 20).name()));
+}
+
+void tst_PdfWriter::qualityChangesSize()
+{
+    const PageImage page = noise(200, 200);
+    PdfWriter low(30);
+    low.addPage(page);
+    PdfWriter high(90);
+    high.addPage(page);
+    QVERIFY2(low.imageBytes() < high.imageBytes(),
+             qPrintable(QStringLiteral("%1 >= %2").arg(low.imageBytes()).arg(high.imageBytes())));
+}
+
+void tst_PdfWriter::badPageRejected_data()
+{
+    QTest::addColumn<PageImage>("page");
+    const PageImage good = halves(PageImage::Format::Grey8, 16, 8, 72);
+    PageImage p = good;
+    p.width = 0;
+    QTest::newRow("no width") << p;
+    p = good;
+    p.height = 0;
+    QTest::newRow("no height") << p;
+    p = good;
+    p.dpi = 0;
+    QTest::newRow("no resolution") << p;
+    p = good;
+    p.pixels.chop(1);
+    QTest::newRow("pixels missing") << p;
+    p = good;
+    p.bytesPerLine = 15;
+    QTest::newRow("rows shorter than the width") << p;
+    p = halves(PageImage::Format::Grey8, 66000, 1, 300);
+    QTest::newRow("too wide for JPEG") << p;
+}
+
+void tst_PdfWriter::badPageRejected()
+{
+    QFETCH(PageImage, page);
+    PdfWriter writer;
+    QVERIFY_THROWS_EXCEPTION(PdfError, writer.addPage(page));
+    QCOMPARE(writer.pageCount(), 0);
+}
+
+void tst_PdfWriter::failedWriteReachesCaller_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::newRow("nothing fits") << qint64(0);
+    QTest::newRow("fails in the header") << qint64(100);
+    QTest::newRow("fails in the image data") << qint64(2000);
+    QTest::newRow("fails in the cross-reference table") << qint64(-1);
+}
+
+void tst_PdfWriter::failedWriteReachesCaller()
+{
+    QFETCH(qint64, limit);
+    PdfWriter writer;
+    writer.addPage(noise(100, 100));
+    if (limit < 0) {
+        QBuffer whole;
+        whole.open(QIODevice::WriteOnly);
+        writer.write(whole);
+        limit = whole.size() - 30;
+    }
+    FailDevice device(limit);
+    try {
+        writer.write(device);
+        QFAIL("a failed write was reported as success");
+    } catch (const PdfError &e) {
+        QVERIFY2(e.description().contains(QLatin1String("No space left on device")), qPrintable(e.description()));
+    }
+}
+
+void tst_PdfWriter::failedSaveKeepsEarlierFile()
+{
+    const QString file = path(QStringLiteral("current_scan.pdf"));
+    PdfWriter earlier;
+    earlier.addPage(halves(PageImage::Format::Grey8, 20, 20, 72));
+    earlier.save(file);
+    const QByteArray before = fileBytes(file);
+
+    QVERIFY_THROWS_EXCEPTION(PdfError, PdfWriter().save(file));
+    QCOMPARE(fileBytes(file), before);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("current_scan.pdf")});
+
+    const QString nowhere = path(QStringLiteral("missing/current_scan.pdf"));
+    try {
+        earlier.save(nowhere);
+        QFAIL("saving into a missing folder was reported as success");
+    } catch (const PdfError &e) {
+        QVERIFY2(e.description().contains(nowhere), qPrintable(e.description()));
+    }
+    QVERIFY(!QFile::exists(nowhere));
+}
+
+void tst_PdfWriter::saveReplacesWholeFile()
+{
+    const QString file = path(QStringLiteral("current_scan.pdf"));
+    PdfWriter one;
+    one.addPage(halves(PageImage::Format::Grey8, 20, 20, 72));
+    one.save(file);
+    PdfWriter three;
+    for (int i = 0; i < 3; ++i)
+        three.addPage(halves(PageImage::Format::Mono1, 20, 20, 72));
+    three.save(file);
+    QCOMPARE(pdfPageCount(file), 3);
+    QCOMPARE(pdfImages(file).size(), 3);
+}
+
+QTEST_GUILESS_MAIN(tst_PdfWriter)
+#include "tst_pdfwriter.moc"
