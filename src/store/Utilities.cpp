@@ -30,6 +30,15 @@ qint32 getNewLink(Database &db)
     });
 }
 
+qint32 addTag(Database &db, const QString &description)
+{
+    return guarded(module, "addTag", [&] {
+        const qint32 link = getNewLink(db);
+        db.execute(sql::insertTag, {link, description});
+        return link;
+    });
+}
+
 void set_FormSettings(PreferencesFile &prefs, const QString &window, const QString &setting, const QString &value)
 {
     guarded(module, "set_FormSettings", [&] { prefs.root().setChildText(window + setting, value); });

@@ -12,6 +12,9 @@ class PreferencesFile;
 // the same number.
 qint32 getNewLink(Database &db);
 
+// Stores a new tag under a new record number and returns that number.
+qint32 addTag(Database &db, const QString &description);
+
 // One setting of one window, kept in the preferences as element window + setting.
 void set_FormSettings(PreferencesFile &prefs, const QString &window, const QString &setting, const QString &value);
 // The stored value; reading a setting never stored leaves its empty element behind.

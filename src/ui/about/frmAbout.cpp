@@ -1,6 +1,7 @@
 #include "ui/about/frmAbout.h"
 
 #include "core/Guard.h"
+#include "ui/common/DialogLook.h"
 #include "ui/common/Program.h"
 #include "ui/common/Shell.h"
 #include "ui/common/Twips.h"
@@ -8,8 +9,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
-#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -42,23 +41,10 @@ frmAbout::frmAbout(QWidget *parent)
 
 void frmAbout::buildControls()
 {
-    setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("About ") + program().product_name);
-    setWindowFlags((windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint))
-                   | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(twips::toPixels(5505), twips::toPixels(5505));
+    fixDialog(this, QStringLiteral("frmAbout"), QStringLiteral("About ") + program().product_name, 5505, 5505);
 
-    auto *panel = new QFrame(this);
+    QFrame *panel = gradientPanel(this);
     panel->setObjectName(QStringLiteral("panel"));
-    panel->setAutoFillBackground(true);
-    QLinearGradient gradient(0, 0, 0, 1);
-    gradient.setCoordinateMode(QGradient::ObjectMode);
-    gradient.setColorAt(0, Qt::white);
-    gradient.setColorAt(1, QColor(0xd8, 0xd8, 0xd8));
-    QPalette colours = panel->palette();
-    colours.setBrush(QPalette::Window, gradient);
-    colours.setColor(QPalette::WindowText, Qt::black);
-    panel->setPalette(colours);
 
     OsenXPLabel1 = addLabel(panel, "OsenXPLabel1", 12, true);
     OsenXPLabel1->setText(program().product_name);

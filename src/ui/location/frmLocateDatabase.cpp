@@ -3,6 +3,7 @@
 #include "core/Failure.h"
 #include "core/Guard.h"
 #include "ui/common/Desktop.h"
+#include "ui/common/DialogLook.h"
 #include "ui/common/FolderPicker.h"
 #include "ui/common/Messages.h"
 #include "ui/common/Program.h"
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -88,23 +88,12 @@ frmLocateDatabase::frmLocateDatabase(QWidget *parent)
 
 void frmLocateDatabase::buildControls()
 {
-    setObjectName(QStringLiteral("frmLocateDatabase"));
-    setWindowTitle(QStringLiteral("Tell ") + program().product_name + QStringLiteral(" where your data folder is."));
-    setWindowFlags((windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint))
-                   | Qt::MSWindowsFixedSizeDialogHint);
+    fixDialog(this, QStringLiteral("frmLocateDatabase"),
+              QStringLiteral("Tell ") + program().product_name + QStringLiteral(" where your data folder is."), 9585,
+              7425);
     setModal(false);
-    setFixedSize(twips::toPixels(9585), twips::toPixels(7425));
 
-    auto *pic1 = named(new QFrame(this), "pic1");
-    pic1->setAutoFillBackground(true);
-    QLinearGradient gradient(0, 0, 0, 1);
-    gradient.setCoordinateMode(QGradient::ObjectMode);
-    gradient.setColorAt(0, Qt::white);
-    gradient.setColorAt(1, QColor(0xe4, 0xe4, 0xe4));
-    QPalette colours = pic1->palette();
-    colours.setBrush(QPalette::Window, gradient);
-    colours.setColor(QPalette::WindowText, Qt::black);
-    pic1->setPalette(colours);
+    QFrame *pic1 = named(gradientPanel(this), "pic1");
 
     pic1Title = plainLabel(QString(), pic1, "pic1Title");
     QFont titleFont = pic1Title->font();

@@ -8,9 +8,11 @@
 #include "store/Search.h"
 #include "store/Utilities.h"
 #include "ui/common/Desktop.h"
+#include "ui/common/DialogLook.h"
 #include "ui/common/Messages.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/Program.h"
+#include "ui/common/StoredFiles.h"
 #include "ui/common/Twips.h"
 #include "ui/common/Windows.h"
 #include "ui/main/LinkLabel.h"
@@ -31,7 +33,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
@@ -86,41 +87,6 @@ int pixels(double value)
     return twips::toPixels(std::max(0.0, value));
 }
 
-QIcon drawnIcon(const QColor &colour, bool plus)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colour, 2.5, Qt::SolidLine, Qt::RoundCap));
-    if (plus) {
-        painter.drawLine(QPointF(8, 3), QPointF(8, 13));
-        painter.drawLine(QPointF(3, 8), QPointF(13, 8));
-    } else {
-        painter.drawLine(QPointF(4, 4), QPointF(12, 12));
-        painter.drawLine(QPointF(12, 4), QPointF(4, 12));
-    }
-    return QIcon(pixmap);
-}
-
-// A name stored in the database that is safe to join to the data folder: one plain path part.
-bool isPlainName(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
-}
-
-void ensureFolder(const QString &path)
-{
-    if (QFileInfo(path).isDir())
-        return;
-    // One level only: a data folder that has gone away (a network drive) must not be made anew.
-    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
-        fail(76, QStringLiteral("Path not found"), QLatin1String(module));
-    if (!QDir().mkdir(path))
-        fail(70, QStringLiteral("Permission denied"), QLatin1String(module));
-}
-
 // Repaints after a change of the lists, without taking user input in the middle of a handler.
 void letPendingEventsRun()
 {
@@ -163,7 +129,7 @@ frmMain::frmMain(QWidget *parent)
     setContextMenuPolicy(Qt::NoContextMenu);
     resize(twips::toPixels(10455), twips::toPixels(7110));
 
-    m_removeIcon = drawnIcon(QColor(200, 30, 30), false);
+    m_removeIcon = QIcon(removePixmap());
     buildToolbar();
     auto *central = new QWidget(this);
     setCentralWidget(central);
@@ -301,7 +267,7 @@ void frmMain::buildFilter(QWidget *central)
 
     cmdAdd = new QToolButton(frL);
     cmdAdd->setObjectName(QStringLiteral("cmdAdd"));
-    cmdAdd->setIcon(QIcon::fromTheme(QStringLiteral("list-add"), drawnIcon(QColor(20, 130, 40), true)));
+    cmdAdd->setIcon(addIcon());
     cmdAdd->setToolTip(QStringLiteral("Add the tag to the filter"));
     cmdAdd->setAccessibleName(QStringLiteral("Add tag"));
     twips::place(cmdAdd, 2700, 1905, 330, 300);
@@ -620,10 +586,7 @@ void frmMain::cmdAdd_Click()
         }
         const int picked = cmbTags->findText(typed, Qt::MatchFixedString);
         if (picked < 0) {
-            Database &db = program().database();
-            const qint32 link = getNewLink(db);
-            db.execute(sql::insertTag, {link, typed});
-            appendTagRow(typed, link);
+            appendTagRow(typed, addTag(program().database(), typed));
             pop_me();
         } else {
             appendTagRow(cmbTags->itemText(picked), cmbTags->itemData(picked, Qt::UserRole).toInt());
@@ -819,13 +782,10 @@ void frmMain::save_filter()
 
 std::optional<QString> frmMain::documentPath(const FoundScan &scan)
 {
-    if (!isPlainName(scan.location) || !isPlainName(scan.fname)) {
-        program().messages->error(this, QStringLiteral("The stored file name of this document is not valid: \"")
-                                            + scan.location + QLatin1Char('/') + scan.fname + QLatin1Char('"'));
-        return std::nullopt;
-    }
-    return QDir(program().data_folder)
-        .filePath(QStringLiteral("scanned_files/") + scan.location + QLatin1Char('/') + scan.fname);
+    std::optional<QString> path = storedPdfPath(program().data_folder, scan.location, scan.fname);
+    if (!path)
+        program().messages->error(this, unusableStoredPdfText());
+    return path;
 }
 
 void frmMain::edit_scan()

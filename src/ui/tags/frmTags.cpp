@@ -5,6 +5,7 @@
 #include "store/Database.h"
 #include "store/Recordset.h"
 #include "store/Utilities.h"
+#include "ui/common/DialogLook.h"
 #include "ui/common/Messages.h"
 #include "ui/common/Program.h"
 #include "ui/common/Shell.h"
@@ -57,11 +58,7 @@ frmTags::frmTags(QWidget *parent)
 
 void frmTags::buildControls()
 {
-    setObjectName(QStringLiteral("frmTags"));
-    setWindowTitle(QStringLiteral("Tag Maintenance"));
-    setWindowFlags((windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint))
-                   | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(twips::toPixels(5370), twips::toPixels(3495));
+    fixDialog(this, QStringLiteral("frmTags"), QStringLiteral("Tag Maintenance"), 5370, 3495);
 
     TB1 = new QToolBar(this);
     TB1->setObjectName(QStringLiteral("TB1"));

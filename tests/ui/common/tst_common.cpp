@@ -1,13 +1,21 @@
 #include "core/DateNumber.h"
 #include "core/Failure.h"
+#include "store/Database.h"
+#include "store/Recordset.h"
 #include "store/Utilities.h"
 #include "support/Fixture.h"
+#include "ui/common/DialogLook.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/Program.h"
 #include "ui/common/Shell.h"
+#include "ui/common/StoredFiles.h"
 #include "ui/common/Twips.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRegularExpression>
@@ -107,6 +115,18 @@ private slots:
 
     void twipsConversion_data();
     void twipsConversion();
+
+    void storedPdfPath_data();
+    void storedPdfPath();
+    void ensureFolder_data();
+    void ensureFolder();
+
+    void fixedDialog();
+    void gradientPanelShadesDown();
+    void removeCrossIsRed();
+
+    void addTagStoresUnderNewLinks();
+    void addTagFailureIsReported();
 
 private:
     std::optional<test::Fixture> m_fixture;
@@ -367,6 +387,149 @@ void tst_Common::twipsConversion()
     QWidget widget;
     twips::place(&widget, inches * 1440, 1440, inches * 1440, 720);
     QCOMPARE(widget.geometry(), QRect(pixels, qRound(dpi), pixels, qRound(dpi / 2)));
+}
+
+void tst_Common::storedPdfPath_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("fname");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("plain names") << "0909" << "092309143005_7.pdf" << true;
+    QTest::newRow("names with blanks and dots") << "09 09" << "a..b.pdf" << true;
+    QTest::newRow("empty location") << "" << "a.pdf" << false;
+    QTest::newRow("empty file name") << "0909" << "" << false;
+    QTest::newRow("location .") << "." << "a.pdf" << false;
+    QTest::newRow("location ..") << ".." << "db.mdb" << false;
+    QTest::newRow("file name ..") << "0909" << ".." << false;
+    QTest::newRow("slash") << "0909" << "../../db.mdb" << false;
+    QTest::newRow("backslash") << "0909\\.." << "a.pdf" << false;
+    QTest::newRow("NUL") << "0909" << QStringLiteral("a.pdf") + QChar(0) + QStringLiteral(".txt") << false;
+}
+
+void tst_Common::storedPdfPath()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, fname);
+    QFETCH(bool, usable);
+    const QString data = QDir(m_fixture->root()).filePath(QStringLiteral("data"));
+
+    const std::optional<QString> path = filora::storedPdfPath(data, location, fname);
+
+    QCOMPARE(path.has_value(), usable);
+    if (usable)
+        QCOMPARE(*path, data + QStringLiteral("/scanned_files/") + location + QLatin1Char('/') + fname);
+}
+
+void tst_Common::ensureFolder_data()
+{
+    QTest::addColumn<QString>("folder"); // below the test's root
+    QTest::addColumn<QString>("fileInTheWay"); // a file made first, "" for none
+    QTest::addColumn<int>("failure"); // 0 for none
+    QTest::newRow("missing: made") << "scanned_files" << "" << 0;
+    QTest::newRow("there: kept") << "." << "" << 0;
+    QTest::newRow("parent missing") << "gone/0909" << "" << 76;
+    QTest::newRow("parent is a file") << "scanned_files/0909" << "scanned_files" << 76;
+    QTest::newRow("a file in its place") << "0909" << "0909" << 75;
+}
+
+void tst_Common::ensureFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, fileInTheWay);
+    QFETCH(int, failure);
+    const QDir root(m_fixture->root());
+    const QString kept = root.filePath(QStringLiteral("kept.pdf"));
+    QFile keptFile(kept);
+    QVERIFY(keptFile.open(QIODevice::WriteOnly));
+    keptFile.close();
+    if (!fileInTheWay.isEmpty()) {
+        QFile file(root.filePath(fileInTheWay));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString path = root.filePath(folder);
+
+    int raised = 0;
+    try {
+        filora::ensureFolder(path);
+    } catch (const Failure &f) {
+        raised = f.number();
+    }
+
+    QCOMPARE(raised, failure);
+    QCOMPARE(QFileInfo(path).isDir(), failure == 0);
+    QVERIFY(QFileInfo::exists(kept));
+    QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("gone"))));
+}
+
+void tst_Common::fixedDialog()
+{
+    QDialog dialog;
+    fixDialog(&dialog, QStringLiteral("frmTags"), QStringLiteral("Tag Maintenance"), 5370, 3495);
+    dialog.show();
+
+    QCOMPARE(dialog.objectName(), QStringLiteral("frmTags"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Tag Maintenance"));
+    QCOMPARE(dialog.size(), QSize(twips::toPixels(5370), twips::toPixels(3495)));
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & (Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint)));
+}
+
+void tst_Common::gradientPanelShadesDown()
+{
+    QWidget parent;
+    QFrame *panel = gradientPanel(&parent);
+    QCOMPARE(panel->parent(), &parent);
+    panel->resize(40, 100);
+
+    const QImage image = panel->grab().toImage();
+
+    QVERIFY(near(image.pixelColor(20, 0), Qt::white, 6));
+    QVERIFY(near(image.pixelColor(20, image.height() - 1), QColor(0xe4, 0xe4, 0xe4), 6));
+    QCOMPARE(panel->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
+void tst_Common::removeCrossIsRed()
+{
+    const QImage cross = removePixmap().toImage();
+    QCOMPARE(cross.size(), QSize(16, 16));
+    const QColor centre = cross.pixelColor(8, 8);
+    QVERIFY(centre.red() > 150 && centre.green() < 60 && centre.blue() < 60);
+    QCOMPARE(cross.pixelColor(0, 8).alpha(), 0);
+    QVERIFY(!addIcon().isNull());
+}
+
+void tst_Common::addTagStoresUnderNewLinks()
+{
+    m_fixture->makeDataFolder();
+    Database &db = program().database();
+
+    const qint32 bills = addTag(db, QStringLiteral("Bills"));
+    const qint32 taxes = addTag(db, QStringLiteral("O'Brien & Taxes"));
+
+    QVERIFY(bills > 0);
+    QCOMPARE(taxes, bills + 1);
+    QCOMPARE(getNewLink(db), taxes + 1); // the counter moved past both
+    Recordset stored = db.openRecordset(sql::tagByLink, {taxes});
+    QVERIFY(!stored.eof());
+    QCOMPARE(stored.text(QStringLiteral("Description")), QStringLiteral("O'Brien & Taxes"));
+    QVERIFY(m_fixture->sink.reports.isEmpty());
+}
+
+void tst_Common::addTagFailureIsReported()
+{
+    m_fixture->makeDataFolder();
+    Database &db = program().database();
+    db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tags BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+               {});
+
+    QVERIFY_THROWS_EXCEPTION(Failure, addTag(db, QStringLiteral("Bills")));
+
+    QCOMPARE(m_fixture->sink.reports.size(), 1);
+    QVERIFY2(m_fixture->sink.reports.first().contains(QStringLiteral("Module: Utilities\r\nProcedure: addTag\r\n")),
+             qPrintable(m_fixture->sink.reports.first()));
+    QVERIFY(db.openRecordset(sql::allTags).eof());
 }
 
 QTEST_MAIN(tst_Common)

@@ -31,10 +31,7 @@ Control *control(const frmMain &window, const char *name)
 
 inline qint32 addTag(const QString &description)
 {
-    Database &db = program().database();
-    const qint32 link = getNewLink(db);
-    db.execute(sql::insertTag, {link, description});
-    return link;
+    return filora::addTag(program().database(), description);
 }
 
 // A document filed as the scan dialog files it: month folder and a name made of date, time and link.

@@ -620,7 +620,8 @@ void TestMainWindow::storedNamesOutsideTheDataFolderAreRefused()
     QCOMPARE(m_fixture->messages.shown.first().title, QStringLiteral("Error"));
     QCOMPARE(m_fixture->messages.shown.first().icon, Messages::Icon::Information);
     QCOMPARE(m_fixture->messages.shown.first().text,
-             QStringLiteral("The stored file name of this document is not valid: \"%1/%2\"").arg(location, fname));
+             QStringLiteral("The PDF file of this document cannot be used: its folder or file name in the database is "
+                            "not a plain name."));
 }
 
 void TestMainWindow::doubleClick_data()

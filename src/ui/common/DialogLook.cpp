@@ -1,0 +1,69 @@
+#include "ui/common/DialogLook.h"
+
+#include "ui/common/Twips.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QLineF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPalette>
+#include <QPen>
+
+#include <initializer_list>
+
+namespace filora {
+
+namespace {
+
+QPixmap strokes(const QColor &colour, std::initializer_list<QLineF> lines)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 2.5, Qt::SolidLine, Qt::RoundCap));
+    for (const QLineF &line : lines)
+        painter.drawLine(line);
+    return pixmap;
+}
+
+} // namespace
+
+void fixDialog(QDialog *dialog, const QString &objectName, const QString &title, double widthTwips,
+               double heightTwips)
+{
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(title);
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    dialog->setFixedSize(twips::toPixels(widthTwips), twips::toPixels(heightTwips));
+}
+
+QFrame *gradientPanel(QWidget *parent)
+{
+    auto *panel = new QFrame(parent);
+    panel->setAutoFillBackground(true);
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectMode);
+    gradient.setColorAt(0, Qt::white);
+    gradient.setColorAt(1, QColor(0xe4, 0xe4, 0xe4));
+    QPalette colours = panel->palette();
+    colours.setBrush(QPalette::Window, gradient);
+    colours.setColor(QPalette::WindowText, Qt::black);
+    panel->setPalette(colours);
+    return panel;
+}
+
+QPixmap removePixmap()
+{
+    return strokes(QColor(204, 0, 0), {QLineF(4, 4, 12, 12), QLineF(12, 4, 4, 12)});
+}
+
+QIcon addIcon()
+{
+    return QIcon::fromTheme(QStringLiteral("list-add"),
+                            QIcon(strokes(QColor(20, 130, 40), {QLineF(8, 3, 8, 13), QLineF(3, 8, 13, 8)})));
+}
+
+} // namespace filora
