@@ -4,18 +4,53 @@
 
 namespace filora::sql {
 
+namespace {
+
+QString placeholders(int count)
+{
+    QStringList marks;
+    marks.reserve(count);
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QLatin1Char(','));
+}
+
+} // namespace
+
 QString searchText(int tagCount, bool withDates)
 {
-    QStringList placeholders;
-    placeholders.reserve(tagCount);
-    for (int i = 0; i < tagCount; ++i)
-        placeholders << QStringLiteral("?");
     return QStringLiteral("SELECT DISTINCT scans.date, scans.description, scans.fname, ")
         + QStringLiteral("scans.location, scans.link FROM scans INNER JOIN tagged ON ")
         + QStringLiteral("scans.link = tagged.scan WHERE tagged.tag In ") + QStringLiteral("(")
-        + placeholders.join(QLatin1Char(',')) + QStringLiteral(")")
+        + placeholders(tagCount) + QStringLiteral(")")
         + (withDates ? QStringLiteral(" and scans.date >= ? and scans.date <= ?") : QString())
         + QStringLiteral(" ") + QStringLiteral("ORDER BY scans.date, scans.link");
+}
+
+// The link is unique, so selecting each document once needs no DISTINCT, and the date and link
+// order is a total order.
+QString searchByTagsText(int tagCount, bool withDates)
+{
+    return QStringLiteral("SELECT s.date, s.description, s.fname, s.location, s.link FROM scans s "
+                          "WHERE s.link IN (SELECT scan FROM tagged WHERE tag IN (%1))%2 ORDER BY s.date, s.link")
+        .arg(placeholders(tagCount),
+             withDates ? QStringLiteral(" AND s.date >= ? AND s.date <= ?") : QString());
+}
+
+// "+t.tag" keeps the tag index out of the inner test: each document's few rows are read by
+// document and checked against the list, rather than one seek per listed tag.
+QString searchByDatesText(int tagCount)
+{
+    return QStringLiteral("SELECT s.date, s.description, s.fname, s.location, s.link FROM scans s "
+                          "WHERE s.date >= ? AND s.date <= ? AND EXISTS (SELECT 1 FROM tagged t "
+                          "WHERE t.scan = s.link AND +t.tag IN (%1)) ORDER BY s.date, s.link")
+        .arg(placeholders(tagCount));
+}
+
+QString countTaggedUpToText(int tagCount)
+{
+    return QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM tagged WHERE tag IN (%1) LIMIT ?) AS tagged_rows")
+        .arg(placeholders(tagCount));
 }
 
 } // namespace filora::sql

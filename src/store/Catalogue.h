@@ -44,6 +44,18 @@ inline constexpr Statement deleteTaggedOfScan{"DELETE FROM tagged where scan = ?
 // Bound values: the tag links in order, then the two dates when `withDates`.
 QString searchText(int tagCount, bool withDates);
 
+// The same rows in the same order as searchText, in the two forms SQLite plans well: led by
+// the tags (few tagged rows: seek each, then sort), or led by the date range (many tagged rows:
+// walk the range in order and test each document's own few tags). Bound values as above.
+QString searchByTagsText(int tagCount, bool withDates);
+QString searchByDatesText(int tagCount);
+// How many rows each side would lead with, counted no further than a bound (the last value),
+// so that choosing costs no more than the cheaper search. Values: the tag links, then the bound;
+// the two dates, then the bound.
+QString countTaggedUpToText(int tagCount);
+inline constexpr Statement countDatedUpTo{
+    "SELECT count(*) FROM (SELECT 1 FROM scans WHERE date >= ? AND date <= ? LIMIT ?) AS dated"};
+
 } // namespace sql
 
 } // namespace filora

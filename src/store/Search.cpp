@@ -9,18 +9,53 @@
 
 namespace filora {
 
+namespace {
+
+// Counting stops here: past it the date range leads whatever the tags.
+constexpr qint64 countBound = 100000;
+
+qint64 countOf(Database &db, const QString &text, const QVariantList &values)
+{
+    QSqlQuery query = db.prepare(text, values);
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+} // namespace
+
 std::vector<FoundScan> searchScans(Database &db, const QList<qint32> &tags, std::optional<DateRange> dates)
 {
     std::vector<FoundScan> found;
     if (tags.isEmpty())
         return found;
-    QVariantList values;
-    values.reserve(tags.size() + 2);
+    const int tagCount = static_cast<int>(tags.size());
+    QVariantList tagValues;
+    tagValues.reserve(tagCount + 1);
     for (const qint32 tag : tags)
-        values << tag;
-    if (dates)
-        values << dates->from << dates->to;
-    QSqlQuery query = db.prepare(sql::searchText(static_cast<int>(tags.size()), dates.has_value()), values);
+        tagValues << tag;
+
+    // Without statistics SQLite cannot tell which side finds fewer rows, so the search asks:
+    // the side with fewer rows leads, which keeps both a rare tag and a short range fast.
+    QString text;
+    QVariantList values;
+    if (dates) {
+        const qint64 dated = countOf(db, QString::fromLatin1(sql::countDatedUpTo.text),
+                                     {dates->from, dates->to, countBound});
+        const qint64 tagged = countOf(db, sql::countTaggedUpToText(tagCount), QVariantList(tagValues) << dated);
+        if (tagged < dated) {
+            text = sql::searchByTagsText(tagCount, true);
+            values = tagValues;
+            values << dates->from << dates->to;
+        } else {
+            text = sql::searchByDatesText(tagCount);
+            values << dates->from << dates->to;
+            values += tagValues;
+        }
+    } else {
+        text = sql::searchByTagsText(tagCount, false);
+        values = tagValues;
+    }
+
+    QSqlQuery query = db.prepare(text, values);
     while (query.next()) {
         const QVariant date = query.value(0);
         found.push_back(FoundScan{date.isNull() ? QDate() : dateFromNumber(date.toLongLong()),

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace filora::bench {
+
+// Medians in milliseconds of two things measured in alternation, so that a noisy moment
+// slows both alike and their ratio holds.
+struct SideBySide
+{
+    double ours = 0;
+    double reference = 0;
+    double ratio() const { return reference > 0 ? ours / reference : 0; }
+};
+SideBySide sideBySide(int runs, const std::function<void()> &ours, const std::function<void()> &reference);
+double medianMs(int runs, const std::function<void()> &work);
+
+// Peak resident memory of this process so far, in KiB.
+long peakRssKiB();
+
+// One line of the table that scripts/bench prints: tab-separated, marked "row".
+// `met` is empty for a figure without a target.
+void emitRow(const QString &figure, const QString &ours, const QString &reference, const QString &ratio,
+             const QString &target, std::optional<bool> met);
+QString ms(double milliseconds);
+QString ratioText(double ratio);
+QString mebibytes(double kib);
+
+} // namespace filora::bench

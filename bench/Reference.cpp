@@ -1,0 +1,83 @@
+#include "Reference.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace filora::bench {
+
+namespace {
+
+[[noreturn]] void failOn(sqlite3 *db, const char *what)
+{
+    throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+sqlite3_stmt *prepared(sqlite3 *db, const QString &text, const QList<qint64> &values)
+{
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray utf8 = text.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &statement, nullptr) != SQLITE_OK)
+        failOn(db, "prepare");
+    for (int i = 0; i < values.size(); ++i)
+        sqlite3_bind_int64(statement, i + 1, values.at(i));
+    return statement;
+}
+
+} // namespace
+
+SqliteReference::SqliteReference(const QString &path)
+{
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        failOn(m_db, "open");
+}
+
+SqliteReference::~SqliteReference()
+{
+    sqlite3_close(m_db);
+}
+
+qint64 SqliteReference::run(const QString &text, const QList<qint64> &values)
+{
+    sqlite3_stmt *statement = prepared(m_db, text, values);
+    qint64 rows = 0;
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+        const int columns = sqlite3_column_count(statement);
+        for (int c = 0; c < columns; ++c) {
+            if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
+                sqlite3_column_text(statement, c);
+            else
+                sqlite3_column_int64(statement, c);
+        }
+        ++rows;
+    }
+    sqlite3_finalize(statement);
+    if (result != SQLITE_DONE)
+        failOn(m_db, "step");
+    return rows;
+}
+
+QStringList SqliteReference::plan(const QString &text, const QList<qint64> &values)
+{
+    sqlite3_stmt *statement = prepared(m_db, QStringLiteral("EXPLAIN QUERY PLAN ") + text, values);
+    QStringList lines;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 3)));
+    sqlite3_finalize(statement);
+    return lines;
+}
+
+QList<qint64> searchValues(const QList<qint32> &tags, bool withDates, qint64 from, qint64 to)
+{
+    QList<qint64> values;
+    for (const qint32 tag : tags)
+        values << tag;
+    if (withDates)
+        values << from << to;
+    return values;
+}
+
+} // namespace filora::bench

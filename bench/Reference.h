@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+namespace filora::bench {
+
+// The database file opened read-only through SQLite's own interface, without Qt: the bare
+// cost of a statement, which the program's figures are judged against.
+class SqliteReference
+{
+public:
+    explicit SqliteReference(const QString &path);
+    ~SqliteReference();
+    SqliteReference(const SqliteReference &) = delete;
+    SqliteReference &operator=(const SqliteReference &) = delete;
+
+    // Prepares the statement, binds the values in order and steps to the last row, reading
+    // each column as the engine holds it. Returns the number of rows.
+    qint64 run(const QString &text, const QList<qint64> &values);
+    // SQLite's plan for the statement, one line per step.
+    QStringList plan(const QString &text, const QList<qint64> &values);
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// The values the search binds: the tag links, then the two date numbers when given.
+QList<qint64> searchValues(const QList<qint32> &tags, bool withDates, qint64 from, qint64 to);
+
+} // namespace filora::bench

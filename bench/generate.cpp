@@ -1,0 +1,221 @@
+// Makes a synthetic archive once and caches it: filora-bench-generate <cache folder> <documents> [tags]
+// Prints the archive's folder. Deterministic: the same arguments always give the same archive.
+#include "Archive.h"
+#include "Pdf.h"
+
+#include "core/DateNumber.h"
+#include "core/Failure.h"
+#include "store/Database.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+using namespace filora;
+using namespace filora::bench;
+
+namespace {
+
+void run(QSqlQuery &query, const QString &text)
+{
+    if (!query.exec(text))
+        Database::failWith(query.lastError(), std::source_location::current());
+}
+
+// Draws tag ranks with a Zipf-like popularity: rank r is chosen in proportion to 1/r, so a few
+// tags are on most documents and most tags on few.
+class TagDraw
+{
+public:
+    explicit TagDraw(int tags)
+    {
+        double sum = 0;
+        for (int rank = 1; rank <= tags; ++rank) {
+            sum += 1.0 / rank;
+            m_cumulative.push_back(sum);
+        }
+        for (double &c : m_cumulative)
+            c /= sum;
+    }
+    int operator()(std::mt19937_64 &random) const
+    {
+        // The top 53 bits as a fraction, the same on every platform.
+        const double u = static_cast<double>(random() >> 11) * 0x1.0p-53;
+        const auto at = std::lower_bound(m_cumulative.begin(), m_cumulative.end(), u);
+        return static_cast<int>(std::min<std::ptrdiff_t>(at - m_cumulative.begin(), std::ssize(m_cumulative) - 1)) + 1;
+    }
+
+private:
+    std::vector<double> m_cumulative;
+};
+
+struct Document
+{
+    qint32 link;
+    QDate date;
+    QString fname;
+    QString location;
+};
+
+void generate(const QString &archive, const ArchiveSpec &spec)
+{
+    QDir(archive).removeRecursively();
+    const QString data = dataFolder(archive);
+    QDir().mkpath(QDir(data).filePath(QStringLiteral("scanned_files")));
+    const QString dbPath = QDir(data).filePath(QStringLiteral("db.mdb"));
+    Database::createTemplate(dbPath);
+
+    Database db;
+    db.open(dbPath);
+    QSqlQuery query(db.connection());
+    run(query, QStringLiteral("PRAGMA synchronous = OFF"));
+    run(query, QStringLiteral("PRAGMA journal_mode = OFF"));
+    run(query, QStringLiteral("PRAGMA cache_size = -262144"));
+
+    // Loading without the indexes and making them afterwards is several times faster.
+    QStringList indexes;
+    run(query, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+    QStringList names;
+    while (query.next()) {
+        names << query.value(0).toString();
+        indexes << query.value(1).toString();
+    }
+    for (const QString &name : names)
+        run(query, QStringLiteral("DROP INDEX \"%1\"").arg(name));
+
+    std::mt19937_64 random(0x46696c6f7261ULL + static_cast<unsigned>(spec.documents));
+    const TagDraw draw(spec.tags);
+    const qint64 firstDay = dateNumber(firstDate());
+    const qint64 days = dateNumber(lastDate()) - firstDay + 1;
+    static const std::array<const char *, 8> kinds{"Invoice", "Receipt", "Statement", "Letter",
+                                                   "Contract", "Policy", "Bill", "Report"};
+
+    std::vector<Document> documents;
+    documents.reserve(static_cast<std::size_t>(spec.documents));
+    run(query, QStringLiteral("BEGIN"));
+    QSqlQuery tag(db.connection());
+    tag.prepare(QString::fromLatin1(sql::insertTag.text));
+    for (int rank = 1; rank <= spec.tags; ++rank) {
+        tag.bindValue(0, rank);
+        tag.bindValue(1, tagDescription(rank));
+        if (!tag.exec())
+            Database::failWith(tag.lastError(), std::source_location::current());
+    }
+    QSqlQuery scan(db.connection());
+    scan.prepare(QString::fromLatin1(sql::insertScan.text));
+    QSqlQuery tagged(db.connection());
+    tagged.prepare(QString::fromLatin1(sql::insertTagged.text));
+    for (int i = 0; i < spec.documents; ++i) {
+        const qint32 link = spec.tags + 1 + i;
+        const QDate date = dateFromNumber(firstDay + static_cast<qint64>(random() % static_cast<quint64>(days)));
+        const int second = static_cast<int>(random() % 86400);
+        // Filed the day after its date: "mmddyyhhnnss_link.pdf" in the folder "MMYY".
+        const QDate filed = date.addDays(1);
+        char fname[48];
+        std::snprintf(fname, sizeof fname, "%02d%02d%02d%02d%02d%02d_%d.pdf", filed.month(), filed.day(),
+                      filed.year() % 100, second / 3600, second / 60 % 60, second % 60, link);
+        char location[8];
+        std::snprintf(location, sizeof location, "%02d%02d", date.month(), date.year() % 100);
+        const Document document{link, date, QString::fromLatin1(fname), QString::fromLatin1(location)};
+
+        scan.bindValue(0, link);
+        scan.bindValue(1, QStringLiteral("%1 %2").arg(QLatin1String(kinds[random() % kinds.size()])).arg(link));
+        scan.bindValue(2, dateNumber(date));
+        scan.bindValue(3, document.fname);
+        scan.bindValue(4, document.location);
+        if (!scan.exec())
+            Database::failWith(scan.lastError(), std::source_location::current());
+
+        std::array<int, 4> chosen{};
+        const int count = 1 + static_cast<int>(random() % 4);
+        for (int n = 0; n < count;) {
+            const int rank = draw(random);
+            if (std::find(chosen.begin(), chosen.begin() + n, rank) != chosen.begin() + n)
+                continue;
+            chosen[static_cast<std::size_t>(n++)] = rank;
+            tagged.bindValue(0, link);
+            tagged.bindValue(1, rank);
+            if (!tagged.exec())
+                Database::failWith(tagged.lastError(), std::source_location::current());
+        }
+        documents.push_back(document);
+    }
+    run(query, QStringLiteral("UPDATE comp SET newlink = %1").arg(spec.tags + spec.documents + 1));
+    run(query, QStringLiteral("COMMIT"));
+    for (const QString &index : indexes)
+        run(query, index);
+    query.finish();
+    tag.finish();
+    scan.finish();
+    tagged.finish();
+
+    // One real PDF per month folder, hard-linked as each of its documents' stored file: a million
+    // documents cost directory entries, not a million copies, and no file reaches the file
+    // system's limit of links.
+    const QByteArray pdf = makePdf();
+    const QDir samples(QDir(archive).filePath(QStringLiteral("samples")));
+    samples.mkpath(QStringLiteral("."));
+    const QDir scanned(QDir(data).filePath(QStringLiteral("scanned_files")));
+    QSet<QString> locations;
+    for (const Document &document : documents) {
+        const QString sample = samples.filePath(document.location + QStringLiteral(".pdf"));
+        if (!locations.contains(document.location)) {
+            QFile sampleFile(sample);
+            if (!sampleFile.open(QIODevice::WriteOnly) || sampleFile.write(pdf) != pdf.size())
+                fail(75, QStringLiteral("Cannot write %1").arg(sample));
+            scanned.mkpath(document.location);
+            locations.insert(document.location);
+        }
+        const QByteArray target = QFile::encodeName(scanned.filePath(document.location + QLatin1Char('/') + document.fname));
+        if (::link(QFile::encodeName(sample).constData(), target.constData()) != 0)
+            fail(75, QStringLiteral("Cannot link %1").arg(QString::fromLocal8Bit(target)));
+    }
+
+    QFile stamp(QDir(archive).filePath(QStringLiteral("complete")));
+    if (!stamp.open(QIODevice::WriteOnly))
+        fail(75, QStringLiteral("Cannot write %1").arg(stamp.fileName()));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 3 || args.size() > 4) {
+        std::fprintf(stderr, "usage: filora-bench-generate <cache folder> <documents> [tags]\n");
+        return 2;
+    }
+    const ArchiveSpec spec{args.at(2).toInt(), args.size() > 3 ? args.at(3).toInt() : 500};
+    if (spec.documents < 1 || spec.tags < 100) {
+        std::fprintf(stderr, "filora-bench-generate: at least 1 document and 100 tags\n");
+        return 2;
+    }
+    const QString archive = archiveFolder(args.at(1), spec);
+    if (!isComplete(archive)) {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            generate(archive, spec);
+        } catch (const Failure &f) {
+            std::fprintf(stderr, "filora-bench-generate: %s\n", f.what());
+            return 1;
+        }
+        std::fprintf(stderr, "generated %d documents in %.1f s\n", spec.documents,
+                     static_cast<double>(timer.elapsed()) / 1000.0);
+    }
+    std::printf("%s\n", qPrintable(archive));
+    return 0;
+}

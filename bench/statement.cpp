@@ -1,0 +1,94 @@
+// The search statement against SQLite alone: each formulation's plan and time on every filter.
+// filora-bench-statement <cache folder> <documents>
+#include "Archive.h"
+#include "Measure.h"
+#include "Reference.h"
+
+#include "core/DateNumber.h"
+#include "store/Catalogue.h"
+#include "store/Database.h"
+#include "store/Search.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <functional>
+
+using namespace filora;
+using namespace filora::bench;
+
+namespace {
+
+struct Formulation
+{
+    const char *name;
+    std::function<QString(int, bool)> text;
+    bool datesFirst = false;
+};
+
+const QList<Formulation> &formulations()
+{
+    static const QList<Formulation> all{
+        {"as specified", [](int tags, bool dates) { return sql::searchText(tags, dates); }},
+        {"led by tags", [](int tags, bool dates) { return sql::searchByTagsText(tags, dates); }},
+        {"led by dates", [](int tags, bool) { return sql::searchByDatesText(tags); }, true},
+    };
+    return all;
+}
+
+QList<qint64> datesFirst(const QList<qint32> &tags, qint64 from, qint64 to)
+{
+    QList<qint64> values{from, to};
+    for (const qint32 tag : tags)
+        values << tag;
+    return values;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: filora-bench-statement <cache folder> <documents>\n");
+        return 2;
+    }
+    const ArchiveSpec spec{args.at(2).toInt(), 500};
+    const QString archive = archiveFolder(args.at(1), spec);
+    if (!isComplete(archive)) {
+        std::fprintf(stderr, "no archive of %d documents in %s\n", spec.documents, qPrintable(args.at(1)));
+        return 1;
+    }
+    const QString path = QDir(dataFolder(archive)).filePath(QStringLiteral("db.mdb"));
+    SqliteReference db(path);
+    Database store;
+    store.open(path);
+    const qint64 to = dateNumber(lastDate());
+    const qint64 from = dateNumber(lastDate().addMonths(-6));
+    std::printf("%d documents\n", spec.documents);
+    for (const TagFilter &filter : tagFilters(spec)) {
+        for (const bool withDates : {true, false}) {
+            std::printf("\n%s, %s\n", qPrintable(filter.name), withDates ? "six months" : "All Dates");
+            for (const Formulation &f : formulations()) {
+                if (f.datesFirst && !withDates)
+                    continue;
+                const QString text = f.text(static_cast<int>(filter.links.size()), withDates);
+                const QList<qint64> values = f.datesFirst ? datesFirst(filter.links, from, to)
+                                                          : searchValues(filter.links, withDates, from, to);
+                qint64 rows = 0;
+                const double time = medianMs(5, [&] { rows = db.run(text, values); });
+                std::printf("  %-14s %8lld rows %10.2f ms\n", f.name, static_cast<long long>(rows), time);
+                for (const QString &line : db.plan(text, values))
+                    std::printf("      %s\n", qPrintable(line));
+            }
+            std::size_t rows = 0;
+            const std::optional<DateRange> range =
+                withDates ? std::optional<DateRange>(DateRange{from, to}) : std::nullopt;
+            const double time = medianMs(5, [&] { rows = searchScans(store, filter.links, range).size(); });
+            std::printf("  %-14s %8zu rows %10.2f ms\n", "searchScans", rows, time);
+        }
+    }
+    return 0;
+}

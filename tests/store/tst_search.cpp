@@ -1,0 +1,134 @@
+// The search's own statements return exactly the rows of the statement as first written: the
+// same documents, once each, in the same order, whichever side leads.
+#include "core/DateNumber.h"
+#include "store/Catalogue.h"
+#include "store/Database.h"
+#include "store/Search.h"
+#include "support/Fixture.h"
+#include "ui/common/Program.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+#include <optional>
+
+using namespace filora;
+
+namespace {
+
+const QDate from(2020, 1, 1);
+const QDate to(2020, 6, 30);
+
+enum Tag : qint32 { A = 1, B = 2, C = 3, Unused = 4 };
+
+QList<qint32> linksOf(QSqlQuery query)
+{
+    QList<qint32> links;
+    while (query.next())
+        links << query.value(4).toInt();
+    return links;
+}
+
+QVariantList valuesOf(const QList<qint32> &tags, std::optional<DateRange> dates, bool datesFirst = false)
+{
+    QVariantList values;
+    if (dates && datesFirst)
+        values << dates->from << dates->to;
+    for (const qint32 tag : tags)
+        values << tag;
+    if (dates && !datesFirst)
+        values << dates->from << dates->to;
+    return values;
+}
+
+} // namespace
+
+class tst_Search : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void sameRowsAsSpecified_data();
+    void sameRowsAsSpecified();
+
+private:
+    std::unique_ptr<test::Fixture> m_fixture;
+};
+
+void tst_Search::init()
+{
+    m_fixture = std::make_unique<test::Fixture>();
+    m_fixture->makeDataFolder();
+    Database &db = program().database();
+    const auto document = [&](qint32 link, std::optional<QDate> date, QList<qint32> tags) {
+        db.execute(sql::insertScan, {link, QStringLiteral("O'Brien %1").arg(link),
+                                     date ? QVariant(dateNumber(*date)) : QVariant(), QStringLiteral("f%1.pdf").arg(link),
+                                     QStringLiteral("0120")});
+        for (const qint32 tag : tags)
+            db.execute(sql::insertTagged, {link, tag});
+    };
+    document(10, from, {A});
+    document(11, from, {A, B});
+    document(12, to, {B, B}); // the same pair stored twice
+    document(13, QDate(2020, 3, 1), {C});
+    document(9, QDate(2020, 3, 1), {A, C}); // same date as 13, smaller link
+    document(14, from.addDays(-1), {A});
+    document(15, to.addDays(1), {B});
+    document(16, std::nullopt, {A});
+}
+
+void tst_Search::cleanup()
+{
+    m_fixture.reset();
+}
+
+void tst_Search::sameRowsAsSpecified_data()
+{
+    QTest::addColumn<QList<qint32>>("tags");
+    QTest::addColumn<bool>("withDates");
+    QTest::addColumn<QDate>("rangeFrom");
+    QTest::addColumn<QList<qint32>>("expected");
+
+    QTest::newRow("one tag, both ends of the range") << QList<qint32>{A} << true << from << QList<qint32>{10, 11, 9};
+    QTest::newRow("shared tags give each document once")
+        << QList<qint32>{A, B} << true << from << QList<qint32>{10, 11, 9, 12};
+    QTest::newRow("a pair stored twice gives its document once")
+        << QList<qint32>{B} << true << from << QList<qint32>{11, 12};
+    QTest::newRow("tags in any order, same date by link")
+        << QList<qint32>{C, A} << true << from << QList<qint32>{10, 11, 9, 13};
+    QTest::newRow("All Dates, undated first") << QList<qint32>{A} << false << from << QList<qint32>{16, 14, 10, 11, 9};
+    QTest::newRow("All Dates, shared tags")
+        << QList<qint32>{A, B, C} << false << from << QList<qint32>{16, 14, 10, 11, 9, 13, 12, 15};
+    QTest::newRow("a tag no document carries") << QList<qint32>{Unused} << true << from << QList<qint32>{};
+    QTest::newRow("from after to") << QList<qint32>{A, B} << true << to.addDays(1) << QList<qint32>{};
+}
+
+void tst_Search::sameRowsAsSpecified()
+{
+    QFETCH(QList<qint32>, tags);
+    QFETCH(bool, withDates);
+    QFETCH(QDate, rangeFrom);
+    QFETCH(QList<qint32>, expected);
+    Database &db = program().database();
+    const int count = static_cast<int>(tags.size());
+    const std::optional<DateRange> dates =
+        withDates ? std::optional<DateRange>(DateRange{dateNumber(rangeFrom), dateNumber(to)}) : std::nullopt;
+
+    const QList<qint32> specified = linksOf(db.prepare(sql::searchText(count, withDates), valuesOf(tags, dates)));
+    QCOMPARE(specified, expected);
+    QCOMPARE(linksOf(db.prepare(sql::searchByTagsText(count, withDates), valuesOf(tags, dates))), specified);
+    if (withDates)
+        QCOMPARE(linksOf(db.prepare(sql::searchByDatesText(count), valuesOf(tags, dates, true))), specified);
+
+    QList<qint32> found;
+    for (const FoundScan &scan : searchScans(db, tags, dates)) {
+        found << scan.link;
+        QCOMPARE(scan.description, QStringLiteral("O'Brien %1").arg(scan.link));
+    }
+    QCOMPARE(found, specified);
+}
+
+QTEST_GUILESS_MAIN(tst_Search)
+#include "tst_search.moc"
