@@ -34,6 +34,9 @@ QUrl Program::webPage(const QString &path)
         host = QLatin1String(defaultHelpHost);
     while (host.endsWith(QLatin1Char('/')))
         host.chop(1);
+    // A host typed without its scheme ("filora.example.org") still makes a web address.
+    if (!host.contains(QStringLiteral("://")))
+        host.prepend(QStringLiteral("https://"));
     return QUrl(host + path);
 }
 

@@ -564,6 +564,7 @@ void tst_Location::help_data()
     QTest::addColumn<QString>("page");
     QTest::newRow("default host") << "" << "https://filora.example.org/help/index.html";
     QTest::newRow("host preference") << "http://intranet.example/" << "http://intranet.example/help/index.html";
+    QTest::newRow("host without scheme") << "docs.example.net" << "https://docs.example.net/help/index.html";
 }
 
 void tst_Location::help()
