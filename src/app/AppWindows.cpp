@@ -7,15 +7,7 @@
 #include "ui/scan/frmScanNew.h"
 #include "ui/tags/frmTags.h"
 
-#include <QPointer>
-
 namespace filora {
-
-namespace {
-// The data-location dialog on the screen: showing it again while it is open brings it to the
-// front. One that was closed (and waits for its deletion) is never shown again.
-QPointer<frmLocateDatabase> g_locateDatabase;
-} // namespace
 
 void AppWindows::runMain()
 {
@@ -31,13 +23,15 @@ void AppWindows::showMainWindow()
 
 void AppWindows::showLocateDatabase()
 {
-    if (!g_locateDatabase || !g_locateDatabase->isVisible()) {
-        g_locateDatabase = new frmLocateDatabase;
-        g_locateDatabase->setAttribute(Qt::WA_DeleteOnClose);
+    // Showing it again while it is open brings it to the front; one that was closed (and waits
+    // for its deletion) is never shown again.
+    if (!m_locateDatabase || !m_locateDatabase->isVisible()) {
+        m_locateDatabase = new frmLocateDatabase;
+        m_locateDatabase->setAttribute(Qt::WA_DeleteOnClose);
     }
-    g_locateDatabase->show();
-    g_locateDatabase->raise();
-    g_locateDatabase->activateWindow();
+    m_locateDatabase->show();
+    m_locateDatabase->raise();
+    m_locateDatabase->activateWindow();
 }
 
 void AppWindows::showScanNew(QWidget *parent)

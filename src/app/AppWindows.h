@@ -2,7 +2,11 @@
 
 #include "ui/common/Windows.h"
 
+#include <QPointer>
+
 namespace filora {
+
+class frmLocateDatabase;
 
 // The program's real windows.
 class AppWindows : public Windows
@@ -14,6 +18,9 @@ public:
     void showScanNew(QWidget *parent) override;
     void showTags(QWidget *parent) override;
     void showAbout(QWidget *parent) override;
+
+private:
+    QPointer<frmLocateDatabase> m_locateDatabase;
 };
 
 } // namespace filora
