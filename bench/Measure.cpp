@@ -6,11 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace filora::bench {
-
-namespace {
 
 double elapsedMs(const std::function<void()> &work)
 {
@@ -26,8 +23,6 @@ double median(std::vector<double> values)
     const std::size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
-
-} // namespace
 
 SideBySide sideBySide(int runs, const std::function<void()> &ours, const std::function<void()> &reference)
 {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace filora::bench {
 
@@ -17,6 +18,9 @@ struct SideBySide
 };
 SideBySide sideBySide(int runs, const std::function<void()> &ours, const std::function<void()> &reference);
 double medianMs(int runs, const std::function<void()> &work);
+// For figures whose every run needs a preparation that is not part of the time.
+double elapsedMs(const std::function<void()> &work);
+double median(std::vector<double> values);
 
 // Peak resident memory of this process so far, in KiB.
 long peakRssKiB();

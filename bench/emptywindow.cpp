@@ -1,14 +1,16 @@
-// The reference for start-up: a minimal Qt program showing an empty main window, ending once
-// it has been painted, as Filora does under FILORA_EXIT_AFTER_START.
+// The reference for start-up: a minimal Qt program showing an empty main window, ending after
+// its first paint, as filora-bench-filora ends after the first paint of its results.
+#include "FirstPaint.h"
+
 #include <QApplication>
 #include <QMainWindow>
-#include <QTimer>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QMainWindow window;
-    window.show();
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    filora::bench::FirstPaint firstPaint;
+    window.installEventFilter(&firstPaint);
+    window.showMaximized();
     return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 // Start-up to a shown main window with the saved filter restored and searched: the whole
-// process of bin/filora beside an empty Qt main window, wall time and peak memory.
+// process of filora-bench-filora (the program, ending after its first painted search) beside an
+// empty Qt main window, wall time and peak memory.
 // filora-bench-startup <cache folder> <documents>
 #include "Archive.h"
 #include "Measure.h"
@@ -44,10 +45,17 @@ struct Run
 Run runProcess(const QString &program, const QStringList &extraEnvironment, int limitMs)
 {
     QList<QByteArray> storage;
-    for (char **e = environ; *e; ++e)
-        storage << QByteArray(*e);
-    for (const QString &entry : extraEnvironment)
+    QList<QByteArray> replaced;
+    for (const QString &entry : extraEnvironment) {
         storage << entry.toLocal8Bit();
+        replaced << storage.last().left(storage.last().indexOf('=') + 1);
+    }
+    // The program reads the first of two same-named entries: ours must be the only ones.
+    for (char **e = environ; *e; ++e) {
+        const QByteArray entry(*e);
+        if (std::none_of(replaced.cbegin(), replaced.cend(), [&](const QByteArray &key) { return entry.startsWith(key); }))
+            storage << entry;
+    }
     std::vector<char *> env;
     for (QByteArray &entry : storage)
         env.push_back(entry.data());
@@ -75,12 +83,6 @@ Run runProcess(const QString &program, const QStringList &extraEnvironment, int 
     run.peakKiB = usage.ru_maxrss;
     run.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void writePreferences(const QString &xdg, const QString &dataFolder)
@@ -118,7 +120,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString bin = QCoreApplication::applicationDirPath();
-    const QString filora = QDir(bin).filePath(QStringLiteral("filora"));
+    const QString filora = QDir(bin).filePath(QStringLiteral("filora-bench-filora"));
     const QString empty = QDir(bin).filePath(QStringLiteral("filora-bench-emptywindow"));
 
     // The search the start-up ends with, in this process through the same window.
@@ -135,8 +137,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     const QString xdg = QDir(home.path()).filePath(QStringLiteral("xdg"));
     writePreferences(xdg, dataFolder(archive));
-    const QStringList environment{QStringLiteral("XDG_DATA_HOME=") + xdg, QStringLiteral("FILORA_EXIT_AFTER_START=1"),
-                                  QStringLiteral("QT_QPA_PLATFORM=offscreen")};
+    const QStringList environment{QStringLiteral("XDG_DATA_HOME=") + xdg, QStringLiteral("QT_QPA_PLATFORM=offscreen")};
     std::vector<double> ours;
     std::vector<double> reference;
     long oursPeak = 0;
@@ -147,7 +148,7 @@ int main(int argc, char **argv)
         if (!a.ended || !b.ended) {
             emitRow(QStringLiteral("start-up to searched window, %1 docs").arg(spec.documents),
                     QStringLiteral("not measured"), QStringLiteral("-"), QStringLiteral("-"),
-                    QStringLiteral("bin/filora must end after its first paint under FILORA_EXIT_AFTER_START"),
+                    QStringLiteral("both must end after their first paint, the program with results"),
                     std::nullopt);
             return 1;
         }
