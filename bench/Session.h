@@ -39,7 +39,7 @@ public:
     void paint();
 
     int results() const;
-    // The values the specified statement binds for the window's present dates.
+    // The values the original statement binds for the window's present dates.
     QList<qint64> referenceValues(const QList<qint32> &links) const;
 
 private:

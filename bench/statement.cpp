@@ -30,7 +30,7 @@ struct Formulation
 const QList<Formulation> &formulations()
 {
     static const QList<Formulation> all{
-        {"as specified", [](int tags, bool dates) { return sql::searchText(tags, dates); }},
+        {"original", [](int tags, bool dates) { return sql::searchText(tags, dates); }},
         {"led by tags", [](int tags, bool dates) { return sql::searchByTagsText(tags, dates); }},
         {"led by dates", [](int tags, bool) { return sql::searchByDatesText(tags); }, true},
     };

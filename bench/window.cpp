@@ -1,5 +1,5 @@
 // The search as the user sees it, through the real main window offscreen, each figure beside
-// the specified statement run bare against SQLite.
+// the original statement run bare against SQLite.
 // filora-bench-window <cache folder> <documents> search|add-all|memory
 #include "Archive.h"
 #include "Measure.h"

@@ -116,18 +116,18 @@ void tst_Search::sameRowsAsSpecified()
     const std::optional<DateRange> dates =
         withDates ? std::optional<DateRange>(DateRange{dateNumber(rangeFrom), dateNumber(to)}) : std::nullopt;
 
-    const QList<qint32> specified = linksOf(db.prepare(sql::searchText(count, withDates), valuesOf(tags, dates)));
-    QCOMPARE(specified, expected);
-    QCOMPARE(linksOf(db.prepare(sql::searchByTagsText(count, withDates), valuesOf(tags, dates))), specified);
+    const QList<qint32> original = linksOf(db.prepare(sql::searchText(count, withDates), valuesOf(tags, dates)));
+    QCOMPARE(original, expected);
+    QCOMPARE(linksOf(db.prepare(sql::searchByTagsText(count, withDates), valuesOf(tags, dates))), original);
     if (withDates)
-        QCOMPARE(linksOf(db.prepare(sql::searchByDatesText(count), valuesOf(tags, dates, true))), specified);
+        QCOMPARE(linksOf(db.prepare(sql::searchByDatesText(count), valuesOf(tags, dates, true))), original);
 
     QList<qint32> found;
     for (const FoundScan &scan : searchScans(db, tags, dates)) {
         found << scan.link;
         QCOMPARE(scan.description, QStringLiteral("O'Brien %1").arg(scan.link));
     }
-    QCOMPARE(found, specified);
+    QCOMPARE(found, original);
 }
 
 QTEST_GUILESS_MAIN(tst_Search)
