@@ -440,7 +440,8 @@ QStringList frmScanNew::listedTagLinks() const
 void frmScanNew::cmdAdd_Click()
 {
     handler(module, "cmdAdd_Click", [&] {
-        const QString text = cmbTags->currentText();
+        // As in the main window's filter: blanks around a typed tag are no part of it.
+        const QString text = cmbTags->currentText().trimmed();
         if (text.isEmpty()) {
             program().messages->error(this, QStringLiteral("Please or select a valid tag in the drop down list."));
             cmbTags->setFocus();

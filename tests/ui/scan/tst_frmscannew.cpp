@@ -380,7 +380,10 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("empty") << QString() << QStringList{"Bills"} << false
                                << "Please or select a valid tag in the drop down list.";
+        QTest::newRow("blanks only") << "   " << QStringList{"Bills"} << false
+                                     << "Please or select a valid tag in the drop down list.";
         QTest::newRow("listed, other case") << "bILLS" << QStringList{"Bills"} << false << QString();
+        QTest::newRow("existing, blanks around") << "  Taxes " << QStringList{"Bills", "Taxes"} << false << QString();
         QTest::newRow("existing tag") << "Taxes" << QStringList{"Bills", "Taxes"} << false << QString();
         QTest::newRow("existing, other case") << "taxes" << QStringList{"Bills", "Taxes"} << false << QString();
         QTest::newRow("new tag") << "Medical" << QStringList{"Bills", "Medical"} << true << QString();
@@ -406,7 +409,8 @@ private slots:
         QCOMPARE(f->messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(number(QStringLiteral("SELECT count(*) FROM tags")), created ? 3 : 2);
         auto *picker = control<QComboBox>(w, "cmbTags");
-        QVERIFY(picker->currentText().isEmpty());
+        // A refused text stays in the picker to be mended; an added one is cleared.
+        QCOMPARE(picker->currentText(), message.isEmpty() ? QString() : typed);
         QVERIFY(focusIn(w, "cmbTags"));
         if (created) {
             QCOMPARE(number(QStringLiteral("SELECT link FROM tags WHERE Description = ?"), {typed}), next);
