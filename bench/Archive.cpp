@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace filora::bench {
 
 QDate lastDate()
@@ -63,6 +65,17 @@ QList<TagFilter> tagFilters(const ArchiveSpec &spec)
         {QStringLiteral("50 tags"), fifty},
         {QStringLiteral("all %1 tags").arg(spec.tags), all},
     };
+}
+
+std::optional<FigureArchive> figureArchive(const QStringList &arguments)
+{
+    const ArchiveSpec spec{arguments.at(2).toInt(), 500};
+    const QString folder = archiveFolder(arguments.at(1), spec);
+    if (!isComplete(folder)) {
+        std::fprintf(stderr, "no archive of %d documents in %s\n", spec.documents, qPrintable(arguments.at(1)));
+        return std::nullopt;
+    }
+    return FigureArchive{spec, folder};
 }
 
 } // namespace filora::bench

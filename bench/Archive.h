@@ -3,6 +3,9 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace filora::bench {
 
@@ -31,6 +34,15 @@ QString archiveFolder(const QString &cacheRoot, const ArchiveSpec &spec);
 QString dataFolder(const QString &archive);
 // True when the archive in that folder was generated completely.
 bool isComplete(const QString &archive);
+
+// The archive a figure program is pointed at by its arguments 1 (cache folder) and 2 (number
+// of documents). Says on stderr what is missing and gives nothing when it was not generated.
+struct FigureArchive
+{
+    ArchiveSpec spec;
+    QString folder;
+};
+std::optional<FigureArchive> figureArchive(const QStringList &arguments);
 
 // The filters every search figure is measured on.
 struct TagFilter

@@ -94,12 +94,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: filora-bench-save <cache folder> <documents>\n");
         return 2;
     }
-    const ArchiveSpec spec{args.at(2).toInt(), 500};
-    const QString archive = archiveFolder(args.at(1), spec);
-    if (!isComplete(archive)) {
-        std::fprintf(stderr, "no archive of %d documents in %s\n", spec.documents, qPrintable(args.at(1)));
+    const std::optional<FigureArchive> found = figureArchive(args);
+    if (!found)
         return 1;
-    }
+    const ArchiveSpec spec = found->spec;
+    const QString archive = found->folder;
 
     test::Fixture fixture;
     Program &p = program();

@@ -113,12 +113,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: filora-bench-startup <cache folder> <documents>\n");
         return 2;
     }
-    const ArchiveSpec spec{args.at(2).toInt(), 500};
-    const QString archive = archiveFolder(args.at(1), spec);
-    if (!isComplete(archive)) {
-        std::fprintf(stderr, "no archive of %d documents in %s\n", spec.documents, qPrintable(args.at(1)));
+    const std::optional<FigureArchive> found = figureArchive(args);
+    if (!found)
         return 1;
-    }
+    const ArchiveSpec spec = found->spec;
+    const QString archive = found->folder;
     const QString bin = QCoreApplication::applicationDirPath();
     const QString filora = QDir(bin).filePath(QStringLiteral("filora-bench-filora"));
     const QString empty = QDir(bin).filePath(QStringLiteral("filora-bench-emptywindow"));

@@ -104,12 +104,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: filora-bench-window <cache folder> <documents> search|add-all|memory\n");
         return 2;
     }
-    const ArchiveSpec spec{args.at(2).toInt(), 500};
-    const QString archive = archiveFolder(args.at(1), spec);
-    if (!isComplete(archive)) {
-        std::fprintf(stderr, "no archive of %d documents in %s\n", spec.documents, qPrintable(args.at(1)));
+    const std::optional<FigureArchive> found = figureArchive(args);
+    if (!found)
         return 1;
-    }
+    const ArchiveSpec spec = found->spec;
+    const QString archive = found->folder;
     test::Fixture fixture;
     clock::setFixed(QDateTime(lastDate(), QTime(12, 0)));
     Session session(archive);
