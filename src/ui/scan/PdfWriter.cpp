@@ -3,6 +3,8 @@
 #include <QIODevice>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,9 @@ namespace {
 
 // JPEG cannot describe larger images.
 constexpr int maxJpegSide = 65500;
+// The page sides, in units, that viewers accept (PDF's implementation limits).
+constexpr double minPageSide = 3;
+constexpr double maxPageSide = 14400;
 
 struct JpegErrorManager
 {
@@ -183,8 +188,14 @@ void PdfWriter::addPage(const PageImage &page)
     EncodedPage encoded;
     encoded.width = page.width;
     encoded.height = page.height;
-    encoded.widthPoints = page.width * 72.0 / page.dpi;
-    encoded.heightPoints = page.height * 72.0 / page.dpi;
+    // A longer page keeps its true size in larger units (PDF 1.6), so no viewer refuses it.
+    const double widthPoints = page.width * 72.0 / page.dpi;
+    const double heightPoints = page.height * 72.0 / page.dpi;
+    encoded.userUnit = std::ceil(qMax(widthPoints, heightPoints) / maxPageSide);
+    encoded.widthUnits = widthPoints / encoded.userUnit;
+    encoded.heightUnits = heightPoints / encoded.userUnit;
+    if (qMin(encoded.widthUnits, encoded.heightUnits) < minPageSide)
+        throw PdfError(QStringLiteral("The scanned page is too small to be stored; check the scan area and resolution."));
     encoded.colourSpace = channels == 3 ? "/DeviceRGB" : "/DeviceGray";
     encoded.bitsPerComponent = mono ? 1 : 8;
     encoded.filter = mono ? "/FlateDecode" : "/DCTDecode";
@@ -206,8 +217,10 @@ void PdfWriter::write(QIODevice &device) const
     constexpr int firstPageObject = 4;
     if (m_pages.empty())
         throw PdfError(QStringLiteral("There is no scanned page to write."));
+    const bool userUnits = std::any_of(m_pages.cbegin(), m_pages.cend(),
+                                       [](const EncodedPage &page) { return page.userUnit > 1; });
     PdfOutput out(device);
-    out.put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    out.put(userUnits ? "%PDF-1.6\n%\xE2\xE3\xCF\xD3\n" : "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
 
     out.beginObject(1);
     out.put("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
@@ -223,11 +236,12 @@ void PdfWriter::write(QIODevice &device) const
 
     int object = firstPageObject;
     for (const EncodedPage &page : m_pages) {
-        const QByteArray width = number(page.widthPoints);
-        const QByteArray height = number(page.heightPoints);
+        const QByteArray width = number(page.widthUnits);
+        const QByteArray height = number(page.heightUnits);
+        const QByteArray userUnit = page.userUnit > 1 ? " /UserUnit " + number(page.userUnit) : QByteArray();
         out.beginObject(object);
-        out.put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + ' ' + height +
-                "] /Resources << /XObject << /Im0 " + QByteArray::number(object + 2) +
+        out.put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + ' ' + height + ']' + userUnit +
+                " /Resources << /XObject << /Im0 " + QByteArray::number(object + 2) +
                 " 0 R >> /ProcSet [/PDF /ImageB /ImageC] >> /Contents " + QByteArray::number(object + 1) +
                 " 0 R >>\nendobj\n");
         out.beginObject(object + 1);

@@ -67,8 +67,10 @@ private:
     {
         int width;
         int height;
-        double widthPoints;
-        double heightPoints;
+        // The MediaBox in units of `userUnit` points.
+        double widthUnits;
+        double heightUnits;
+        double userUnit;
         QByteArray colourSpace;
         int bitsPerComponent;
         QByteArray filter;

@@ -10,9 +10,14 @@
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -401,7 +406,39 @@ PageImage pageOf(const std::array<std::optional<Frame>, 3> &planes, double dpi)
     return page;
 }
 
+// Wakes a worker that waits in poll(): it stays readable once signalled, so every later wait
+// returns at once.
+class WakeUp
+{
+public:
+    WakeUp()
+        : m_fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    {
+    }
+    ~WakeUp()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    WakeUp(const WakeUp &) = delete;
+    WakeUp &operator=(const WakeUp &) = delete;
+
+    int fd() const { return m_fd; }
+    // Only a counter overflow can fail, and then the worker is awake already.
+    void signal() const
+    {
+        if (m_fd >= 0)
+            eventfd_write(m_fd, 1);
+    }
+
+private:
+    int m_fd;
+};
+
 // Reads the pages on a worker thread; the progress dialog hears of them through its queue.
+// While it runs, every SANE call on the handle is made here, a cancel's sane_cancel included:
+// backends are not thread-safe, and SANE lets a blocked read be interrupted only from a signal
+// handler.
 class Acquisition
 {
 public:
@@ -418,20 +455,21 @@ public:
         try {
             for (int number = 1;; ++number) {
                 // A cancel between two pages finds no scan to stop, so it is checked here too.
-                if (m_cancelRequested)
-                    throw Cancelled{};
+                throwIfCancelled();
                 const SANE_Status started = sane_start(m_handle);
                 // The feeder running empty ends the batch; empty from the start, it is a fault.
                 if (started == SANE_STATUS_NO_DOCS && m_feeder && number > 1)
-                    return;
+                    break;
                 checkRead(started);
                 tell([number](ScanProgressDialog &d) { d.setPage(number); });
                 pages.addPage(readPage());
                 if (!m_feeder)
-                    return;
+                    break;
             }
         } catch (const Cancelled &) {
             cancelled = true;
+            // Stops the page coming in; only the thread inside the backend may do that.
+            sane_cancel(m_handle);
         } catch (const ScanError &e) {
             failure = e.description();
         } catch (const PdfError &e) {
@@ -439,15 +477,18 @@ public:
         } catch (const std::bad_alloc &) {
             failure = saneStatusMessage(SANE_STATUS_NO_MEM);
         }
+        m_over = true;
     }
 
-    // Called on the window's thread while run() may be inside sane_read.
+    // Called on the window's thread: it only asks, the worker stops the device.
     void cancel()
     {
         m_cancelRequested = true;
-        sane_cancel(m_handle);
+        m_wakeUp.signal();
     }
     bool cancelRequested() const { return m_cancelRequested; }
+    // True once run() is done with the device, a little before its thread ends.
+    bool over() const { return m_over; }
 
     PdfWriter pages;
     bool cancelled = false;
@@ -461,11 +502,18 @@ private:
         QMetaObject::invokeMethod(dialog, [dialog, update] { update(*dialog); }, Qt::QueuedConnection);
     }
 
+    void throwIfCancelled() const
+    {
+        if (m_cancelRequested)
+            throw Cancelled{};
+    }
+
     PageImage readPage()
     {
         std::optional<Frame> single;
         std::array<std::optional<Frame>, 3> planes;
         for (;;) {
+            throwIfCancelled();
             Frame frame;
             checkRead(sane_get_parameters(m_handle, &frame.parameters));
             readFrame(frame);
@@ -485,9 +533,39 @@ private:
             }
             if (last)
                 break;
+            throwIfCancelled();
             checkRead(sane_start(m_handle));
         }
         return single ? pageOf(*single, m_dpi) : pageOf(planes, m_dpi);
+    }
+
+    // The device's descriptor to wait on for this frame, or -1 when it has none. Reads are made
+    // non-blocking where the device allows it; a read with nothing yet simply returns no bytes.
+    int selectFd()
+    {
+        SANE_Int fd = -1;
+        // Without a wake-up there would be nothing to wait on besides the device.
+        if (m_wakeUp.fd() < 0 || sane_get_select_fd(m_handle, &fd) != SANE_STATUS_GOOD || fd < 0)
+            return -1;
+        sane_set_io_mode(m_handle, SANE_TRUE);
+        return fd;
+    }
+
+    // Returns when the device has data, or false when its descriptor is closed (devices close it
+    // after the last data of a frame); throws Cancelled when woken instead.
+    bool waitForData(int fd) const
+    {
+        std::array<pollfd, 2> fds{pollfd{fd, POLLIN, 0}, pollfd{m_wakeUp.fd(), POLLIN, 0}};
+        for (;;) {
+            const int ready = poll(fds.data(), fds.size(), -1);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready < 0)
+                throw ScanError(saneStatusMessage(SANE_STATUS_IO_ERROR));
+            throwIfCancelled();
+            if (fds[0].revents != 0)
+                return (fds[0].revents & POLLNVAL) == 0;
+        }
     }
 
     void readFrame(Frame &frame)
@@ -498,8 +576,13 @@ private:
                                     : -1;
         if (expected > 0)
             frame.data.reserve(static_cast<qsizetype>(expected) + chunk);
+        int fd = selectFd();
         int shownPercent = -2;
         for (;;) {
+            // Without a descriptor a cancel takes effect when the blocking read returns.
+            if (fd >= 0 && !waitForData(fd))
+                fd = -1;
+            throwIfCancelled();
             const qsizetype at = frame.data.size();
             frame.data.resize(at + chunk);
             SANE_Int length = 0;
@@ -522,6 +605,8 @@ private:
     double m_dpi;
     ScanProgressDialog &m_progress;
     std::atomic<bool> m_cancelRequested = false;
+    std::atomic<bool> m_over = false;
+    WakeUp m_wakeUp;
 };
 
 } // namespace
@@ -620,8 +705,12 @@ void SaneScanner::acquire(QWidget *parent)
     QObject::connect(worker.get(), &QThread::finished, &progress, &ScanProgressDialog::finish);
     worker->start();
     progress.exec();
+    // The dialog can close before the scan is over (hidden, or its parent gone): the scan is
+    // stopped then, never waited for with nothing cancelled.
+    if (!job.over())
+        job.cancel();
     worker->wait();
-    // Ends the batch, so the next scan starts afresh.
+    // Ends the batch, so the next scan starts afresh; the worker is gone, so nothing reads now.
     sane_cancel(m_handle);
 
     if (job.cancelled || job.cancelRequested())

@@ -3,6 +3,9 @@
 // Reads a PDF back with the tools every viewer is measured against: pdfinfo and pdfimages
 // (poppler-utils) and qpdf --check.
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QProcess>
 #include <QRegularExpression>
@@ -52,12 +55,58 @@ inline int pdfPageCount(const QString &path)
     return pdfInfo(path, QStringLiteral("Pages")).toInt();
 }
 
-// The size of page 1 in points.
-inline QSizeF pdfPageSize(const QString &path)
+// The size of every page in points, in page order.
+inline QList<QSizeF> pdfPageSizes(const QString &path)
 {
-    const QRegularExpression size(QStringLiteral("([0-9.]+) x ([0-9.]+) pts"));
-    const QRegularExpressionMatch m = size.match(pdfInfo(path, QStringLiteral("Page size")));
-    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+    const QString out = runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                           QString::number(pdfPageCount(path)), path});
+    const QRegularExpression size(QStringLiteral("^Page\\s+\\d+ size:\\s*([0-9.]+) x ([0-9.]+) pts"),
+                                  QRegularExpression::MultilineOption);
+    QList<QSizeF> sizes;
+    for (auto it = size.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        sizes << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    return sizes;
+}
+
+// True when every size is within a `tolerance` of points of the one expected in its place.
+inline bool sameSizes(const QList<QSizeF> &sizes, const QList<QSizeF> &expected, double tolerance)
+{
+    if (sizes.size() != expected.size())
+        return false;
+    for (qsizetype i = 0; i < sizes.size(); ++i)
+        if (qAbs(sizes[i].width() - expected[i].width()) > tolerance ||
+            qAbs(sizes[i].height() - expected[i].height()) > tolerance)
+            return false;
+    return true;
+}
+
+inline QString describeSizes(const QList<QSizeF> &sizes)
+{
+    QStringList text;
+    for (const QSizeF &size : sizes)
+        text << QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+    return text.join(QStringLiteral(", "));
+}
+
+// Each page's /UserUnit, the size of its units in points (1 when the page does not say), as
+// qpdf reads it; poppler's tools give sizes in the page's own units.
+inline QList<double> pdfUserUnits(const QString &path)
+{
+    const QJsonObject json =
+        QJsonDocument::fromJson(runTool(QStringLiteral("qpdf"), {QStringLiteral("--json=2"), QStringLiteral("--json-key=pages"),
+                                                                QStringLiteral("--json-key=qpdf"), path})
+                                    .toUtf8())
+            .object();
+    const QJsonObject objects = json.value(QLatin1String("qpdf")).toArray().at(1).toObject();
+    QList<double> units;
+    for (const QJsonValue &page : json.value(QLatin1String("pages")).toArray()) {
+        const QString object = QStringLiteral("obj:") + page.toObject().value(QLatin1String("object")).toString();
+        const QJsonObject dictionary = objects.value(object).toObject().value(QLatin1String("value")).toObject();
+        units << dictionary.value(QLatin1String("/UserUnit")).toDouble(1);
+    }
+    return units;
 }
 
 inline QList<PdfImage> pdfImages(const QString &path)

@@ -44,8 +44,9 @@ private:
     qint64 m_written = 0;
 };
 
-// Left half dark, right half light, in any of the three formats.
-PageImage halves(PageImage::Format format, int width, int height, double dpi, qsizetype padding = 0)
+// The top-left quarter dark, the rest light, in any of the three formats: a page turned,
+// mirrored or inverted on its way into the PDF shows.
+PageImage cornerMark(PageImage::Format format, int width, int height, double dpi, qsizetype padding = 0)
 {
     PageImage page;
     page.format = format;
@@ -58,7 +59,7 @@ PageImage halves(PageImage::Format format, int width, int height, double dpi, qs
     for (int y = 0; y < height; ++y) {
         char *row = page.pixels.data() + y * page.bytesPerLine;
         for (int x = 0; x < width; ++x) {
-            const bool dark = x < width / 2;
+            const bool dark = x < width / 2 && y < height / 2;
             if (format == PageImage::Format::Mono1) {
                 const char bit = static_cast<char>(0x80 >> (x % 8));
                 row[x / 8] = static_cast<char>(dark ? row[x / 8] | bit : row[x / 8] & ~bit);
@@ -108,6 +109,8 @@ private slots:
     void pagesInOrder();
     void tonesSurvive_data();
     void tonesSurvive();
+    void pageSizeBounds_data();
+    void pageSizeBounds();
     void qualityChangesSize();
     void badPageRejected_data();
     void badPageRejected();
@@ -175,14 +178,13 @@ void tst_PdfWriter::pageStored()
     QFETCH(QString, encoding);
 
     PdfWriter writer;
-    writer.addPage(halves(PageImage::Format(format), width, height, dpi, padding));
+    writer.addPage(cornerMark(PageImage::Format(format), width, height, dpi, padding));
     const QString file = path(QStringLiteral("page.pdf"));
     writer.save(file);
 
     QCOMPARE(pdfPageCount(file), 1);
-    const QSizeF size = pdfPageSize(file);
-    QVERIFY2(qAbs(size.width() - points.width()) < 0.01 && qAbs(size.height() - points.height()) < 0.01,
-             qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+    const QList<QSizeF> sizes = pdfPageSizes(file);
+    QVERIFY2(sameSizes(sizes, {points}, 0.01), qPrintable(describeSizes(sizes)));
     const QList<PdfImage> images = pdfImages(file);
     QCOMPARE(images.size(), 1);
     QCOMPARE(images[0].width, width);
@@ -197,14 +199,18 @@ void tst_PdfWriter::pageStored()
 void tst_PdfWriter::pagesInOrder()
 {
     PdfWriter writer;
-    writer.addPage(halves(PageImage::Format::Grey8, 100, 50, 100));
-    writer.addPage(halves(PageImage::Format::Rgb8, 60, 80, 100));
-    writer.addPage(halves(PageImage::Format::Mono1, 33, 40, 100));
+    writer.addPage(cornerMark(PageImage::Format::Grey8, 100, 50, 100));
+    writer.addPage(cornerMark(PageImage::Format::Rgb8, 60, 80, 100));
+    writer.addPage(cornerMark(PageImage::Format::Mono1, 33, 40, 100));
     QCOMPARE(writer.pageCount(), 3);
     const QString file = path(QStringLiteral("three.pdf"));
     writer.save(file);
 
     QCOMPARE(pdfPageCount(file), 3);
+    // Each page is sized from its own image.
+    const QList<QSizeF> sizes = pdfPageSizes(file);
+    QVERIFY2(sameSizes(sizes, {QSizeF(72, 36), QSizeF(43.2, 57.6), QSizeF(23.76, 28.8)}, 0.01),
+             qPrintable(describeSizes(sizes)));
     const QList<PdfImage> images = pdfImages(file);
     QCOMPARE(images.size(), 3);
     const QList<QList<int>> expected{{1, 100, 50, 8}, {2, 60, 80, 8}, {3, 33, 40, 1}};
@@ -233,7 +239,7 @@ void tst_PdfWriter::tonesSurvive()
 
     PdfWriter writer;
     // At 72 dpi one pixel is one point, so the rendering has the image's own size.
-    writer.addPage(halves(PageImage::Format(format), 80, 40, 72, 5));
+    writer.addPage(cornerMark(PageImage::Format(format), 80, 40, 72, 5));
     const QString file = path(QStringLiteral("tones.pdf"));
     writer.save(file);
     runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
@@ -244,8 +250,59 @@ void tst_PdfWriter::tonesSurvive()
     const auto near = [](QColor a, QColor b) {
         return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
     };
-    QVERIFY2(near(rendered.pixelColor(10, 20), dark), qPrintable(rendered.pixelColor(10, 20).name()));
-    QVERIFY2(near(rendered.pixelColor(70, 20), Qt::white), qPrintable(rendered.pixelColor(70, 20).name()));
+    // The middle of each quarter, clear of JPEG's blurring at the edges.
+    for (const QPoint at : {QPoint(20, 10), QPoint(60, 10), QPoint(20, 30), QPoint(60, 30)}) {
+        const QColor expected = at == QPoint(20, 10) ? dark : QColor(Qt::white);
+        QVERIFY2(near(rendered.pixelColor(at), expected),
+                 qPrintable(QStringLiteral("(%1, %2): %3").arg(at.x()).arg(at.y()).arg(rendered.pixelColor(at).name())));
+    }
+}
+
+void tst_PdfWriter::pageSizeBounds_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<QSizeF>("units");
+    QTest::addColumn<double>("userUnit");
+    QTest::addColumn<QString>("version");
+
+    const auto grey = int(PageImage::Format::Grey8);
+    const auto mono = int(PageImage::Format::Mono1);
+    QTest::newRow("smallest side") << grey << 3 << 40 << 72.0 << QSizeF(3, 40) << 1.0 << "1.4";
+    QTest::newRow("longest side") << mono << 14400 << 8 << 72.0 << QSizeF(14400, 8) << 1.0 << "1.4";
+    QTest::newRow("hand-scanner strip in larger units")
+        << mono << 100 << 20000 << 72.0 << QSizeF(50, 10000) << 2.0 << "1.6";
+    QTest::newRow("feeder page in larger units")
+        << grey << 60 << 45000 << 150.0 << QSizeF(14.4, 10800) << 2.0 << "1.6";
+    QTest::newRow("wide page in larger units") << grey << 30000 << 30 << 72.0 << QSizeF(10000, 10) << 3.0 << "1.6";
+}
+
+void tst_PdfWriter::pageSizeBounds()
+{
+    if (!haveTool(QStringLiteral("qpdf")))
+        QSKIP("qpdf is needed to read the page's units");
+    QFETCH(int, format);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(double, dpi);
+    QFETCH(QSizeF, units);
+    QFETCH(double, userUnit);
+    QFETCH(QString, version);
+
+    PdfWriter writer;
+    writer.addPage(cornerMark(PageImage::Format(format), width, height, dpi));
+    const QString file = path(QStringLiteral("bounds.pdf"));
+    writer.save(file);
+
+    // Within the sides viewers accept, and still the scanned size: units times their size.
+    const QList<QSizeF> sizes = pdfPageSizes(file);
+    QVERIFY2(sameSizes(sizes, {units}, 0.01), qPrintable(describeSizes(sizes)));
+    QCOMPARE(pdfUserUnits(file), QList<double>{userUnit});
+    QCOMPARE(pdfInfo(file, QStringLiteral("PDF version")), version);
+    QCOMPARE(pdfImages(file).value(0).height, height);
+    QCOMPARE(qpdfProblems(file), QString());
 }
 
 void tst_PdfWriter::qualityChangesSize()
@@ -262,7 +319,7 @@ void tst_PdfWriter::qualityChangesSize()
 void tst_PdfWriter::badPageRejected_data()
 {
     QTest::addColumn<PageImage>("page");
-    const PageImage good = halves(PageImage::Format::Grey8, 16, 8, 72);
+    const PageImage good = cornerMark(PageImage::Format::Grey8, 16, 8, 72);
     PageImage p = good;
     p.width = 0;
     QTest::newRow("no width") << p;
@@ -278,8 +335,12 @@ void tst_PdfWriter::badPageRejected_data()
     p = good;
     p.bytesPerLine = 15;
     QTest::newRow("rows shorter than the width") << p;
-    p = halves(PageImage::Format::Grey8, 66000, 1, 300);
+    p = cornerMark(PageImage::Format::Grey8, 66000, 1, 300);
     QTest::newRow("too wide for JPEG") << p;
+    QTest::newRow("side below 3 points") << cornerMark(PageImage::Format::Grey8, 2, 40, 72);
+    QTest::newRow("side below 3 points at 300 dpi") << cornerMark(PageImage::Format::Mono1, 400, 12, 300);
+    // Long enough for units of 2 points, which leave its 5 points as 2.5.
+    QTest::newRow("long strip too narrow in larger units") << cornerMark(PageImage::Format::Mono1, 5, 15000, 72);
 }
 
 void tst_PdfWriter::badPageRejected()
@@ -323,7 +384,7 @@ void tst_PdfWriter::failedSaveKeepsEarlierFile()
 {
     const QString file = path(QStringLiteral("current_scan.pdf"));
     PdfWriter earlier;
-    earlier.addPage(halves(PageImage::Format::Grey8, 20, 20, 72));
+    earlier.addPage(cornerMark(PageImage::Format::Grey8, 20, 20, 72));
     earlier.save(file);
     const QByteArray before = fileBytes(file);
 
@@ -345,11 +406,11 @@ void tst_PdfWriter::saveReplacesWholeFile()
 {
     const QString file = path(QStringLiteral("current_scan.pdf"));
     PdfWriter one;
-    one.addPage(halves(PageImage::Format::Grey8, 20, 20, 72));
+    one.addPage(cornerMark(PageImage::Format::Grey8, 20, 20, 72));
     one.save(file);
     PdfWriter three;
     for (int i = 0; i < 3; ++i)
-        three.addPage(halves(PageImage::Format::Mono1, 20, 20, 72));
+        three.addPage(cornerMark(PageImage::Format::Mono1, 20, 20, 72));
     three.save(file);
     QCOMPARE(pdfPageCount(file), 3);
     QCOMPARE(pdfImages(file).size(), 3);

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,6 +26,7 @@ namespace {
 
 const QString feeder = QStringLiteral("Automatic Document Feeder");
 const QString flatbed = QStringLiteral("Flatbed");
+const QSizeF a4Points(595.3, 841.9);
 
 ScanSettings settings(const QString &source, ScanMode mode, int resolution = 75)
 {
@@ -78,8 +80,12 @@ private slots:
     void faultBecomesMessage_data();
     void faultBecomesMessage();
     void failedScanKeepsNoPage();
+    void tonesOfTheDevice_data();
+    void tonesOfTheDevice();
     void cancelledSettingsScanNothing();
+    void cancelWhileScanning_data();
     void cancelWhileScanning();
+    void closedProgressStopsTheScan();
     void settingsRememberedPerDevice();
     void settingsDialogAnswers();
     void nothingToScanOrWrite();
@@ -130,7 +136,10 @@ void tst_SaneScanner::cleanup()
                  {"read-delay", "no"},
                  {"br-x", "210"},
                  {"br-y", "297"},
-                 {"read-return-value", "Default"}})
+                 {"read-return-value", "Default"},
+                 {"test-picture", "Grid"},
+                 {"select-fd", "no"},
+                 {"non-blocking", "no"}})
             m_scanner->setOption(QLatin1String(name), QLatin1String(value));
     }
     m_scanner.reset();
@@ -192,11 +201,9 @@ void tst_SaneScanner::flatbedGivesOnePage()
     QCOMPARE(m_scanner->pageCount(), 1);
     m_scanner->writePdf(workPdf());
 
-    QCOMPARE(pdfPageCount(workPdf()), 1);
     // A4 in points, give or take a pixel of the scan.
-    const QSizeF size = pdfPageSize(workPdf());
-    QVERIFY2(qAbs(size.width() - 595.3) < 1.5 && qAbs(size.height() - 841.9) < 1.5,
-             qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+    const QList<QSizeF> sizes = pdfPageSizes(workPdf());
+    QVERIFY2(sameSizes(sizes, {a4Points}, 1.5), qPrintable(describeSizes(sizes)));
     const QList<PdfImage> images = pdfImages(workPdf());
     QCOMPARE(images.size(), 1);
     QCOMPARE(images[0].width, qRound(210 / 25.4 * 75));
@@ -218,7 +225,8 @@ void tst_SaneScanner::feederScansUntilEmpty()
     scan(settings(feeder, ScanMode::Grey));
     QCOMPARE(m_scanner->pageCount(), 10);
     m_scanner->writePdf(workPdf());
-    QCOMPARE(pdfPageCount(workPdf()), 10);
+    const QList<QSizeF> sizes = pdfPageSizes(workPdf());
+    QVERIFY2(sameSizes(sizes, QList<QSizeF>(10, a4Points), 1.5), qPrintable(describeSizes(sizes)));
     const QList<PdfImage> images = pdfImages(workPdf());
     QCOMPARE(images.size(), 10);
     for (int i = 0; i < 10; ++i) {
@@ -326,6 +334,45 @@ void tst_SaneScanner::failedScanKeepsNoPage()
     QCOMPARE(fileBytes(workPdf()), earlier);
 }
 
+void tst_SaneScanner::tonesOfTheDevice_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<ScanMode>("mode");
+    QTest::addColumn<int>("grey");
+    QTest::newRow("line art, black") << "Solid black" << ScanMode::LineArt << 0;
+    QTest::newRow("line art, white") << "Solid white" << ScanMode::LineArt << 255;
+    QTest::newRow("grey, black") << "Solid black" << ScanMode::Grey << 0;
+    QTest::newRow("colour, white") << "Solid white" << ScanMode::Colour << 255;
+}
+
+// From the device's samples to what a viewer shows: SANE's line art is 1 for black, PDF's 0.
+void tst_SaneScanner::tonesOfTheDevice()
+{
+    if (!haveTool(QStringLiteral("pdftoppm")))
+        QSKIP("pdftoppm is needed to render the page");
+    QFETCH(QString, picture);
+    QFETCH(ScanMode, mode);
+    QFETCH(int, grey);
+
+    QVERIFY(m_scanner->setOption(QStringLiteral("test-picture"), picture));
+    scan(settings(flatbed, mode));
+    m_scanner->writePdf(workPdf());
+    const QString rendering = program().app_data_folder + QStringLiteral("/rendering");
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("10"), QStringLiteral("-gray"),
+                                         QStringLiteral("-singlefile"), workPdf(), rendering});
+    const QImage page(rendering + QStringLiteral(".pgm"));
+    QVERIFY(!page.isNull());
+    int darkest = 255;
+    int lightest = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            darkest = qMin(darkest, qGray(page.pixel(x, y)));
+            lightest = qMax(lightest, qGray(page.pixel(x, y)));
+        }
+    QVERIFY2(qAbs(darkest - grey) < 16 && qAbs(lightest - grey) < 16,
+             qPrintable(QStringLiteral("from %1 to %2").arg(darkest).arg(lightest)));
+}
+
 void tst_SaneScanner::cancelledSettingsScanNothing()
 {
     scan(settings(flatbed, ScanMode::Grey));
@@ -339,8 +386,21 @@ void tst_SaneScanner::cancelledSettingsScanNothing()
     QVERIFY(!progressShown);
 }
 
+void tst_SaneScanner::cancelWhileScanning_data()
+{
+    QTest::addColumn<QStringList>("options"); // name, value, name, value, ...
+    // Cancel takes effect when the read returns.
+    QTest::newRow("blocking reads") << QStringList();
+    // Cancel wakes the wait on the device's descriptor.
+    QTest::newRow("select descriptor, blocking reads") << QStringList{"select-fd", "yes"};
+    QTest::newRow("select descriptor, non-blocking reads") << QStringList{"select-fd", "yes", "non-blocking", "yes"};
+}
+
 void tst_SaneScanner::cancelWhileScanning()
 {
+    QFETCH(QStringList, options);
+    for (qsizetype i = 0; i + 1 < options.size(); i += 2)
+        QVERIFY2(m_scanner->setOption(options[i], options[i + 1]), qPrintable(options[i]));
     QVERIFY(m_scanner->setOption(QStringLiteral("read-delay"), QStringLiteral("yes")));
     QVERIFY(m_scanner->setOption(QStringLiteral("read-delay-duration"), QStringLiteral("20000")));
     QStringList seen;
@@ -361,10 +421,29 @@ void tst_SaneScanner::cancelWhileScanning()
     QCOMPARE(seen, (QStringList{QStringLiteral("Page 1"), QStringLiteral("Page 2")}));
     QCOMPARE(m_scanner->pageCount(), 0);
 
-    // The device is free again for the next scan.
+    // The device is free again for the next scan, read in the same way.
     QVERIFY(m_scanner->setOption(QStringLiteral("read-delay"), QStringLiteral("no")));
     scan(settings(flatbed, ScanMode::Grey));
     QCOMPARE(m_scanner->pageCount(), 1);
+    m_scanner->writePdf(workPdf());
+    QCOMPARE(pdfImages(workPdf()).value(0).height, int(297 / 25.4 * 75));
+}
+
+void tst_SaneScanner::closedProgressStopsTheScan()
+{
+    QVERIFY(m_scanner->setOption(QStringLiteral("read-delay"), QStringLiteral("yes")));
+    QVERIFY(m_scanner->setOption(QStringLiteral("read-delay-duration"), QStringLiteral("20000")));
+    // Hidden while page 1 comes in, the dialog ends its loop with ten pages still to read.
+    whenShown<ScanProgressDialog>([](ScanProgressDialog &progress) {
+        auto *bar = progress.findChild<QProgressBar *>(QStringLiteral("barPage"));
+        QObject::connect(bar, &QProgressBar::valueChanged, &progress, [&progress](int percent) {
+            if (percent > 0)
+                progress.hide();
+        });
+    });
+
+    scan(settings(feeder, ScanMode::Grey));
+    QCOMPARE(m_scanner->pageCount(), 0);
 }
 
 void tst_SaneScanner::settingsRememberedPerDevice()
