@@ -67,8 +67,12 @@ QList<TagFilter> tagFilters(const ArchiveSpec &spec)
     };
 }
 
-std::optional<FigureArchive> figureArchive(const QStringList &arguments)
+std::optional<FigureArchive> figureArchive(const QStringList &arguments, qsizetype count, const char *usage)
 {
+    if (arguments.size() != count) {
+        std::fprintf(stderr, "usage: %s\n", usage);
+        return std::nullopt;
+    }
     const ArchiveSpec spec{arguments.at(2).toInt(), 500};
     const QString folder = archiveFolder(arguments.at(1), spec);
     if (!isComplete(folder)) {

@@ -36,13 +36,14 @@ QString dataFolder(const QString &archive);
 bool isComplete(const QString &archive);
 
 // The archive a figure program is pointed at by its arguments 1 (cache folder) and 2 (number
-// of documents). Says on stderr what is missing and gives nothing when it was not generated.
+// of documents), out of `count` arguments. Prints the usage, or what is missing, and gives
+// nothing when the arguments are wrong or the archive was not generated.
 struct FigureArchive
 {
     ArchiveSpec spec;
     QString folder;
 };
-std::optional<FigureArchive> figureArchive(const QStringList &arguments);
+std::optional<FigureArchive> figureArchive(const QStringList &arguments, qsizetype count, const char *usage);
 
 // The filters every search figure is measured on.
 struct TagFilter

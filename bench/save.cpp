@@ -89,16 +89,11 @@ qint64 scanCount(Database &db)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: filora-bench-save <cache folder> <documents>\n");
-        return 2;
-    }
-    const std::optional<FigureArchive> found = figureArchive(args);
+    const std::optional<FigureArchive> found =
+        figureArchive(QCoreApplication::arguments(), 3, "filora-bench-save <cache folder> <documents>");
     if (!found)
-        return 1;
-    const ArchiveSpec spec = found->spec;
-    const QString archive = found->folder;
+        return 2;
+    const auto &[spec, archive] = *found;
 
     test::Fixture fixture;
     Program &p = program();

@@ -108,16 +108,11 @@ void writePreferences(const QString &xdg, const QString &dataFolder)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: filora-bench-startup <cache folder> <documents>\n");
-        return 2;
-    }
-    const std::optional<FigureArchive> found = figureArchive(args);
+    const std::optional<FigureArchive> found =
+        figureArchive(QCoreApplication::arguments(), 3, "filora-bench-startup <cache folder> <documents>");
     if (!found)
-        return 1;
-    const ArchiveSpec spec = found->spec;
-    const QString archive = found->folder;
+        return 2;
+    const auto &[spec, archive] = *found;
     const QString bin = QCoreApplication::applicationDirPath();
     const QString filora = QDir(bin).filePath(QStringLiteral("filora-bench-filora"));
     const QString empty = QDir(bin).filePath(QStringLiteral("filora-bench-emptywindow"));

@@ -50,16 +50,11 @@ QList<qint64> datesFirst(const QList<qint32> &tags, qint64 from, qint64 to)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: filora-bench-statement <cache folder> <documents>\n");
-        return 2;
-    }
-    const std::optional<FigureArchive> found = figureArchive(args);
+    const std::optional<FigureArchive> found =
+        figureArchive(QCoreApplication::arguments(), 3, "filora-bench-statement <cache folder> <documents>");
     if (!found)
-        return 1;
-    const ArchiveSpec spec = found->spec;
-    const QString archive = found->folder;
+        return 2;
+    const auto &[spec, archive] = *found;
     const QString path = QDir(dataFolder(archive)).filePath(QStringLiteral("db.mdb"));
     SqliteReference db(path);
     Database store;

@@ -100,15 +100,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const QStringList modes{QStringLiteral("search"), QStringLiteral("add-all"), QStringLiteral("memory")};
-    if (args.size() != 4 || !modes.contains(args.at(3))) {
-        std::fprintf(stderr, "usage: filora-bench-window <cache folder> <documents> search|add-all|memory\n");
+    const std::optional<FigureArchive> found =
+        figureArchive(args, 4, "filora-bench-window <cache folder> <documents> search|add-all|memory");
+    if (!found || !modes.contains(args.at(3)))
         return 2;
-    }
-    const std::optional<FigureArchive> found = figureArchive(args);
-    if (!found)
-        return 1;
-    const ArchiveSpec spec = found->spec;
-    const QString archive = found->folder;
+    const auto &[spec, archive] = *found;
     test::Fixture fixture;
     clock::setFixed(QDateTime(lastDate(), QTime(12, 0)));
     Session session(archive);
