@@ -1,0 +1,161 @@
+// Files written beside their place and moved there only when whole: full disks, existing
+// targets, temporary names that carry their owner.
+#include "core/StagedFile.h"
+#include "support/FailDevice.h"
+#include "support/SmallDisk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace filora;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeText(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+bool writeBytes(const QString &target, qint64 size, QString *error)
+{
+    return writeFileSafely(target, [size](QIODevice &device, QString *) {
+        const QByteArray data(static_cast<int>(size), 'p');
+        return device.write(data) == data.size();
+    }, error);
+}
+
+} // namespace
+
+class tst_StagedFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stagingNamesParseBack_data();
+    void stagingNamesParseBack();
+    void replacesOnlyWithWholeFile();
+    void producerFailureKeepsOldFile();
+    void placeNewNeverOverwrites();
+    void fullDiskKeepsOldFile_data();
+    void fullDiskKeepsOldFile();
+    void copyIntoFailingDeviceReports();
+};
+
+void tst_StagedFile::stagingNamesParseBack_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("owned");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<qint64>("pid");
+    QTest::newRow("made by us") << stagingName(QStringLiteral("a~b.pdf"), FileOwner{QStringLiteral("desk-1.lan"), 42})
+                                << true << QStringLiteral("desk-1.lan") << qint64(42);
+    QTest::newRow("a user's file") << QStringLiteral("121826143005_1234.pdf") << false << QString() << qint64(0);
+    QTest::newRow("old style part") << QStringLiteral("x.pdf.part") << false << QString() << qint64(0);
+    QTest::newRow("no pid") << QStringLiteral("x.pdf~host~.part") << false << QString() << qint64(0);
+    QTest::newRow("no host") << QStringLiteral("x.pdf~~12.part") << false << QString() << qint64(0);
+}
+
+void tst_StagedFile::stagingNamesParseBack()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, owned);
+    const std::optional<FileOwner> owner = ownerOfStagingName(name);
+    QCOMPARE(owner.has_value(), owned);
+    if (owned) {
+        QFETCH(QString, host);
+        QFETCH(qint64, pid);
+        QCOMPARE(owner->host, host);
+        QCOMPARE(owner->pid, pid);
+    }
+}
+
+void tst_StagedFile::replacesOnlyWithWholeFile()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("prefs.xml"));
+    writeText(target, "old");
+    QString error;
+    QVERIFY2(writeBytes(target, 5000, &error), qPrintable(error));
+    QCOMPARE(readAll(target).size(), 5000);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("prefs.xml")});
+}
+
+void tst_StagedFile::producerFailureKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("prefs.xml"));
+    writeText(target, "old");
+    QString error;
+    QVERIFY(!writeFileSafely(target, [](QIODevice &device, QString *why) {
+        device.write("half");
+        *why = QStringLiteral("the writer gave up");
+        return false;
+    }, &error));
+    QCOMPARE(error, QStringLiteral("the writer gave up"));
+    QCOMPARE(readAll(target), QByteArray("old"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("prefs.xml")});
+}
+
+void tst_StagedFile::placeNewNeverOverwrites()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("doc.pdf"));
+    writeText(target, "someone else's");
+    StagedFile file(target);
+    QString error;
+    QIODevice *device = file.open(&error);
+    QVERIFY(device);
+    device->write("mine");
+    QVERIFY(file.finish(&error));
+    QVERIFY(!file.placeNew(&error));
+    QVERIFY(error.contains(QStringLiteral("already exists")));
+    QCOMPARE(readAll(target), QByteArray("someone else's"));
+}
+
+void tst_StagedFile::fullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<qint64>("leave");
+    for (const qint64 leave : {0, 4096, 64 * 1024, 200 * 1024})
+        QTest::addRow("%lld bytes free", static_cast<long long>(leave)) << leave;
+}
+
+void tst_StagedFile::fullDiskKeepsOldFile()
+{
+    QFETCH(qint64, leave);
+    test::SmallDisk disk(2048);
+    if (!disk.isMounted())
+        QSKIP("a small tmpfs needs root");
+    const QString target = disk.path() + QStringLiteral("/prefs.xml");
+    writeText(target, "old");
+    disk.fill(leave);
+    QString error;
+    const bool written = writeBytes(target, 300 * 1024, &error);
+    QVERIFY(!written);
+    QVERIFY2(error.contains(QStringLiteral("space")), qPrintable(error));
+    QCOMPARE(readAll(target), QByteArray("old"));
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList{QStringLiteral("prefs.xml")});
+}
+
+void tst_StagedFile::copyIntoFailingDeviceReports()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("scan.pdf"));
+    writeText(source, QByteArray(3 << 20, 's'));
+    test::FailDevice device(1 << 20);
+    QString error;
+    QVERIFY(!copyInto(source, device, &error));
+    QVERIFY2(error.contains(QStringLiteral("No space left")), qPrintable(error));
+}
+
+QTEST_GUILESS_MAIN(tst_StagedFile)
+#include "tst_stagedfile.moc"
