@@ -1,0 +1,150 @@
+#pragma once
+
+#include "archive/Outcome.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace filora {
+
+class Database;
+
+using DocumentId = qint32;
+using TagId = qint32;
+
+struct Tag
+{
+    TagId id = 0;
+    QString name;
+    bool operator==(const Tag &) const = default;
+};
+
+// A stored document as its row holds it.
+struct Document
+{
+    DocumentId id = 0;
+    QDate date; // invalid when the row has no date
+    QString description;
+    QString fileName; // the PDF's name, e.g. "121826143005_1234.pdf"
+    QString folder;   // its month folder under scanned_files, e.g. "1226"
+};
+
+// Both ends included.
+struct DateRange
+{
+    QDate from;
+    QDate to;
+};
+
+// What a document is to become: a new one filed, or a stored one changed.
+struct DocumentDraft
+{
+    QDate date;
+    QString description;
+    QList<TagId> tags; // at least one
+    // The PDF to file: a working file outside the archive, copied in. Empty when changing a
+    // stored document keeps its PDF.
+    QString pdf;
+};
+
+// What a check of the archive found.
+struct ArchiveCheck
+{
+    // PDFs under scanned_files that no document names and that no document deleted through
+    // Filora named, as absolute paths.
+    QStringList unfiledPdfs;
+    // Documents whose PDF is missing.
+    QList<Document> missingPdfs;
+};
+
+// One data folder: its database db.mdb and the PDFs under scanned_files/MMYY/. The only way
+// the windows and commands reach the data. Each operation that changes the archive runs in
+// one write transaction together with the PDF it stages, and either happens completely or
+// leaves the archive as it was. Expected refusals (a duplicate name, a tag in use, a document
+// another program deleted, a full disk, a path outside the data folder) come back as a
+// Problem with a sentence for the user; a failure of the engine itself is thrown as Failure.
+class Archive
+{
+public:
+    // The database file in a data folder.
+    static constexpr auto databaseFileName = "db.mdb";
+    static constexpr auto pdfFolderName = "scanned_files";
+
+    // Opens the data folder's database. Brings an older database up to date (search indexes,
+    // the folded tag names with their unique index, duplicate tag names merged, missing
+    // folded names filled in, a counter below a stored record number raised), under the write
+    // lock only when something needs it. Throws Failure (Database::cannotOpenNumber when the
+    // file cannot be opened, Database::missingTableNumber for a file without our tables).
+    static std::unique_ptr<Archive> open(const QString &dataFolder);
+    // Makes a new data folder's database from the template, written safely.
+    static Outcome<void> create(const QString &dataFolder, const QString &templatePath);
+
+    ~Archive();
+    Archive(const Archive &) = delete;
+    Archive &operator=(const Archive &) = delete;
+
+    // The data folder as given to open(), and resolved (links followed).
+    QString dataFolder() const { return m_dataFolder; }
+
+    // Tags, ordered by name (case-blind).
+    QList<Tag> tags();
+    std::optional<Tag> tag(TagId id);
+    // The tag of that name ignoring case (Unicode case folding), created when there is none;
+    // a tag that another program created meanwhile is reused.
+    Outcome<Tag> findOrAddTag(const QString &name);
+    // A new tag; refused when one of that name exists:
+    // "Another record called <name> already on file. Cannot create."
+    Outcome<Tag> addTag(const QString &name);
+    // Refused when another tag has that name (the same message) or the tag is gone
+    // (Problem::NotFound, "Cannot find record: <id>").
+    Outcome<void> renameTag(TagId id, const QString &name);
+    // Refused while a document carries it: "There are documents linked to this tag. Cannot delete."
+    Outcome<void> deleteTag(TagId id);
+
+    // Documents.
+    std::optional<Document> document(DocumentId id);
+    QList<TagId> tagsOf(DocumentId id);
+    // Documents carrying at least one of the tags and, when a range is given, dated within
+    // it; each once, in date and id order. No tags find nothing.
+    std::vector<Document> search(const QList<TagId> &tags, const std::optional<DateRange> &dates);
+
+    // Files a new document: its PDF copied into the month folder of its date, named after the
+    // moment of filing and its record number.
+    Outcome<DocumentId> fileDocument(const DocumentDraft &draft);
+    // Files a PDF already under scanned_files that no document names, where it lies.
+    Outcome<DocumentId> adoptPdf(const QString &storedPdf, const DocumentDraft &draft);
+    // Changes a stored document; a draft with a PDF replaces the stored one, which is swapped
+    // only once the new file is whole. Refused, changing nothing, when the document is gone.
+    Outcome<void> updateDocument(DocumentId id, const DocumentDraft &draft);
+    // Removes the document's rows; its PDF stays on disk and is remembered as deleted, so a
+    // check never offers it again.
+    Outcome<void> deleteDocument(DocumentId id);
+
+    // The stored PDF of a document, resolved with links followed; refused when it would lie
+    // outside the data folder or its names are not plain names.
+    Outcome<QString> pdfPath(const Document &document);
+
+    // Removes temporary files in the archive left by programs of this host that died, and
+    // those of other hosts older than a day. Returns how many were removed.
+    int removeAbandonedFiles();
+    // Finds PDFs no document names and documents without their PDF. Opens its own connection,
+    // so it may run on a worker thread while the archive is in use.
+    static ArchiveCheck check(const QString &dataFolder);
+
+    // The engine, for the benchmarks and tests that compare statements.
+    Database &database() { return *m_db; }
+
+private:
+    Archive(QString dataFolder, std::unique_ptr<Database> db);
+
+    QString m_dataFolder;
+    std::unique_ptr<Database> m_db;
+};
+
+} // namespace filora

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "settings/PreferencesFile.h"
+
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace filora {
+
+// What a double click on a result does.
+enum class DoubleClickAction { Edit, Open, Locate };
+
+// The filter the main window keeps for the next start.
+struct SavedFilter
+{
+    bool allDates = false;
+    std::optional<QDate> from; // none when never stored or unreadable
+    std::optional<QDate> to;
+    QSet<qint32> tags; // the tags ticked in the filter
+};
+
+// The user's settings over the preferences file. Every element name lives in one table of
+// keys and defaults (Settings.cpp); callers never spell an element name.
+class Settings
+{
+public:
+    enum class Key {
+        DataFolder,  // dblocation
+        HelpHost,    // helphost, default "https://filora.example.org"
+        DoubleClick, // DoubleClick: "Edit", "Open" or "Locate"
+        RetainTags,  // retaintags: "1" or "0"
+        AllDates,    // chkDates: "1" or "0"
+        FilterFrom,  // dtFrom: a date number
+        FilterTo,    // dtTo: a date number
+    };
+
+    // How reading the file went.
+    enum class LoadResult {
+        Missing, // no file yet: a first run
+        Read,
+        Damaged, // unreadable, too large or too deep: kept as <file>.damaged, settings start empty
+    };
+
+    // The preferences file in `folder` (Filora_Preferences.xml).
+    explicit Settings(const QString &folder);
+
+    const QString &path() const { return m_path; }
+    LoadResult load();
+    // Writes the whole file safely; on failure the previous file stays whole.
+    bool save(QString *error = nullptr) const;
+
+    QString value(Key key) const; // the default when the element is missing or empty
+    void setValue(Key key, const QString &value);
+
+    QString dataFolder() const { return value(Key::DataFolder); }
+    void setDataFolder(const QString &folder) { setValue(Key::DataFolder, folder); }
+    // The page at `path` ("/help/index.html") of the help host; a host without a scheme gets https.
+    QUrl webPage(const QString &path) const;
+    std::optional<DoubleClickAction> doubleClickAction() const; // none when not chosen yet
+    void setDoubleClickAction(DoubleClickAction action);
+    bool retainTags() const;
+    void setRetainTags(bool retain);
+
+    // The saved filter: tags as <tagprofiles><filoraloadfilter><Tag<id>>1|0</…>.
+    SavedFilter filter() const;
+    // Stores the filter; `knownTags` are all tags of the archive, each stored as ticked or not.
+    void setFilter(const SavedFilter &filter, const QList<qint32> &knownTags);
+
+    // A window's stored position setting, element <window><setting> ("frmMainTop"); empty when none.
+    QString windowSetting(const QString &window, const QString &setting) const;
+    void setWindowSetting(const QString &window, const QString &setting, const QString &value);
+
+    // The document itself, for the structured elements kept by their own modules (scanners).
+    PreferencesFile &document() { return m_file; }
+    const PreferencesFile &document() const { return m_file; }
+
+private:
+    QString m_path;
+    PreferencesFile m_file;
+};
+
+} // namespace filora
