@@ -1,54 +1,59 @@
 #include "app/AppWindows.h"
 
-#include "app/Module1.h"
-#include "ui/about/frmAbout.h"
-#include "ui/location/frmLocateDatabase.h"
-#include "ui/main/frmMain.h"
-#include "ui/scan/frmScanNew.h"
-#include "ui/tags/frmTags.h"
+#include "app/Application.h"
+#include "ui/about/AboutDialog.h"
+#include "ui/document/DocumentDialog.h"
+#include "ui/location/DataLocationDialog.h"
+#include "ui/main/MainWindow.h"
+#include "ui/tags/TagsDialog.h"
 
 namespace filora {
 
-void AppWindows::runMain()
+void AppWindows::restart()
 {
-    Main();
+    m_application->start();
 }
 
 void AppWindows::showMainWindow()
 {
-    auto *window = new frmMain;
+    Application &app = *m_application;
+    auto *window = new MainWindow(*app.archive(), app.settings(), app.seams());
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->showMaximized();
 }
 
-void AppWindows::showLocateDatabase()
+void AppWindows::showDataLocation(const QString &problem)
 {
     // Showing it again while it is open brings it to the front; one that was closed (and waits
     // for its deletion) is never shown again.
-    if (!m_locateDatabase || !m_locateDatabase->isVisible()) {
-        m_locateDatabase = new frmLocateDatabase;
-        m_locateDatabase->setAttribute(Qt::WA_DeleteOnClose);
+    if (!m_dataLocation || !m_dataLocation->isVisible()) {
+        Application &app = *m_application;
+        m_dataLocation = new DataLocationDialog(app.settings(), app.seams(), app.templateDatabase(), problem);
+        m_dataLocation->setAttribute(Qt::WA_DeleteOnClose);
     }
-    m_locateDatabase->show();
-    m_locateDatabase->raise();
-    m_locateDatabase->activateWindow();
+    m_dataLocation->show();
+    m_dataLocation->raise();
+    m_dataLocation->activateWindow();
 }
 
-void AppWindows::showScanNew(QWidget *parent)
+bool AppWindows::showDocument(QWidget *parent, const DocumentRequest &request)
 {
-    frmScanNew dialog(parent);
-    dialog.exec();
+    Application &app = *m_application;
+    DocumentDialog dialog(*app.archive(), app.settings(), app.seams(), request, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
-void AppWindows::showTags(QWidget *parent)
+void AppWindows::showTagMaintenance(QWidget *parent)
 {
-    frmTags dialog(parent);
+    Application &app = *m_application;
+    TagsDialog dialog(*app.archive(), app.settings(), app.seams(), parent);
     dialog.exec();
 }
 
 void AppWindows::showAbout(QWidget *parent)
 {
-    frmAbout dialog(parent);
+    Application &app = *m_application;
+    AboutDialog dialog(app.settings(), app.seams(), parent);
     dialog.exec();
 }
 

@@ -6,21 +6,25 @@
 
 namespace filora {
 
-class frmLocateDatabase;
+class Application;
+class DataLocationDialog;
 
-// The program's real windows.
+// The program's real windows, each made with what it needs of the application.
 class AppWindows : public Windows
 {
 public:
-    void runMain() override;
+    void setApplication(Application *application) { m_application = application; }
+
+    void restart() override;
     void showMainWindow() override;
-    void showLocateDatabase() override;
-    void showScanNew(QWidget *parent) override;
-    void showTags(QWidget *parent) override;
+    void showDataLocation(const QString &problem) override;
+    bool showDocument(QWidget *parent, const DocumentRequest &request) override;
+    void showTagMaintenance(QWidget *parent) override;
     void showAbout(QWidget *parent) override;
 
 private:
-    QPointer<frmLocateDatabase> m_locateDatabase;
+    Application *m_application = nullptr;
+    QPointer<DataLocationDialog> m_dataLocation;
 };
 
 } // namespace filora

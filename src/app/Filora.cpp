@@ -1,14 +1,12 @@
 #include "app/Filora.h"
 
 #include "app/AppWindows.h"
+#include "app/Application.h"
 #include "app/MessageReportSink.h"
-#include "app/Module1.h"
 #include "core/Guard.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/FolderPicker.h"
 #include "ui/common/Messages.h"
-#include "ui/common/Program.h"
-#include "ui/scan/SaneScanner.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -29,27 +27,23 @@ int runFilora(const std::function<void()> &started)
     SystemDesktop desktop;
     DialogFolderPicker folderPicker;
     AppWindows windows;
-    MessageReportSink reports;
-    SaneScanner saneScanner;
-    Program &p = program();
-    p.messages = &messages;
-    p.desktop = &desktop;
-    p.folderPicker = &folderPicker;
-    p.windows = &windows;
+    MessageReportSink reports(messages);
     errorReport::setSink(&reports);
-    setScanner(&saneScanner);
 
-    try {
-        Main();
-    } catch (const Failure &f) {
-        errorReport::end(f);
+    int status = 1;
+    {
+        Application application(Seams{messages, desktop, folderPicker, windows});
+        windows.setApplication(&application);
+        try {
+            application.start();
+        } catch (const Failure &f) {
+            errorReport::end(f);
+        }
+        if (started)
+            started();
+        status = QApplication::exec();
+        // The archive's connection goes before Qt's registry of connections, which outlives no static.
     }
-    if (started)
-        started();
-    const int status = QApplication::exec();
-    // The connection goes before Qt's registry of connections, which outlives no static.
-    p.db.reset();
-    setScanner(nullptr);
     return status;
 }
 

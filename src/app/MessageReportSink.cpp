@@ -1,7 +1,7 @@
 #include "app/MessageReportSink.h"
 
+#include "core/Product.h"
 #include "ui/common/Messages.h"
-#include "ui/common/Program.h"
 
 #include <cstdlib>
 
@@ -9,13 +9,12 @@ namespace filora {
 
 void MessageReportSink::report(const QString &text)
 {
-    program().messages->show(nullptr, Messages::Icon::Critical, QStringLiteral("Application Error"), text,
-                             Messages::Buttons::Ok);
+    m_messages.show(nullptr, Messages::Icon::Critical, QStringLiteral("Application Error"), text, Messages::Buttons::Ok);
 }
 
 void MessageReportSink::endProgram(const QString &text)
 {
-    program().messages->show(nullptr, Messages::Icon::Critical, program().product_name, text, Messages::Buttons::Ok);
+    m_messages.show(nullptr, Messages::Icon::Critical, QLatin1String(productName), text, Messages::Buttons::Ok);
     // Nothing after an unexpected failure can be trusted: no destructor runs, nothing is written.
     // SQLite rolls back an unfinished transaction from its journal at the next opening.
     std::_Exit(EXIT_FAILURE);

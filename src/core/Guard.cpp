@@ -1,5 +1,7 @@
 #include "core/Guard.h"
 
+#include "core/Product.h"
+
 #include <cstdlib>
 
 namespace filora {
@@ -46,7 +48,7 @@ void show(const QString &module, const QString &procedure, int line, const Failu
 
 void end(const Failure &failure)
 {
-    const QString last = lastMessageText(QStringLiteral("Filora"), failure);
+    const QString last = lastMessageText(QLatin1String(productName), failure);
     if (g_sink) {
         g_sink->endProgram(last);
     } else {

@@ -1,8 +1,10 @@
 // Start-up: which window comes, which message first, and what was written.
-#include "app/Module1.h"
+#include "app/Application.h"
+#include "archive/Archive.h"
 #include "core/CrashGuard.h"
+#include "core/StagedFile.h"
+#include "store/Database.h"
 #include "support/Fixture.h"
-#include "ui/common/Program.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +13,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace filora;
 using test::Fixture;
@@ -28,12 +32,11 @@ void writeFile(const QString &path, const QByteArray &content)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-void storePreferences(const QString &dblocation)
+void storePreferences(Fixture &fixture, const QString &dblocation)
 {
-    PreferencesFile prefs;
-    prefs.setRootName(QStringLiteral("Filora"));
-    prefs.root().setChildText(QStringLiteral("dblocation"), dblocation);
-    prefs.save(program().preferencesPath());
+    Settings stored(fixture.ownFolder());
+    stored.setDataFolder(dblocation);
+    QVERIFY(stored.save());
 }
 
 } // namespace
@@ -51,25 +54,27 @@ private slots:
     void openDatabaseShowsMainWindow();
     void runningTwiceInstallsGuardOnce();
     void unwritableApplicationFolderIsReported();
+    void abandonedWorkingFilesGoAtStart();
 };
 
 void tst_App::firstRunCreatesFolderAndEmptyPreferences()
 {
     Fixture fixture;
     QDir(fixture.root()).removeRecursively();
-    Main();
+    Application app(fixture.seams());
+    app.start();
 
-    const Program &p = program();
-    QCOMPARE(p.app_data_folder, QDir::cleanPath(fixture.root() + QStringLiteral("/xdg")) + QStringLiteral("/Brenlow"));
-    QVERIFY(QFileInfo(p.app_data_folder).isDir());
+    QCOMPARE(Application::ownFolder(), QDir::cleanPath(fixture.root() + QStringLiteral("/xdg")) + QStringLiteral("/Brenlow"));
+    QVERIFY(QFileInfo(Application::ownFolder()).isDir());
     QDomDocument written;
-    QFile file(p.preferencesPath());
+    QFile file(app.settings().path());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(written.setContent(&file));
     QCOMPARE(written.documentElement().tagName(), QStringLiteral("Filora"));
     QVERIFY(written.documentElement().firstChildElement().isNull());
     QVERIFY(fixture.messages.shown.isEmpty());
-    QCOMPARE(fixture.windows.calls, QStringList{QStringLiteral("frmLocateDatabase")});
+    QCOMPARE(fixture.windows.calls, QStringList{QStringLiteral("DataLocationDialog")});
+    QCOMPARE(fixture.windows.dataLocationProblems, QStringList{QString()});
     QVERIFY(fixture.sink.reports.isEmpty());
 }
 
@@ -85,11 +90,13 @@ void tst_App::damagedPreferencesActLikeFirstRun()
 {
     QFETCH(QByteArray, content);
     Fixture fixture;
-    writeFile(program().preferencesPath(), content);
-    Main();
+    writeFile(fixture.settings.path(), content);
+    Application app(fixture.seams());
+    app.start();
     QVERIFY(fixture.messages.shown.isEmpty());
-    QCOMPARE(fixture.windows.calls, QStringList{QStringLiteral("frmLocateDatabase")});
-    QVERIFY(program().data_folder.isEmpty());
+    QCOMPARE(fixture.windows.calls, QStringList{QStringLiteral("DataLocationDialog")});
+    QVERIFY(app.settings().dataFolder().isEmpty());
+    QVERIFY(!app.archive());
 }
 
 void tst_App::databaseThatCannotOpen_data()
@@ -121,12 +128,12 @@ void tst_App::databaseThatCannotOpen()
     if (kind == QLatin1String("not a database"))
         writeFile(folder + QStringLiteral("/db.mdb"), QByteArray("%PDF-1.4 a scan, not a database\n").repeated(100));
     if (kind == QLatin1String("no tagged")) {
-        fixture.makeDataFolder();
-        program().database().execute(QStringLiteral("DROP TABLE tagged"), {});
-        program().db.reset();
+        fixture.makeDataFolder().database().execute(QStringLiteral("DROP TABLE tagged"), {});
+        fixture.closeArchive();
     }
-    storePreferences(folder);
-    Main();
+    storePreferences(fixture, folder);
+    Application app(fixture.seams());
+    app.start();
 
     QCOMPARE(fixture.messages.shown.size(), 1);
     const auto &shown = fixture.messages.shown.first();
@@ -134,44 +141,45 @@ void tst_App::databaseThatCannotOpen()
     QCOMPARE(shown.title, QStringLiteral("Filora"));
     QCOMPARE(shown.icon, Messages::Icon::None);
     QCOMPARE(shown.buttons, Messages::Buttons::Ok);
-    QCOMPARE(program().db_error_text, message);
-    QCOMPARE(fixture.windows.calls, QStringList{QStringLiteral("frmLocateDatabase")});
-    QVERIFY(!program().db);
+    QCOMPARE(fixture.windows.calls, QStringList{QStringLiteral("DataLocationDialog")});
+    QCOMPARE(fixture.windows.dataLocationProblems, QStringList{message});
+    QVERIFY(!app.archive());
 }
 
 void tst_App::openDatabaseShowsMainWindow()
 {
     Fixture fixture;
-    const QString folder = fixture.makeDataFolder();
-    program().db.reset();
-    storePreferences(folder);
-    Main();
+    const QString folder = fixture.makeDataFolder().dataFolder();
+    fixture.closeArchive();
+    storePreferences(fixture, folder);
+    Application app(fixture.seams());
+    app.start();
     QVERIFY(fixture.messages.shown.isEmpty());
-    QCOMPARE(fixture.windows.calls, QStringList{QStringLiteral("frmMain")});
-    QCOMPARE(program().data_folder, folder);
-    QVERIFY(program().db && program().db->isOpen());
-    QVERIFY(program().db_error_text.isEmpty());
+    QCOMPARE(fixture.windows.calls, QStringList{QStringLiteral("MainWindow")});
+    QVERIFY(app.archive());
+    QCOMPARE(app.archive()->dataFolder(), QFileInfo(folder).canonicalFilePath());
 }
 
 void tst_App::runningTwiceInstallsGuardOnce()
 {
     Fixture fixture;
-    Main();
+    Application app(fixture.seams());
+    app.start();
     QVERIFY(crashGuard::installed());
     // A handler of our own in place of the guard's: a second installation would replace it.
     struct sigaction marker{};
     marker.sa_handler = SIG_IGN;
     struct sigaction guard{};
     sigaction(SIGBUS, &marker, &guard);
-    const QString folder = fixture.makeDataFolder();
-    program().db.reset();
-    storePreferences(folder);
-    Main();
+    const QString folder = fixture.makeDataFolder().dataFolder();
+    fixture.closeArchive();
+    storePreferences(fixture, folder);
+    app.start();
     struct sigaction after{};
     sigaction(SIGBUS, &guard, &after);
     QVERIFY(after.sa_handler == SIG_IGN);
-    QCOMPARE(fixture.windows.calls, (QStringList{QStringLiteral("frmLocateDatabase"), QStringLiteral("frmMain")}));
-    QVERIFY(program().db->isOpen());
+    QCOMPARE(fixture.windows.calls, (QStringList{QStringLiteral("DataLocationDialog"), QStringLiteral("MainWindow")}));
+    QVERIFY(app.archive());
 }
 
 void tst_App::unwritableApplicationFolderIsReported()
@@ -180,10 +188,36 @@ void tst_App::unwritableApplicationFolderIsReported()
     // A file where the application-data folder should go.
     QDir(fixture.root() + QStringLiteral("/xdg")).removeRecursively();
     writeFile(fixture.root() + QStringLiteral("/xdg"), "in the way");
-    QVERIFY_THROWS_EXCEPTION(Failure, Main());
+    Application app(fixture.seams());
+    QVERIFY_THROWS_EXCEPTION(Failure, app.start());
     QCOMPARE(fixture.sink.reports.size(), 1);
     QVERIFY(fixture.sink.reports[0].contains(QStringLiteral("Module: Module1\r\nProcedure: Main\r\n")));
     QVERIFY(fixture.windows.calls.isEmpty());
+}
+
+// A working PDF of a program that died goes at the next start; a running program's stays.
+void tst_App::abandonedWorkingFilesGoAtStart()
+{
+    Fixture fixture;
+    const QString folder = fixture.ownFolder();
+    const QString live = folder + QStringLiteral("/current_scan~") + FileOwner::self().host + QLatin1Char('~')
+        + QString::number(FileOwner::self().pid) + QStringLiteral("~1.pdf");
+    writeFile(live, "%PDF-1.4 mine");
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    const QString dead = folder + QStringLiteral("/current_scan~") + FileOwner::self().host + QLatin1Char('~')
+        + QString::number(child) + QStringLiteral("~1.pdf");
+    writeFile(dead, "%PDF-1.4 left behind");
+    const QString users = folder + QStringLiteral("/current_scan.pdf");
+    writeFile(users, "%PDF-1.4 of an older version");
+
+    Application app(fixture.seams());
+    app.start();
+    QVERIFY(QFileInfo::exists(live));
+    QVERIFY(!QFileInfo::exists(dead));
+    QVERIFY(QFileInfo::exists(users));
 }
 
 QTEST_MAIN(tst_App)

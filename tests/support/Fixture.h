@@ -1,17 +1,28 @@
 #pragma once
 
+#include "settings/Settings.h"
 #include "support/TestSeams.h"
+#include "ui/common/Seams.h"
 
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
+namespace filora {
+class Archive;
+}
+
 namespace filora::test {
 
-// A fresh program for one test: the seams replaced by recorders, the error reports recorded,
-// the system data folder (XDG_DATA_HOME) and the application-data folder in a temporary
-// folder, an empty preferences document. Restores the program-wide state when it goes.
+// A fresh world for one test: the seams replaced by recorders, the error reports recorded,
+// the user's data folder (XDG_DATA_HOME) in a temporary folder with Filora's own folder in it,
+// and empty settings over the real preferences file there.
 class Fixture
 {
+    // First: everything else lives in it.
+    QTemporaryDir m_dir;
+
 public:
     Fixture();
     ~Fixture();
@@ -20,21 +31,31 @@ public:
 
     // The temporary folder everything of this test lives in.
     QString root() const { return m_dir.path(); }
-    // A new data folder made from the template database, stored as dblocation and opened.
-    QString makeDataFolder(const QString &name = QStringLiteral("data"));
+    // Filora's own folder (preferences, working PDFs): <root>/xdg/Brenlow.
+    QString ownFolder() const;
+    // A new data folder made from the template database, stored as the data folder in the
+    // settings and opened; the fixture keeps the archive.
+    Archive &makeDataFolder(const QString &name = QStringLiteral("data"));
+    // The archive makeDataFolder opened.
+    Archive &archive() { return *m_archive; }
+    // Closes the archive (before a test opens the folder its own way).
+    void closeArchive();
     // The template database beside the test programs.
     static QString templatePath();
     // Reads the preferences file back as text.
     QString preferencesFileText() const;
+
+    Seams seams() { return Seams{messages, desktop, picker, windows}; }
 
     RecordingMessages messages;
     RecordingDesktop desktop;
     ScriptedFolderPicker picker;
     RecordingWindows windows;
     RecordingSink sink;
+    Settings settings;
 
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<Archive> m_archive;
 };
 
 } // namespace filora::test

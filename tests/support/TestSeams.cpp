@@ -27,44 +27,45 @@ QString ScriptedFolderPicker::pickFolder(QWidget *, const QString &prompt)
     return answers.isEmpty() ? QString() : answers.dequeue();
 }
 
-void RecordingWindows::runMain()
+void RecordingWindows::restart()
 {
-    calls << QStringLiteral("runMain");
-    if (onRunMain)
-        onRunMain();
+    calls << QStringLiteral("restart");
+    if (onRestart)
+        onRestart();
 }
 
 void RecordingWindows::showMainWindow()
 {
-    calls << QStringLiteral("frmMain");
+    calls << QStringLiteral("MainWindow");
     if (onMainWindow)
         onMainWindow();
 }
 
-void RecordingWindows::showLocateDatabase()
+void RecordingWindows::showDataLocation(const QString &problem)
 {
-    calls << QStringLiteral("frmLocateDatabase");
-    if (onLocateDatabase)
-        onLocateDatabase();
+    calls << QStringLiteral("DataLocationDialog");
+    dataLocationProblems << problem;
+    if (onDataLocation)
+        onDataLocation(problem);
 }
 
-void RecordingWindows::showScanNew(QWidget *parent)
+bool RecordingWindows::showDocument(QWidget *parent, const DocumentRequest &request)
 {
-    calls << QStringLiteral("frmScanNew");
-    if (onScanNew)
-        onScanNew(parent);
+    calls << QStringLiteral("DocumentDialog");
+    documentRequests << request;
+    return onDocument ? onDocument(parent, request) : false;
 }
 
-void RecordingWindows::showTags(QWidget *parent)
+void RecordingWindows::showTagMaintenance(QWidget *parent)
 {
-    calls << QStringLiteral("frmTags");
-    if (onTags)
-        onTags(parent);
+    calls << QStringLiteral("TagsDialog");
+    if (onTagMaintenance)
+        onTagMaintenance(parent);
 }
 
 void RecordingWindows::showAbout(QWidget *parent)
 {
-    calls << QStringLiteral("frmAbout");
+    calls << QStringLiteral("AboutDialog");
     if (onAbout)
         onAbout(parent);
 }

@@ -58,23 +58,26 @@ public:
     QString pickFolder(QWidget *parent, const QString &prompt) override;
 };
 
-// Records which windows were asked for; optional actions run the real ones.
+// Records which windows were asked for (by their names: "MainWindow", "DataLocationDialog",
+// "DocumentDialog", "TagsDialog", "AboutDialog", "restart"); optional actions run the real ones.
 class RecordingWindows : public Windows
 {
 public:
     QStringList calls;
-    std::function<void()> onRunMain;
+    QStringList dataLocationProblems;
+    QList<DocumentRequest> documentRequests;
+    std::function<void()> onRestart;
     std::function<void()> onMainWindow;
-    std::function<void()> onLocateDatabase;
-    std::function<void(QWidget *)> onScanNew;
-    std::function<void(QWidget *)> onTags;
+    std::function<void(const QString &)> onDataLocation;
+    std::function<bool(QWidget *, const DocumentRequest &)> onDocument;
+    std::function<void(QWidget *)> onTagMaintenance;
     std::function<void(QWidget *)> onAbout;
 
-    void runMain() override;
+    void restart() override;
     void showMainWindow() override;
-    void showLocateDatabase() override;
-    void showScanNew(QWidget *parent) override;
-    void showTags(QWidget *parent) override;
+    void showDataLocation(const QString &problem) override;
+    bool showDocument(QWidget *parent, const DocumentRequest &request) override;
+    void showTagMaintenance(QWidget *parent) override;
     void showAbout(QWidget *parent) override;
 };
 

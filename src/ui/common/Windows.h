@@ -1,23 +1,39 @@
 #pragma once
 
+#include "archive/Archive.h"
+
+#include <QString>
+
+#include <optional>
+
 class QWidget;
 
 namespace filora {
 
-// How one window shows another. The program builds the real windows; tests substitute
-// a recorder or build them themselves. Keeps each window's library free of the others.
+// What the document dialog is opened for: a new document, a stored one to change, or a PDF
+// found under scanned_files that no document names, to be filed where it lies.
+struct DocumentRequest
+{
+    std::optional<DocumentId> edit;
+    QString unfiledPdf;
+};
+
+// How one window opens another. The program makes the real windows; tests substitute a
+// recorder. Keeps each window's library free of the others.
 class Windows
 {
 public:
     virtual ~Windows() = default;
-    // The start-up sequence, run again after a data folder was chosen.
-    virtual void runMain() = 0;
-    // Modeless windows: the main window and the data-location dialog.
+    // The start-up sequence again, after a data folder was chosen.
+    virtual void restart() = 0;
+    // Modeless windows: the main window over the open archive, and the data-location dialog,
+    // which shows `problem` (why the stored data folder could not be opened) when not empty.
     virtual void showMainWindow() = 0;
-    virtual void showLocateDatabase() = 0;
-    // Modal windows; each returns when the window has closed.
-    virtual void showScanNew(QWidget *parent) = 0;
-    virtual void showTags(QWidget *parent) = 0;
+    virtual void showDataLocation(const QString &problem) = 0;
+    // Modal windows; each returns when the window has closed. showDocument returns whether a
+    // document was saved.
+    virtual bool showDocument(QWidget *parent, const DocumentRequest &request) = 0;
+    virtual void showTagMaintenance(QWidget *parent) = 0;
     virtual void showAbout(QWidget *parent) = 0;
 };
 

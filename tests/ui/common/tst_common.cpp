@@ -1,15 +1,10 @@
+// What every window shares: popup menus, window positions, twips and the dialogs' look.
 #include "core/DateNumber.h"
-#include "core/Failure.h"
-#include "store/Database.h"
-#include "store/Recordset.h"
-#include "store/Utilities.h"
 #include "support/Fixture.h"
 #include "ui/common/DialogLook.h"
 #include "ui/common/PopupMenu.h"
-#include "ui/common/Program.h"
-#include "ui/common/Shell.h"
-#include "ui/common/StoredFiles.h"
 #include "ui/common/Twips.h"
+#include "ui/common/WindowPlacement.h"
 
 #include <QDialog>
 #include <QDir>
@@ -30,38 +25,22 @@ using namespace filora;
 
 namespace {
 
-struct Item
+// The maintenance menu as the main window builds it.
+struct MaintenanceMenu
 {
-    int kind;
-    QString caption;
-    QString key;
-    bool enabled;
-};
-
-void build(PopupMenu &menu, int capacity, const QList<Item> &items, const QString &colour = QStringLiteral("Grey"))
-{
-    program().menu_capacity = capacity;
-    p_popMenu(menu);
-    for (const Item &item : items)
-        add_pop_menu(menu, item.kind, 1, item.caption, item.key, item.enabled, colour);
-}
-
-const QList<Item> maintenanceMenu{
-    {0, QStringLiteral("When double clicking on a file..."), QStringLiteral("mnuAddFile"), false},
-    {0, QStringLiteral(" -> Edit Scan"), QStringLiteral("mnuDoubleClickEdit"), true},
-    {0, QStringLiteral(" -> Open PDF"), QStringLiteral("mnuDoubleClickOpen"), true},
-    {0, QStringLiteral(" -> Locate PDF"), QStringLiteral("mnuDoubleClickLocate"), true},
-    {1, {}, {}, true},
-    {0, QStringLiteral("Tag Maintenance"), QStringLiteral("mnuTags"), true},
-    {1, {}, {}, true},
-    {0, QStringLiteral("Data Location"), QStringLiteral("mnuData"), true},
-};
-
-const QList<Item> helpMenu{
-    {0, QStringLiteral("Online Help"), QStringLiteral("mnuHelp"), true},
-    {0, QStringLiteral("Get Support"), QStringLiteral("mnuSupport"), true},
-    {1, {}, {}, true},
-    {0, QStringLiteral("About Filora"), QStringLiteral("mnuAbout"), true},
+    explicit MaintenanceMenu(PopupMenu &menu)
+    {
+        menu.reset(QStringLiteral("When double clicking on a file..."));
+        edit = menu.addChoice(QStringLiteral(" -> Edit Scan"), true);
+        open = menu.addChoice(QStringLiteral(" -> Open PDF"), false);
+        menu.addSeparator();
+        tags = menu.addItem(QStringLiteral("Tag Maintenance"));
+        plain = menu.addAction(QStringLiteral("Plain Item"));
+    }
+    QAction *edit;
+    QAction *open;
+    QAction *tags;
+    QAction *plain;
 };
 
 bool near(const QColor &actual, const QColor &expected, int tolerance = 3)
@@ -82,9 +61,9 @@ int darkest(const QImage &image, const QRect &rect)
     return lowest;
 }
 
-QString storedSetting(const QString &name)
+QString storedSetting(test::Fixture &fixture, const QString &window, const QString &setting)
 {
-    return program().prefs.root().childText(name);
+    return fixture.settings.windowSetting(window, setting);
 }
 
 } // namespace
@@ -97,16 +76,10 @@ private slots:
     void init() { m_fixture.emplace(); }
     void cleanup() { m_fixture.reset(); }
 
-    void menuNumbering_data();
-    void menuNumbering();
-    void secondMenuReplacesKeys();
-    void capacityLimitsItems();
-    void disabledGreyAndCheckedItems();
+    void menuTitleItemsAndChoices();
+    void resetEmptiesMenu();
     void keyboardChoosesItem();
     void menuLook();
-
-    void specialFolder();
-    void unknownSpecialFolderFails();
 
     void firstOpeningCentred();
     void storedPosition_data();
@@ -116,126 +89,55 @@ private slots:
     void twipsConversion_data();
     void twipsConversion();
 
-    void storedPdfPath_data();
-    void storedPdfPath();
-    void ensureFolder_data();
-    void ensureFolder();
-
     void fixedDialog();
     void gradientPanelShadesDown();
     void removeCrossIsRed();
-
-    void addTagStoresUnderNewLinks();
-    void addTagFailureIsReported();
 
 private:
     std::optional<test::Fixture> m_fixture;
 };
 
-void tst_Common::menuNumbering_data()
-{
-    QTest::addColumn<int>("number");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("heading") << 1 << "mnuAddFile" << "disabled";
-    QTest::newRow("first item") << 2 << "mnuDoubleClickEdit" << "item";
-    QTest::newRow("last of three") << 4 << "mnuDoubleClickLocate" << "item";
-    QTest::newRow("separator counted") << 5 << "" << "separator";
-    QTest::newRow("after first separator") << 6 << "mnuTags" << "item";
-    QTest::newRow("second separator") << 7 << "" << "separator";
-    QTest::newRow("last item") << 8 << "mnuData" << "item";
-    QTest::newRow("element 0") << 0 << "" << "none";
-    QTest::newRow("beyond the items") << 9 << "" << "none";
-}
-
-void tst_Common::menuNumbering()
-{
-    QFETCH(int, number);
-    QFETCH(QString, key);
-    QFETCH(QString, kind);
-    PopupMenu menu(nullptr);
-    build(menu, 20, maintenanceMenu);
-    QCOMPARE(program().menu_keys.size(), 21);
-    QCOMPARE(menuKey(number), key);
-
-    QAction *action = menu.item(number);
-    QCOMPARE(action == nullptr, kind == QLatin1String("none"));
-    if (!action)
-        return;
-    QCOMPARE(action->isSeparator(), kind == QLatin1String("separator"));
-    if (action->isSeparator())
-        return;
-    QSignalSpy clicked(&menu, &PopupMenu::itemClicked);
-    action->trigger();
-    if (kind == QLatin1String("disabled")) {
-        QCOMPARE(clicked.size(), 0);
-    } else {
-        QCOMPARE(clicked.size(), 1);
-        QCOMPARE(clicked.at(0).at(0).toInt(), number);
-    }
-}
-
-void tst_Common::secondMenuReplacesKeys()
-{
-    PopupMenu first(nullptr);
-    build(first, 20, maintenanceMenu);
-    PopupMenu second(nullptr);
-    build(second, 10, helpMenu);
-    QCOMPARE(program().menu_keys.size(), 11);
-    QCOMPARE(menuKey(6), QString());
-    QCOMPARE(menuKey(4), QStringLiteral("mnuAbout"));
-
-    // Rebuilding the same menu starts it empty.
-    build(second, 10, helpMenu);
-    QCOMPARE(second.itemCount(), 4);
-}
-
-void tst_Common::capacityLimitsItems()
+void tst_Common::menuTitleItemsAndChoices()
 {
     PopupMenu menu(nullptr);
-    program().menu_capacity = 20;
-    p_popMenu(menu);
-    for (int n = 1; n <= 20; ++n)
-        add_pop_menu(menu, 0, 1, QStringLiteral("Item %1").arg(n), QStringLiteral("mnu%1").arg(n), true, {});
-    QCOMPARE(menuKey(20), QStringLiteral("mnu20"));
-    QVERIFY(m_fixture->sink.reports.isEmpty());
+    const MaintenanceMenu items(menu);
+    const QList<QAction *> all = menu.actions();
+    QCOMPARE(all.size(), 7);
+    QCOMPARE(all.at(0)->text(), QStringLiteral("When double clicking on a file..."));
+    QVERIFY(!all.at(0)->isEnabled());
+    QVERIFY(all.at(1)->isSeparator());
+    QVERIFY(items.edit->isCheckable() && items.edit->isChecked());
+    QVERIFY(items.open->isCheckable() && !items.open->isChecked());
+    QVERIFY(!items.tags->isCheckable());
+    QCOMPARE(PopupMenu::itemColour(items.tags), QColor(128, 128, 128));
+    QVERIFY(!PopupMenu::itemColour(items.plain).isValid());
 
-    try {
-        add_pop_menu(menu, 0, 1, QStringLiteral("Item 21"), QStringLiteral("mnu21"), true, {});
-        QFAIL("the 21st item was taken");
-    } catch (const Failure &f) {
-        QCOMPARE(f.number(), Failure::passedOnNumber);
-    }
-    QCOMPARE(m_fixture->sink.reports.size(), 1);
-    const QString report = m_fixture->sink.reports.first();
-    QVERIFY2(report.contains(QStringLiteral("Module: Utilities\r\nProcedure: add_pop_menu\r\n")), qPrintable(report));
-    QVERIFY2(report.endsWith(QStringLiteral(" (9)")), qPrintable(report));
-    QCOMPARE(menu.itemCount(), 20);
+    // A scanner's or a tag's name is shown as it is: its ampersand is no access key.
+    QAction *named = menu.addItem(QStringLiteral("Smith & Sons Scanner"));
+    QCOMPARE(named->text(), QStringLiteral("Smith && Sons Scanner"));
+    QCOMPARE(named->iconText(), QStringLiteral("Smith & Sons Scanner"));
 }
 
-void tst_Common::disabledGreyAndCheckedItems()
+void tst_Common::resetEmptiesMenu()
 {
     PopupMenu menu(nullptr);
-    build(menu, 20, maintenanceMenu);
-    add_pop_menu(menu, 0, 1, QStringLiteral("Plain"), QStringLiteral("mnuPlain"), true, {});
-
-    QVERIFY(!menu.item(1)->isEnabled());
-    QVERIFY(menu.item(2)->isEnabled());
-    QCOMPARE(menu.itemColour(2), QColor(128, 128, 128));
-    QVERIFY(!menu.itemColour(9).isValid());
-
-    menu.setItemChecked(3, true);
-    menu.setItemChecked(4, false);
-    QVERIFY(menu.item(3)->isCheckable() && menu.item(3)->isChecked());
-    QVERIFY(!menu.item(4)->isChecked());
-    QVERIFY(!menu.item(2)->isCheckable());
+    const MaintenanceMenu items(menu);
+    menu.reset();
+    QVERIFY(menu.actions().isEmpty());
+    menu.reset(QStringLiteral("Select which scanner"));
+    QCOMPARE(menu.actions().size(), 2);
 }
 
 void tst_Common::keyboardChoosesItem()
 {
     PopupMenu menu(nullptr);
-    build(menu, 10, helpMenu);
-    QSignalSpy clicked(&menu, &PopupMenu::itemClicked);
+    menu.reset();
+    QAction *help = menu.addItem(QStringLiteral("Online Help"));
+    menu.addItem(QStringLiteral("Get Support"));
+    menu.addSeparator();
+    QAction *about = menu.addItem(QStringLiteral("About Filora"));
+    QSignalSpy helpChosen(help, &QAction::triggered);
+    QSignalSpy aboutChosen(about, &QAction::triggered);
     menu.popup(QPoint(10, 10));
     QVERIFY(QTest::qWaitForWindowExposed(&menu));
     // Down three times passes over the separator to "About Filora".
@@ -243,61 +145,41 @@ void tst_Common::keyboardChoosesItem()
     QTest::keyClick(&menu, Qt::Key_Down);
     QTest::keyClick(&menu, Qt::Key_Down);
     QTest::keyClick(&menu, Qt::Key_Return);
-    QCOMPARE(clicked.size(), 1);
-    QCOMPARE(menuKey(clicked.at(0).at(0).toInt()), QStringLiteral("mnuAbout"));
+    QCOMPARE(aboutChosen.size(), 1);
+    QCOMPARE(helpChosen.size(), 0);
 }
 
 void tst_Common::menuLook()
 {
     PopupMenu menu(nullptr);
-    build(menu, 20, maintenanceMenu);
-    add_pop_menu(menu, 0, 1, QStringLiteral("Plain Item"), QStringLiteral("mnuPlain"), true, {});
+    const MaintenanceMenu items(menu);
     menu.popup(QPoint(10, 10));
     QVERIFY(QTest::qWaitForWindowExposed(&menu));
-    menu.setItemChecked(3, true);
-    menu.setActiveAction(menu.item(2));
+    menu.setActiveAction(items.open);
     const QImage image = menu.grab().toImage();
 
-    const QRect selected = menu.actionGeometry(menu.item(2));
+    const QRect selected = menu.actionGeometry(items.open);
     const int middle = selected.center().y();
     QVERIFY(near(image.pixelColor(selected.right() - 4, middle), QColor(255, 238, 194)));
     QVERIFY(near(image.pixelColor(selected.left() + 1, middle), QColor(0, 0, 128)));
 
-    const QRect plain = menu.actionGeometry(menu.item(6));
-    QVERIFY(near(image.pixelColor(plain.right() - 4, plain.center().y()), Qt::white));
-    const QColor margin = image.pixelColor(plain.left() + 2, plain.center().y());
+    const QRect grey = menu.actionGeometry(items.tags);
+    QVERIFY(near(image.pixelColor(grey.right() - 4, grey.center().y()), Qt::white));
+    const QColor margin = image.pixelColor(grey.left() + 2, grey.center().y());
     QVERIFY2(margin.red() >= 238 && margin.red() <= 251 && margin.red() == margin.blue(),
              qPrintable(margin.name()));
 
     // Grey text has no pixel darker than its grey; an item without a colour is drawn darker.
-    QVERIFY(darkest(image, plain) >= 120);
-    QVERIFY(darkest(image, menu.actionGeometry(menu.item(9))) < 100);
+    QVERIFY(darkest(image, grey) >= 120);
+    QVERIFY(darkest(image, menu.actionGeometry(items.plain)) < 100);
 
     // The check mark stands in the margin of its item only.
-    const auto checkColumn = [&](int n) {
-        const QRect item = menu.actionGeometry(menu.item(n));
+    const auto checkColumn = [&](const QAction *action) {
+        const QRect item = menu.actionGeometry(action);
         return QRect(item.left(), item.top(), item.height(), item.height());
     };
-    QVERIFY(darkest(image, checkColumn(3)) < 200);
-    QVERIFY(darkest(image, checkColumn(6)) >= 235);
-}
-
-void tst_Common::specialFolder()
-{
-    const QString home = QDir(m_fixture->root()).filePath(QStringLiteral("system data"));
-    qputenv("XDG_DATA_HOME", (home + QLatin1Char('/')).toLocal8Bit());
-    QCOMPARE(SpecialFolder(commonAppData), home);
-    QVERIFY(m_fixture->sink.reports.isEmpty());
-}
-
-void tst_Common::unknownSpecialFolderFails()
-{
-    QVERIFY_THROWS_EXCEPTION(Failure, SpecialFolder(5));
-    QCOMPARE(m_fixture->sink.reports.size(), 1);
-    const QString report = m_fixture->sink.reports.first();
-    QVERIFY2(report.contains(QStringLiteral("Module: Utilities\r\nProcedure: SpecialFolder\r\n")), qPrintable(report));
-    QVERIFY2(report.endsWith(QStringLiteral("\r\n\r\nThe folder path could not be detected (513)")),
-             qPrintable(report));
+    QVERIFY(darkest(image, checkColumn(items.edit)) < 200);
+    QVERIFY(darkest(image, checkColumn(items.tags)) >= 235);
 }
 
 void tst_Common::firstOpeningCentred()
@@ -305,15 +187,15 @@ void tst_Common::firstOpeningCentred()
     QWidget window;
     window.setObjectName(QStringLiteral("frmTags"));
     window.setFixedSize(twips::toPixels(6000), twips::toPixels(4000));
-    GetScreenPosition(&window, false);
+    restorePosition(&window, m_fixture->settings);
 
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     QVERIFY(qAbs(window.y() - (screen.height() - window.height()) / 2.0) <= 1);
     QVERIFY(qAbs(window.x() - (screen.width() - window.width()) / 2.0) <= 1);
 
     static const QRegularExpression decimal(QStringLiteral(R"(^\d+(\.\d+)?$)"));
-    const QString top = storedSetting(QStringLiteral("frmTagsTop"));
-    const QString left = storedSetting(QStringLiteral("frmTagsLeft"));
+    const QString top = storedSetting(*m_fixture, QStringLiteral("frmTags"), QStringLiteral("Top"));
+    const QString left = storedSetting(*m_fixture, QStringLiteral("frmTags"), QStringLiteral("Left"));
     QVERIFY2(decimal.match(top).hasMatch(), qPrintable(top));
     QVERIFY2(decimal.match(left).hasMatch(), qPrintable(left));
     QCOMPARE(twips::toPixels(leadingNumber(top)), window.y());
@@ -339,15 +221,15 @@ void tst_Common::storedPosition()
     QFETCH(QString, left);
     QFETCH(double, expectedTop);
     QFETCH(double, expectedLeft);
-    set_FormSettings(program().prefs, QStringLiteral("frmScanNew"), QStringLiteral("Top"), top);
-    set_FormSettings(program().prefs, QStringLiteral("frmScanNew"), QStringLiteral("Left"), left);
+    m_fixture->settings.setWindowSetting(QStringLiteral("frmScanNew"), QStringLiteral("Top"), top);
+    m_fixture->settings.setWindowSetting(QStringLiteral("frmScanNew"), QStringLiteral("Left"), left);
     QWidget window;
     window.setObjectName(QStringLiteral("frmScanNew"));
     window.resize(300, 200);
-    GetScreenPosition(&window, false);
+    restorePosition(&window, m_fixture->settings);
     QCOMPARE(window.pos(), QPoint(twips::toPixels(expectedLeft), twips::toPixels(expectedTop)));
-    QCOMPARE(storedSetting(QStringLiteral("frmScanNewTop")), top);
-    QCOMPARE(storedSetting(QStringLiteral("frmScanNewLeft")), left);
+    QCOMPARE(storedSetting(*m_fixture, QStringLiteral("frmScanNew"), QStringLiteral("Top")), top);
+    QCOMPARE(storedSetting(*m_fixture, QStringLiteral("frmScanNew"), QStringLiteral("Left")), left);
 }
 
 void tst_Common::positionRoundTrip()
@@ -356,14 +238,16 @@ void tst_Common::positionRoundTrip()
     moved.setObjectName(QStringLiteral("frmTags"));
     moved.resize(300, 200);
     moved.move(123, 45);
-    SetScreenPosition(&moved);
-    QCOMPARE(leadingNumber(storedSetting(QStringLiteral("frmTagsTop"))), twips::fromPixels(45));
-    QCOMPARE(leadingNumber(storedSetting(QStringLiteral("frmTagsLeft"))), twips::fromPixels(123));
+    storePosition(&moved, m_fixture->settings);
+    QCOMPARE(leadingNumber(storedSetting(*m_fixture, QStringLiteral("frmTags"), QStringLiteral("Top"))),
+             twips::fromPixels(45));
+    QCOMPARE(leadingNumber(storedSetting(*m_fixture, QStringLiteral("frmTags"), QStringLiteral("Left"))),
+             twips::fromPixels(123));
 
     QWidget reopened;
     reopened.setObjectName(QStringLiteral("frmTags"));
     reopened.resize(300, 200);
-    GetScreenPosition(&reopened, false);
+    restorePosition(&reopened, m_fixture->settings);
     QCOMPARE(reopened.pos(), QPoint(123, 45));
 }
 
@@ -387,78 +271,6 @@ void tst_Common::twipsConversion()
     QWidget widget;
     twips::place(&widget, inches * 1440, 1440, inches * 1440, 720);
     QCOMPARE(widget.geometry(), QRect(pixels, qRound(dpi), pixels, qRound(dpi / 2)));
-}
-
-void tst_Common::storedPdfPath_data()
-{
-    QTest::addColumn<QString>("location");
-    QTest::addColumn<QString>("fname");
-    QTest::addColumn<bool>("usable");
-    QTest::newRow("plain names") << "0909" << "092309143005_7.pdf" << true;
-    QTest::newRow("names with blanks and dots") << "09 09" << "a..b.pdf" << true;
-    QTest::newRow("empty location") << "" << "a.pdf" << false;
-    QTest::newRow("empty file name") << "0909" << "" << false;
-    QTest::newRow("location .") << "." << "a.pdf" << false;
-    QTest::newRow("location ..") << ".." << "db.mdb" << false;
-    QTest::newRow("file name ..") << "0909" << ".." << false;
-    QTest::newRow("slash") << "0909" << "../../db.mdb" << false;
-    QTest::newRow("backslash") << "0909\\.." << "a.pdf" << false;
-    QTest::newRow("NUL") << "0909" << QStringLiteral("a.pdf") + QChar(0) + QStringLiteral(".txt") << false;
-}
-
-void tst_Common::storedPdfPath()
-{
-    QFETCH(QString, location);
-    QFETCH(QString, fname);
-    QFETCH(bool, usable);
-    const QString data = QDir(m_fixture->root()).filePath(QStringLiteral("data"));
-
-    const std::optional<QString> path = filora::storedPdfPath(data, location, fname);
-
-    QCOMPARE(path.has_value(), usable);
-    if (usable)
-        QCOMPARE(*path, data + QStringLiteral("/scanned_files/") + location + QLatin1Char('/') + fname);
-}
-
-void tst_Common::ensureFolder_data()
-{
-    QTest::addColumn<QString>("folder"); // below the test's root
-    QTest::addColumn<QString>("fileInTheWay"); // a file made first, "" for none
-    QTest::addColumn<int>("failure"); // 0 for none
-    QTest::newRow("missing: made") << "scanned_files" << "" << 0;
-    QTest::newRow("there: kept") << "." << "" << 0;
-    QTest::newRow("parent missing") << "gone/0909" << "" << 76;
-    QTest::newRow("parent is a file") << "scanned_files/0909" << "scanned_files" << 76;
-    QTest::newRow("a file in its place") << "0909" << "0909" << 75;
-}
-
-void tst_Common::ensureFolder()
-{
-    QFETCH(QString, folder);
-    QFETCH(QString, fileInTheWay);
-    QFETCH(int, failure);
-    const QDir root(m_fixture->root());
-    const QString kept = root.filePath(QStringLiteral("kept.pdf"));
-    QFile keptFile(kept);
-    QVERIFY(keptFile.open(QIODevice::WriteOnly));
-    keptFile.close();
-    if (!fileInTheWay.isEmpty()) {
-        QFile file(root.filePath(fileInTheWay));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-    const QString path = root.filePath(folder);
-
-    int raised = 0;
-    try {
-        filora::ensureFolder(path);
-    } catch (const Failure &f) {
-        raised = f.number();
-    }
-
-    QCOMPARE(raised, failure);
-    QCOMPARE(QFileInfo(path).isDir(), failure == 0);
-    QVERIFY(QFileInfo::exists(kept));
-    QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("gone"))));
 }
 
 void tst_Common::fixedDialog()
@@ -498,38 +310,6 @@ void tst_Common::removeCrossIsRed()
     QVERIFY(centre.red() > 150 && centre.green() < 60 && centre.blue() < 60);
     QCOMPARE(cross.pixelColor(0, 8).alpha(), 0);
     QVERIFY(!addIcon().isNull());
-}
-
-void tst_Common::addTagStoresUnderNewLinks()
-{
-    m_fixture->makeDataFolder();
-    Database &db = program().database();
-
-    const qint32 bills = addTag(db, QStringLiteral("Bills"));
-    const qint32 taxes = addTag(db, QStringLiteral("O'Brien & Taxes"));
-
-    QVERIFY(bills > 0);
-    QCOMPARE(taxes, bills + 1);
-    QCOMPARE(getNewLink(db), taxes + 1); // the counter moved past both
-    Recordset stored = db.openRecordset(sql::tagByLink, {taxes});
-    QVERIFY(!stored.eof());
-    QCOMPARE(stored.text(QStringLiteral("Description")), QStringLiteral("O'Brien & Taxes"));
-    QVERIFY(m_fixture->sink.reports.isEmpty());
-}
-
-void tst_Common::addTagFailureIsReported()
-{
-    m_fixture->makeDataFolder();
-    Database &db = program().database();
-    db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tags BEGIN SELECT RAISE(ABORT, 'refused'); END"),
-               {});
-
-    QVERIFY_THROWS_EXCEPTION(Failure, addTag(db, QStringLiteral("Bills")));
-
-    QCOMPARE(m_fixture->sink.reports.size(), 1);
-    QVERIFY2(m_fixture->sink.reports.first().contains(QStringLiteral("Module: Utilities\r\nProcedure: addTag\r\n")),
-             qPrintable(m_fixture->sink.reports.first()));
-    QVERIFY(db.openRecordset(sql::allTags).eof());
 }
 
 QTEST_MAIN(tst_Common)

@@ -1,0 +1,107 @@
+#include "app/Application.h"
+
+#include "archive/Archive.h"
+#include "archive/WorkingPdf.h"
+#include "core/CrashGuard.h"
+#include "core/Failure.h"
+#include "core/Guard.h"
+#include "core/Product.h"
+#include "store/Database.h"
+#include "ui/common/Messages.h"
+#include "ui/common/Windows.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace filora {
+
+namespace {
+
+// Labels of the error report.
+constexpr auto module = "Module1";
+
+QString cannotFindText()
+{
+    return QLatin1String(productName)
+        + QStringLiteral(" cannot find or open your database file. If the file resides on a network drive please "
+                         "ensure that you are connected to that network drive.");
+}
+
+} // namespace
+
+QString Application::ownFolder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        fail(513, QStringLiteral("The folder path could not be detected"), QStringLiteral("SpecialFolder"));
+    return QDir::cleanPath(data) + QStringLiteral("/Brenlow");
+}
+
+Application::Application(const Seams &seams)
+    : m_seams(seams)
+    , m_folder(ownFolder())
+    , m_settings(m_folder)
+{
+}
+
+Application::~Application() = default;
+
+void Application::start()
+{
+    guarded(module, "Main", [&] {
+        crashGuard::install();
+        // The user's data folder itself may be missing for a new user, so the whole path is made.
+        if (!QFileInfo(m_folder).isDir() && !QDir().mkpath(m_folder))
+            fail(75, QStringLiteral("Path/File access error"), QStringLiteral("Main"));
+        if (m_settings.load() != Settings::LoadResult::Read)
+            m_settings.save();
+        WorkingPdf::removeAbandoned(m_folder);
+        m_archive.reset();
+        QString problem;
+        if (openArchive(&problem)) {
+            m_seams.windows.showMainWindow();
+            return;
+        }
+        if (!problem.isEmpty())
+            m_seams.messages.show(nullptr, Messages::Icon::None, QLatin1String(productName), problem,
+                                  Messages::Buttons::Ok);
+        m_seams.windows.showDataLocation(problem);
+    });
+}
+
+bool Application::openArchive(QString *problem)
+{
+    problem->clear();
+    const QString folder = m_settings.dataFolder();
+    if (folder.isEmpty())
+        return false;
+    if (!QFileInfo(QDir(folder).filePath(QLatin1String(Archive::databaseFileName))).isFile()) {
+        *problem = cannotFindText();
+        return false;
+    }
+    try {
+        m_archive = Archive::open(folder);
+        return true;
+    } catch (const Failure &f) {
+        *problem = f.number() == Database::cannotOpenNumber
+            ? cannotFindText()
+            : QStringLiteral("Error ") + QString::number(f.number()) + QStringLiteral(": ") + f.description();
+        return false;
+    }
+}
+
+QString Application::templateDatabase() const
+{
+    if (!m_templateOverride.isEmpty())
+        return m_templateOverride;
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/dbm.mdb");
+    if (QFileInfo(beside).isFile())
+        return beside;
+    const QString shared =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/filora/dbm.mdb"));
+    return QFileInfo(shared).isFile() ? shared : beside;
+}
+
+} // namespace filora
