@@ -1,6 +1,6 @@
 #pragma once
 
-#include "prefs/PreferencesFile.h"
+#include "settings/PreferencesFile.h"
 #include "store/Database.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "prefs/PrefsElement.h"
+#include "settings/PrefsElement.h"
 
 #include <QDomDocument>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "prefs/PreferencesFile.h"
+#include "settings/PreferencesFile.h"
 
 #include <QFile>
 #include <QSaveFile>

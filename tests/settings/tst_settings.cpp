@@ -1,6 +1,6 @@
 // The preferences document and its file: loading whatever lies on disk, atomic writing,
 // and the per-window settings kept in it.
-#include "prefs/PreferencesFile.h"
+#include "settings/PreferencesFile.h"
 #include "store/Utilities.h"
 
 #include <QDir>
@@ -12,7 +12,7 @@
 
 using namespace filora;
 
-class tst_Prefs : public QObject
+class tst_Settings : public QObject
 {
     Q_OBJECT
 
@@ -32,13 +32,13 @@ private:
     QString m_path;
 };
 
-void tst_Prefs::init()
+void tst_Settings::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_path = m_dir->filePath(QStringLiteral("Filora_Preferences.xml"));
 }
 
-QString tst_Prefs::write(const QByteArray &content)
+QString tst_Settings::write(const QByteArray &content)
 {
     QFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
@@ -46,7 +46,7 @@ QString tst_Prefs::write(const QByteArray &content)
     return m_path;
 }
 
-void tst_Prefs::loadingBadFilesGivesEmptyDocument_data()
+void tst_Settings::loadingBadFilesGivesEmptyDocument_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("empty file") << QByteArray();
@@ -55,7 +55,7 @@ void tst_Prefs::loadingBadFilesGivesEmptyDocument_data()
     QTest::newRow("another root") << QByteArray("<Other><dblocation>/data</dblocation></Other>");
 }
 
-void tst_Prefs::loadingBadFilesGivesEmptyDocument()
+void tst_Settings::loadingBadFilesGivesEmptyDocument()
 {
     QFETCH(QByteArray, content);
     PreferencesFile prefs;
@@ -65,7 +65,7 @@ void tst_Prefs::loadingBadFilesGivesEmptyDocument()
     QVERIFY(!prefs.root().hasChild(QStringLiteral("dblocation")));
 }
 
-void tst_Prefs::validFileRoundTrips()
+void tst_Settings::validFileRoundTrips()
 {
     PreferencesFile prefs;
     prefs.setRootName(QStringLiteral("Filora"));
@@ -82,7 +82,7 @@ void tst_Prefs::validFileRoundTrips()
              QStringLiteral("1"));
 }
 
-void tst_Prefs::saveReplacesDamagedFile()
+void tst_Settings::saveReplacesDamagedFile()
 {
     PreferencesFile prefs;
     prefs.load(write("<Filora><dbloc"));
@@ -93,7 +93,7 @@ void tst_Prefs::saveReplacesDamagedFile()
     QCOMPARE(again.root().childText(QStringLiteral("DoubleClick")), QStringLiteral("Open"));
 }
 
-void tst_Prefs::failedWriteKeepsEarlierFile()
+void tst_Settings::failedWriteKeepsEarlierFile()
 {
     if (geteuid() == 0)
         QSKIP("root writes into read-only folders");
@@ -110,7 +110,7 @@ void tst_Prefs::failedWriteKeepsEarlierFile()
     QCOMPARE(again.root().childText(QStringLiteral("dblocation")), QStringLiteral("/first"));
 }
 
-void tst_Prefs::elementsAreViews()
+void tst_Settings::elementsAreViews()
 {
     PreferencesFile prefs;
     PrefsElement filter = prefs.root().findOrAddChild(QStringLiteral("tagprofiles"));
@@ -121,7 +121,7 @@ void tst_Prefs::elementsAreViews()
     QCOMPARE(prefs.toString().count(QStringLiteral("<Tag7")), 1);
 }
 
-void tst_Prefs::formSettings()
+void tst_Settings::formSettings()
 {
     PreferencesFile prefs;
     QCOMPARE(get_FormSettings(prefs, QStringLiteral("frmTags"), QStringLiteral("Top")), QString());
@@ -136,5 +136,5 @@ void tst_Prefs::formSettings()
     QCOMPARE(get_FormSettings(again, QStringLiteral("frmTags"), QStringLiteral("Top")), QString());
 }
 
-QTEST_GUILESS_MAIN(tst_Prefs)
-#include "tst_prefs.moc"
+QTEST_GUILESS_MAIN(tst_Settings)
+#include "tst_settings.moc"

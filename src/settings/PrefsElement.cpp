@@ -1,4 +1,4 @@
-#include "prefs/PrefsElement.h"
+#include "settings/PrefsElement.h"
 
 #include <QDomDocument>
 #include <QDomText>
