@@ -1,9 +1,23 @@
 #include "settings/PrefsElement.h"
 
+#include "core/Failure.h"
+#include "settings/XmlText.h"
+
 #include <QDomDocument>
 #include <QDomText>
 
 namespace filora {
+
+namespace {
+
+QDomElement newElement(QDomElement &parent, const QString &tag)
+{
+    if (!xmlText::isValidName(tag))
+        fail(5, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("PrefsElement"));
+    return parent.appendChild(parent.ownerDocument().createElement(tag)).toElement();
+}
+
+} // namespace
 
 PrefsElement::PrefsElement(QDomElement element)
     : m_element(std::move(element))
@@ -12,15 +26,18 @@ PrefsElement::PrefsElement(QDomElement element)
 
 PrefsElement PrefsElement::findOrAddChild(const QString &tag)
 {
-    QDomElement child = m_element.firstChildElement(tag);
-    if (child.isNull())
-        child = m_element.appendChild(m_element.ownerDocument().createElement(tag)).toElement();
-    return PrefsElement(child);
+    QDomElement found = m_element.firstChildElement(tag);
+    return PrefsElement(found.isNull() ? newElement(m_element, tag) : found);
+}
+
+PrefsElement PrefsElement::child(const QString &tag) const
+{
+    return PrefsElement(m_element.firstChildElement(tag));
 }
 
 QString PrefsElement::childText(const QString &tag) const
 {
-    return m_element.firstChildElement(tag).text();
+    return child(tag).text();
 }
 
 void PrefsElement::setChildText(const QString &tag, const QString &text)
@@ -35,23 +52,38 @@ bool PrefsElement::hasChild(const QString &tag) const
 
 PrefsElement PrefsElement::addChild(const QString &tag)
 {
-    return PrefsElement(m_element.appendChild(m_element.ownerDocument().createElement(tag)).toElement());
+    return PrefsElement(newElement(m_element, tag));
 }
 
 QList<PrefsElement> PrefsElement::childElements() const
 {
     QList<PrefsElement> children;
-    for (QDomElement child = m_element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
-        children << PrefsElement(child);
+    for (QDomElement element = m_element.firstChildElement(); !element.isNull(); element = element.nextSiblingElement())
+        children << PrefsElement(element);
     return children;
+}
+
+QString PrefsElement::text() const
+{
+    const QString stored = m_element.text();
+    if (m_element.attribute(QLatin1String(encodingAttribute)) == QLatin1String(percentEncoding))
+        return xmlText::percentDecoded(stored);
+    return stored;
 }
 
 void PrefsElement::setText(const QString &text)
 {
     while (!m_element.firstChild().isNull())
         m_element.removeChild(m_element.firstChild());
-    if (!text.isEmpty())
+    m_element.removeAttribute(QLatin1String(encodingAttribute));
+    if (text.isEmpty())
+        return;
+    if (xmlText::needsEncoding(text)) {
+        m_element.setAttribute(QLatin1String(encodingAttribute), QLatin1String(percentEncoding));
+        m_element.appendChild(m_element.ownerDocument().createTextNode(xmlText::percentEncoded(text)));
+    } else {
         m_element.appendChild(m_element.ownerDocument().createTextNode(text));
+    }
 }
 
 } // namespace filora
