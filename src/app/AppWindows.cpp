@@ -9,6 +9,11 @@
 
 namespace filora {
 
+AppWindows::AppWindows(Scanner *scanner)
+    : m_scanner(scanner)
+{
+}
+
 void AppWindows::runMain()
 {
     Main();
@@ -36,7 +41,7 @@ void AppWindows::showLocateDatabase()
 
 void AppWindows::showScanNew(QWidget *parent)
 {
-    frmScanNew dialog(parent);
+    frmScanNew dialog(m_scanner, parent);
     dialog.exec();
 }
 

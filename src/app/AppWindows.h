@@ -6,12 +6,16 @@
 
 namespace filora {
 
+class Scanner;
 class frmLocateDatabase;
 
 // The program's real windows.
 class AppWindows : public Windows
 {
 public:
+    // The scan dialogs scan with `scanner`.
+    explicit AppWindows(Scanner *scanner);
+
     void runMain() override;
     void showMainWindow() override;
     void showLocateDatabase() override;
@@ -20,6 +24,7 @@ public:
     void showAbout(QWidget *parent) override;
 
 private:
+    Scanner *m_scanner;
     QPointer<frmLocateDatabase> m_locateDatabase;
 };
 

@@ -4,11 +4,11 @@
 #include "app/MessageReportSink.h"
 #include "app/Module1.h"
 #include "core/Guard.h"
+#include "scanner/SaneScanner.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/FolderPicker.h"
 #include "ui/common/Messages.h"
 #include "ui/common/Program.h"
-#include "ui/scan/SaneScanner.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -25,19 +25,20 @@ int runFilora(const std::function<void()> &started)
         icon.addFile(QStringLiteral(":/icons/filora-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
 
+    // The devices are looked for at once, on the scanner's own thread, while the program starts.
+    SaneScanner scanner;
+    scanner.discover();
     BoxMessages messages;
     SystemDesktop desktop;
     DialogFolderPicker folderPicker;
-    AppWindows windows;
+    AppWindows windows(&scanner);
     MessageReportSink reports;
-    SaneScanner saneScanner;
     Program &p = program();
     p.messages = &messages;
     p.desktop = &desktop;
     p.folderPicker = &folderPicker;
     p.windows = &windows;
     errorReport::setSink(&reports);
-    setScanner(&saneScanner);
 
     try {
         Main();
@@ -49,7 +50,6 @@ int runFilora(const std::function<void()> &started)
     const int status = QApplication::exec();
     // The connection goes before Qt's registry of connections, which outlives no static.
     p.db.reset();
-    setScanner(nullptr);
     return status;
 }
 
