@@ -1,6 +1,6 @@
 #include "scanner/ScanSettings.h"
 
-#include "prefs/PrefsElement.h"
+#include "settings/PrefsElement.h"
 
 #include <cstdlib>
 

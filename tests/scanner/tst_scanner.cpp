@@ -1,6 +1,6 @@
 #include "pdf/PdfInspect.h"
 
-#include "prefs/PreferencesFile.h"
+#include "settings/PreferencesFile.h"
 #include "scanner/SaneScanner.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "prefs/PrefsElement.h"
+#include "settings/PrefsElement.h"
 #include "scanner/ScanOffer.h"
 #include "scanner/ScanSettings.h"
 #include "scanner/ScannerDevice.h"
