@@ -1,6 +1,6 @@
 #include "app/Module1.h"
 #include "core/CrashGuard.h"
-#include "prefs/PreferencesFile.h"
+#include "settings/PreferencesFile.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 #include "support/Fixture.h"
