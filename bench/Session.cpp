@@ -3,49 +3,72 @@
 #include "Archive.h"
 #include "Reference.h"
 
+#include "archive/Archive.h"
 #include "core/DateNumber.h"
-#include "ui/common/Program.h"
+#include "support/Fixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QEventLoop>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
 
 namespace filora::bench {
 
-Session::Session(const QString &archive)
-    : m_path(QDir(dataFolder(archive)).filePath(QStringLiteral("db.mdb")))
+namespace {
+
+template <class Control>
+Control *control(const QWidget &window, const char *name)
 {
-    Program &p = program();
-    p.data_folder = dataFolder(archive);
-    p.prefs.root().setChildText(QStringLiteral("dblocation"), p.data_folder);
-    p.db = std::make_unique<Database>();
-    p.db->open(m_path);
-    m_window = std::make_unique<frmMain>();
-    m_window->show();
-    QCoreApplication::processEvents();
-    fgL = m_window->findChild<QTableWidget *>(QStringLiteral("fgL"));
-    fgR = m_window->findChild<QTableView *>(QStringLiteral("fgR"));
-    cmbTags = m_window->findChild<QComboBox *>(QStringLiteral("cmbTags"));
-    chkDates = m_window->findChild<QCheckBox *>(QStringLiteral("chkDates"));
-    dtFrom = m_window->findChild<QDateEdit *>(QStringLiteral("dtFrom"));
-    dtTo = m_window->findChild<QDateEdit *>(QStringLiteral("dtTo"));
-    Label1 = m_window->findChild<QLabel *>(QStringLiteral("Label1"));
-    if (!fgL || !fgR || !cmbTags || !chkDates || !dtFrom || !dtTo || !Label1)
-        qFatal("the main window lacks a control of the filter");
+    auto *found = window.findChild<Control *>(QLatin1String(name));
+    if (!found)
+        qFatal("the main window lacks the control %s", name);
+    return found;
 }
+
+} // namespace
+
+Session::Session(test::Fixture &fixture, const QString &archive)
+    : m_path(QDir(dataFolder(archive)).filePath(QLatin1String(Archive::databaseFileName)))
+{
+    fixture.settings.setDataFolder(dataFolder(archive));
+    m_archive = Archive::open(dataFolder(archive));
+    m_window = std::make_unique<MainWindow>(*m_archive, fixture.settings, fixture.seams());
+    // The check after the first show reads the whole archive on a worker; no figure shares it.
+    QEventLoop checked;
+    QObject::connect(m_window.get(), &MainWindow::archiveCheckFinished, &checked, &QEventLoop::quit);
+    m_window->show();
+    checked.exec();
+    m_tagList = control<QTableWidget>(*m_window, "tagList");
+    m_results = control<QTableView>(*m_window, "resultsView");
+    m_tagPicker = control<QComboBox>(*m_window, "tagPicker");
+    m_addTag = control<QToolButton>(*m_window, "addTagButton");
+    m_allDates = control<QCheckBox>(*m_window, "allDates");
+    m_from = control<QDateEdit>(*m_window, "fromDate");
+    m_to = control<QDateEdit>(*m_window, "toDate");
+    m_addAll = control<QLabel>(*m_window, "addAllLink");
+}
+
+Session::~Session() = default;
 
 void Session::clearFilter()
 {
-    if (Label1->text() != QLatin1String("Add All"))
-        m_window->Label1_Click();
-    fgL->setRowCount(0);
-    m_window->fill_me();
+    if (m_addAll->text() != QLatin1String("Add All"))
+        addAll();
+    m_tagList->setRowCount(0);
+    m_window->runSearch();
+}
+
+void Session::addAll()
+{
+    QTest::mouseClick(m_addAll, Qt::LeftButton);
 }
 
 void Session::setFilter(const QList<qint32> &links, bool allDates, int tagCount)
@@ -53,11 +76,11 @@ void Session::setFilter(const QList<qint32> &links, bool allDates, int tagCount)
     setAllDates(false);
     clearFilter();
     if (links.size() == tagCount) {
-        m_window->Label1_Click();
+        addAll();
     } else {
         for (const qint32 link : links) {
-            cmbTags->setCurrentIndex(cmbTags->findText(tagDescription(link)));
-            m_window->cmdAdd_Click();
+            m_tagPicker->setCurrentIndex(m_tagPicker->findText(tagDescription(link)));
+            m_addTag->click();
         }
     }
     setAllDates(allDates);
@@ -65,13 +88,13 @@ void Session::setFilter(const QList<qint32> &links, bool allDates, int tagCount)
 
 void Session::setAllDates(bool ticked)
 {
-    const QSignalBlocker quiet(chkDates);
-    chkDates->setChecked(ticked);
+    const QSignalBlocker quiet(m_allDates);
+    m_allDates->setChecked(ticked);
 }
 
 void Session::searchAndPaint()
 {
-    m_window->fill_me();
+    m_window->runSearch();
     paint();
 }
 
@@ -82,12 +105,12 @@ void Session::paint()
 
 int Session::results() const
 {
-    return fgR->model()->rowCount();
+    return m_results->model()->rowCount();
 }
 
 QList<qint64> Session::referenceValues(const QList<qint32> &links) const
 {
-    return searchValues(links, !chkDates->isChecked(), dateNumber(dtFrom->date()), dateNumber(dtTo->date()));
+    return searchValues(links, !m_allDates->isChecked(), dateNumber(m_from->date()), dateNumber(m_to->date()));
 }
 
 } // namespace filora::bench

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/frmMain.h"
+#include "ui/main/MainWindow.h"
 
 #include <QList>
 #include <QString>
@@ -13,21 +13,35 @@ class QDateEdit;
 class QLabel;
 class QTableView;
 class QTableWidget;
+class QToolButton;
+
+namespace filora {
+class Archive;
+namespace test {
+class Fixture;
+}
+} // namespace filora
 
 namespace filora::bench {
 
-// The real main window on an archive's data folder, opened as the program opens it. Needs the
-// program-wide state of a test fixture (recorders for the desktop and the message boxes).
+// The real main window on an archive's data folder, opened as the program opens it, with the
+// settings and the recorders for the desktop and the message boxes of a test fixture. The
+// window's check of the archive after it shows has ended before any figure is taken.
 class Session
 {
 public:
-    explicit Session(const QString &archive);
+    Session(test::Fixture &fixture, const QString &archive);
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
 
-    frmMain &window() { return *m_window; }
+    MainWindow &window() { return *m_window; }
     QString databasePath() const { return m_path; }
 
     // Empties the tag list through "Delete All", so that the caption reads "Add All" again.
     void clearFilter();
+    // "Add All", as the user clicks it.
+    void addAll();
     // Picks the tags one by one as the user would ("Add All" when all), within the six months so
     // that each of those searches is short; then ticks "All Dates" when asked, without a search.
     void setFilter(const QList<qint32> &links, bool allDates, int tagCount);
@@ -44,14 +58,16 @@ public:
 
 private:
     QString m_path;
-    std::unique_ptr<frmMain> m_window;
-    QTableWidget *fgL = nullptr;
-    QTableView *fgR = nullptr;
-    QComboBox *cmbTags = nullptr;
-    QCheckBox *chkDates = nullptr;
-    QDateEdit *dtFrom = nullptr;
-    QDateEdit *dtTo = nullptr;
-    QLabel *Label1 = nullptr;
+    std::unique_ptr<Archive> m_archive;
+    std::unique_ptr<MainWindow> m_window;
+    QTableWidget *m_tagList = nullptr;
+    QTableView *m_results = nullptr;
+    QComboBox *m_tagPicker = nullptr;
+    QToolButton *m_addTag = nullptr;
+    QCheckBox *m_allDates = nullptr;
+    QDateEdit *m_from = nullptr;
+    QDateEdit *m_to = nullptr;
+    QLabel *m_addAll = nullptr;
 };
 
 } // namespace filora::bench

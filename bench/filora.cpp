@@ -15,7 +15,7 @@ QTableView *searchedResults()
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (top->objectName() != QLatin1String("frmMain") || !top->isVisible())
             continue;
-        auto *results = top->findChild<QTableView *>(QStringLiteral("fgR"));
+        auto *results = top->findChild<QTableView *>(QStringLiteral("resultsView"));
         if (results && results->model() && results->model()->rowCount() > 0)
             return results;
     }

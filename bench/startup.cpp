@@ -122,7 +122,7 @@ int main(int argc, char **argv)
     {
         test::Fixture fixture;
         clock::setFixed(QDateTime(lastDate(), QTime(12, 0)));
-        Session session(archive);
+        Session session(fixture, archive);
         session.setFilter({1, 2, 3}, false, spec.tags);
         search = medianMs(5, [&] { session.searchAndPaint(); });
         clock::setFixed(QDateTime());

@@ -70,7 +70,7 @@ void addAllFigure(Session &session, const ArchiveSpec &spec)
         3,
         [&] {
             session.clearFilter();
-            session.window().Label1_Click();
+            session.addAll();
             session.paint();
         },
         [&] { reference.run(text, values); });
@@ -107,7 +107,7 @@ int main(int argc, char **argv)
     const auto &[spec, archive] = *found;
     test::Fixture fixture;
     clock::setFixed(QDateTime(lastDate(), QTime(12, 0)));
-    Session session(archive);
+    Session session(fixture, archive);
     if (args.at(3) == modes.at(0))
         searchFigures(session, spec);
     else if (args.at(3) == modes.at(1))

@@ -21,18 +21,18 @@ QVariant ResultsModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
-    const FoundScan &scan = row(index.row());
+    const Document &document = row(index.row());
     switch (index.column()) {
     case DateColumn:
-        return scan.date.isValid() ? m_locale.toString(scan.date, QLocale::ShortFormat) : QString();
+        return document.date.isValid() ? m_locale.toString(document.date, QLocale::ShortFormat) : QString();
     case DescriptionColumn:
-        return scan.description;
+        return document.description;
     case FileNameColumn:
-        return scan.fname;
-    case LocationColumn:
-        return scan.location;
+        return document.fileName;
+    case FolderColumn:
+        return document.folder;
     case IdColumn:
-        return QString::number(scan.link);
+        return QString::number(document.id);
     default:
         return {};
     }
@@ -46,13 +46,13 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
     case DateColumn: return QStringLiteral("Date");
     case DescriptionColumn: return QStringLiteral("Description");
     case FileNameColumn: return QStringLiteral("File Name");
-    case LocationColumn: return QStringLiteral("Location");
+    case FolderColumn: return QStringLiteral("Location");
     case IdColumn: return QStringLiteral("ID");
     default: return {};
     }
 }
 
-void ResultsModel::setRows(std::vector<FoundScan> rows)
+void ResultsModel::setRows(std::vector<Document> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);

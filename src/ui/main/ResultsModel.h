@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/Search.h"
+#include "archive/Archive.h"
 
 #include <QAbstractTableModel>
 #include <QLocale>
@@ -16,7 +16,7 @@ class ResultsModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column { DateColumn, DescriptionColumn, FileNameColumn, LocationColumn, IdColumn, ColumnCount };
+    enum Column { DateColumn, DescriptionColumn, FileNameColumn, FolderColumn, IdColumn, ColumnCount };
 
     explicit ResultsModel(QObject *parent = nullptr);
 
@@ -26,11 +26,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // Replaces every row in one reset.
-    void setRows(std::vector<FoundScan> rows);
-    const FoundScan &row(int row) const { return m_rows.at(static_cast<std::size_t>(row)); }
+    void setRows(std::vector<Document> rows);
+    const Document &row(int row) const { return m_rows.at(static_cast<std::size_t>(row)); }
 
 private:
-    std::vector<FoundScan> m_rows;
+    std::vector<Document> m_rows;
     QLocale m_locale;
 };
 

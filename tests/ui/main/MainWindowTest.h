@@ -1,27 +1,31 @@
 #pragma once
 
-#include "core/DateNumber.h"
+#include "archive/Archive.h"
 #include "store/Database.h"
-#include "store/Recordset.h"
-#include "store/Utilities.h"
-#include "ui/common/Program.h"
-#include "ui/main/frmMain.h"
+#include "support/Fixture.h"
+#include "ui/main/MainWindow.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QResizeEvent>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
 
-// Small helpers for the main window's tests: an archive filled through the store, and the
-// window's controls found by their names.
+#include <memory>
+
+// Small helpers for the main window's tests: an archive filled through its own operations,
+// and the window's controls found by their names.
 namespace filora::test {
 
 template <class Control>
-Control *control(const frmMain &window, const char *name)
+Control *control(const QObject &window, const char *name)
 {
     auto *found = window.findChild<Control *>(QLatin1String(name));
     if (!found)
@@ -29,84 +33,144 @@ Control *control(const frmMain &window, const char *name)
     return found;
 }
 
-inline qint32 addTag(const QString &description)
+inline std::unique_ptr<MainWindow> openMainWindow(Fixture &fixture)
 {
-    return filora::addTag(program().database(), description);
+    return std::make_unique<MainWindow>(fixture.archive(), fixture.settings, fixture.seams());
 }
 
-// A document filed as the scan dialog files it: month folder and a name made of date, time and link.
-inline qint32 addScan(const QDate &date, const QString &description, const QList<qint32> &tags)
+// Shows the window and makes it the active one, so that keys reach its focus widget.
+inline bool showActive(QWidget &window)
 {
-    Database &db = program().database();
-    const qint32 link = getNewLink(db);
-    const QString fname = date.toString(QStringLiteral("MMddyy")) + QStringLiteral("143005_") + QString::number(link)
-        + QStringLiteral(".pdf");
-    db.execute(sql::insertScan, {link, description, dateNumber(date), fname, date.toString(QStringLiteral("MMyy"))});
-    for (const qint32 tag : tags)
-        db.execute(sql::insertTagged, {link, tag});
-    return link;
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
 }
 
-inline QString storedFile(qint32 link)
+// A real PDF of one empty page.
+inline void writePdf(const QString &path)
 {
-    Recordset scan = program().database().openRecordset(sql::scanByLink, {link});
-    return QDir(program().data_folder)
-        .filePath(QStringLiteral("scanned_files/") + scan.text(QStringLiteral("location")) + QLatin1Char('/')
-                  + scan.text(QStringLiteral("fname")));
-}
-
-inline void writeStoredFile(qint32 link)
-{
-    const QString path = storedFile(link);
+    QByteArray pdf("%PDF-1.4\n");
+    const QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+    };
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write("%PDF-1.4\n") < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
         qFatal("cannot write %s", qPrintable(path));
 }
 
-inline int rowsOf(const QString &table, const QString &column, qint32 link)
+inline TagId addTag(Archive &archive, const QString &name)
 {
-    QSqlQuery query = program().database().prepare(
-        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, column), {link});
+    const Outcome<Tag> tag = archive.addTag(name);
+    if (!tag)
+        qFatal("cannot add the tag %s: %s", qPrintable(name), qPrintable(tag.problem().message));
+    return tag->id;
+}
+
+// A document filed as the document dialog files it, with a real PDF.
+inline DocumentId fileDocument(Fixture &fixture, const QDate &date, const QString &description,
+                               const QList<TagId> &tags)
+{
+    const QString pdf = QDir(fixture.root()).filePath(QStringLiteral("incoming.pdf"));
+    writePdf(pdf);
+    const Outcome<DocumentId> filed = fixture.archive().fileDocument(DocumentDraft{date, description, tags, pdf});
+    if (!filed)
+        qFatal("cannot file %s: %s", qPrintable(description), qPrintable(filed.problem().message));
+    QFile::remove(pdf);
+    return *filed;
+}
+
+inline QString storedPdf(Archive &archive, DocumentId id)
+{
+    const std::optional<Document> document = archive.document(id);
+    if (!document)
+        qFatal("no document %d", id);
+    const Outcome<QString> path = archive.pdfPath(*document);
+    if (!path)
+        qFatal("no PDF for document %d: %s", id, qPrintable(path.problem().message));
+    return *path;
+}
+
+inline int rowsOf(Archive &archive, const QString &table, const QString &column, qint32 id)
+{
+    QSqlQuery query = archive.database().prepare(
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, column), {id});
     return query.next() ? query.value(0).toInt() : -1;
 }
 
-inline QStringList listedTags(const frmMain &window)
+inline QStringList listedTags(const MainWindow &window)
 {
-    const auto *list = control<QTableWidget>(window, "fgL");
+    const auto *list = control<QTableWidget>(window, "tagList");
     QStringList names;
     for (int row = 0; row < list->rowCount(); ++row)
         names << list->item(row, 1)->text();
     return names;
 }
 
-inline QList<qint32> resultLinks(const frmMain &window)
+inline QList<DocumentId> resultIds(const MainWindow &window)
 {
-    const QAbstractItemModel *model = control<QTableView>(window, "fgR")->model();
-    QList<qint32> links;
+    const QAbstractItemModel *model = control<QTableView>(window, "resultsView")->model();
+    QList<DocumentId> ids;
     for (int row = 0; row < model->rowCount(); ++row)
-        links << model->index(row, 4).data().toInt();
-    return links;
+        ids << model->index(row, 4).data().toInt();
+    return ids;
 }
 
-inline QStringList resultTexts(const frmMain &window, int column)
+inline QStringList resultTexts(const MainWindow &window, int column)
 {
-    const QAbstractItemModel *model = control<QTableView>(window, "fgR")->model();
+    const QAbstractItemModel *model = control<QTableView>(window, "resultsView")->model();
     QStringList texts;
     for (int row = 0; row < model->rowCount(); ++row)
         texts << model->index(row, column).data().toString();
     return texts;
 }
 
-inline void addToFilter(frmMain &window, const QString &text)
+inline void addToFilter(MainWindow &window, const QString &text)
 {
-    control<QComboBox>(window, "cmbTags")->setEditText(text);
-    window.cmdAdd_Click();
+    control<QComboBox>(window, "tagPicker")->setEditText(text);
+    control<QToolButton>(window, "addTagButton")->click();
 }
 
-inline void selectResult(const frmMain &window, int row)
+// Clicks the remove icon of a listed tag.
+inline void removeListedTag(const MainWindow &window, int row)
 {
-    control<QTableView>(window, "fgR")->selectRow(row);
+    auto *list = control<QTableWidget>(window, "tagList");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, 0)).center());
+}
+
+inline void selectResult(const MainWindow &window, int row)
+{
+    control<QTableView>(window, "resultsView")->selectRow(row);
+}
+
+// The resize the window system sends after the window's size changed.
+inline void sendResize(QWidget &window)
+{
+    QResizeEvent event(window.size(), window.size());
+    QApplication::sendEvent(&window, &event);
+}
+
+// The text of one element of the saved filter in the preferences document.
+inline QString filterElement(const Settings &settings, const QString &name)
+{
+    return settings.document()
+        .existingRoot()
+        .child(QStringLiteral("tagprofiles"))
+        .child(QStringLiteral("filoraloadfilter"))
+        .childText(name);
 }
 
 } // namespace filora::test

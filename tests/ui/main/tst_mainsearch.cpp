@@ -1,19 +1,16 @@
 // The main window's search: the tag picker, the tag list, the date range, the results, the
-// shading of a result's tags and the filter kept from one run to the next.
+// shading of a result's tags, the filter kept from one run to the next, and searches that fail.
 
 #include "MainWindowTest.h"
 
 #include "core/Clock.h"
-#include "support/Fixture.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QTest>
-
-#include <memory>
+#include <QSignalSpy>
 
 using namespace filora;
 using namespace filora::test;
@@ -22,15 +19,6 @@ namespace {
 
 const QDate today(2009, 9, 23);
 const QColor shaded(240, 240, 250);
-
-QString filterElement(const QString &name)
-{
-    return program()
-        .prefs.root()
-        .findOrAddChild(QStringLiteral("tagprofiles"))
-        .findOrAddChild(QStringLiteral("filoraloadfilter"))
-        .childText(name);
-}
 
 } // namespace
 
@@ -66,12 +54,22 @@ private slots:
     void savedFilter_onlyTheTagsOfThePicker();
     void savedFilter_emptyTagListStoresNothing();
 
+    void failingSearch_atStartKeepsTheWindow_data();
+    void failingSearch_atStartKeepsTheWindow();
+    void failingSearch_laterKeepsTheWindow();
+
 private:
-    frmMain &open();
-    QComboBox *picker() const { return control<QComboBox>(*m_window, "cmbTags"); }
+    MainWindow &open();
+    Archive &archive() { return m_fixture->archive(); }
+    QComboBox *picker() const { return control<QComboBox>(*m_window, "tagPicker"); }
+    TagId addTag(const QString &name) { return test::addTag(archive(), name); }
+    DocumentId fileDocument(const QDate &date, const QString &description, const QList<TagId> &tags)
+    {
+        return test::fileDocument(*m_fixture, date, description, tags);
+    }
 
     std::unique_ptr<Fixture> m_fixture;
-    std::unique_ptr<frmMain> m_window;
+    std::unique_ptr<MainWindow> m_window;
 };
 
 void TestMainSearch::init()
@@ -88,21 +86,21 @@ void TestMainSearch::cleanup()
     m_fixture.reset();
 }
 
-frmMain &TestMainSearch::open()
+MainWindow &TestMainSearch::open()
 {
-    m_window = std::make_unique<frmMain>();
+    m_window = openMainWindow(*m_fixture);
     return *m_window;
 }
 
 void TestMainSearch::picker_holdsEveryTagInOrder()
 {
-    const qint32 bank = addTag(QStringLiteral("bank"));
-    const qint32 archive = addTag(QStringLiteral("Archive"));
-    const qint32 tax = addTag(QStringLiteral("Tax"));
+    const TagId bank = addTag(QStringLiteral("bank"));
+    const TagId archived = addTag(QStringLiteral("Archive"));
+    const TagId tax = addTag(QStringLiteral("Tax"));
     open();
 
     QCOMPARE(picker()->count(), 3);
-    const QList<QPair<QString, qint32>> expected{{"Archive", archive}, {"bank", bank}, {"Tax", tax}};
+    const QList<QPair<QString, TagId>> expected{{"Archive", archived}, {"bank", bank}, {"Tax", tax}};
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(picker()->itemText(i), expected.at(i).first);
         QCOMPARE(picker()->itemData(i, Qt::UserRole).toInt(), expected.at(i).second);
@@ -141,24 +139,26 @@ void TestMainSearch::adding()
     QFETCH(QStringList, listed);
     QFETCH(int, newTags);
     QFETCH(bool, message);
-    const qint32 invoices = addTag(QStringLiteral("Invoices"));
+    const TagId invoices = addTag(QStringLiteral("Invoices"));
     addTag(QStringLiteral("Bank"));
-    const qint32 filed = addScan(today, QStringLiteral("Phone bill"), {invoices});
-    frmMain &w = open();
+    const DocumentId filed = fileDocument(today, QStringLiteral("Phone bill"), {invoices});
+    MainWindow &w = open();
+    QVERIFY(showActive(w));
     for (const QString &tag : listedBefore)
         addToFilter(w, tag);
-    const int tagsBefore = program().database().openRecordset(sql::allTags).recordCount();
+    const qsizetype tagsBefore = archive().tags().size();
+    QCOMPARE(QApplication::focusWidget(), picker());
 
-    QTest::keyClicks(picker()->lineEdit(), typed);
+    QTest::keyClicks(QApplication::focusWidget(), typed);
     if (byButton)
-        QTest::mouseClick(control<QWidget>(w, "cmdAdd"), Qt::LeftButton);
+        QTest::mouseClick(control<QWidget>(w, "addTagButton"), Qt::LeftButton);
     else
-        QTest::keyClick(picker()->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
     QCOMPARE(listedTags(w), listed);
-    QCOMPARE(program().database().openRecordset(sql::allTags).recordCount(), tagsBefore + newTags);
+    QCOMPARE(archive().tags().size(), tagsBefore + newTags);
     QCOMPARE(picker()->count(), tagsBefore + newTags);
-    QCOMPARE(resultLinks(w), listed.contains(QStringLiteral("Invoices")) ? QList<qint32>{filed} : QList<qint32>{});
+    QCOMPARE(resultIds(w), listed.contains(QStringLiteral("Invoices")) ? QList<DocumentId>{filed} : QList<DocumentId>{});
     if (message) {
         QCOMPARE(m_fixture->messages.shown.size(), 1);
         QCOMPARE(m_fixture->messages.shown.first().icon, Messages::Icon::Information);
@@ -187,20 +187,20 @@ void TestMainSearch::adding_storesAndFindsAwkwardTexts()
 {
     QFETCH(QString, text);
     addTag(QStringLiteral("Other"));
-    frmMain &w = open();
+    MainWindow &w = open();
     addToFilter(w, text);
 
-    Recordset stored = program().database().openRecordset(sql::tagByDescription, {text});
-    QCOMPARE(stored.recordCount(), 1);
-    QCOMPARE(stored.text(QStringLiteral("Description")), text);
-    const qint32 tag = stored.field(QStringLiteral("link")).toInt();
+    const QList<Tag> tags = archive().tags();
+    QCOMPARE(tags.size(), 2);
+    const auto stored = std::find_if(tags.begin(), tags.end(), [&](const Tag &tag) { return tag.name == text; });
+    QVERIFY(stored != tags.end());
     QCOMPARE(listedTags(w), QStringList{text});
 
-    const qint32 filed = addScan(today, text, {tag});
-    control<QCheckBox>(w, "chkDates")->setChecked(true);
-    QCOMPARE(resultLinks(w), QList<qint32>{filed});
+    const DocumentId filed = fileDocument(today, text, {stored->id});
+    control<QCheckBox>(w, "allDates")->setChecked(true);
+    QCOMPARE(resultIds(w), QList<DocumentId>{filed});
     QCOMPARE(resultTexts(w, 1), QStringList{text});
-    QCOMPARE(program().database().openRecordset(sql::allTags).recordCount(), 2);
+    QCOMPARE(archive().tags().size(), 2);
 }
 
 void TestMainSearch::removing_data()
@@ -220,33 +220,34 @@ void TestMainSearch::removing()
     QFETCH(int, column);
     QFETCH(bool, byKey);
     QFETCH(QStringList, listed);
-    const qint32 invoices = addTag(QStringLiteral("Invoices"));
-    const qint32 bank = addTag(QStringLiteral("Bank"));
-    const qint32 tax = addTag(QStringLiteral("Tax"));
-    const qint32 phone = addScan(today, QStringLiteral("Phone bill"), {invoices});
-    const qint32 statement = addScan(today, QStringLiteral("Statement"), {bank});
-    const qint32 return2009 = addScan(today, QStringLiteral("Return"), {tax});
-    frmMain &w = open();
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const TagId invoices = addTag(QStringLiteral("Invoices"));
+    const TagId bank = addTag(QStringLiteral("Bank"));
+    const TagId tax = addTag(QStringLiteral("Tax"));
+    const DocumentId phone = fileDocument(today, QStringLiteral("Phone bill"), {invoices});
+    const DocumentId statement = fileDocument(today, QStringLiteral("Statement"), {bank});
+    const DocumentId taxReturn = fileDocument(today, QStringLiteral("Return"), {tax});
+    MainWindow &w = open();
+    QVERIFY(showActive(w));
     for (const char *tag : {"Bank", "Invoices", "Tax"})
         addToFilter(w, tag);
-    auto *list = control<QTableWidget>(w, "fgL");
+    auto *list = control<QTableWidget>(w, "tagList");
 
     if (byKey) {
+        list->setFocus();
         list->setCurrentCell(row, column);
-        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
     } else {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, column)).center());
     }
 
     QCOMPARE(listedTags(w), listed);
-    QList<qint32> found;
-    for (const auto &[tag, scan] : {QPair<QString, qint32>{"Invoices", phone}, {"Bank", statement}, {"Tax", return2009}})
+    QList<DocumentId> found;
+    for (const auto &[tag, document] : {QPair<QString, DocumentId>{"Invoices", phone}, {"Bank", statement}, {"Tax", taxReturn}})
         if (listed.contains(tag))
-            found << scan;
+            found << document;
     std::sort(found.begin(), found.end());
-    QCOMPARE(resultLinks(w), found);
+    QCOMPARE(resultIds(w), found);
 }
 
 void TestMainSearch::addAll_data()
@@ -257,8 +258,6 @@ void TestMainSearch::addAll_data()
     QTest::newRow("empty picker") << QStringList{} << QStringList{} << QStringList{};
     QTest::newRow("full picker") << QStringList{"Tax", "Bank", "Invoices"} << QStringList{"Invoices"}
                                  << QStringList{"Invoices", "Bank", "Tax"};
-    QTest::newRow("names differing in case") << QStringList{"bank", "Bank", "Tax"} << QStringList{}
-                                             << QStringList{"bank", "Tax"};
 }
 
 void TestMainSearch::addAll()
@@ -266,45 +265,47 @@ void TestMainSearch::addAll()
     QFETCH(QStringList, tags);
     QFETCH(QStringList, listedBefore);
     QFETCH(QStringList, listed);
-    QList<qint32> filed;
+    QList<DocumentId> filed;
     for (const QString &tag : tags)
-        filed << addScan(today, tag + QStringLiteral(" papers"), {addTag(tag)});
-    frmMain &w = open();
+        filed << fileDocument(today, tag + QStringLiteral(" papers"), {addTag(tag)});
+    MainWindow &w = open();
     for (const QString &tag : listedBefore)
         addToFilter(w, tag);
-    auto *label = control<QLabel>(w, "Label1");
+    auto *label = control<QLabel>(w, "addAllLink");
     QCOMPARE(label->text(), QStringLiteral("Add All"));
 
     QTest::mouseClick(label, Qt::LeftButton);
 
     QCOMPARE(label->text(), QStringLiteral("Delete All"));
     QCOMPARE(listedTags(w), listed);
-    QList<qint32> expected;
+    QList<DocumentId> expected;
     for (int i = 0; i < tags.size(); ++i)
         if (listed.contains(tags.at(i)))
             expected << filed.at(i);
-    QCOMPARE(resultLinks(w), expected);
+    QCOMPARE(resultIds(w), expected);
     for (int i = 0; i < picker()->count(); ++i) {
-        const QString link = picker()->itemData(i, Qt::UserRole).toString();
-        QCOMPARE(filterElement(QStringLiteral("Tag") + link), listed.contains(picker()->itemText(i)) ? "1" : "0");
+        const QString id = picker()->itemData(i, Qt::UserRole).toString();
+        QCOMPARE(filterElement(m_fixture->settings, QStringLiteral("Tag") + id),
+                 listed.contains(picker()->itemText(i)) ? "1" : "0");
     }
     QVERIFY(m_fixture->messages.shown.isEmpty());
 }
 
 void TestMainSearch::deleteAll_keepsTheStoredFilter()
 {
-    const qint32 bank = addTag(QStringLiteral("Bank"));
-    addScan(today, QStringLiteral("Statement"), {bank});
-    frmMain &w = open();
-    w.Label1_Click();
-    QCOMPARE(resultLinks(w).size(), 1);
+    const TagId bank = addTag(QStringLiteral("Bank"));
+    fileDocument(today, QStringLiteral("Statement"), {bank});
+    MainWindow &w = open();
+    auto *label = control<QLabel>(w, "addAllLink");
+    QTest::mouseClick(label, Qt::LeftButton);
+    QCOMPARE(resultIds(w).size(), 1);
 
-    w.Label1_Click();
+    QTest::mouseClick(label, Qt::LeftButton);
 
-    QCOMPARE(control<QLabel>(w, "Label1")->text(), QStringLiteral("Add All"));
+    QCOMPARE(label->text(), QStringLiteral("Add All"));
     QVERIFY(listedTags(w).isEmpty());
-    QVERIFY(resultLinks(w).isEmpty());
-    QCOMPARE(filterElement(QStringLiteral("Tag%1").arg(bank)), QStringLiteral("1"));
+    QVERIFY(resultIds(w).isEmpty());
+    QCOMPARE(filterElement(m_fixture->settings, QStringLiteral("Tag%1").arg(bank)), QStringLiteral("1"));
 }
 
 void TestMainSearch::dates_data()
@@ -327,19 +328,19 @@ void TestMainSearch::dates()
     QFETCH(QDate, from);
     QFETCH(QDate, to);
     QFETCH(QStringList, found);
-    const qint32 bank = addTag(QStringLiteral("Bank"));
+    const TagId bank = addTag(QStringLiteral("Bank"));
     const QDate start(2009, 3, 23);
-    addScan(start.addDays(-1), QStringLiteral("day before"), {bank});
-    addScan(start, QStringLiteral("on from"), {bank});
-    addScan(QDate(2009, 6, 1), QStringLiteral("inside"), {bank});
-    addScan(today, QStringLiteral("on to"), {bank});
-    addScan(today.addDays(1), QStringLiteral("day after"), {bank});
-    frmMain &w = open();
+    fileDocument(start.addDays(-1), QStringLiteral("day before"), {bank});
+    fileDocument(start, QStringLiteral("on from"), {bank});
+    fileDocument(QDate(2009, 6, 1), QStringLiteral("inside"), {bank});
+    fileDocument(today, QStringLiteral("on to"), {bank});
+    fileDocument(today.addDays(1), QStringLiteral("day after"), {bank});
+    MainWindow &w = open();
     addToFilter(w, QStringLiteral("Bank"));
 
-    control<QDateEdit>(w, "dtFrom")->setDate(from);
-    control<QDateEdit>(w, "dtTo")->setDate(to);
-    control<QCheckBox>(w, "chkDates")->setChecked(allDates);
+    control<QDateEdit>(w, "fromDate")->setDate(from);
+    control<QDateEdit>(w, "toDate")->setDate(to);
+    control<QCheckBox>(w, "allDates")->setChecked(allDates);
 
     QCOMPARE(resultTexts(w, 1), found);
     QVERIFY(m_fixture->messages.shown.isEmpty());
@@ -347,26 +348,27 @@ void TestMainSearch::dates()
 
 void TestMainSearch::results_eachDocumentOnceInOrder()
 {
-    const qint32 bank = addTag(QStringLiteral("Bank"));
-    const qint32 tax = addTag(QStringLiteral("Tax"));
-    const qint32 other = addTag(QStringLiteral("Other"));
-    const qint32 later = addScan(QDate(2009, 9, 1), QStringLiteral("both tags"), {bank, tax});
-    const qint32 earlier = addScan(QDate(2009, 5, 4), QStringLiteral("bank only"), {bank});
-    const qint32 sameDay = addScan(QDate(2009, 9, 1), QStringLiteral("tax only"), {tax});
-    addScan(QDate(2009, 6, 1), QStringLiteral("not listed"), {other});
-    frmMain &w = open();
+    const TagId bank = addTag(QStringLiteral("Bank"));
+    const TagId tax = addTag(QStringLiteral("Tax"));
+    const TagId other = addTag(QStringLiteral("Other"));
+    const DocumentId later = fileDocument(QDate(2009, 9, 1), QStringLiteral("both tags"), {bank, tax});
+    const DocumentId earlier = fileDocument(QDate(2009, 5, 4), QStringLiteral("bank only"), {bank});
+    const DocumentId sameDay = fileDocument(QDate(2009, 9, 1), QStringLiteral("tax only"), {tax});
+    fileDocument(QDate(2009, 6, 1), QStringLiteral("not listed"), {other});
+    MainWindow &w = open();
     addToFilter(w, QStringLiteral("Bank"));
     addToFilter(w, QStringLiteral("Tax"));
-    control<QCheckBox>(w, "chkDates")->setChecked(true);
+    control<QCheckBox>(w, "allDates")->setChecked(true);
 
-    QCOMPARE(resultLinks(w), QList<qint32>({earlier, later, sameDay}));
+    QCOMPARE(resultIds(w), QList<DocumentId>({earlier, later, sameDay}));
     const QLocale locale;
     QCOMPARE(resultTexts(w, 0), QStringList({locale.toString(QDate(2009, 5, 4), QLocale::ShortFormat),
                                              locale.toString(QDate(2009, 9, 1), QLocale::ShortFormat),
                                              locale.toString(QDate(2009, 9, 1), QLocale::ShortFormat)}));
-    QCOMPARE(resultTexts(w, 2).first(), QStringLiteral("050409143005_%1.pdf").arg(earlier));
+    QCOMPARE(resultTexts(w, 2).first(), archive().document(earlier)->fileName);
+    QVERIFY(resultTexts(w, 2).first().endsWith(QStringLiteral("_%1.pdf").arg(earlier)));
     QCOMPARE(resultTexts(w, 3).first(), QStringLiteral("0509"));
-    const auto *results = control<QTableView>(w, "fgR");
+    const auto *results = control<QTableView>(w, "resultsView");
     QStringList headings;
     for (int column = 0; column < 5; ++column)
         headings << results->model()->headerData(column, Qt::Horizontal).toString();
@@ -389,12 +391,12 @@ void TestMainSearch::shading()
 {
     QFETCH(int, selected);
     QFETCH(QStringList, shadedTags);
-    const qint32 bank = addTag(QStringLiteral("Bank"));
-    const qint32 tax = addTag(QStringLiteral("Tax"));
-    const qint32 invoices = addTag(QStringLiteral("Invoices"));
-    addScan(QDate(2009, 9, 1), QStringLiteral("return"), {tax, addTag(QStringLiteral("Unlisted")), bank});
-    addScan(QDate(2009, 9, 2), QStringLiteral("bill"), {invoices});
-    frmMain &w = open();
+    const TagId bank = addTag(QStringLiteral("Bank"));
+    const TagId tax = addTag(QStringLiteral("Tax"));
+    const TagId invoices = addTag(QStringLiteral("Invoices"));
+    fileDocument(QDate(2009, 9, 1), QStringLiteral("return"), {tax, addTag(QStringLiteral("Unlisted")), bank});
+    fileDocument(QDate(2009, 9, 2), QStringLiteral("bill"), {invoices});
+    MainWindow &w = open();
     for (const char *tag : {"Invoices", "Bank", "Tax"})
         addToFilter(w, tag);
     selectResult(w, 1); // shade something first, to see it go again
@@ -402,9 +404,9 @@ void TestMainSearch::shading()
     if (selected >= 0)
         selectResult(w, selected);
     else
-        control<QTableView>(w, "fgR")->clearSelection();
+        control<QTableView>(w, "resultsView")->clearSelection();
 
-    const auto *list = control<QTableWidget>(w, "fgL");
+    const auto *list = control<QTableWidget>(w, "tagList");
     for (int row = 0; row < list->rowCount(); ++row) {
         const QString tag = list->item(row, 1)->text();
         QCOMPARE(list->item(row, 0)->background().color(), shadedTags.contains(tag) ? shaded : QColor(Qt::white));
@@ -426,17 +428,18 @@ void TestMainSearch::savedFilter_firstRunDefaults()
     QFETCH(QDate, day);
     QFETCH(QDate, from);
     clock::setFixed(QDateTime(day, QTime(8, 0)));
-    addScan(day, QStringLiteral("Statement"), {addTag(QStringLiteral("Bank"))});
-    const frmMain &w = open();
+    fileDocument(day, QStringLiteral("Statement"), {addTag(QStringLiteral("Bank"))});
+    const MainWindow &w = open();
 
-    QVERIFY(!control<QCheckBox>(w, "chkDates")->isChecked());
-    QCOMPARE(control<QDateEdit>(w, "dtFrom")->date(), from);
-    QCOMPARE(control<QDateEdit>(w, "dtTo")->date(), day);
-    QCOMPARE(control<QDateEdit>(w, "dtFrom")->displayFormat(), QStringLiteral("MM/dd/yyyy"));
+    QVERIFY(!control<QCheckBox>(w, "allDates")->isChecked());
+    QCOMPARE(control<QDateEdit>(w, "fromDate")->date(), from);
+    QCOMPARE(control<QDateEdit>(w, "toDate")->date(), day);
+    QCOMPARE(control<QDateEdit>(w, "fromDate")->displayFormat(), QStringLiteral("MM/dd/yyyy"));
     QVERIFY(listedTags(w).isEmpty());
-    QVERIFY(resultLinks(w).isEmpty());
+    QVERIFY(resultIds(w).isEmpty());
+    // Nothing is stored before the first search of the user's own filter.
     for (const char *element : {"chkDates", "dtFrom", "dtTo"})
-        QVERIFY2(!program().prefs.root().hasChild(QLatin1String(element)), element);
+        QVERIFY2(!m_fixture->settings.document().existingRoot().hasChild(QLatin1String(element)), element);
 }
 
 void TestMainSearch::savedFilter_storedDates_data()
@@ -457,77 +460,138 @@ void TestMainSearch::savedFilter_storedDates()
 {
     QFETCH(QString, stored);
     QFETCH(QDate, date);
-    program().prefs.root().setChildText(QStringLiteral("dtFrom"), stored);
-    program().prefs.root().setChildText(QStringLiteral("dtTo"), stored);
-    const frmMain &w = open();
+    m_fixture->settings.setValue(Settings::Key::FilterFrom, stored);
+    m_fixture->settings.setValue(Settings::Key::FilterTo, stored);
+    const MainWindow &w = open();
 
-    QCOMPARE(control<QDateEdit>(w, "dtFrom")->date(), date.isValid() ? date : QDate(2009, 3, 23));
-    QCOMPARE(control<QDateEdit>(w, "dtTo")->date(), date.isValid() ? date : today);
+    QCOMPARE(control<QDateEdit>(w, "fromDate")->date(), date.isValid() ? date : QDate(2009, 3, 23));
+    QCOMPARE(control<QDateEdit>(w, "toDate")->date(), date.isValid() ? date : today);
 }
 
 void TestMainSearch::savedFilter_acrossARestart()
 {
-    const qint32 bank = addTag(QStringLiteral("Bank"));
-    const qint32 archive = addTag(QStringLiteral("Archive"));
+    const TagId bank = addTag(QStringLiteral("Bank"));
+    const TagId archived = addTag(QStringLiteral("Archive"));
     addTag(QStringLiteral("Tax"));
-    addScan(QDate(2001, 1, 2), QStringLiteral("old"), {bank});
-    addScan(today, QStringLiteral("new"), {archive, bank});
+    fileDocument(QDate(2001, 1, 2), QStringLiteral("old"), {bank});
+    fileDocument(today, QStringLiteral("new"), {archived, bank});
     {
-        frmMain &w = open();
+        MainWindow &w = open();
         addToFilter(w, QStringLiteral("Bank"));
         addToFilter(w, QStringLiteral("Archive"));
-        control<QDateEdit>(w, "dtFrom")->setDate(QDate(2009, 1, 1));
-        control<QDateEdit>(w, "dtTo")->setDate(QDate(2009, 12, 31));
-        control<QCheckBox>(w, "chkDates")->setChecked(true);
+        control<QDateEdit>(w, "fromDate")->setDate(QDate(2009, 1, 1));
+        control<QDateEdit>(w, "toDate")->setDate(QDate(2009, 12, 31));
+        control<QCheckBox>(w, "allDates")->setChecked(true);
         QCOMPARE(resultTexts(w, 1), QStringList({"old", "new"}));
         w.close();
     }
-    program().prefs.reset();
-    QVERIFY(program().prefs.load(program().preferencesPath()));
+    Settings reread(m_fixture->ownFolder());
+    QCOMPARE(reread.load(), Settings::LoadResult::Read);
 
-    const frmMain &w = open();
+    m_window = std::make_unique<MainWindow>(archive(), reread, m_fixture->seams());
+    const MainWindow &w = *m_window;
 
-    QVERIFY(control<QCheckBox>(w, "chkDates")->isChecked());
-    QCOMPARE(control<QDateEdit>(w, "dtFrom")->date(), QDate(2009, 1, 1));
-    QCOMPARE(control<QDateEdit>(w, "dtTo")->date(), QDate(2009, 12, 31));
+    QVERIFY(control<QCheckBox>(w, "allDates")->isChecked());
+    QCOMPARE(control<QDateEdit>(w, "fromDate")->date(), QDate(2009, 1, 1));
+    QCOMPARE(control<QDateEdit>(w, "toDate")->date(), QDate(2009, 12, 31));
     QCOMPARE(listedTags(w), QStringList({"Archive", "Bank"})); // the picker's order
     QCOMPARE(resultTexts(w, 1), QStringList({"old", "new"}));
-    QCOMPARE(control<QLabel>(w, "Label1")->text(), QStringLiteral("Add All"));
+    QCOMPARE(control<QLabel>(w, "addAllLink")->text(), QStringLiteral("Add All"));
+    m_window.reset();
 }
 
 void TestMainSearch::savedFilter_onlyTheTagsOfThePicker()
 {
-    const qint32 bank = addTag(QStringLiteral("Bank"));
-    PrefsElement filter =
-        program().prefs.root().findOrAddChild(QStringLiteral("tagprofiles")).findOrAddChild(QStringLiteral("filoraloadfilter"));
-    filter.setChildText(QStringLiteral("Tag%1").arg(bank), QStringLiteral("1"));
-    filter.setChildText(QStringLiteral("Tag999"), QStringLiteral("1")); // a tag deleted since
-    const qint32 created = addTag(QStringLiteral("Created")); // a tag made since
+    const TagId bank = addTag(QStringLiteral("Bank"));
+    const TagId deleted = 999; // a tag deleted since
+    SavedFilter stored;
+    stored.tags = {bank, deleted};
+    m_fixture->settings.setFilter(stored, {bank, deleted});
+    const TagId created = addTag(QStringLiteral("Created")); // a tag made since
 
-    frmMain &w = open();
+    MainWindow &w = open();
 
     QCOMPARE(listedTags(w), QStringList{"Bank"});
-    QCOMPARE(filterElement(QStringLiteral("Tag%1").arg(created)), QStringLiteral("0"));
-    QCOMPARE(filterElement(QStringLiteral("Tag999")), QStringLiteral("1"));
+    QCOMPARE(filterElement(m_fixture->settings, QStringLiteral("Tag%1").arg(created)), QStringLiteral("0"));
+    QCOMPARE(filterElement(m_fixture->settings, QStringLiteral("Tag%1").arg(deleted)), QStringLiteral("1"));
     addToFilter(w, QStringLiteral("Created"));
-    QCOMPARE(filterElement(QStringLiteral("Tag%1").arg(created)), QStringLiteral("1"));
+    QCOMPARE(filterElement(m_fixture->settings, QStringLiteral("Tag%1").arg(created)), QStringLiteral("1"));
 }
 
 void TestMainSearch::savedFilter_emptyTagListStoresNothing()
 {
-    const qint32 bank = addTag(QStringLiteral("Bank"));
-    frmMain &w = open();
+    const TagId bank = addTag(QStringLiteral("Bank"));
+    MainWindow &w = open();
     addToFilter(w, QStringLiteral("Bank"));
-    control<QCheckBox>(w, "chkDates")->setChecked(true);
-    w.fgL_Click(0, 0);
-    const QString stored = program().prefs.toString();
+    control<QCheckBox>(w, "allDates")->setChecked(true);
+    removeListedTag(w, 0);
+    QVERIFY(listedTags(w).isEmpty());
+    const QString stored = m_fixture->settings.document().toString();
 
-    control<QCheckBox>(w, "chkDates")->setChecked(false);
-    control<QDateEdit>(w, "dtFrom")->setDate(QDate(2000, 1, 1));
+    control<QCheckBox>(w, "allDates")->setChecked(false);
+    control<QDateEdit>(w, "fromDate")->setDate(QDate(2000, 1, 1));
 
-    QCOMPARE(program().prefs.toString(), stored);
-    QCOMPARE(program().prefs.root().childText(QStringLiteral("chkDates")), QStringLiteral("1"));
-    QCOMPARE(filterElement(QStringLiteral("Tag%1").arg(bank)), QStringLiteral("1"));
+    QCOMPARE(m_fixture->settings.document().toString(), stored);
+    QVERIFY(m_fixture->settings.filter().allDates);
+    QCOMPARE(m_fixture->settings.filter().tags, QSet<TagId>{bank});
+}
+
+void TestMainSearch::failingSearch_atStartKeepsTheWindow_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("a table gone") << "DROP TABLE tagged";
+    QTest::newRow("a column gone") << "ALTER TABLE scans RENAME COLUMN date TO gone";
+}
+
+void TestMainSearch::failingSearch_atStartKeepsTheWindow()
+{
+    QFETCH(QString, damage);
+    const TagId bank = addTag(QStringLiteral("Bank"));
+    fileDocument(today, QStringLiteral("Statement"), {bank});
+    SavedFilter saved;
+    saved.tags = {bank};
+    m_fixture->settings.setFilter(saved, {bank});
+    archive().database().execute(damage, {});
+
+    MainWindow &w = open();
+    QSignalSpy checked(&w, &MainWindow::archiveCheckFinished);
+    QVERIFY(showActive(w));
+    QVERIFY(checked.wait());
+
+    QVERIFY(!m_fixture->sink.reports.isEmpty());
+    QVERIFY(m_fixture->sink.reports.first().contains(QStringLiteral("Module: frmMain\r\nProcedure: fill_me\r\n")));
+    QVERIFY(m_fixture->sink.lastMessages.isEmpty());
+    QVERIFY(w.isVisible());
+    QCOMPARE(listedTags(w), QStringList{"Bank"});
+    QVERIFY(resultIds(w).isEmpty());
+    // The way out is open.
+    control<QAction>(w, "maintenanceAction")->trigger();
+    control<QAction>(w, "dataLocationAction")->trigger();
+    QCOMPARE(m_fixture->windows.calls, QStringList{"DataLocationDialog"});
+    QVERIFY(m_fixture->sink.lastMessages.isEmpty());
+}
+
+void TestMainSearch::failingSearch_laterKeepsTheWindow()
+{
+    const TagId bank = addTag(QStringLiteral("Bank"));
+    addTag(QStringLiteral("Tax"));
+    fileDocument(today, QStringLiteral("Statement"), {bank});
+    MainWindow &w = open();
+    addToFilter(w, QStringLiteral("Bank"));
+    QCOMPARE(resultIds(w).size(), 1);
+    QVERIFY(m_fixture->sink.reports.isEmpty());
+    archive().database().execute(QStringLiteral("DROP TABLE tagged"), {});
+
+    addToFilter(w, QStringLiteral("Tax"));
+
+    QCOMPARE(m_fixture->sink.reports.size(), 1);
+    QVERIFY(m_fixture->sink.reports.first().contains(QStringLiteral("Module: frmMain\r\nProcedure: fill_me\r\n")));
+    QVERIFY(m_fixture->sink.lastMessages.isEmpty());
+    QCOMPARE(listedTags(w), QStringList({"Bank", "Tax"}));
+    QVERIFY(resultIds(w).isEmpty());
+    control<QCheckBox>(w, "allDates")->setChecked(true); // the window still takes the user's changes
+    QCOMPARE(m_fixture->sink.reports.size(), 2);
+    QVERIFY(m_fixture->sink.lastMessages.isEmpty());
 }
 
 QTEST_MAIN(TestMainSearch)

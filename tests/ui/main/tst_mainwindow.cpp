@@ -1,9 +1,8 @@
-// The main window's frame, its menus and the actions on a found document.
+// The main window's frame, its menus, the actions on a found document and the check of the archive.
 
 #include "MainWindowTest.h"
 
 #include "core/Clock.h"
-#include "support/Fixture.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/Twips.h"
 
@@ -13,11 +12,10 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QTest>
+#include <QLocale>
+#include <QSignalSpy>
+#include <QThreadPool>
 #include <QToolBar>
-#include <QToolButton>
-
-#include <memory>
 
 using namespace filora;
 using namespace filora::test;
@@ -29,6 +27,11 @@ const QDate today(2009, 9, 23);
 int px(double twipsValue)
 {
     return twips::toPixels(std::max(0.0, twipsValue));
+}
+
+QString canonical(const QString &path)
+{
+    return QFileInfo(path).canonicalFilePath();
 }
 
 } // namespace
@@ -43,7 +46,7 @@ private slots:
 
     void opening_makesTheMonthFolder_data();
     void opening_makesTheMonthFolder();
-    void opening_unreachableDataFolderIsReported();
+    void opening_unwritablePdfFolderIsReportedAndTheWindowStays();
     void frame_controlsAtTheirPlaces_data();
     void frame_controlsAtTheirPlaces();
     void frame_toolbar();
@@ -57,16 +60,16 @@ private slots:
     void maintenanceMenu_checkMark_data();
     void maintenanceMenu_checkMark();
     void helpMenu_items();
-    void dispatcher_data();
-    void dispatcher();
+    void menuCommands_data();
+    void menuCommands();
     void dataLocation_closesBeforeTheDialog();
     void tagMaintenance_prunesTheTagList_data();
     void tagMaintenance_prunesTheTagList();
-    void newScan_refillsPickerAndResults();
+    void newDocument_refillsPickerAndResults();
 
     void actions_withoutSelectionDoNothing_data();
     void actions_withoutSelectionDoNothing();
-    void edit_showsTheScanDialogOnTheDocument();
+    void edit_showsTheDocumentDialogOnTheDocument();
     void open_asksTheDesktop();
     void locate_showsTheFile();
     void locate_missingFileIsReported();
@@ -77,13 +80,28 @@ private slots:
     void delete_answeredNoKeepsEverything();
     void delete_answeredYesRemovesTheRows();
 
+    void archiveCheck_startsOnlyOnceTheWindowShows();
+    void archiveCheck_offersUnfiledAndListsMissing_data();
+    void archiveCheck_offersUnfiledAndListsMissing();
+    void archiveCheck_commandSaysWhenAllIsInOrder();
+    void archiveCheck_failureIsReportedAndEndsNothing();
+
 private:
-    frmMain &open();
-    // One tag listed in the filter and one document carrying it, with its file on disk.
-    qint32 fileOneDocument();
+    MainWindow &open();
+    Archive &archive() { return m_fixture->archive(); }
+    TagId addTag(const QString &name) { return test::addTag(archive(), name); }
+    DocumentId fileDocument(const QDate &date, const QString &description, const QList<TagId> &tags)
+    {
+        return test::fileDocument(*m_fixture, date, description, tags);
+    }
+    // One tag listed in the filter and one document carrying it, with its PDF.
+    DocumentId fileOneDocument();
+    // Shows the maintenance menu as its toolbar button does and chooses an item.
+    void chooseFromMaintenanceMenu(const char *item);
+    PopupMenu *maintenanceMenu() const { return control<PopupMenu>(*m_window, "maintenanceMenu"); }
 
     std::unique_ptr<Fixture> m_fixture;
-    std::unique_ptr<frmMain> m_window;
+    std::unique_ptr<MainWindow> m_window;
 };
 
 void TestMainWindow::init()
@@ -100,20 +118,26 @@ void TestMainWindow::cleanup()
     m_fixture.reset();
 }
 
-frmMain &TestMainWindow::open()
+MainWindow &TestMainWindow::open()
 {
-    m_window = std::make_unique<frmMain>();
+    m_window = openMainWindow(*m_fixture);
     return *m_window;
 }
 
-qint32 TestMainWindow::fileOneDocument()
+DocumentId TestMainWindow::fileOneDocument()
 {
-    const qint32 invoices = addTag(QStringLiteral("Invoices"));
-    const qint32 link = addScan(today, QStringLiteral("Phone bill"), {invoices});
-    writeStoredFile(link);
-    frmMain &w = open();
+    const TagId invoices = addTag(QStringLiteral("Invoices"));
+    const DocumentId id = fileDocument(today, QStringLiteral("Phone bill"), {invoices});
+    MainWindow &w = open();
     addToFilter(w, QStringLiteral("Invoices"));
-    return link;
+    return id;
+}
+
+void TestMainWindow::chooseFromMaintenanceMenu(const char *item)
+{
+    control<QAction>(*m_window, "maintenanceAction")->trigger();
+    control<QAction>(*maintenanceMenu(), item)->trigger();
+    maintenanceMenu()->close();
 }
 
 void TestMainWindow::opening_makesTheMonthFolder_data()
@@ -132,13 +156,11 @@ void TestMainWindow::opening_makesTheMonthFolder()
     QFETCH(bool, folderExists);
     QFETCH(QString, folder);
     clock::setFixed(QDateTime(day, QTime(9, 0)));
-    const QString month = program().data_folder + QStringLiteral("/scanned_files/") + folder;
+    const QString month = archive().dataFolder() + QStringLiteral("/scanned_files/") + folder;
     const QString kept = month + QStringLiteral("/kept.pdf");
-    if (folderExists) {
-        QVERIFY(QDir().mkpath(month));
-        QFile file(kept);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
+    if (folderExists)
+        writePdf(kept);
+    QVERIFY(QFileInfo::exists(month) == folderExists);
 
     open();
 
@@ -147,22 +169,24 @@ void TestMainWindow::opening_makesTheMonthFolder()
     QVERIFY(m_fixture->sink.reports.isEmpty());
 }
 
-void TestMainWindow::opening_unreachableDataFolderIsReported()
+void TestMainWindow::opening_unwritablePdfFolderIsReportedAndTheWindowStays()
 {
     addTag(QStringLiteral("Invoices"));
-    // A data folder that is a file stands for one that cannot be written, even by root.
-    const QString notAFolder = m_fixture->root() + QStringLiteral("/not-a-folder");
-    QFile file(notAFolder);
+    // A file where the PDF folder belongs stands for a folder that cannot be written, even by root.
+    const QString pdfFolder = archive().dataFolder() + QStringLiteral("/scanned_files");
+    QVERIFY(QDir(pdfFolder).removeRecursively());
+    QFile file(pdfFolder);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    program().data_folder = notAFolder;
 
-    const frmMain &w = open();
+    MainWindow &w = open();
 
     QCOMPARE(m_fixture->sink.reports.size(), 1);
     QVERIFY(m_fixture->sink.reports.first().contains(QStringLiteral("Module: frmMain\r\nProcedure: Form_Load")));
-    QCOMPARE(m_fixture->sink.lastMessages.size(), 1);
-    QCOMPARE(control<QComboBox>(w, "cmbTags")->count(), 0); // the opening stopped at the failure
+    QVERIFY(m_fixture->sink.lastMessages.isEmpty());
+    QCOMPARE(control<QComboBox>(w, "tagPicker")->count(), 0); // the opening stopped at the failure
+    chooseFromMaintenanceMenu("dataLocationAction");
+    QCOMPARE(m_fixture->windows.calls, QStringList{"DataLocationDialog"});
 }
 
 void TestMainWindow::frame_controlsAtTheirPlaces_data()
@@ -170,17 +194,17 @@ void TestMainWindow::frame_controlsAtTheirPlaces_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("place");
     QTest::addColumn<QString>("text");
-    QTest::newRow("chkDates") << "chkDates" << QRect(330, 360, 990, 240) << "&All Dates";
-    QTest::newRow("lblFrom") << "lblFrom" << QRect(300, 720, 1380, 270) << "&From:";
-    QTest::newRow("dtFrom") << "dtFrom" << QRect(1095, 720, 1440, 315) << "";
-    QTest::newRow("OsenXPLabel2") << "OsenXPLabel2" << QRect(300, 1125, 870, 255) << "&To:";
-    QTest::newRow("dtTo") << "dtTo" << QRect(1095, 1125, 1440, 315) << "";
-    QTest::newRow("OsenXPLabel3") << "OsenXPLabel3" << QRect(180, 1635, 495, 255) << "Ta&gs:";
-    QTest::newRow("Label1") << "Label1" << QRect(690, 1665, 690, 195) << "Add All";
-    QTest::newRow("cmbTags") << "cmbTags" << QRect(225, 1905, 2460, 315) << "";
-    QTest::newRow("cmdAdd") << "cmdAdd" << QRect(2700, 1905, 330, 300) << "";
-    QTest::newRow("fgL left, top") << "fgL" << QRect(225, 2250, 0, 0) << "";
-    QTest::newRow("fgR left, top") << "fgR" << QRect(90, 225, 0, 0) << "";
+    QTest::newRow("allDates") << "allDates" << QRect(330, 360, 990, 240) << "&All Dates";
+    QTest::newRow("fromLabel") << "fromLabel" << QRect(300, 720, 1380, 270) << "&From:";
+    QTest::newRow("fromDate") << "fromDate" << QRect(1095, 720, 1440, 315) << "";
+    QTest::newRow("toLabel") << "toLabel" << QRect(300, 1125, 870, 255) << "&To:";
+    QTest::newRow("toDate") << "toDate" << QRect(1095, 1125, 1440, 315) << "";
+    QTest::newRow("tagsLabel") << "tagsLabel" << QRect(180, 1635, 495, 255) << "Ta&gs:";
+    QTest::newRow("addAllLink") << "addAllLink" << QRect(690, 1665, 690, 195) << "Add All";
+    QTest::newRow("tagPicker") << "tagPicker" << QRect(225, 1905, 2460, 315) << "";
+    QTest::newRow("addTagButton") << "addTagButton" << QRect(2700, 1905, 330, 300) << "";
+    QTest::newRow("tagList left, top") << "tagList" << QRect(225, 2250, 0, 0) << "";
+    QTest::newRow("resultsView left, top") << "resultsView" << QRect(90, 225, 0, 0) << "";
 }
 
 void TestMainWindow::frame_controlsAtTheirPlaces()
@@ -188,7 +212,7 @@ void TestMainWindow::frame_controlsAtTheirPlaces()
     QFETCH(QString, name);
     QFETCH(QRect, place);
     QFETCH(QString, text);
-    const frmMain &w = open();
+    const MainWindow &w = open();
     const auto *widget = control<QWidget>(w, qPrintable(name));
 
     QCOMPARE(widget->pos(), twips::rect(place.x(), place.y(), 0, 0).topLeft());
@@ -206,22 +230,24 @@ void TestMainWindow::frame_controlsAtTheirPlaces()
 
 void TestMainWindow::frame_toolbar()
 {
-    frmMain &w = open();
+    MainWindow &w = open();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.objectName(), QStringLiteral("frmMain")); // the key of its stored settings
     QCOMPARE(w.windowTitle(), QStringLiteral("Filora"));
     QVERIFY(w.windowState() & Qt::WindowMaximized);
-    QCOMPARE(control<QGroupBox>(w, "frL")->title(), QStringLiteral("Filter"));
-    QCOMPARE(control<QGroupBox>(w, "frR")->title(), QStringLiteral("Results"));
-    QCOMPARE(control<QWidget>(w, "frL")->width(), twips::toPixels(3285)); // the heights follow the window
-    QCOMPARE(control<QWidget>(w, "frL")->mapTo(&w, QPoint(0, 0)), twips::rect(60, 435, 0, 0).topLeft());
-    QCOMPARE(control<QWidget>(w, "frR")->mapTo(&w, QPoint(0, 0)), twips::rect(3420, 435, 0, 0).topLeft());
+    QCOMPARE(control<QGroupBox>(w, "filterFrame")->title(), QStringLiteral("Filter"));
+    QCOMPARE(control<QGroupBox>(w, "resultsFrame")->title(), QStringLiteral("Results"));
+    QCOMPARE(control<QWidget>(w, "filterFrame")->width(), twips::toPixels(3285)); // the heights follow the window
+    QCOMPARE(control<QWidget>(w, "filterFrame")->mapTo(&w, QPoint(0, 0)), twips::rect(60, 435, 0, 0).topLeft());
+    QCOMPARE(control<QWidget>(w, "resultsFrame")->mapTo(&w, QPoint(0, 0)), twips::rect(3420, 435, 0, 0).topLeft());
 
-    const auto *toolbar = control<QToolBar>(w, "TB1");
+    const auto *toolbar = control<QToolBar>(w, "toolbar");
     QCOMPARE(toolbar->height(), twips::toPixels(420));
     QStringList names;
     QStringList tooltips;
     QStringList iconOnly;
+    QStringList shortcuts;
     for (QAction *action : toolbar->actions()) {
         if (action->isSeparator()) {
             names << QStringLiteral("|");
@@ -234,12 +260,16 @@ void TestMainWindow::frame_toolbar()
         const auto *button = qobject_cast<QToolButton *>(toolbar->widgetForAction(action));
         if (button->toolButtonStyle() == Qt::ToolButtonIconOnly)
             iconOnly << action->text();
+        shortcuts << action->shortcut().toString(QKeySequence::PortableText);
     }
     QCOMPARE(names, QStringList({"New", "Edit", "Delete", "|", "Locate File", "Open File", "|", "Maintenance", "|",
                                  "Help", "Exit"}));
     QCOMPARE(tooltips, QStringList({"New Scan", "Edit Scan", "Delete Scan",
                                     "Open in it's associated windows application"}));
     QCOMPARE(iconOnly, QStringList({"Help", "Exit"}));
+    QCOMPARE(shortcuts, QStringList({"Alt+N", "Alt+E", "Alt+D", "Alt+L", "Alt+O", "Alt+M",
+                                     QKeySequence(QKeySequence::HelpContents).toString(QKeySequence::PortableText),
+                                     "Alt+X"}));
 }
 
 void TestMainWindow::resizing_followsTheFormulas_data()
@@ -253,169 +283,172 @@ void TestMainWindow::resizing_followsTheFormulas_data()
 void TestMainWindow::resizing_followsTheFormulas()
 {
     QFETCH(QSize, size);
-    frmMain &w = open();
+    MainWindow &w = open();
     w.setWindowState(Qt::WindowNoState);
     w.resize(size);
-    w.Form_Resize();
+    sendResize(w);
 
     const double height = twips::fromPixels(w.frameGeometry().height());
     const double width = twips::fromPixels(w.frameGeometry().width());
-    const auto *frL = control<QWidget>(w, "frL");
-    const auto *frR = control<QWidget>(w, "frR");
-    const double frRWidth = std::max(0.0, width - 3285 - 330);
-    QCOMPARE(frL->height(), px(height - 1050));
-    QCOMPARE(frR->height(), frL->height());
-    QCOMPARE(frR->y(), frL->y());
-    QCOMPARE(frR->width(), px(frRWidth));
-    QCOMPARE(control<QWidget>(w, "fgL")->size(), QSize(px(3285 - 370), px(height - (2250 + 435) - 800)));
-    QCOMPARE(control<QWidget>(w, "fgR")->size(), QSize(px(frRWidth - 200), px(height - 225 - 435 - 800)));
+    const auto *filter = control<QWidget>(w, "filterFrame");
+    const auto *results = control<QWidget>(w, "resultsFrame");
+    const double resultsWidth = std::max(0.0, width - 3285 - 330);
+    QCOMPARE(filter->height(), px(height - 1050));
+    QCOMPARE(results->height(), filter->height());
+    QCOMPARE(results->y(), filter->y());
+    QCOMPARE(results->width(), px(resultsWidth));
+    QCOMPARE(control<QWidget>(w, "tagList")->size(), QSize(px(3285 - 370), px(height - (2250 + 435) - 800)));
+    QCOMPARE(control<QWidget>(w, "resultsView")->size(), QSize(px(resultsWidth - 200), px(height - 225 - 435 - 800)));
 }
 
 void TestMainWindow::resizing_minimisedKeepsEverySize()
 {
-    frmMain &w = open();
+    MainWindow &w = open();
     w.setWindowState(Qt::WindowNoState);
     w.resize(900, 700);
-    w.Form_Resize();
-    const QSize results = control<QWidget>(w, "fgR")->size();
+    sendResize(w);
+    const QSize results = control<QWidget>(w, "resultsView")->size();
 
     w.setWindowState(Qt::WindowMinimized);
     w.resize(500, 400);
-    w.Form_Resize();
-    QCOMPARE(control<QWidget>(w, "fgR")->size(), results);
+    sendResize(w);
+    QCOMPARE(control<QWidget>(w, "resultsView")->size(), results);
 
     w.setWindowState(Qt::WindowNoState);
-    w.Form_Resize();
-    QVERIFY(control<QWidget>(w, "fgR")->height() < results.height());
+    sendResize(w);
+    QVERIFY(control<QWidget>(w, "resultsView")->height() < results.height());
 }
 
 void TestMainWindow::closing_writesThePreferences_data()
 {
-    QTest::addColumn<bool>("byExit");
-    QTest::newRow("closing the window") << false;
-    QTest::newRow("Exit") << true;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("closing the window") << "close";
+    QTest::newRow("Exit") << "Exit";
+    QTest::newRow("Alt+X") << "Alt+X";
 }
 
 void TestMainWindow::closing_writesThePreferences()
 {
-    QFETCH(bool, byExit);
-    frmMain &w = open();
-    w.show();
-    QFile::remove(program().preferencesPath());
-    w.mnu_maintenance();
-    control<PopupMenu>(w, "Dmnu")->item(3)->trigger(); // " -> Open PDF"
-    control<PopupMenu>(w, "Dmnu")->close();
+    QFETCH(QString, how);
+    const TagId bank = addTag(QStringLiteral("Bank"));
+    MainWindow &w = open();
+    QVERIFY(showActive(w));
+    addToFilter(w, QStringLiteral("Bank"));
+    chooseFromMaintenanceMenu("doubleClickOpenAction");
+    QFile::remove(m_fixture->settings.path());
 
-    if (byExit)
-        control<QAction>(w, "Exit")->trigger();
-    else
+    if (how == QLatin1String("Exit")) {
+        control<QAction>(w, "exitAction")->trigger();
+    } else if (how == QLatin1String("Alt+X")) {
+        QVERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
+    } else {
         w.close();
+    }
 
     QVERIFY(!w.isVisible());
-    QVERIFY(m_fixture->preferencesFileText().contains(QStringLiteral("<DoubleClick>Open</DoubleClick>")));
+    const QString stored = m_fixture->preferencesFileText();
+    QVERIFY(stored.contains(QStringLiteral("<DoubleClick>Open</DoubleClick>")));
+    QVERIFY(stored.contains(QStringLiteral("<Tag%1>1</Tag%1>").arg(bank)));
+    QVERIFY(stored.contains(QStringLiteral("<chkDates>0</chkDates>")));
+    QVERIFY(m_fixture->sink.reports.isEmpty());
 }
 
 void TestMainWindow::maintenanceMenu_items()
 {
-    frmMain &w = open();
-    w.TB1_ButtonClick(QStringLiteral("Maintenance"));
-    const auto *menu = control<PopupMenu>(w, "Dmnu");
+    MainWindow &w = open();
+    control<QAction>(w, "maintenanceAction")->trigger();
+    const PopupMenu *menu = maintenanceMenu();
 
-    QCOMPARE(program().menu_capacity, 20);
-    QCOMPARE(menu->itemCount(), 8);
-    const QStringList captions{"When double clicking on a file...", " -> Edit Scan", " -> Open PDF", " -> Locate PDF",
-                               "", "Tag Maintenance", "", "Data Location"};
-    const QStringList keys{"mnuAddFile", "mnuDoubleClickEdit", "mnuDoubleClickOpen", "mnuDoubleClickLocate", "",
-                           "mnuTags", "", "mnuData"};
-    for (int n = 1; n <= 8; ++n) {
-        QCOMPARE(menu->item(n)->text(), captions.at(n - 1));
-        QCOMPARE(menuKey(n), keys.at(n - 1));
-        QCOMPARE(menu->item(n)->isSeparator(), keys.at(n - 1).isEmpty());
-        if (!menu->item(n)->isSeparator())
-            QCOMPARE(menu->itemColour(n), QColor(128, 128, 128));
+    QStringList texts;
+    for (const QAction *item : menu->actions()) {
+        texts << (item->isSeparator() ? QStringLiteral("|") : item->text());
+        if (!item->isSeparator())
+            QCOMPARE(PopupMenu::itemColour(item), QColor(128, 128, 128));
     }
-    QVERIFY(!menu->item(1)->isEnabled());
-    QVERIFY(menu->item(6)->isEnabled());
+    QCOMPARE(texts, QStringList({"When double clicking on a file...", "|", " -> Edit Scan", " -> Open PDF",
+                                 " -> Locate PDF", "|", "Tag Maintenance", "Check Archive", "|", "Data Location"}));
+    QVERIFY(!menu->actions().first()->isEnabled());
+    QVERIFY(control<QAction>(*menu, "tagMaintenanceAction")->isEnabled());
     QVERIFY(menu->isVisible());
 }
 
 void TestMainWindow::maintenanceMenu_checkMark_data()
 {
     QTest::addColumn<QString>("stored"); // "-" for no element at all
-    QTest::addColumn<int>("checked");
-    QTest::newRow("missing") << "-" << 2;
-    QTest::newRow("empty") << "" << 2;
-    QTest::newRow("Edit") << "Edit" << 2;
-    QTest::newRow("Open") << "Open" << 3;
-    QTest::newRow("Locate") << "Locate" << 4;
-    QTest::newRow("unknown") << "Print" << 0;
+    QTest::addColumn<QString>("checked");
+    QTest::newRow("missing") << "-" << "doubleClickEditAction";
+    QTest::newRow("empty") << "" << "doubleClickEditAction";
+    QTest::newRow("Edit") << "Edit" << "doubleClickEditAction";
+    QTest::newRow("Open") << "Open" << "doubleClickOpenAction";
+    QTest::newRow("Locate") << "Locate" << "doubleClickLocateAction";
+    QTest::newRow("unknown") << "Print" << "doubleClickEditAction";
 }
 
 void TestMainWindow::maintenanceMenu_checkMark()
 {
     QFETCH(QString, stored);
-    QFETCH(int, checked);
+    QFETCH(QString, checked);
     if (stored != QLatin1String("-"))
-        program().prefs.root().setChildText(QStringLiteral("DoubleClick"), stored);
-    frmMain &w = open();
-    w.mnu_maintenance();
-    const auto *menu = control<PopupMenu>(w, "Dmnu");
+        m_fixture->settings.setValue(Settings::Key::DoubleClick, stored);
+    MainWindow &w = open();
+    control<QAction>(w, "maintenanceAction")->trigger();
 
-    for (int n = 2; n <= 4; ++n)
-        QCOMPARE(menu->item(n)->isChecked(), n == checked);
-    QVERIFY(program().prefs.root().hasChild(QStringLiteral("DoubleClick")));
+    for (const char *choice : {"doubleClickEditAction", "doubleClickOpenAction", "doubleClickLocateAction"}) {
+        const QAction *item = control<QAction>(*maintenanceMenu(), choice);
+        QVERIFY(item->isCheckable());
+        QCOMPARE(item->isChecked(), checked == QLatin1String(choice));
+    }
 }
 
 void TestMainWindow::helpMenu_items()
 {
-    frmMain &w = open();
-    w.TB1_ButtonClick(QStringLiteral("Help"));
-    const auto *menu = control<PopupMenu>(w, "Dmnu");
+    MainWindow &w = open();
+    control<QAction>(w, "helpAction")->trigger();
+    const auto *menu = control<PopupMenu>(w, "helpMenu");
 
-    QCOMPARE(program().menu_capacity, 10);
-    QCOMPARE(menu->itemCount(), 4);
-    QCOMPARE(menu->item(1)->text(), QStringLiteral("Online Help"));
-    QCOMPARE(menu->item(2)->text(), QStringLiteral("Get Support"));
-    QVERIFY(menu->item(3)->isSeparator());
-    QCOMPARE(menu->item(4)->text(), QStringLiteral("About Filora"));
-    QCOMPARE(program().menu_keys, QStringList({"", "mnuHelp", "mnuSupport", "", "mnuAbout", "", "", "", "", "", ""}));
+    QStringList texts;
+    for (const QAction *item : menu->actions())
+        texts << (item->isSeparator() ? QStringLiteral("|") : item->text());
+    QCOMPARE(texts, QStringList({"Online Help", "Get Support", "|", "About Filora"}));
+    QVERIFY(menu->isVisible());
 }
 
-void TestMainWindow::dispatcher_data()
+void TestMainWindow::menuCommands_data()
 {
-    QTest::addColumn<bool>("helpMenu");
-    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("doubleClick");
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("window");
-    QTest::newRow("mnuAddFile") << false << 1 << "" << "" << "";
-    QTest::newRow("mnuDoubleClickEdit") << false << 2 << "Edit" << "" << "";
-    QTest::newRow("mnuDoubleClickOpen") << false << 3 << "Open" << "" << "";
-    QTest::newRow("mnuDoubleClickLocate") << false << 4 << "Locate" << "" << "";
-    QTest::newRow("separator") << false << 5 << "" << "" << "";
-    QTest::newRow("mnuTags") << false << 6 << "" << "" << "frmTags";
-    QTest::newRow("mnuData") << false << 8 << "" << "" << "frmLocateDatabase";
-    QTest::newRow("mnuHelp") << true << 1 << "" << "https://filora.example.org/help/index.html" << "";
-    QTest::newRow("mnuSupport") << true << 2 << "" << "https://filora.example.org/support.asp" << "";
-    QTest::newRow("mnuAbout") << true << 4 << "" << "" << "frmAbout";
-    QTest::newRow("beyond the menu") << true << 9 << "" << "" << "";
+    QTest::newRow("the title") << "maintenance" << "" << "" << "" << "";
+    QTest::newRow("Edit Scan") << "maintenance" << "doubleClickEditAction" << "Edit" << "" << "";
+    QTest::newRow("Open PDF") << "maintenance" << "doubleClickOpenAction" << "Open" << "" << "";
+    QTest::newRow("Locate PDF") << "maintenance" << "doubleClickLocateAction" << "Locate" << "" << "";
+    QTest::newRow("Tag Maintenance") << "maintenance" << "tagMaintenanceAction" << "" << "" << "TagsDialog";
+    QTest::newRow("Data Location") << "maintenance" << "dataLocationAction" << "" << "" << "DataLocationDialog";
+    QTest::newRow("Online Help") << "help" << "onlineHelpAction" << ""
+                                 << "https://filora.example.org/help/index.html" << "";
+    QTest::newRow("Get Support") << "help" << "supportAction" << "" << "https://filora.example.org/support.asp" << "";
+    QTest::newRow("About") << "help" << "aboutAction" << "" << "" << "AboutDialog";
 }
 
-void TestMainWindow::dispatcher()
+void TestMainWindow::menuCommands()
 {
-    QFETCH(bool, helpMenu);
-    QFETCH(int, item);
+    QFETCH(QString, menu);
+    QFETCH(QString, item);
     QFETCH(QString, doubleClick);
     QFETCH(QString, url);
     QFETCH(QString, window);
-    frmMain &w = open();
-    w.mnu_maintenance(); // leaves an empty DoubleClick behind
-    if (helpMenu)
-        w.mnu_Help();
+    MainWindow &w = open();
+    control<QAction>(w, menu == QLatin1String("help") ? "helpAction" : "maintenanceAction")->trigger();
+    const auto *shown = control<PopupMenu>(w, menu == QLatin1String("help") ? "helpMenu" : "maintenanceMenu");
 
-    w.Dmnu_ItemClick(item);
+    // The title is shown, never chosen.
+    QAction *chosen = item.isEmpty() ? shown->actions().first() : control<QAction>(*shown, qPrintable(item));
+    chosen->trigger();
 
-    QCOMPARE(program().prefs.root().childText(QStringLiteral("DoubleClick")), doubleClick);
+    QCOMPARE(m_fixture->settings.value(Settings::Key::DoubleClick), doubleClick);
     QCOMPARE(m_fixture->desktop.urls, url.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(url)});
     QCOMPARE(m_fixture->windows.calls, window.isEmpty() ? QStringList() : QStringList{window});
     QVERIFY(m_fixture->sink.reports.isEmpty());
@@ -423,17 +456,18 @@ void TestMainWindow::dispatcher()
 
 void TestMainWindow::dataLocation_closesBeforeTheDialog()
 {
-    frmMain &w = open();
+    MainWindow &w = open();
     w.show();
-    QFile::remove(program().preferencesPath());
+    QFile::remove(m_fixture->settings.path());
     bool closedFirst = false;
-    m_fixture->windows.onLocateDatabase = [&] {
-        closedFirst = !w.isVisible() && QFileInfo::exists(program().preferencesPath());
+    m_fixture->windows.onDataLocation = [&](const QString &) {
+        closedFirst = !w.isVisible() && QFileInfo::exists(m_fixture->settings.path());
     };
-    w.mnu_maintenance();
-    control<PopupMenu>(w, "Dmnu")->item(8)->trigger();
 
-    QCOMPARE(m_fixture->windows.calls, QStringList{"frmLocateDatabase"});
+    chooseFromMaintenanceMenu("dataLocationAction");
+
+    QCOMPARE(m_fixture->windows.calls, QStringList{"DataLocationDialog"});
+    QCOMPARE(m_fixture->windows.dataLocationProblems, QStringList{QString()});
     QVERIFY(closedFirst);
 }
 
@@ -450,55 +484,59 @@ void TestMainWindow::tagMaintenance_prunesTheTagList()
 {
     QFETCH(QStringList, deleted);
     QFETCH(QStringList, listed);
-    const qint32 bank = addTag(QStringLiteral("Bank"));
+    const TagId bank = addTag(QStringLiteral("Bank"));
     addTag(QStringLiteral("Invoices"));
     addTag(QStringLiteral("Tax"));
     addTag(QStringLiteral("Unused"));
-    addScan(today, QStringLiteral("Statement"), {bank});
-    frmMain &w = open();
+    fileDocument(today, QStringLiteral("Statement"), {bank});
+    MainWindow &w = open();
     for (const char *tag : {"Bank", "Invoices", "Tax"})
         addToFilter(w, tag);
-    m_fixture->windows.onTags = [&](QWidget *) {
+    m_fixture->windows.onTagMaintenance = [&](QWidget *parent) {
+        QCOMPARE(parent, &w);
+        // Straight to the table: the archive keeps a tag that documents carry.
         for (const QString &tag : deleted)
-            program().database().execute(QStringLiteral("DELETE FROM tags WHERE Description = ?"), {tag});
+            archive().database().execute(QStringLiteral("DELETE FROM tags WHERE Description = ?"), {tag});
         addTag(QStringLiteral("Created"));
     };
 
-    w.mnu_maintenance();
-    control<PopupMenu>(w, "Dmnu")->item(6)->trigger();
+    chooseFromMaintenanceMenu("tagMaintenanceAction");
 
-    QCOMPARE(m_fixture->windows.calls, QStringList{"frmTags"});
+    QCOMPARE(m_fixture->windows.calls, QStringList{"TagsDialog"});
     QCOMPARE(listedTags(w), listed);
-    QVERIFY(control<QComboBox>(w, "cmbTags")->findText(QStringLiteral("Created")) >= 0);
-    QCOMPARE(resultLinks(w).size(), 1); // the search is not run again
+    QVERIFY(control<QComboBox>(w, "tagPicker")->findText(QStringLiteral("Created")) >= 0);
+    QCOMPARE(resultIds(w).size(), 1); // the search is not run again
 }
 
-void TestMainWindow::newScan_refillsPickerAndResults()
+void TestMainWindow::newDocument_refillsPickerAndResults()
 {
-    const qint32 invoices = addTag(QStringLiteral("Invoices"));
-    frmMain &w = open();
+    const TagId invoices = addTag(QStringLiteral("Invoices"));
+    MainWindow &w = open();
     addToFilter(w, QStringLiteral("Invoices"));
-    QVERIFY(resultLinks(w).isEmpty());
-    program().scan_to_edit = 77;
-    qint32 filed = 0;
-    m_fixture->windows.onScanNew = [&](QWidget *parent) {
-        QCOMPARE(parent, &w);
-        QCOMPARE(program().scan_to_edit, -1);
-        filed = addScan(today, QStringLiteral("Gas bill"), {invoices, addTag(QStringLiteral("Energy"))});
+    QVERIFY(resultIds(w).isEmpty());
+    DocumentId filed = 0;
+    m_fixture->windows.onDocument = [&](QWidget *parent, const DocumentRequest &request) {
+        [&] {
+            QCOMPARE(parent, &w);
+            QVERIFY(!request.edit);
+            QVERIFY(request.unfiledPdf.isEmpty());
+        }();
+        filed = fileDocument(today, QStringLiteral("Gas bill"), {invoices, addTag(QStringLiteral("Energy"))});
+        return true;
     };
 
-    control<QAction>(w, "New")->trigger();
+    control<QAction>(w, "newAction")->trigger();
 
-    QCOMPARE(m_fixture->windows.calls, QStringList{"frmScanNew"});
-    QCOMPARE(resultLinks(w), QList<qint32>{filed});
-    QVERIFY(control<QComboBox>(w, "cmbTags")->findText(QStringLiteral("Energy")) >= 0);
+    QCOMPARE(m_fixture->windows.calls, QStringList{"DocumentDialog"});
+    QCOMPARE(resultIds(w), QList<DocumentId>{filed});
+    QVERIFY(control<QComboBox>(w, "tagPicker")->findText(QStringLiteral("Energy")) >= 0);
 }
 
 void TestMainWindow::actions_withoutSelectionDoNothing_data()
 {
-    QTest::addColumn<QString>("action"); // a toolbar button, or "double click"
+    QTest::addColumn<QString>("action"); // a toolbar action, or "Enter"
     QTest::addColumn<bool>("withResults");
-    for (const char *action : {"Edit", "Delete", "Locate File", "Open File", "double click"}) {
+    for (const char *action : {"editAction", "deleteAction", "locateAction", "openAction", "Enter"}) {
         QTest::addRow("%s, empty results", action) << action << false;
         QTest::addRow("%s, nothing selected", action) << action << true;
     }
@@ -508,129 +546,140 @@ void TestMainWindow::actions_withoutSelectionDoNothing()
 {
     QFETCH(QString, action);
     QFETCH(bool, withResults);
-    const qint32 link = fileOneDocument();
-    frmMain &w = *m_window;
+    const DocumentId id = fileOneDocument();
+    MainWindow &w = *m_window;
     if (!withResults)
-        w.fgL_Click(0, 0); // the tag removed: nothing found
-    QCOMPARE(resultLinks(w).size(), withResults ? 1 : 0);
+        removeListedTag(w, 0); // nothing listed, nothing found
+    QCOMPARE(resultIds(w).size(), withResults ? 1 : 0);
     m_fixture->messages.answers.enqueue(Messages::Answer::Yes);
 
-    if (action == QLatin1String("double click"))
-        w.fgR_DblClick();
-    else
-        w.TB1_ButtonClick(action);
+    if (action == QLatin1String("Enter")) {
+        QVERIFY(showActive(w));
+        auto *results = control<QTableView>(w, "resultsView");
+        results->setFocus();
+        results->clearSelection();
+        QCOMPARE(QApplication::focusWidget(), results);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    } else {
+        control<QAction>(w, qPrintable(action))->trigger();
+    }
 
     QVERIFY(m_fixture->windows.calls.isEmpty());
     QVERIFY(m_fixture->messages.shown.isEmpty());
     QVERIFY(m_fixture->desktop.openedFiles.isEmpty());
     QVERIFY(m_fixture->desktop.shownFiles.isEmpty());
-    QCOMPARE(rowsOf(QStringLiteral("scans"), QStringLiteral("link"), link), 1);
+    QVERIFY(archive().document(id));
 }
 
-void TestMainWindow::edit_showsTheScanDialogOnTheDocument()
+void TestMainWindow::edit_showsTheDocumentDialogOnTheDocument()
 {
-    const qint32 link = fileOneDocument();
-    frmMain &w = *m_window;
+    const DocumentId id = fileOneDocument();
+    MainWindow &w = *m_window;
     selectResult(w, 0);
-    m_fixture->windows.onScanNew = [&](QWidget *) {
-        QCOMPARE(program().scan_to_edit, link);
-        program().database().execute(sql::updateScan, {QStringLiteral("Mobile phone bill"), dateNumber(today), link});
-        program().database().execute(sql::insertTagged, {link, addTag(QStringLiteral("Mobile"))});
+    m_fixture->windows.onDocument = [&](QWidget *, const DocumentRequest &request) {
+        [&] { QCOMPARE(request.edit, std::optional<DocumentId>(id)); }();
+        const QList<TagId> tags = archive().tagsOf(id) << addTag(QStringLiteral("Mobile"));
+        const Outcome<void> changed =
+            archive().updateDocument(id, DocumentDraft{today, QStringLiteral("Mobile phone bill"), tags, QString()});
+        return changed.ok();
     };
 
-    control<QAction>(w, "Edit")->trigger();
+    control<QAction>(w, "editAction")->trigger();
 
-    QCOMPARE(m_fixture->windows.calls, QStringList{"frmScanNew"});
+    QCOMPARE(m_fixture->windows.calls, QStringList{"DocumentDialog"});
     QCOMPARE(resultTexts(w, 1), QStringList{"Mobile phone bill"});
-    QVERIFY(control<QComboBox>(w, "cmbTags")->findText(QStringLiteral("Mobile")) >= 0);
+    QVERIFY(control<QComboBox>(w, "tagPicker")->findText(QStringLiteral("Mobile")) >= 0);
 }
 
 void TestMainWindow::open_asksTheDesktop()
 {
-    const qint32 link = fileOneDocument();
+    const DocumentId id = fileOneDocument();
     selectResult(*m_window, 0);
 
-    m_window->TB1_ButtonClick(QStringLiteral("Open File"));
+    control<QAction>(*m_window, "openAction")->trigger();
 
-    QCOMPARE(m_fixture->desktop.openedFiles, QStringList{storedFile(link)});
+    QCOMPARE(m_fixture->desktop.openedFiles, QStringList{storedPdf(archive(), id)});
     QVERIFY(m_fixture->messages.shown.isEmpty());
 }
 
 void TestMainWindow::locate_showsTheFile()
 {
-    const qint32 link = fileOneDocument();
+    const DocumentId id = fileOneDocument();
     selectResult(*m_window, 0);
 
-    m_window->TB1_ButtonClick(QStringLiteral("Locate File"));
+    control<QAction>(*m_window, "locateAction")->trigger();
 
-    QCOMPARE(m_fixture->desktop.shownFiles, QStringList{storedFile(link)});
+    QCOMPARE(m_fixture->desktop.shownFiles, QStringList{storedPdf(archive(), id)});
     QVERIFY(m_fixture->messages.shown.isEmpty());
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void TestMainWindow::locate_missingFileIsReported()
 {
-    const qint32 link = fileOneDocument();
-    QVERIFY(QFile::remove(storedFile(link)));
+    const DocumentId id = fileOneDocument();
+    const QString pdf = storedPdf(archive(), id);
+    QVERIFY(QFile::remove(pdf));
     selectResult(*m_window, 0);
 
-    m_window->locate_scan();
+    control<QAction>(*m_window, "locateAction")->trigger();
 
     QVERIFY(m_fixture->desktop.shownFiles.isEmpty());
     QCOMPARE(m_fixture->messages.shown.size(), 1);
     const RecordingMessages::Shown &shown = m_fixture->messages.shown.first();
     QCOMPARE(shown.icon, Messages::Icon::Information);
     QCOMPARE(shown.title, QStringLiteral("Error"));
-    QCOMPARE(shown.text, QStringLiteral("Cannot find file: ") + QDir::toNativeSeparators(storedFile(link)));
-    QVERIFY(shown.text.endsWith(QStringLiteral("scanned_files/0909/092309143005_%1.pdf").arg(link)));
+    QCOMPARE(shown.text, QStringLiteral("Cannot find file: ") + QDir::toNativeSeparators(pdf));
+    QVERIFY(shown.text.endsWith(QStringLiteral("scanned_files/0909/") + archive().document(id)->fileName));
 }
 
 void TestMainWindow::storedNamesOutsideTheDataFolderAreRefused_data()
 {
-    QTest::addColumn<QString>("location");
-    QTest::addColumn<QString>("fname");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("action");
     const QList<QPair<QString, QString>> names{
         {"..", "db.mdb"}, {"0909", "../../db.mdb"}, {"0909/..", "x.pdf"}, {"0909", "..\\x.pdf"}, {"0909", ""}, {"", "x.pdf"}};
-    for (const auto &[location, fname] : names) {
-        for (const char *action : {"Open File", "Locate File"})
-            QTest::addRow("%s: \"%s\" \"%s\"", action, qPrintable(location), qPrintable(fname))
-                << location << fname << action;
+    for (const auto &[folder, fileName] : names) {
+        for (const char *action : {"openAction", "locateAction"})
+            QTest::addRow("%s: \"%s\" \"%s\"", action, qPrintable(folder), qPrintable(fileName))
+                << folder << fileName << action;
     }
 }
 
 void TestMainWindow::storedNamesOutsideTheDataFolderAreRefused()
 {
-    QFETCH(QString, location);
-    QFETCH(QString, fname);
+    QFETCH(QString, folder);
+    QFETCH(QString, fileName);
     QFETCH(QString, action);
-    const qint32 invoices = addTag(QStringLiteral("Invoices"));
-    const qint32 link = getNewLink(program().database());
-    program().database().execute(sql::insertScan, {link, QStringLiteral("Odd"), dateNumber(today), fname, location});
-    program().database().execute(sql::insertTagged, {link, invoices});
-    frmMain &w = open();
+    const TagId invoices = addTag(QStringLiteral("Invoices"));
+    const DocumentId id = fileDocument(today, QStringLiteral("Odd"), {invoices});
+    // Names the archive never writes: another program's, or a damaged row.
+    archive().database().execute(QStringLiteral("UPDATE scans SET location = ?, fname = ? WHERE link = ?"),
+                                 {folder, fileName, id});
+    const Outcome<QString> refused = archive().pdfPath(*archive().document(id));
+    QVERIFY(!refused);
+    MainWindow &w = open();
     addToFilter(w, QStringLiteral("Invoices"));
     selectResult(w, 0);
 
-    w.TB1_ButtonClick(action);
+    control<QAction>(w, qPrintable(action))->trigger();
 
     QVERIFY(m_fixture->desktop.openedFiles.isEmpty());
     QVERIFY(m_fixture->desktop.shownFiles.isEmpty());
     QCOMPARE(m_fixture->messages.shown.size(), 1);
     QCOMPARE(m_fixture->messages.shown.first().title, QStringLiteral("Error"));
     QCOMPARE(m_fixture->messages.shown.first().icon, Messages::Icon::Information);
-    QCOMPARE(m_fixture->messages.shown.first().text,
-             QStringLiteral("The PDF file of this document cannot be used: its folder or file name in the database is "
-                            "not a plain name."));
+    QCOMPARE(m_fixture->messages.shown.first().text, refused.problem().message);
+    QVERIFY(!refused.problem().message.isEmpty());
 }
 
 void TestMainWindow::doubleClick_data()
 {
     QTest::addColumn<QString>("stored"); // "-" for no element at all
     QTest::addColumn<bool>("byEnter");
-    QTest::addColumn<QString>("done"); // "edit", "open", "locate" or ""
+    QTest::addColumn<QString>("done"); // "edit", "open" or "locate"
     const QList<QPair<const char *, const char *>> rows{
-        {"-", "edit"}, {"", "edit"}, {"Edit", "edit"}, {"Open", "open"}, {"Locate", "locate"}, {"Print", ""}};
+        {"-", "edit"}, {"", "edit"}, {"Edit", "edit"}, {"Open", "open"}, {"Locate", "locate"}, {"Print", "edit"}};
     for (const auto &[stored, done] : rows) {
         QTest::addRow("\"%s\", double click", stored) << stored << false << done;
         QTest::addRow("\"%s\", Enter", stored) << stored << true << done;
@@ -643,35 +692,36 @@ void TestMainWindow::doubleClick()
     QFETCH(bool, byEnter);
     QFETCH(QString, done);
     if (stored != QLatin1String("-"))
-        program().prefs.root().setChildText(QStringLiteral("DoubleClick"), stored);
-    const qint32 link = fileOneDocument();
-    frmMain &w = *m_window;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    auto *results = control<QTableView>(w, "fgR");
+        m_fixture->settings.setValue(Settings::Key::DoubleClick, stored);
+    const DocumentId id = fileOneDocument();
+    MainWindow &w = *m_window;
+    QVERIFY(showActive(w));
+    auto *results = control<QTableView>(w, "resultsView");
 
     if (byEnter) {
+        results->setFocus();
         selectResult(w, 0);
-        QTest::keyClick(results, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), results);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     } else {
         const QPoint row = results->visualRect(results->model()->index(0, 1)).center();
         QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, row);
         QTest::mouseDClick(results->viewport(), Qt::LeftButton, {}, row);
     }
 
-    QCOMPARE(m_fixture->windows.calls, done == QLatin1String("edit") ? QStringList{"frmScanNew"} : QStringList());
-    QCOMPARE(m_fixture->desktop.openedFiles, done == QLatin1String("open") ? QStringList{storedFile(link)} : QStringList());
-    QCOMPARE(m_fixture->desktop.shownFiles,
-             done == QLatin1String("locate") ? QStringList{storedFile(link)} : QStringList());
+    const QString pdf = storedPdf(archive(), id);
+    QCOMPARE(m_fixture->windows.calls, done == QLatin1String("edit") ? QStringList{"DocumentDialog"} : QStringList());
+    QCOMPARE(m_fixture->desktop.openedFiles, done == QLatin1String("open") ? QStringList{pdf} : QStringList());
+    QCOMPARE(m_fixture->desktop.shownFiles, done == QLatin1String("locate") ? QStringList{pdf} : QStringList());
 }
 
 void TestMainWindow::delete_answeredNoKeepsEverything()
 {
-    const qint32 link = fileOneDocument();
+    const DocumentId id = fileOneDocument();
     selectResult(*m_window, 0);
     m_fixture->messages.answers.enqueue(Messages::Answer::No);
 
-    m_window->TB1_ButtonClick(QStringLiteral("Delete"));
+    control<QAction>(*m_window, "deleteAction")->trigger();
 
     QCOMPARE(m_fixture->messages.shown.size(), 1);
     const RecordingMessages::Shown &shown = m_fixture->messages.shown.first();
@@ -679,31 +729,139 @@ void TestMainWindow::delete_answeredNoKeepsEverything()
     QCOMPARE(shown.title, QStringLiteral("IMPORTANT !"));
     QCOMPARE(shown.text, QStringLiteral("Are you sure you want to continue? There is NO UNDO !"));
     QCOMPARE(shown.buttons, Messages::Buttons::YesNo);
-    QCOMPARE(rowsOf(QStringLiteral("scans"), QStringLiteral("link"), link), 1);
-    QCOMPARE(rowsOf(QStringLiteral("tagged"), QStringLiteral("scan"), link), 1);
-    QCOMPARE(resultLinks(*m_window), QList<qint32>{link});
+    QCOMPARE(rowsOf(archive(), QStringLiteral("scans"), QStringLiteral("link"), id), 1);
+    QCOMPARE(rowsOf(archive(), QStringLiteral("tagged"), QStringLiteral("scan"), id), 1);
+    QCOMPARE(resultIds(*m_window), QList<DocumentId>{id});
 }
 
 void TestMainWindow::delete_answeredYesRemovesTheRows()
 {
-    const qint32 invoices = addTag(QStringLiteral("Invoices"));
-    const qint32 link = addScan(today, QStringLiteral("Phone bill"), {invoices});
-    const qint32 kept = addScan(today.addDays(-1), QStringLiteral("Water bill"), {invoices});
-    writeStoredFile(link);
+    const TagId invoices = addTag(QStringLiteral("Invoices"));
+    const DocumentId id = fileDocument(today, QStringLiteral("Phone bill"), {invoices});
+    const DocumentId kept = fileDocument(today.addDays(-1), QStringLiteral("Water bill"), {invoices});
+    const QString pdf = storedPdf(archive(), id);
     addToFilter(open(), QStringLiteral("Invoices"));
-    QCOMPARE(resultLinks(*m_window), QList<qint32>({kept, link}));
+    QCOMPARE(resultIds(*m_window), QList<DocumentId>({kept, id}));
     selectResult(*m_window, 1);
     m_fixture->messages.answers.enqueue(Messages::Answer::Yes);
 
-    m_window->delete_scan();
+    control<QAction>(*m_window, "deleteAction")->trigger();
 
-    QCOMPARE(program().scan_to_edit, link);
-    QCOMPARE(rowsOf(QStringLiteral("scans"), QStringLiteral("link"), link), 0);
-    QCOMPARE(rowsOf(QStringLiteral("tagged"), QStringLiteral("scan"), link), 0);
-    QCOMPARE(rowsOf(QStringLiteral("tagged"), QStringLiteral("scan"), kept), 1);
-    QCOMPARE(resultLinks(*m_window), QList<qint32>{kept});
-    const QString file = program().data_folder + QStringLiteral("/scanned_files/0909/092309143005_%1.pdf").arg(link);
-    QVERIFY(QFileInfo::exists(file));
+    QCOMPARE(rowsOf(archive(), QStringLiteral("scans"), QStringLiteral("link"), id), 0);
+    QCOMPARE(rowsOf(archive(), QStringLiteral("tagged"), QStringLiteral("scan"), id), 0);
+    QCOMPARE(rowsOf(archive(), QStringLiteral("tagged"), QStringLiteral("scan"), kept), 1);
+    QCOMPARE(resultIds(*m_window), QList<DocumentId>{kept});
+    QVERIFY(QFileInfo::exists(pdf)); // the PDF stays on disk
+}
+
+void TestMainWindow::archiveCheck_startsOnlyOnceTheWindowShows()
+{
+    writePdf(archive().dataFolder() + QStringLiteral("/scanned_files/0126/stray.pdf"));
+    MainWindow &w = open();
+    QSignalSpy checked(&w, &MainWindow::archiveCheckFinished);
+
+    // A check started already would either still run or have posted its end, which the second
+    // round of events would deliver.
+    QCoreApplication::processEvents();
+    QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(checked.size(), 0);
+    QVERIFY(m_fixture->messages.shown.isEmpty());
+
+    QVERIFY(showActive(w));
+    QVERIFY(checked.wait());
+    QCOMPARE(m_fixture->messages.shown.size(), 1);
+    QCOMPARE(m_fixture->messages.shown.first().buttons, Messages::Buttons::YesNo);
+}
+
+void TestMainWindow::archiveCheck_offersUnfiledAndListsMissing_data()
+{
+    QTest::addColumn<bool>("fileThem");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void TestMainWindow::archiveCheck_offersUnfiledAndListsMissing()
+{
+    QFETCH(bool, fileThem);
+    const TagId bank = addTag(QStringLiteral("Bank"));
+    fileDocument(today, QStringLiteral("Statement"), {bank});
+    const DocumentId lost = fileDocument(QDate(2009, 8, 3), QStringLiteral("Tax return"), {bank});
+    const Document lostDocument = *archive().document(lost);
+    QVERIFY(QFile::remove(storedPdf(archive(), lost)));
+    const QString stray = archive().dataFolder() + QStringLiteral("/scanned_files/0126/stray.pdf");
+    writePdf(stray);
+    m_fixture->messages.answers << Messages::Answer::Ok << (fileThem ? Messages::Answer::Yes : Messages::Answer::No);
+    bool filedInTurn = false;
+    m_fixture->windows.onDocument = [&](QWidget *parent, const DocumentRequest &request) {
+        filedInTurn = parent == m_window.get() && !request.edit && m_fixture->messages.shown.size() == 2;
+        return true;
+    };
+    MainWindow &w = open();
+    QSignalSpy checked(&w, &MainWindow::archiveCheckFinished);
+
+    QVERIFY(showActive(w));
+    QVERIFY(checked.wait());
+
+    QCOMPARE(m_fixture->messages.shown.size(), 2);
+    const RecordingMessages::Shown &missing = m_fixture->messages.shown.at(0);
+    QCOMPARE(missing.icon, Messages::Icon::Information);
+    QCOMPARE(missing.buttons, Messages::Buttons::Ok);
+    const QStringList lines = missing.text.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.first(), QStringLiteral("The PDF files of these documents are missing:"));
+    QVERIFY2(lines.at(1).contains(QLocale().toString(lostDocument.date, QLocale::ShortFormat)), qPrintable(lines.at(1)));
+    QVERIFY2(lines.at(1).contains(QStringLiteral("Tax return")), qPrintable(lines.at(1)));
+    QVERIFY2(lines.at(1).contains(lostDocument.fileName), qPrintable(lines.at(1)));
+    const RecordingMessages::Shown &question = m_fixture->messages.shown.at(1);
+    QCOMPARE(question.buttons, Messages::Buttons::YesNo);
+    QCOMPARE(question.text, QStringLiteral("Filora found 1 PDF files in the archive that no document names. Do you "
+                                           "want to file them now?"));
+    if (fileThem) {
+        QCOMPARE(m_fixture->windows.calls, QStringList{"DocumentDialog"});
+        QCOMPARE(canonical(m_fixture->windows.documentRequests.first().unfiledPdf), canonical(stray));
+        QVERIFY(filedInTurn);
+    } else {
+        QVERIFY(m_fixture->windows.calls.isEmpty());
+    }
+    QVERIFY(QFileInfo::exists(stray));
+    QVERIFY(m_fixture->sink.reports.isEmpty());
+}
+
+void TestMainWindow::archiveCheck_commandSaysWhenAllIsInOrder()
+{
+    fileDocument(today, QStringLiteral("Statement"), {addTag(QStringLiteral("Bank"))});
+    MainWindow &w = open();
+    QSignalSpy checked(&w, &MainWindow::archiveCheckFinished);
+    QVERIFY(showActive(w));
+    QVERIFY(checked.wait());
+    QVERIFY(m_fixture->messages.shown.isEmpty()); // the pass after the start finds nothing and says nothing
+
+    chooseFromMaintenanceMenu("checkArchiveAction");
+    QVERIFY(checked.wait());
+
+    QCOMPARE(m_fixture->messages.shown.size(), 1);
+    QCOMPARE(m_fixture->messages.shown.first().icon, Messages::Icon::Information);
+    QCOMPARE(m_fixture->messages.shown.first().title, QStringLiteral("Filora"));
+    QCOMPARE(m_fixture->messages.shown.first().text, QStringLiteral("The archive is in order."));
+    QVERIFY(m_fixture->sink.reports.isEmpty());
+}
+
+void TestMainWindow::archiveCheck_failureIsReportedAndEndsNothing()
+{
+    // The check opens the database anew, and refuses one without its counter table; the window's
+    // own connection goes on without it.
+    archive().database().execute(QStringLiteral("DROP TABLE comp"), {});
+    MainWindow &w = open();
+    QSignalSpy checked(&w, &MainWindow::archiveCheckFinished);
+    QVERIFY(showActive(w));
+    QVERIFY(checked.wait());
+
+    QCOMPARE(m_fixture->sink.reports.size(), 1);
+    QVERIFY(m_fixture->sink.reports.first().contains(QStringLiteral("Module: frmMain\r\nProcedure: CheckArchive\r\n")));
+    QVERIFY(m_fixture->sink.lastMessages.isEmpty());
+    QVERIFY(w.isVisible());
+    QVERIFY(m_fixture->messages.shown.isEmpty());
 }
 
 QTEST_MAIN(TestMainWindow)

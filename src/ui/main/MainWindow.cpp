@@ -1,0 +1,1079 @@
+#include "ui/main/MainWindow.h"
+
+#include "core/Clock.h"
+#include "core/Failure.h"
+#include "core/Guard.h"
+#include "core/Product.h"
+#include "ui/common/Desktop.h"
+#include "ui/common/DialogLook.h"
+#include "ui/common/Messages.h"
+#include "ui/common/PopupMenu.h"
+#include "ui/common/Twips.h"
+#include "ui/common/Windows.h"
+#include "ui/main/LinkLabel.h"
+#include "ui/main/ResultsModel.h"
+#include "ui/main/TitledFrame.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QHash>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSet>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace filora {
+
+// What a check of the archive on the worker thread hands back to the window.
+struct ArchiveCheckRun
+{
+    ArchiveCheck found;
+    // A failure on the worker, raised again on the window's thread under the standard error report.
+    std::exception_ptr failure;
+};
+
+namespace {
+
+// Labels of the error report.
+constexpr auto module = "frmMain";
+constexpr auto toolbarProcedure = "TB1_ButtonClick";
+constexpr auto menuProcedure = "Dmnu_ItemClick";
+
+// Places on the window, in twips.
+constexpr double toolbarHeight = 420;
+constexpr double frameTop = 435;
+constexpr double tagListTop = 2250;
+constexpr double resultsTop = 225;
+constexpr double tagRowHeight = 300;
+constexpr double iconColumnWidth = 300;
+
+enum TagColumn { IconColumn, NameColumn, TagColumnCount };
+
+const QColor shadedIcon(240, 240, 250);
+
+// Places a child of a frame; the frames themselves sit below the toolbar.
+void placeOnWindow(QWidget *widget, double left, double top, double width, double height)
+{
+    twips::place(widget, left, top - toolbarHeight, width, height);
+}
+
+// Places a control that shows a text; it grows to its text when the desktop's font is larger
+// than the one the places were measured with, so that no caption is cut off.
+void placeText(QWidget *widget, double left, double top, double width, double height, const QString &widest = {})
+{
+    twips::place(widget, left, top, width, height);
+    QSize needed = widget->sizeHint();
+    if (!widest.isEmpty())
+        needed.setWidth(std::max(needed.width(), widget->fontMetrics().horizontalAdvance(widest) + 4));
+    widget->resize(widget->size().expandedTo(needed));
+}
+
+int pixels(double value)
+{
+    return twips::toPixels(std::max(0.0, value));
+}
+
+// Repaints after a change of the lists, without taking user input in the middle of a handler.
+void letPendingEventsRun()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// A stored date the picker can show; none when there is none or it lies outside the picker's range.
+std::optional<QDate> pickable(const std::optional<QDate> &date, const QDateEdit *picker)
+{
+    if (!date || !date->isValid() || *date < picker->minimumDate() || *date > picker->maximumDate())
+        return std::nullopt;
+    return date;
+}
+
+// Creates the last level of a folder when it is missing. One level only: a data folder that
+// has gone away (a network drive) must not be made anew.
+void ensureFolder(const QString &path)
+{
+    const QFileInfo folder(path);
+    if (folder.isDir())
+        return;
+    if (!QFileInfo(folder.absolutePath()).isDir())
+        fail(76, QStringLiteral("Path not found"));
+    if (!QDir().mkdir(path))
+        fail(75, QStringLiteral("Path/File access error"));
+}
+
+ArchiveCheckRun checkArchive(Archive &archive, const QString &dataFolder)
+{
+    ArchiveCheckRun run;
+    try {
+        archive.removeAbandonedFiles();
+        run.found = Archive::check(dataFolder);
+    } catch (...) {
+        run.failure = std::current_exception();
+    }
+    return run;
+}
+
+// One line of the list of documents without their PDF: date, description and file name.
+QString missingPdfLine(const Document &document)
+{
+    QStringList parts;
+    if (document.date.isValid())
+        parts << QLocale().toString(document.date, QLocale::ShortFormat);
+    if (!document.description.isEmpty())
+        parts << document.description;
+    parts << document.fileName;
+    return parts.join(QStringLiteral(" - "));
+}
+
+class BusyPointer
+{
+public:
+    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+};
+
+} // namespace
+
+MainWindow::MainWindow(Archive &archive, Settings &settings, const Seams &seams, QWidget *parent)
+    : QMainWindow(parent)
+    , m_archive(archive)
+    , m_settings(settings)
+    , m_seams(seams)
+{
+    // The name is the key of the window's stored settings.
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QLatin1String(productName));
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(224, 224, 224));
+    setPalette(grey);
+    setAutoFillBackground(true);
+    // The toolbar is the program's only way to its commands: it must not be hidden.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    resize(twips::toPixels(10455), twips::toPixels(7110));
+
+    m_removeIcon = QIcon(removePixmap());
+    buildToolbar();
+    auto *central = new QWidget(this);
+    setCentralWidget(central);
+    buildFilter(central);
+    buildResults(central);
+
+    m_maintenanceMenu = new PopupMenu(this);
+    m_maintenanceMenu->setObjectName(QStringLiteral("maintenanceMenu"));
+    m_helpMenu = new PopupMenu(this);
+    m_helpMenu->setObjectName(QStringLiteral("helpMenu"));
+
+    m_check = new QFutureWatcher<ArchiveCheckRun>(this);
+    connect(m_check, &QFutureWatcherBase::finished, this, &MainWindow::onArchiveChecked);
+
+    setTabOrder(m_allDates, m_from);
+    setTabOrder(m_from, m_to);
+    setTabOrder(m_to, m_addAll);
+    setTabOrder(m_addAll, m_tagPicker);
+    setTabOrder(m_tagPicker, m_addTag);
+    setTabOrder(m_addTag, m_tagList);
+    setTabOrder(m_tagList, m_resultsView);
+    m_tagPicker->setFocus();
+
+    openOnArchive();
+}
+
+MainWindow::~MainWindow()
+{
+    stopArchiveCheck();
+}
+
+void MainWindow::buildToolbar()
+{
+    struct Command
+    {
+        const char *text;
+        const char *objectName;
+        const char *themeIcon;
+        QStyle::StandardPixmap fallback;
+        const char *tooltip;
+        bool iconOnly;
+        QKeySequence shortcut;
+        void (MainWindow::*slot)();
+        bool separatorAfter;
+        QAction **kept; // the commands whose menu opens below their button
+    };
+    const Command commands[] = {
+        {"New", "newAction", "document-new", QStyle::SP_FileIcon, "New Scan", false, QKeySequence(Qt::ALT | Qt::Key_N),
+         &MainWindow::onNewTriggered, false, nullptr},
+        {"Edit", "editAction", "document-properties", QStyle::SP_FileDialogDetailedView, "Edit Scan", false,
+         QKeySequence(Qt::ALT | Qt::Key_E), &MainWindow::onEditTriggered, false, nullptr},
+        {"Delete", "deleteAction", "edit-delete", QStyle::SP_TrashIcon, "Delete Scan", false,
+         QKeySequence(Qt::ALT | Qt::Key_D), &MainWindow::onDeleteTriggered, true, nullptr},
+        {"Locate File", "locateAction", "system-file-manager", QStyle::SP_DirOpenIcon, nullptr, false,
+         QKeySequence(Qt::ALT | Qt::Key_L), &MainWindow::onLocateTriggered, false, nullptr},
+        {"Open File", "openAction", "document-open", QStyle::SP_DialogOpenButton,
+         "Open in it's associated windows application", false, QKeySequence(Qt::ALT | Qt::Key_O),
+         &MainWindow::onOpenTriggered, true, nullptr},
+        {"Maintenance", "maintenanceAction", "preferences-system", QStyle::SP_FileDialogContentsView, nullptr, false,
+         QKeySequence(Qt::ALT | Qt::Key_M), &MainWindow::onMaintenanceTriggered, true, &m_maintenanceAction},
+        {"Help", "helpAction", "help-browser", QStyle::SP_DialogHelpButton, nullptr, true, QKeySequence::HelpContents,
+         &MainWindow::onHelpTriggered, false, &m_helpAction},
+        {"Exit", "exitAction", "application-exit", QStyle::SP_DialogCloseButton, nullptr, true,
+         QKeySequence(Qt::ALT | Qt::Key_X), &MainWindow::onExitTriggered, false, nullptr},
+    };
+
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setObjectName(QStringLiteral("toolbar"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setFixedHeight(twips::toPixels(toolbarHeight));
+    m_toolbar->setIconSize(QSize(16, 16));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+
+    for (const Command &command : commands) {
+        QAction *action = m_toolbar->addAction(
+            QIcon::fromTheme(QLatin1String(command.themeIcon), style()->standardIcon(command.fallback)),
+            QLatin1String(command.text));
+        action->setObjectName(QLatin1String(command.objectName));
+        if (command.tooltip)
+            action->setToolTip(QLatin1String(command.tooltip));
+        action->setShortcut(command.shortcut);
+        connect(action, &QAction::triggered, this, command.slot);
+        if (command.kept)
+            *command.kept = action;
+        if (command.iconOnly) {
+            if (auto *tool = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(action)))
+                tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
+        if (command.separatorAfter)
+            m_toolbar->addSeparator();
+    }
+}
+
+void MainWindow::buildFilter(QWidget *central)
+{
+    m_filterFrame = new TitledFrame(QStringLiteral("Filter"), central);
+    m_filterFrame->setObjectName(QStringLiteral("filterFrame"));
+    placeOnWindow(m_filterFrame, 60, frameTop, 3285, 4965);
+
+    m_allDates = new QCheckBox(QStringLiteral("&All Dates"), m_filterFrame);
+    m_allDates->setObjectName(QStringLiteral("allDates"));
+    placeText(m_allDates, 330, 360, 990, 240);
+    connect(m_allDates, &QCheckBox::toggled, this, &MainWindow::onAllDatesToggled);
+
+    auto *fromLabel = new QLabel(QStringLiteral("&From:"), m_filterFrame);
+    fromLabel->setObjectName(QStringLiteral("fromLabel"));
+    placeText(fromLabel, 300, 720, 1380, 270);
+
+    const QDate today = clock::today();
+    m_from = new QDateEdit(today, m_filterFrame);
+    m_from->setObjectName(QStringLiteral("fromDate"));
+    twips::place(m_from, 1095, 720, 1440, 315);
+    fromLabel->setBuddy(m_from);
+
+    auto *toLabel = new QLabel(QStringLiteral("&To:"), m_filterFrame);
+    toLabel->setObjectName(QStringLiteral("toLabel"));
+    placeText(toLabel, 300, 1125, 870, 255);
+
+    m_to = new QDateEdit(today, m_filterFrame);
+    m_to->setObjectName(QStringLiteral("toDate"));
+    twips::place(m_to, 1095, 1125, 1440, 315);
+    toLabel->setBuddy(m_to);
+    for (QDateEdit *picker : {m_from, m_to}) {
+        picker->setCalendarPopup(true);
+        picker->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+        picker->raise();
+    }
+    connect(m_from, &QDateEdit::dateChanged, this, &MainWindow::onFromDateChanged);
+    connect(m_to, &QDateEdit::dateChanged, this, &MainWindow::onToDateChanged);
+
+    auto *tagsLabel = new QLabel(QStringLiteral("Ta&gs:"), m_filterFrame);
+    tagsLabel->setObjectName(QStringLiteral("tagsLabel"));
+    placeText(tagsLabel, 180, 1635, 495, 255);
+
+    m_addAll = new LinkLabel(QStringLiteral("Add All"), m_filterFrame);
+    m_addAll->setObjectName(QStringLiteral("addAllLink"));
+    placeText(m_addAll, 690, 1665, 690, 195, QStringLiteral("Delete All"));
+    connect(m_addAll, &LinkLabel::clicked, this, &MainWindow::onAddAllClicked);
+
+    m_tagItems = new QStandardItemModel(0, 1, this);
+    m_tagPicker = new QComboBox(m_filterFrame);
+    m_tagPicker->setObjectName(QStringLiteral("tagPicker"));
+    m_tagPicker->setEditable(true);
+    // A typed tag is added by Enter, never inserted into the list by the combo box itself.
+    m_tagPicker->setInsertPolicy(QComboBox::NoInsert);
+    m_tagPicker->setModel(m_tagItems);
+    m_tagPicker->lineEdit()->setPlaceholderText(QStringLiteral("Enter or Select"));
+    // The keys reach the line edit through the combo box, past any event filter: Enter is its signal.
+    connect(m_tagPicker->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::onPickerReturnPressed);
+    twips::place(m_tagPicker, 225, 1905, 2460, 315);
+    tagsLabel->setBuddy(m_tagPicker);
+
+    m_addTag = new QToolButton(m_filterFrame);
+    m_addTag->setObjectName(QStringLiteral("addTagButton"));
+    m_addTag->setIcon(addIcon());
+    m_addTag->setToolTip(QStringLiteral("Add the tag to the filter"));
+    m_addTag->setAccessibleName(QStringLiteral("Add tag"));
+    twips::place(m_addTag, 2700, 1905, 330, 300);
+    connect(m_addTag, &QToolButton::clicked, this, &MainWindow::onAddTagClicked);
+
+    m_tagList = new QTableWidget(0, TagColumnCount, m_filterFrame);
+    m_tagList->setObjectName(QStringLiteral("tagList"));
+    m_tagList->setAccessibleName(QStringLiteral("Tags of the search"));
+    m_tagList->horizontalHeader()->hide();
+    m_tagList->verticalHeader()->hide();
+    m_tagList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_tagList->verticalHeader()->setDefaultSectionSize(twips::toPixels(tagRowHeight));
+    m_tagList->setColumnWidth(IconColumn, twips::toPixels(iconColumnWidth));
+    m_tagList->horizontalHeader()->setStretchLastSection(true);
+    m_tagList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tagList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tagList->setTabKeyNavigation(false);
+    m_tagList->setIconSize(QSize(16, 16));
+    m_tagList->installEventFilter(this);
+    twips::place(m_tagList, 225, tagListTop, 2790, 870);
+    connect(m_tagList, &QTableWidget::cellClicked, this, &MainWindow::onTagListClicked);
+}
+
+void MainWindow::buildResults(QWidget *central)
+{
+    m_resultsFrame = new TitledFrame(QStringLiteral("Results"), central);
+    m_resultsFrame->setObjectName(QStringLiteral("resultsFrame"));
+    placeOnWindow(m_resultsFrame, 3420, frameTop, 6525, 4965);
+
+    m_results = new ResultsModel(this);
+    m_resultsView = new QTableView(m_resultsFrame);
+    m_resultsView->setObjectName(QStringLiteral("resultsView"));
+    m_resultsView->setAccessibleName(QStringLiteral("Documents found"));
+    m_resultsView->setModel(m_results);
+    m_resultsView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_resultsView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_resultsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_resultsView->setTabKeyNavigation(false);
+    m_resultsView->setWordWrap(false);
+    m_resultsView->verticalHeader()->hide();
+    // Uniform rows: the view never measures a hundred thousand of them.
+    m_resultsView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_resultsView->verticalHeader()->setDefaultSectionSize(m_resultsView->fontMetrics().height() + 6);
+    m_resultsView->horizontalHeader()->setHighlightSections(false);
+    m_resultsView->setColumnWidth(ResultsModel::DateColumn, twips::toPixels(1380));
+    m_resultsView->setColumnWidth(ResultsModel::DescriptionColumn, twips::toPixels(6000));
+    m_resultsView->setColumnWidth(ResultsModel::FileNameColumn, twips::toPixels(960));
+    m_resultsView->setColumnHidden(ResultsModel::FolderColumn, true);
+    m_resultsView->setColumnHidden(ResultsModel::IdColumn, true);
+    m_resultsView->installEventFilter(this);
+    twips::place(m_resultsView, 90, resultsTop, 6180, 1680);
+    connect(m_resultsView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::onResultSelectionChanged);
+    connect(m_resultsView, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            onResultActivated();
+    });
+}
+
+void MainWindow::openOnArchive()
+{
+    setWindowState(windowState() | Qt::WindowMaximized);
+    // A failure while opening is reported and the window opens all the same: ending the program
+    // here would end it at every start, before Maintenance -> Data Location could be reached.
+    try {
+        guarded(module, "Form_Load", [&] {
+            const QString pdfFolder = QDir(m_archive.dataFolder()).filePath(QLatin1String(Archive::pdfFolderName));
+            ensureFolder(pdfFolder);
+            ensureFolder(QDir(pdfFolder).filePath(clock::today().toString(QStringLiteral("MMyy"))));
+            loadTags();
+            restoreFilter();
+            runSearch();
+        });
+    } catch (const Failure &) {
+    }
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (std::exchange(m_shownOnce, true))
+        return;
+    // The first check starts once the window is on the screen; a window closed before that never starts one.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            startArchiveCheck(false);
+    });
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    layOut();
+}
+
+void MainWindow::layOut()
+{
+    handler(module, "Form_Resize", [&] {
+        if (isMinimized())
+            return;
+        const double height = twips::fromPixels(frameGeometry().height());
+        const double width = twips::fromPixels(frameGeometry().width());
+        const double filterWidth = twips::fromPixels(m_filterFrame->width());
+        const double filterHeight = std::max(0.0, height - 1050);
+        const double resultsWidth = std::max(0.0, width - filterWidth - 330);
+        m_filterFrame->resize(m_filterFrame->width(), pixels(filterHeight));
+        m_resultsFrame->setGeometry(m_resultsFrame->x(), m_filterFrame->y(), pixels(resultsWidth),
+                                    m_filterFrame->height());
+        m_tagList->resize(pixels(filterWidth - 370), pixels(height - (tagListTop + frameTop) - 800));
+        m_resultsView->resize(pixels(resultsWidth - 200), pixels(height - resultsTop - frameTop - 800));
+    });
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    stopArchiveCheck();
+    // The filter is stored with each search; closing writes the whole file. A file that cannot
+    // be written is not reported: the program is going.
+    handler(module, "Form_QueryUnload", [&] { m_settings.save(); });
+    event->accept();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (watched == m_resultsView && enter) {
+        onResultActivated();
+        return true;
+    }
+    if (watched == m_tagList && key == Qt::Key_Delete) {
+        onTagListClicked(m_tagList->currentRow(), IconColumn);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// The toolbar.
+
+void MainWindow::onNewTriggered()
+{
+    handler(module, toolbarProcedure, [&] { newDocument(); });
+}
+
+void MainWindow::onEditTriggered()
+{
+    handler(module, toolbarProcedure, [&] { editDocument(); });
+}
+
+void MainWindow::onDeleteTriggered()
+{
+    handler(module, toolbarProcedure, [&] { deleteDocument(); });
+}
+
+void MainWindow::onLocateTriggered()
+{
+    handler(module, toolbarProcedure, [&] { locateDocument(); });
+}
+
+void MainWindow::onOpenTriggered()
+{
+    handler(module, toolbarProcedure, [&] { openDocument(); });
+}
+
+void MainWindow::onMaintenanceTriggered()
+{
+    handler(module, toolbarProcedure, [&] {
+        guarded(module, "mnu_maintenance", [&] {
+            buildMaintenanceMenu();
+            m_maintenanceMenu->showBelow(m_toolbar->widgetForAction(m_maintenanceAction));
+        });
+    });
+}
+
+void MainWindow::onHelpTriggered()
+{
+    handler(module, toolbarProcedure, [&] {
+        guarded(module, "mnu_Help", [&] {
+            buildHelpMenu();
+            m_helpMenu->showBelow(m_toolbar->widgetForAction(m_helpAction));
+        });
+    });
+}
+
+void MainWindow::onExitTriggered()
+{
+    handler(module, toolbarProcedure, [&] { close(); });
+}
+
+// The menus, built afresh for each showing so that their check marks follow the settings.
+
+void MainWindow::buildMaintenanceMenu()
+{
+    const std::optional<DoubleClickAction> chosen = m_settings.doubleClickAction();
+    const DoubleClickAction doubleClick = chosen.value_or(DoubleClickAction::Edit);
+    PopupMenu &menu = *m_maintenanceMenu;
+    menu.reset(QStringLiteral("When double clicking on a file..."));
+    const struct
+    {
+        const char *text;
+        const char *objectName;
+        DoubleClickAction action;
+    } choices[] = {
+        {" -> Edit Scan", "doubleClickEditAction", DoubleClickAction::Edit},
+        {" -> Open PDF", "doubleClickOpenAction", DoubleClickAction::Open},
+        {" -> Locate PDF", "doubleClickLocateAction", DoubleClickAction::Locate},
+    };
+    for (const auto &choice : choices) {
+        QAction *item = menu.addChoice(QLatin1String(choice.text), choice.action == doubleClick);
+        item->setObjectName(QLatin1String(choice.objectName));
+        const DoubleClickAction action = choice.action;
+        connect(item, &QAction::triggered, this, [this, action] { chooseDoubleClickAction(action); });
+    }
+    menu.addSeparator();
+    QAction *tags = menu.addItem(QStringLiteral("Tag Maintenance"));
+    tags->setObjectName(QStringLiteral("tagMaintenanceAction"));
+    connect(tags, &QAction::triggered, this, &MainWindow::onTagMaintenanceChosen);
+    QAction *check = menu.addItem(QStringLiteral("Check Archive"));
+    check->setObjectName(QStringLiteral("checkArchiveAction"));
+    connect(check, &QAction::triggered, this, &MainWindow::onCheckArchiveChosen);
+    menu.addSeparator();
+    QAction *location = menu.addItem(QStringLiteral("Data Location"));
+    location->setObjectName(QStringLiteral("dataLocationAction"));
+    connect(location, &QAction::triggered, this, &MainWindow::onDataLocationChosen);
+}
+
+void MainWindow::buildHelpMenu()
+{
+    PopupMenu &menu = *m_helpMenu;
+    menu.reset();
+    QAction *help = menu.addItem(QStringLiteral("Online Help"));
+    help->setObjectName(QStringLiteral("onlineHelpAction"));
+    connect(help, &QAction::triggered, this, &MainWindow::onOnlineHelpChosen);
+    QAction *support = menu.addItem(QStringLiteral("Get Support"));
+    support->setObjectName(QStringLiteral("supportAction"));
+    connect(support, &QAction::triggered, this, &MainWindow::onSupportChosen);
+    menu.addSeparator();
+    QAction *about = menu.addItem(QStringLiteral("About ") + QLatin1String(productName));
+    about->setObjectName(QStringLiteral("aboutAction"));
+    connect(about, &QAction::triggered, this, &MainWindow::onAboutChosen);
+}
+
+void MainWindow::chooseDoubleClickAction(DoubleClickAction action)
+{
+    handler(module, menuProcedure, [&] { m_settings.setDoubleClickAction(action); });
+}
+
+void MainWindow::onTagMaintenanceChosen()
+{
+    handler(module, menuProcedure, [&] {
+        m_seams.windows.showTagMaintenance(this);
+        pruneTagList();
+    });
+}
+
+void MainWindow::onCheckArchiveChosen()
+{
+    handler(module, menuProcedure, [&] { startArchiveCheck(true); });
+}
+
+void MainWindow::onDataLocationChosen()
+{
+    handler(module, menuProcedure, [&] {
+        close();
+        m_seams.windows.showDataLocation({});
+    });
+}
+
+void MainWindow::onOnlineHelpChosen()
+{
+    handler(module, menuProcedure,
+            [&] { m_seams.desktop.openUrl(m_settings.webPage(QStringLiteral("/help/index.html"))); });
+}
+
+void MainWindow::onSupportChosen()
+{
+    handler(module, menuProcedure, [&] { m_seams.desktop.openUrl(m_settings.webPage(QStringLiteral("/support.asp"))); });
+}
+
+void MainWindow::onAboutChosen()
+{
+    handler(module, menuProcedure, [&] { m_seams.windows.showAbout(this); });
+}
+
+// After tag maintenance: drop the listed tags that no longer exist. The results stay as they were.
+void MainWindow::pruneTagList()
+{
+    loadTags();
+    QSet<TagId> existing;
+    for (int i = 0; i < m_tagPicker->count(); ++i)
+        existing.insert(m_tagPicker->itemData(i, Qt::UserRole).toInt());
+    for (int row = m_tagList->rowCount() - 1; row >= 0; --row) {
+        if (!existing.contains(listedTag(row)))
+            m_tagList->removeRow(row);
+    }
+}
+
+// The filter.
+
+void MainWindow::loadTags()
+{
+    guarded(module, "pop_me", [&] {
+        const QList<Tag> tags = m_archive.tags();
+        QList<QStandardItem *> items;
+        items.reserve(tags.size());
+        for (const Tag &tag : tags) {
+            auto *item = new QStandardItem(tag.name);
+            item->setData(tag.id, Qt::UserRole);
+            items << item;
+        }
+        m_tagItems->removeRows(0, m_tagItems->rowCount());
+        m_tagItems->invisibleRootItem()->appendRows(items);
+        clearPicker();
+    });
+}
+
+void MainWindow::clearPicker()
+{
+    m_tagPicker->setCurrentIndex(-1);
+    m_tagPicker->clearEditText();
+}
+
+int MainWindow::listedRow(const QString &name) const
+{
+    for (int row = 0; row < m_tagList->rowCount(); ++row) {
+        if (m_tagList->item(row, NameColumn)->text().compare(name, Qt::CaseInsensitive) == 0)
+            return row;
+    }
+    return -1;
+}
+
+TagId MainWindow::listedTag(int row) const
+{
+    return m_tagList->item(row, NameColumn)->data(Qt::UserRole).toInt();
+}
+
+void MainWindow::appendTagRow(const Tag &tag)
+{
+    const int row = m_tagList->rowCount();
+    m_tagList->insertRow(row);
+    auto *icon = new QTableWidgetItem(m_removeIcon, QString());
+    icon->setFlags(Qt::ItemIsEnabled);
+    icon->setBackground(Qt::white);
+    icon->setToolTip(QStringLiteral("Remove ") + tag.name + QStringLiteral(" from the filter"));
+    m_tagList->setItem(row, IconColumn, icon);
+    auto *name = new QTableWidgetItem(tag.name);
+    name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    name->setData(Qt::UserRole, tag.id);
+    m_tagList->setItem(row, NameColumn, name);
+}
+
+void MainWindow::whitenTagIcons()
+{
+    for (int row = 0; row < m_tagList->rowCount(); ++row)
+        m_tagList->item(row, IconColumn)->setBackground(Qt::white);
+}
+
+void MainWindow::onAddTagClicked()
+{
+    handler(module, "cmdAdd_Click", [&] { addTypedTag(); });
+}
+
+void MainWindow::onPickerReturnPressed()
+{
+    handler(module, "cmbTags_KeyDown", [&] { onAddTagClicked(); });
+}
+
+void MainWindow::addTypedTag()
+{
+    const auto showListed = [this](int row) {
+        m_tagList->setCurrentCell(row, NameColumn);
+        m_tagList->scrollToItem(m_tagList->item(row, NameColumn));
+        clearPicker();
+        m_tagPicker->setFocus();
+    };
+    // Blanks around a tag are never meant; a text of blanks counts as empty.
+    const QString typed = m_tagPicker->currentText().trimmed();
+    if (typed.isEmpty()) {
+        m_seams.messages.error(this, QStringLiteral("Please or select a valid tag in the drop down list."));
+        m_tagPicker->setFocus();
+        return;
+    }
+    if (const int listed = listedRow(typed); listed >= 0) {
+        showListed(listed);
+        return;
+    }
+    const int picked = m_tagPicker->findText(typed, Qt::MatchFixedString);
+    if (picked >= 0) {
+        appendTagRow(Tag{m_tagPicker->itemData(picked, Qt::UserRole).toInt(), m_tagPicker->itemText(picked)});
+    } else {
+        const Outcome<Tag> tag = m_archive.findOrAddTag(typed);
+        if (!tag) {
+            m_seams.messages.error(this, tag.problem().message);
+            m_tagPicker->setFocus();
+            return;
+        }
+        loadTags();
+        // Another program may have made the tag meanwhile, under a name that differs in case only.
+        for (int row = 0; row < m_tagList->rowCount(); ++row) {
+            if (listedTag(row) == tag->id) {
+                showListed(row);
+                return;
+            }
+        }
+        appendTagRow(*tag);
+    }
+    m_tagList->setCurrentCell(0, NameColumn);
+    clearPicker();
+    m_tagPicker->setFocus();
+    letPendingEventsRun();
+    runSearch();
+    whitenTagIcons();
+}
+
+void MainWindow::onTagListClicked(int row, int column)
+{
+    handler(module, "fgL_Click", [&] {
+        if (row < 0 || row >= m_tagList->rowCount() || column != IconColumn)
+            return;
+        m_tagList->removeRow(row);
+        m_tagPicker->setFocus();
+        letPendingEventsRun();
+        runSearch();
+    });
+}
+
+void MainWindow::onAddAllClicked()
+{
+    handler(module, "Label1_Click", [&] {
+        if (m_addAll->text() == QLatin1String("Add All")) {
+            // All tags first and one search after: a search per tag freezes the window on a large archive.
+            QSet<TagId> listed;
+            for (int row = 0; row < m_tagList->rowCount(); ++row)
+                listed.insert(listedTag(row));
+            for (int i = 0; i < m_tagPicker->count(); ++i) {
+                const Tag tag{m_tagPicker->itemData(i, Qt::UserRole).toInt(), m_tagPicker->itemText(i)};
+                if (tag.name.trimmed().isEmpty() || listed.contains(tag.id))
+                    continue;
+                appendTagRow(tag);
+                listed.insert(tag.id);
+            }
+            if (m_tagList->rowCount() > 0)
+                m_tagList->setCurrentCell(0, NameColumn);
+            whitenTagIcons();
+            m_addAll->setText(QStringLiteral("Delete All"));
+        } else {
+            m_tagList->setRowCount(0);
+            m_addAll->setText(QStringLiteral("Add All"));
+        }
+        clearPicker();
+        m_tagPicker->setFocus();
+        letPendingEventsRun();
+        runSearch();
+    });
+}
+
+void MainWindow::onAllDatesToggled()
+{
+    handler(module, "chkDates_Click", [&] { runSearch(); });
+}
+
+void MainWindow::onFromDateChanged()
+{
+    handler(module, "dtFrom_Change", [&] { runSearch(); });
+}
+
+void MainWindow::onToDateChanged()
+{
+    handler(module, "dtTo_Change", [&] { runSearch(); });
+}
+
+void MainWindow::onResultSelectionChanged()
+{
+    handler(module, "fgR_AfterRowColChange", [&] { shadeTagsOfSelection(); });
+}
+
+void MainWindow::runSearch()
+{
+    try {
+        guarded(module, "fill_me", [&] {
+            if (m_tagList->rowCount() == 0) {
+                m_results->setRows({});
+                return;
+            }
+            QList<TagId> tags;
+            tags.reserve(m_tagList->rowCount());
+            for (int row = 0; row < m_tagList->rowCount(); ++row)
+                tags << listedTag(row);
+            std::optional<DateRange> dates;
+            if (!m_allDates->isChecked())
+                dates = DateRange{m_from->date(), m_to->date()};
+            m_results->setRows(m_archive.search(tags, dates));
+            storeFilter();
+            whitenTagIcons();
+        });
+    } catch (const Failure &) {
+        // The report has been shown. A search that fails (a damaged page, a missing column) must
+        // not end the program: it would fail again at every start, before the user could reach
+        // Maintenance -> Data Location. The list stays empty and the window usable.
+        m_results->setRows({});
+    }
+}
+
+std::optional<Document> MainWindow::selectedDocument() const
+{
+    const QModelIndexList rows = m_resultsView->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return std::nullopt;
+    return m_results->row(rows.first().row());
+}
+
+void MainWindow::shadeTagsOfSelection()
+{
+    guarded(module, "color_tags", [&] {
+        if (m_tagList->rowCount() == 0)
+            return;
+        whitenTagIcons();
+        const std::optional<Document> selected = selectedDocument();
+        if (!selected)
+            return;
+        QHash<TagId, int> rowOfTag;
+        for (int row = m_tagList->rowCount() - 1; row >= 0; --row)
+            rowOfTag.insert(listedTag(row), row);
+        for (const TagId tag : m_archive.tagsOf(selected->id)) {
+            const auto found = rowOfTag.constFind(tag);
+            if (found != rowOfTag.cend())
+                m_tagList->item(*found, IconColumn)->setBackground(shadedIcon);
+        }
+    });
+}
+
+void MainWindow::restoreFilter()
+{
+    guarded(module, "load_filter", [&] {
+        const SavedFilter saved = m_settings.filter();
+        {
+            // Restoring is not a change of the filter: nothing is searched or stored on the way.
+            const QSignalBlocker blockDates(m_allDates);
+            const QSignalBlocker blockFrom(m_from);
+            const QSignalBlocker blockTo(m_to);
+            const QDate today = clock::today();
+            m_allDates->setChecked(saved.allDates);
+            m_from->setDate(pickable(saved.from, m_from).value_or(today.addMonths(-6)));
+            m_to->setDate(pickable(saved.to, m_to).value_or(today));
+        }
+        for (int i = 0; i < m_tagPicker->count(); ++i) {
+            const TagId tag = m_tagPicker->itemData(i, Qt::UserRole).toInt();
+            if (saved.tags.contains(tag))
+                appendTagRow(Tag{tag, m_tagPicker->itemText(i)});
+        }
+        letPendingEventsRun();
+        if (m_tagList->rowCount() > 0)
+            m_tagList->setCurrentCell(0, NameColumn);
+    });
+}
+
+void MainWindow::storeFilter()
+{
+    guarded(module, "save_filter", [&] {
+        SavedFilter filter;
+        filter.allDates = m_allDates->isChecked();
+        filter.from = m_from->date();
+        filter.to = m_to->date();
+        for (int row = 0; row < m_tagList->rowCount(); ++row)
+            filter.tags.insert(listedTag(row));
+        QList<TagId> known;
+        known.reserve(m_tagPicker->count());
+        for (int i = 0; i < m_tagPicker->count(); ++i)
+            known << m_tagPicker->itemData(i, Qt::UserRole).toInt();
+        m_settings.setFilter(filter, known);
+    });
+}
+
+// The document actions.
+
+std::optional<QString> MainWindow::pdfOf(const Document &document)
+{
+    const Outcome<QString> path = m_archive.pdfPath(document);
+    if (!path) {
+        m_seams.messages.error(this, path.problem().message);
+        return std::nullopt;
+    }
+    return *path;
+}
+
+void MainWindow::refreshAfterDialog()
+{
+    letPendingEventsRun();
+    loadTags();
+    runSearch();
+}
+
+void MainWindow::newDocument()
+{
+    m_seams.windows.showDocument(this, DocumentRequest{});
+    refreshAfterDialog();
+}
+
+void MainWindow::editDocument()
+{
+    guarded(module, "edit_scan", [&] {
+        const std::optional<Document> selected = selectedDocument();
+        if (!selected)
+            return;
+        m_seams.windows.showDocument(this, DocumentRequest{.edit = selected->id, .unfiledPdf = {}});
+        refreshAfterDialog();
+    });
+}
+
+void MainWindow::openDocument()
+{
+    guarded(module, "open_scan", [&] {
+        const std::optional<Document> selected = selectedDocument();
+        if (!selected)
+            return;
+        if (const std::optional<QString> path = pdfOf(*selected))
+            m_seams.desktop.openFile(*path);
+    });
+}
+
+void MainWindow::locateDocument()
+{
+    guarded(module, "locate_scan", [&] {
+        const std::optional<Document> selected = selectedDocument();
+        if (!selected)
+            return;
+        const std::optional<QString> path = pdfOf(*selected);
+        if (!path)
+            return;
+        if (!QFileInfo(*path).isFile()) {
+            m_seams.messages.error(this, QStringLiteral("Cannot find file: ") + QDir::toNativeSeparators(*path));
+            return;
+        }
+        const BusyPointer busy;
+        m_seams.desktop.showInFileManager(*path);
+    });
+}
+
+void MainWindow::deleteDocument()
+{
+    guarded(module, "delete_scan", [&] {
+        const std::optional<Document> selected = selectedDocument();
+        if (!selected)
+            return;
+        if (!m_seams.messages.ask(this, QStringLiteral("IMPORTANT !"),
+                                  QStringLiteral("Are you sure you want to continue? There is NO UNDO !")))
+            return;
+        const Outcome<void> deleted = m_archive.deleteDocument(selected->id);
+        if (!deleted) {
+            m_seams.messages.error(this, deleted.problem().message);
+            return;
+        }
+        letPendingEventsRun();
+        runSearch();
+    });
+}
+
+void MainWindow::onResultActivated()
+{
+    handler(module, "fgR_DblClick", [&] {
+        if (!selectedDocument())
+            return;
+        switch (m_settings.doubleClickAction().value_or(DoubleClickAction::Edit)) {
+        case DoubleClickAction::Edit:
+            editDocument();
+            break;
+        case DoubleClickAction::Open:
+            openDocument();
+            break;
+        case DoubleClickAction::Locate:
+            locateDocument();
+            break;
+        }
+    });
+}
+
+// The check of the archive.
+
+void MainWindow::startArchiveCheck(bool asked)
+{
+    m_checkAsked = m_checkAsked || asked;
+    if (m_check->isRunning())
+        return;
+    // Neither the check nor the removal of abandoned files needs a window: both run on a worker,
+    // and the window goes on while they do.
+    Archive *archive = &m_archive;
+    const QString dataFolder = m_archive.dataFolder();
+    m_check->setFuture(QtConcurrent::run([archive, dataFolder] { return checkArchive(*archive, dataFolder); }));
+}
+
+void MainWindow::stopArchiveCheck()
+{
+    // The worker uses the archive, which may go once the window has.
+    m_check->waitForFinished();
+}
+
+void MainWindow::onArchiveChecked()
+{
+    const bool asked = std::exchange(m_checkAsked, false);
+    // Findings that arrive after the window closed are for nobody.
+    if (isVisible()) {
+        const ArchiveCheckRun run = m_check->result();
+        // A check that fails is reported and ends nothing: it runs at every start.
+        try {
+            guarded(module, "CheckArchive", [&] {
+                if (run.failure)
+                    std::rethrow_exception(run.failure);
+                if (!run.found.missingPdfs.isEmpty())
+                    listMissingPdfs(run.found.missingPdfs);
+                if (!run.found.unfiledPdfs.isEmpty())
+                    offerUnfiledPdfs(run.found.unfiledPdfs);
+                if (asked && run.found.missingPdfs.isEmpty() && run.found.unfiledPdfs.isEmpty())
+                    m_seams.messages.show(this, Messages::Icon::Information, QLatin1String(productName),
+                                          QStringLiteral("The archive is in order."), Messages::Buttons::Ok);
+            });
+        } catch (const Failure &) {
+        }
+    }
+    emit archiveCheckFinished();
+}
+
+void MainWindow::listMissingPdfs(const QList<Document> &documents)
+{
+    QString text = QStringLiteral("The PDF files of these documents are missing:");
+    for (const Document &document : documents)
+        text += QStringLiteral("\r\n") + missingPdfLine(document);
+    m_seams.messages.show(this, Messages::Icon::Information, QLatin1String(productName), text, Messages::Buttons::Ok);
+}
+
+void MainWindow::offerUnfiledPdfs(const QStringList &pdfs)
+{
+    const QString question = QLatin1String(productName)
+        + QStringLiteral(" found %1 PDF files in the archive that no document names. Do you want to file them now?")
+              .arg(pdfs.size());
+    if (!m_seams.messages.ask(this, QLatin1String(productName), question))
+        return;
+    for (const QString &pdf : pdfs)
+        m_seams.windows.showDocument(this, DocumentRequest{.edit = std::nullopt, .unfiledPdf = pdf});
+    refreshAfterDialog();
+}
+
+} // namespace filora

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "archive/Archive.h"
+#include "settings/Settings.h"
+#include "ui/common/Seams.h"
+
+#include <QIcon>
+#include <QMainWindow>
+#include <QString>
+
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QStandardItemModel;
+class QTableView;
+class QTableWidget;
+class QToolBar;
+class QToolButton;
+template <class T>
+class QFutureWatcher;
+
+namespace filora {
+
+class LinkLabel;
+class PopupMenu;
+class ResultsModel;
+class TitledFrame;
+struct ArchiveCheckRun;
+
+// The main window: the filter of tags and dates, the documents it finds and the actions on
+// them. Opens on the archive with the filter kept from the last run; a failing search is
+// reported and leaves the list empty, so the window is always there to reach Maintenance.
+// Once shown, it checks the archive on a worker thread and offers what it finds.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // The archive and the settings must outlive the window.
+    MainWindow(Archive &archive, Settings &settings, const Seams &seams, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Searches the archive for the filter as it stands and stores the filter.
+    void runSearch();
+
+signals:
+    // A check of the archive has ended and its findings have been dealt with.
+    void archiveCheckFinished();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    // The toolbar.
+    void onNewTriggered();
+    void onEditTriggered();
+    void onDeleteTriggered();
+    void onLocateTriggered();
+    void onOpenTriggered();
+    void onMaintenanceTriggered();
+    void onHelpTriggered();
+    void onExitTriggered();
+
+    // The menus.
+    void onTagMaintenanceChosen();
+    void onCheckArchiveChosen();
+    void onDataLocationChosen();
+    void onOnlineHelpChosen();
+    void onSupportChosen();
+    void onAboutChosen();
+
+    // The filter and the results.
+    void onAddTagClicked();
+    void onPickerReturnPressed();
+    void onTagListClicked(int row, int column);
+    void onAddAllClicked();
+    void onAllDatesToggled();
+    void onFromDateChanged();
+    void onToDateChanged();
+    void onResultSelectionChanged();
+    void onResultActivated();
+
+    void onArchiveChecked();
+
+private:
+    void buildToolbar();
+    void buildFilter(QWidget *central);
+    void buildResults(QWidget *central);
+    void buildMaintenanceMenu();
+    void buildHelpMenu();
+
+    void openOnArchive();
+    void layOut();
+    void chooseDoubleClickAction(DoubleClickAction action);
+
+    void loadTags();
+    void pruneTagList();
+    void appendTagRow(const Tag &tag);
+    int listedRow(const QString &name) const;
+    TagId listedTag(int row) const;
+    void whitenTagIcons();
+    void clearPicker();
+    void addTypedTag();
+    void shadeTagsOfSelection();
+    void restoreFilter();
+    void storeFilter();
+
+    std::optional<Document> selectedDocument() const;
+    // The stored PDF of a document; none, after telling the user why, when the archive refuses it.
+    std::optional<QString> pdfOf(const Document &document);
+    void newDocument();
+    void editDocument();
+    void openDocument();
+    void locateDocument();
+    void deleteDocument();
+    void refreshAfterDialog();
+
+    // Starts a check on a worker thread; one that asks shows its findings even when there are none.
+    void startArchiveCheck(bool asked);
+    // Lets a running check end and drops its findings: the archive must not be used after the window.
+    void stopArchiveCheck();
+    void offerUnfiledPdfs(const QStringList &pdfs);
+    void listMissingPdfs(const QList<Document> &documents);
+
+    Archive &m_archive;
+    Settings &m_settings;
+    Seams m_seams;
+
+    QToolBar *m_toolbar = nullptr;
+    QAction *m_maintenanceAction = nullptr;
+    QAction *m_helpAction = nullptr;
+    TitledFrame *m_filterFrame = nullptr;
+    TitledFrame *m_resultsFrame = nullptr;
+    QCheckBox *m_allDates = nullptr;
+    QDateEdit *m_from = nullptr;
+    QDateEdit *m_to = nullptr;
+    LinkLabel *m_addAll = nullptr;
+    QComboBox *m_tagPicker = nullptr;
+    QToolButton *m_addTag = nullptr;
+    QTableWidget *m_tagList = nullptr;
+    QTableView *m_resultsView = nullptr;
+    PopupMenu *m_maintenanceMenu = nullptr;
+    PopupMenu *m_helpMenu = nullptr;
+
+    QStandardItemModel *m_tagItems = nullptr;
+    ResultsModel *m_results = nullptr;
+    QIcon m_removeIcon;
+
+    QFutureWatcher<ArchiveCheckRun> *m_check = nullptr;
+    bool m_checkAsked = false;
+    bool m_shownOnce = false;
+};
+
+} // namespace filora
