@@ -1067,8 +1067,11 @@ void MainWindow::listMissingPdfs(const QList<Document> &documents)
 void MainWindow::offerUnfiledPdfs(const QStringList &pdfs)
 {
     const QString question = QLatin1String(productName)
-        + QStringLiteral(" found %1 PDF files in the archive that no document names. Do you want to file them now?")
-              .arg(pdfs.size());
+        + (pdfs.size() == 1
+               ? QStringLiteral(" found a PDF file in the archive that no document names. Do you want to file it now?")
+               : QStringLiteral(" found %1 PDF files in the archive that no document names. Do you want to file them "
+                                "now?")
+                     .arg(pdfs.size()));
     if (!m_seams.messages.ask(this, QLatin1String(productName), question))
         return;
     for (const QString &pdf : pdfs)

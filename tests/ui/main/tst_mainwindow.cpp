@@ -815,8 +815,8 @@ void TestMainWindow::archiveCheck_offersUnfiledAndListsMissing()
     QVERIFY2(lines.at(1).contains(lostDocument.fileName), qPrintable(lines.at(1)));
     const RecordingMessages::Shown &question = m_fixture->messages.shown.at(1);
     QCOMPARE(question.buttons, Messages::Buttons::YesNo);
-    QCOMPARE(question.text, QStringLiteral("Filora found 1 PDF files in the archive that no document names. Do you "
-                                           "want to file them now?"));
+    QCOMPARE(question.text, QStringLiteral("Filora found a PDF file in the archive that no document names. Do you "
+                                           "want to file it now?"));
     if (fileThem) {
         QCOMPARE(m_fixture->windows.calls, QStringList{"DocumentDialog"});
         QCOMPARE(canonical(m_fixture->windows.documentRequests.first().unfiledPdf), canonical(stray));
