@@ -49,6 +49,10 @@ public:
     // The preferences file in `folder` (Filora_Preferences.xml).
     explicit Settings(const QString &folder);
 
+    // The root element that keeps `key`, and what a missing or empty one stands for.
+    static QString elementName(Key key);
+    static QString defaultValue(Key key);
+
     const QString &path() const { return m_path; }
     LoadResult load();
     // Writes the whole file safely; on failure the previous file stays whole.

@@ -2,7 +2,7 @@
 
 #include "core/Failure.h"
 #include "core/Guard.h"
-#include "prefs/PreferencesFile.h"
+#include "settings/PreferencesFile.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 

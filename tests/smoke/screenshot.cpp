@@ -2,7 +2,7 @@
 // screen grabbed once the main window has searched. Run under an X server (scripts/screenshot).
 //   filora-screenshot <filora executable> <output.png>
 #include "core/DateNumber.h"
-#include "prefs/PreferencesFile.h"
+#include "settings/PreferencesFile.h"
 #include "store/Catalogue.h"
 #include "store/Database.h"
 
