@@ -306,7 +306,8 @@ void tst_Location::folderWithoutDatabaseShowsProblem()
 
 void tst_Location::programKeepsRunningIntoNextWindow()
 {
-    // The dialog is the program's only window; the next one comes only once it has closed.
+    // The dialog is the program's only window: the program runs on from it into the next one,
+    // which comes only once the dialog has closed.
     DataLocationDialog *dialog = showDialog();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     const QPointer<DataLocationDialog> watched(dialog);
@@ -320,7 +321,6 @@ void tst_Location::programKeepsRunningIntoNextWindow()
     put(dialog, "existingEdit", here(QStringLiteral("@")));
     QTimer::singleShot(0, dialog, [dialog] { click(dialog, "okButton"); });
 
-    // The event loop would end as the last window closed, before the next one was shown.
     QCOMPARE(QCoreApplication::exec(), 7);
     QVERIFY(closedFirst);
     QCOMPARE(m_fixture->windows.calls, QStringList{QStringLiteral("restart")});
