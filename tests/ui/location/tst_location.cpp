@@ -312,16 +312,25 @@ void tst_Location::programKeepsRunningIntoNextWindow()
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     const QPointer<DataLocationDialog> watched(dialog);
     QWidget next;
+    bool restarted = false;
     bool closedFirst = false;
     m_fixture->windows.onRestart = [&] {
+        restarted = true;
         closedFirst = !watched || !watched->isVisible();
         next.show();
         QTimer::singleShot(0, &next, [] { QCoreApplication::exit(7); });
     };
+    control<QRadioButton>(dialog, "existingOption")->click();
     put(dialog, "existingEdit", here(QStringLiteral("@")));
-    QTimer::singleShot(0, dialog, [dialog] { click(dialog, "okButton"); });
+    QTimer::singleShot(0, dialog, [&restarted, dialog] {
+        click(dialog, "okButton");
+        // OK refused: there is no next window to wait for.
+        if (!restarted)
+            QCoreApplication::exit(1);
+    });
 
     QCOMPARE(QCoreApplication::exec(), 7);
+    QVERIFY(m_fixture->messages.shown.isEmpty());
     QVERIFY(closedFirst);
     QCOMPARE(m_fixture->windows.calls, QStringList{QStringLiteral("restart")});
 }

@@ -95,7 +95,13 @@ void type(const QString &text)
 {
     QWidget *focus = QApplication::focusWidget();
     QVERIFY(focus);
-    QTest::keyClicks(focus, text);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(focus, c.toLatin1());
+        else // QTest names ASCII keys only; a letter beyond comes with its text, as its keyboard sends it
+            QTest::sendKeyEvent(QTest::Click, focus, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c),
+                                Qt::NoModifier);
+    }
 }
 
 bool inListMode(const TagsDialog &w) { return tagList(w)->isVisible() && !panel(w)->isVisible(); }
@@ -344,7 +350,7 @@ void TagsTest::addChecks_data()
     QTest::newRow("apostrophe on file") << QStringList{"O'Brien"} << "o'brien" << duplicateText("o'brien")
                                         << QStringList{"O'Brien"};
     QTest::newRow("prefix of one on file") << QStringList{"Bills"} << "Bill" << "" << QStringList{"Bill", "Bills"};
-    QTest::newRow("blanks only") << QStringList() << "   " << "" << QStringList{"   "};
+    QTest::newRow("blanks only") << QStringList() << "   " << "Please enter a valid description" << QStringList();
     QTest::newRow("fifteen characters") << QStringList() << "Insurance 2024!" << ""
                                         << QStringList{"Insurance 2024!"};
 }
@@ -455,16 +461,18 @@ void TagsTest::renameChecks_data()
     QTest::addColumn<QStringList>("tags");
     QTest::addColumn<QString>("edited");
     QTest::addColumn<QString>("renamed");
-    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("message"); // empty: the tag is renamed
 
     const QStringList two{"Bills", "Taxes"};
     const QStringList unicode{"Bills", "\u00c4rzte"}; // in code point order, as sort() leaves them
-    QTest::newRow("its own name in other case") << two << "Bills" << "BILLS" << false;
-    QTest::newRow("its own name in other case, beyond ASCII") << unicode << "\u00c4rzte" << "\u00c4RZTE" << false;
-    QTest::newRow("a new name") << two << "Bills" << "Invoices" << false;
-    QTest::newRow("another tag's name") << two << "Bills" << "Taxes" << true;
-    QTest::newRow("another tag's name in other case") << two << "Bills" << "tAXES" << true;
-    QTest::newRow("another tag's name in other case, beyond ASCII") << unicode << "Bills" << "\u00e4rzte" << true;
+    QTest::newRow("its own name in other case") << two << "Bills" << "BILLS" << "";
+    QTest::newRow("its own name in other case, beyond ASCII") << unicode << "\u00c4rzte" << "\u00c4RZTE" << "";
+    QTest::newRow("a new name") << two << "Bills" << "Invoices" << "";
+    QTest::newRow("another tag's name") << two << "Bills" << "Taxes" << duplicateText("Taxes");
+    QTest::newRow("another tag's name in other case") << two << "Bills" << "tAXES" << duplicateText("tAXES");
+    QTest::newRow("another tag's name in other case, beyond ASCII")
+        << unicode << "Bills" << "\u00e4rzte" << duplicateText("\u00e4rzte");
+    QTest::newRow("blanks only") << two << "Bills" << "   " << "Please enter a valid description";
 }
 
 void TagsTest::renameChecks()
@@ -472,7 +480,7 @@ void TagsTest::renameChecks()
     QFETCH(QStringList, tags);
     QFETCH(QString, edited);
     QFETCH(QString, renamed);
-    QFETCH(bool, refused);
+    QFETCH(QString, message);
     addTags(tags);
     const TagId id = idOf(edited);
     TagsDialog &w = makeDialog();
@@ -482,8 +490,8 @@ void TagsTest::renameChecks()
     type(renamed);
     clickButton(w, "saveButton");
 
-    if (refused) {
-        QCOMPARE(m_fixture->messages.texts(), QStringList{duplicateText(renamed)});
+    if (!message.isEmpty()) {
+        QCOMPARE(m_fixture->messages.texts(), QStringList{message});
         QCOMPARE(m_fixture->messages.shown.first().icon, Icon::Information);
         QCOMPARE(m_fixture->messages.shown.first().title, QStringLiteral("Error"));
         QVERIFY(inEditMode(w));
