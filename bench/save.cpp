@@ -6,11 +6,13 @@
 #include "Pdf.h"
 
 #include "core/Clock.h"
+#include "core/StagedFile.h"
+#include "scanner/Scanner.h"
 #include "store/Database.h"
 #include "support/Fixture.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/Program.h"
-#include "ui/scan/Scanner.h"
+#include "ui/document/ScanSettingsDialog.h"
 #include "ui/scan/frmScanNew.h"
 
 #include <QApplication>
@@ -19,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <QSqlQuery>
 
 #include <cstdio>
@@ -31,7 +32,8 @@ namespace {
 
 constexpr qsizetype pdfBytes = 2 * 1024 * 1024;
 
-// Its one page is the prepared PDF: the figure is the saving, not the scanning.
+// Its one page is the prepared PDF: the figure is the saving, not the scanning. It answers
+// every request at once.
 class FileScanner : public Scanner
 {
 public:
@@ -39,16 +41,20 @@ public:
         : m_pdf(std::move(pdf))
     {
     }
-    int sourceCount() override { return 1; }
-    QString sourceName(int) override { return QStringLiteral("Flatbed"); }
-    bool selectSource(int) override { return true; }
-    void acquire(QWidget *) override {}
-    int pageCount() const override { return 1; }
-    void writePdf(const QString &path) override
+    void discover() override { emit devicesFound(devices()); }
+    bool hasDiscovered() const override { return true; }
+    QList<ScannerDevice> devices() const override
     {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(m_pdf) != m_pdf.size() || !file.commit())
-            throw ScanError(QStringLiteral("Cannot write %1").arg(path));
+        return {ScannerDevice{QStringLiteral("file:0"), QStringLiteral("Flatbed")}};
+    }
+    void openDevice(const QString &name) override { emit deviceOpened(name, ScanOffer()); }
+    void startScan(const ScanSettings &) override { emit scanFinished(1); }
+    void cancelScan() override {}
+    int pageCount() const override { return 1; }
+    bool writePdf(const QString &path, QString *error) override
+    {
+        return writeFileSafely(
+            path, [this](QIODevice &device, QString *) { return device.write(m_pdf) == m_pdf.size(); }, error);
     }
 
 private:
@@ -75,6 +81,7 @@ void prepare(frmScanNew &w, int run)
     }
     w.cmdScan_Click();
     control<PopupMenu>(w, "Dmnu")->hide();
+    ScanSettingsDialog::setNextAnswer(ScanSettings());
     w.Dmnu_ItemClick(3); // the first source
 }
 
@@ -109,7 +116,6 @@ int main(int argc, char **argv)
 
     const QByteArray pdf = makePdf(pdfBytes);
     FileScanner scanner(pdf);
-    setScanner(&scanner);
     const QString source = QDir(fixture.root()).filePath(QStringLiteral("source.pdf"));
     {
         QFile file(source);
@@ -125,7 +131,7 @@ int main(int argc, char **argv)
     for (int run = 0; run <= runs; ++run) {
         clock::setFixed(QDateTime(lastDate(), QTime(12, 0, run)));
         p.scan_to_edit = -1;
-        frmScanNew w;
+        frmScanNew w(&scanner);
         prepare(w, run);
         const double save = elapsedMs([&] { saved = w.save_me() && saved; });
         const QString copy = QDir(fixture.root()).filePath(QStringLiteral("copy%1.pdf").arg(run));
@@ -137,7 +143,6 @@ int main(int argc, char **argv)
         }
     }
     clock::setFixed(QDateTime());
-    setScanner(nullptr);
 
     const bool complete = saved && scanCount(*p.db) == before + runs + 1 && fixture.sink.reports.isEmpty()
         && fixture.messages.shown.isEmpty();

@@ -1,13 +1,13 @@
 // Scanning an A4 page at 300 dpi to the working PDF with the real SaneScanner on SANE's test
-// device, in colour, grey and line art, beside `scanimage` alone (the acquisition) and beside
-// `scanimage` followed by a JPEG encoding at the writer's quality and Debian's `img2pdf`.
+// device, from the request to the written file, in colour, grey and line art, beside `scanimage`
+// alone (the acquisition) and beside `scanimage` followed by a JPEG encoding at the writer's
+// quality and Debian's `img2pdf`.
 // filora-bench-scan
 #include "Measure.h"
 
+#include "pdf/PdfWriter.h"
+#include "scanner/SaneScanner.h"
 #include "support/Fixture.h"
-#include "ui/scan/PdfWriter.h"
-#include "ui/scan/SaneScanner.h"
-#include "ui/scan/ScanSettingsDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,8 +16,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
-#include <QWidget>
 
 #include <cstdio>
 #include <memory>
@@ -118,6 +118,28 @@ void encodeAndConvert(const Mode &mode, const QString &pnm, const QString &pdf)
     run(QStringLiteral("img2pdf"), {QStringLiteral("--output"), pdf, encoded});
 }
 
+// Makes a request of the scanner and waits for `answer`; false when it does not come.
+template <class Signal, class Request>
+bool answered(SaneScanner &scanner, Signal answer, Request request)
+{
+    QSignalSpy spy(&scanner, answer);
+    request();
+    return spy.wait(120000);
+}
+
+// Opens the first device with the test picture set; false when SANE's test device is missing.
+bool prepare(SaneScanner &scanner)
+{
+    if (!answered(scanner, &Scanner::devicesFound, [&] { scanner.discover(); }) || scanner.devices().isEmpty())
+        return false;
+    const QString device = scanner.devices().first().name;
+    if (!answered(scanner, &Scanner::deviceOpened, [&] { scanner.openDevice(device); }))
+        return false;
+    QSignalSpy set(&scanner, &SaneScanner::optionSet);
+    scanner.setOption(QStringLiteral("test-picture"), picture);
+    return set.wait(120000) && set.first().at(1).toBool();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -132,9 +154,8 @@ int main(int argc, char **argv)
     test::Fixture fixture;
     const QString work = fixture.root();
     configureSane(work);
-    QWidget parent;
     SaneScanner scanner;
-    if (scanner.sourceCount() < 1 || !scanner.selectSource(0) || !scanner.setOption(QStringLiteral("test-picture"), picture)) {
+    if (!prepare(scanner)) {
         std::fprintf(stderr, "SANE's test device is not available (libsane1)\n");
         return 1;
     }
@@ -153,9 +174,12 @@ int main(int argc, char **argv)
         std::vector<double> pipelineTimes;
         for (int i = 0; i <= runs; ++i) {
             const double scan = elapsedMs([&] {
-                ScanSettingsDialog::setNextAnswer(ScanSettings{QStringLiteral("Flatbed"), mode.mode, resolution});
-                scanner.acquire(&parent);
-                scanner.writePdf(ours);
+                const ScanSettings settings{QStringLiteral("Flatbed"), mode.mode, resolution};
+                if (!answered(scanner, &Scanner::scanFinished, [&] { scanner.startScan(settings); }))
+                    qFatal("the scan did not finish");
+                QString error;
+                if (!scanner.writePdf(ours, &error))
+                    qFatal("%s", qPrintable(error));
             });
             const double acquisition = acquireWithScanimage(mode, pnm);
             const double conversion = elapsedMs([&] { encodeAndConvert(mode, pnm, theirs); });
@@ -188,6 +212,5 @@ int main(int argc, char **argv)
                 lineArt ? QStringLiteral("<60 KB") : QStringLiteral("<=1.1x"),
                 lineArt ? ourBytes < lineArtLimit : bytesRatio <= 1.1);
     }
-    ScanSettingsDialog::clearNextAnswer();
     return 0;
 }

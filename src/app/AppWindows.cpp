@@ -39,7 +39,8 @@ void AppWindows::showDataLocation(const QString &problem)
 bool AppWindows::showDocument(QWidget *parent, const DocumentRequest &request)
 {
     Application &app = *m_application;
-    DocumentDialog dialog(*app.archive(), app.settings(), app.seams(), request, parent);
+    DocumentDialog dialog(*app.archive(), app.settings(), app.seams(), m_scanner, Application::ownFolder(), request,
+                          parent);
     return dialog.exec() == QDialog::Accepted;
 }
 

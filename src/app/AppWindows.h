@@ -8,11 +8,16 @@ namespace filora {
 
 class Application;
 class DataLocationDialog;
+class Scanner;
 
 // The program's real windows, each made with what it needs of the application.
 class AppWindows : public Windows
 {
 public:
+    explicit AppWindows(Scanner &scanner)
+        : m_scanner(scanner)
+    {
+    }
     void setApplication(Application *application) { m_application = application; }
 
     void restart() override;
@@ -23,6 +28,7 @@ public:
     void showAbout(QWidget *parent) override;
 
 private:
+    Scanner &m_scanner;
     Application *m_application = nullptr;
     QPointer<DataLocationDialog> m_dataLocation;
 };

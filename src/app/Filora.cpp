@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "app/MessageReportSink.h"
 #include "core/Guard.h"
+#include "scanner/SaneScanner.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/FolderPicker.h"
 #include "ui/common/Messages.h"
@@ -23,10 +24,13 @@ int runFilora(const std::function<void()> &started)
         icon.addFile(QStringLiteral(":/icons/filora-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
 
+    // The devices are looked for at once, on the scanner's own thread, while the program starts.
+    SaneScanner scanner;
+    scanner.discover();
     BoxMessages messages;
     SystemDesktop desktop;
     DialogFolderPicker folderPicker;
-    AppWindows windows;
+    AppWindows windows(scanner);
     MessageReportSink reports(messages);
     errorReport::setSink(&reports);
 

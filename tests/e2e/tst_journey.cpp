@@ -11,9 +11,9 @@
 #include "support/Fixture.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/Program.h"
-#include "ui/scan/PdfInspect.h"
-#include "ui/scan/SaneScanner.h"
-#include "ui/scan/ScanSettingsDialog.h"
+#include "pdf/PdfInspect.h"
+#include "scanner/SaneScanner.h"
+#include "ui/document/ScanSettingsDialog.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -184,7 +185,7 @@ private:
 
     std::unique_ptr<Fixture> m_fixture;
     std::unique_ptr<SaneScanner> m_scanner;
-    AppWindows m_windows;
+    std::unique_ptr<AppWindows> m_windows;
     bool m_brokenJourney = false;
 
     QString m_dataFolder;
@@ -207,12 +208,14 @@ void tst_Journey::initTestCase()
     m_fixture = std::make_unique<Fixture>();
     clock::setFixed(now);
     m_scanner = std::make_unique<SaneScanner>();
-    if (m_scanner->sourceCount() != 2)
+    QSignalSpy found(m_scanner.get(), &Scanner::devicesFound);
+    m_scanner->discover();
+    if (!found.wait(60000) || m_scanner->devices().size() != 2)
         QSKIP("SANE's test backend is not installed (libsane1)");
     // The program's own wiring, with the recorders of messages, desktop and folder picker and
     // of the error reports kept: a report fails the journey instead of ending it.
-    setScanner(m_scanner.get());
-    program().windows = &m_windows;
+    m_windows = std::make_unique<AppWindows>(m_scanner.get());
+    program().windows = m_windows.get();
 }
 
 void tst_Journey::init()
@@ -242,7 +245,7 @@ void tst_Journey::cleanupTestCase()
             window->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    setScanner(nullptr);
+    m_windows.reset();
     m_scanner.reset();
     clock::setFixed(QDateTime());
     m_fixture.reset();

@@ -4,6 +4,7 @@
 #include "core/DateNumber.h"
 #include "core/Failure.h"
 #include "core/Guard.h"
+#include "scanner/Scanner.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 #include "store/Utilities.h"
@@ -15,7 +16,7 @@
 #include "ui/common/Shell.h"
 #include "ui/common/StoredFiles.h"
 #include "ui/common/Twips.h"
-#include "ui/scan/Scanner.h"
+#include "ui/document/ScanRunner.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -132,8 +133,9 @@ QString menuText(const QString &text)
 
 } // namespace
 
-frmScanNew::frmScanNew(QWidget *parent)
+frmScanNew::frmScanNew(Scanner *scanner, QWidget *parent)
     : QDialog(parent)
+    , m_scanner(scanner)
 {
     fixDialog(this, QStringLiteral("frmScanNew"), QStringLiteral("New Scan"), 7620, 6150);
     buildControls();
@@ -321,9 +323,13 @@ void frmScanNew::Form_Load()
             m_state.retain_tags = true;
         if (program().scan_to_edit > 0)
             Timer1->start();
-        Scanner *source = scanner();
-        if (!source || source->sourceCount() < 1)
-            cmdScan->setEnabled(false);
+        if (m_scanner) {
+            connect(m_scanner, &Scanner::devicesFound, this, &frmScanNew::showScannerState);
+            // A scanner plugged in since an empty discovery is found now.
+            if (!m_scanner->hasDiscovered() || m_scanner->devices().isEmpty())
+                m_scanner->discover();
+        }
+        showScannerState();
         txtDescription->setFocus();
     });
 }
@@ -554,18 +560,39 @@ void frmScanNew::Dmnu_ItemClick(int index)
     });
 }
 
+void frmScanNew::showScannerState()
+{
+    const bool none = !m_scanner || (m_scanner->hasDiscovered() && m_scanner->devices().isEmpty());
+    const QString text = none ? QStringLiteral("No scanner found") : QStringLiteral("Scan");
+    cmdScan->setEnabled(!none);
+    cmdScan->setText(text);
+    cmdScan->setToolTip(text);
+    cmdScan->setAccessibleName(text);
+    if (m_scanner && m_scanner->hasDiscovered() && m_scanMenuPending) {
+        m_scanMenuPending = false;
+        if (!none)
+            cmdScan_Click();
+    }
+}
+
 void frmScanNew::cmdScan_Click()
 {
     handler(module, "cmdScan_Click", [&] {
-        Scanner *source = scanner();
-        const int count = source ? source->sourceCount() : 0;
+        if (!m_scanner)
+            return;
+        if (!m_scanner->hasDiscovered()) {
+            m_scanMenuPending = true;
+            return;
+        }
+        const QList<ScannerDevice> devices = m_scanner->devices();
+        const auto count = static_cast<int>(devices.size());
         const QString grey = QStringLiteral("Grey");
         program().menu_capacity = count + 20;
         p_popMenu(*Dmnu);
         add_pop_menu(*Dmnu, 0, 0, QStringLiteral("Select which scanner"), QStringLiteral("mnuAddFile"), false, grey);
         add_pop_menu(*Dmnu, 1, 0, QString(), QString(), true, grey);
         for (int k = 0; k < count; ++k)
-            add_pop_menu(*Dmnu, 0, 0, menuText(source->sourceName(k)), QStringLiteral("mnuScan") + QString::number(k),
+            add_pop_menu(*Dmnu, 0, 0, menuText(devices.at(k).label), QStringLiteral("mnuScan") + QString::number(k),
                          true, grey);
         showMenuBelow(cmdScan);
     });
@@ -574,24 +601,21 @@ void frmScanNew::cmdScan_Click()
 void frmScanNew::scan_file(int source, QString &target)
 {
     guarded(module, "scan_file", [&] {
-        Scanner *device = scanner();
-        if (!device)
+        if (!m_scanner || source < 0 || source >= m_scanner->devices().size())
             return;
-        try {
-            if (!device->selectSource(source))
-                return;
-            if (!target.endsWith(QLatin1String(".pdf")))
-                target += QStringLiteral(".pdf");
-            device->acquire(this);
-            if (device->pageCount() > 0) {
-                device->writePdf(target);
-                m_state.have_scan = true;
-            }
-        } catch (const ScanError &e) {
-            program().messages->show(this, Messages::Icon::None, program().product_name, e.description(),
+        if (!target.endsWith(QLatin1String(".pdf")))
+            target += QStringLiteral(".pdf");
+        const ScannerDevice device = m_scanner->devices().at(source);
+        const ScanRunner::Result result = ScanRunner(*m_scanner, program().prefs.root(), this).run(device, target);
+        if (result.outcome == ScanRunner::Outcome::Unavailable)
+            return;
+        if (result.outcome == ScanRunner::Outcome::Failed) {
+            program().messages->show(this, Messages::Icon::None, program().product_name, result.message,
                                      Messages::Buttons::Ok);
             return;
         }
+        if (result.outcome == ScanRunner::Outcome::Written)
+            m_state.have_scan = true;
         enb_me();
     });
 }

@@ -20,6 +20,7 @@ class QToolButton;
 namespace filora {
 
 class PopupMenu;
+class Scanner;
 
 // The modal window that captures a new document or changes a stored one: its date, its
 // description, its tags and its PDF. Reads scan_to_edit and never changes it.
@@ -39,7 +40,8 @@ public:
         QString work_pdf;
     };
 
-    explicit frmScanNew(QWidget *parent = nullptr);
+    // Scans with `scanner`; none leaves the dialog without scanning.
+    explicit frmScanNew(Scanner *scanner, QWidget *parent = nullptr);
 
     const State &state() const { return m_state; }
 
@@ -88,7 +90,12 @@ private:
     void openStoredPdf();
     void saveNewDocument();
     void saveEditedDocument();
+    // The scan button as the scanner's devices allow: "No scanner found" once a discovery found
+    // none. A click while the first discovery runs shows the menu when the devices are known.
+    void showScannerState();
 
+    Scanner *m_scanner;
+    bool m_scanMenuPending = false;
     State m_state;
     bool m_unloaded = false;
     QStandardItemModel *m_tagModel = nullptr;

@@ -174,7 +174,7 @@ void tst_Common::menuLook()
     QVERIFY(darkest(image, menu.actionGeometry(items.plain)) < 100);
 
     // The check mark stands in the margin of its item only.
-    const auto checkColumn = [&](const QAction *action) {
+    const auto checkColumn = [&](QAction *action) {
         const QRect item = menu.actionGeometry(action);
         return QRect(item.left(), item.top(), item.height(), item.height());
     };

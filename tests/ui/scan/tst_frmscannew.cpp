@@ -1,5 +1,7 @@
 #include "core/Clock.h"
 #include "core/DateNumber.h"
+#include "core/StagedFile.h"
+#include "scanner/Scanner.h"
 #include "store/Database.h"
 #include "store/Recordset.h"
 #include "store/Utilities.h"
@@ -7,7 +9,7 @@
 #include "ui/common/PopupMenu.h"
 #include "ui/common/Program.h"
 #include "ui/common/Twips.h"
-#include "ui/scan/Scanner.h"
+#include "ui/document/ScanSettingsDialog.h"
 #include "ui/scan/frmScanNew.h"
 
 #include <QComboBox>
@@ -17,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
@@ -33,49 +34,98 @@ using namespace filora;
 namespace {
 
 // A scanner whose pages are a small real file, with the faults SANE cannot be told to make.
+// It answers every request at once; `discoveryPending` holds the list back until deliver().
 class FakeScanner : public Scanner
 {
 public:
-    QStringList sources{QStringLiteral("Flatbed")};
-    bool usable = true;
-    int pages = 1;
+    QStringList sources;
+    bool usable;
+    int pages;
     std::optional<QString> acquireError;
     std::optional<QString> writeError;
-    int acquisitions = 0;
+    int acquisitions;
+    int discoveries;
+    bool discoveryPending;
 
-    int sourceCount() override { return static_cast<int>(sources.size()); }
-    QString sourceName(int index) override { return sources.at(index); }
-    bool selectSource(int index) override
+    FakeScanner() { reset(); }
+    void reset()
     {
-        selected = index;
-        return usable;
+        sources = QStringList{QStringLiteral("Flatbed")};
+        usable = true;
+        pages = 1;
+        acquireError.reset();
+        writeError.reset();
+        acquisitions = 0;
+        discoveries = 0;
+        discoveryPending = false;
+        discovered = false;
+        listed.clear();
+        selected = -1;
+        acquired = 0;
     }
-    void acquire(QWidget *) override
+    // The sources as the discovery under way finds them.
+    void deliver()
     {
-        if (acquireError)
-            throw ScanError(*acquireError);
+        discoveryPending = false;
+        discovered = true;
+        listed.clear();
+        for (const QString &source : std::as_const(sources))
+            listed << ScannerDevice{QStringLiteral("fake:") + source, source};
+        emit devicesFound(listed);
+    }
+
+    void discover() override
+    {
+        ++discoveries;
+        if (!discoveryPending)
+            deliver();
+    }
+    bool hasDiscovered() const override { return discovered; }
+    QList<ScannerDevice> devices() const override { return listed; }
+    void openDevice(const QString &name) override
+    {
+        selected = -1;
+        for (qsizetype k = 0; k < listed.size(); ++k)
+            if (listed.at(k).name == name)
+                selected = static_cast<int>(k);
+        if (usable)
+            emit deviceOpened(name, ScanOffer());
+        else
+            emit deviceUnavailable(name, QStringLiteral("Scanner is busy."));
+    }
+    void startScan(const ScanSettings &) override
+    {
+        acquired = 0;
+        if (acquireError) {
+            emit scanFailed(*acquireError);
+            return;
+        }
         ++acquisitions;
         acquired = pages;
+        emit scanFinished(acquired);
     }
+    void cancelScan() override {}
     int pageCount() const override { return acquired; }
-    void writePdf(const QString &path) override
+    bool writePdf(const QString &path, QString *error) override
     {
-        if (writeError)
-            throw ScanError(*writeError);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw ScanError(QStringLiteral("Cannot write %1").arg(path));
-        file.write(QStringLiteral("%PDF-1.4\n%% scan %1 of source %2, %3 pages\n%%EOF\n")
-                       .arg(acquisitions)
-                       .arg(selected)
-                       .arg(acquired)
-                       .toUtf8());
-        file.commit();
+        if (writeError) {
+            *error = *writeError;
+            return false;
+        }
+        const QByteArray pdf = QStringLiteral("%PDF-1.4\n%% scan %1 of source %2, %3 pages\n%%EOF\n")
+                                   .arg(acquisitions)
+                                   .arg(selected)
+                                   .arg(acquired)
+                                   .toUtf8();
+        return writeFileSafely(
+            path, [&pdf](QIODevice &device, QString *) { return device.write(pdf) == pdf.size(); }, error);
     }
 
 private:
-    int selected = -1;
-    int acquired = 0;
+    bool discovered;
+    QList<ScannerDevice> listed;
+    int selected;
+    int acquired;
 };
 
 QByteArray contents(const QString &path)
@@ -172,6 +222,7 @@ private:
 
     static void scan(frmScanNew &w)
     {
+        ScanSettingsDialog::setNextAnswer(ScanSettings());
         w.cmdScan_Click();
         control<PopupMenu>(w, "Dmnu")->hide();
         w.Dmnu_ItemClick(3); // mnuScan0
@@ -206,14 +257,13 @@ private slots:
         f = std::make_unique<test::Fixture>();
         data = f->makeDataFolder();
         QVERIFY(QDir(data).mkdir(QStringLiteral("scanned_files")));
-        fake = FakeScanner();
-        setScanner(&fake);
+        fake.reset();
         clock::setFixed(QDateTime(QDate(2010, 4, 2), QTime(9, 5, 7)));
     }
 
     void cleanup()
     {
-        setScanner(nullptr);
+        ScanSettingsDialog::clearNextAnswer();
         clock::setFixed(QDateTime());
         f.reset();
     }
@@ -223,7 +273,7 @@ private slots:
         writeFile(workPdf(), "left over from an earlier run");
         newTag(QStringLiteral("Taxes"));
         newTag(QStringLiteral("Bills"));
-        frmScanNew w;
+        frmScanNew w(&fake);
         QVERIFY(!QFile::exists(workPdf()));
         QCOMPARE(w.objectName(), QStringLiteral("frmScanNew"));
         QCOMPARE(w.windowTitle(), QStringLiteral("New Scan"));
@@ -267,7 +317,7 @@ private slots:
     {
         QFETCH(int, key);
         QFETCH(QString, field);
-        frmScanNew w;
+        frmScanNew w(&fake);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         control<QWidget>(w, "cmdSave")->setFocus();
@@ -295,9 +345,61 @@ private slots:
         fake.sources.clear();
         for (int k = 0; k < sources; ++k)
             fake.sources << QStringLiteral("Source %1").arg(k);
-        setScanner(installed ? &fake : nullptr);
-        frmScanNew w;
+        frmScanNew w(installed ? &fake : nullptr);
         QCOMPARE(control<QToolButton>(w, "cmdScan")->isEnabled(), enabled);
+    }
+
+    void scanButtonWhileDiscovering()
+    {
+        fake.discoveryPending = true;
+        frmScanNew w(&fake);
+        // The dialog asked for the devices and stays usable while they are looked for.
+        QCOMPARE(fake.discoveries, 1);
+        auto *button = control<QToolButton>(w, "cmdScan");
+        QVERIFY(button->isEnabled());
+        QCOMPARE(button->toolTip(), QStringLiteral("Scan"));
+        auto *menu = control<PopupMenu>(w, "Dmnu");
+        w.cmdScan_Click();
+        QVERIFY(!menu->isVisible());
+
+        // A click meanwhile shows the menu as soon as the devices are known.
+        fake.deliver();
+        QVERIFY(menu->isVisible());
+        QCOMPARE(menu->item(3)->text(), QStringLiteral("Flatbed"));
+        menu->hide();
+        QVERIFY(button->isEnabled());
+
+        // A dialog opened later takes the devices found.
+        frmScanNew again(&fake);
+        QCOMPARE(fake.discoveries, 1);
+        QVERIFY(control<QToolButton>(again, "cmdScan")->isEnabled());
+    }
+
+    void noScannerFound()
+    {
+        fake.sources.clear();
+        fake.discoveryPending = true;
+        frmScanNew w(&fake);
+        w.cmdScan_Click();
+        fake.deliver();
+
+        auto *button = control<QToolButton>(w, "cmdScan");
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(button->text(), QStringLiteral("No scanner found"));
+        QCOMPARE(button->toolTip(), QStringLiteral("No scanner found"));
+        QCOMPARE(button->accessibleName(), QStringLiteral("No scanner found"));
+        QVERIFY(!control<PopupMenu>(w, "Dmnu")->isVisible());
+
+        // The next dialog looks again, and a scanner plugged in since is found.
+        fake.sources = {QStringLiteral("Flatbed")};
+        fake.discoveryPending = false;
+        frmScanNew again(&fake);
+        QCOMPARE(fake.discoveries, 2);
+        QVERIFY(control<QToolButton>(again, "cmdScan")->isEnabled());
+        QCOMPARE(control<QToolButton>(again, "cmdScan")->accessibleName(), QStringLiteral("Scan"));
+        // The first dialog hears of it too.
+        QVERIFY(button->isEnabled());
+        QCOMPARE(button->toolTip(), QStringLiteral("Scan"));
     }
 
     void loadsStoredDocumentAfterTheTimer()
@@ -308,7 +410,7 @@ private slots:
         const qint32 link = storeDocument(QStringLiteral("O'Brien's invoice"), QDate(2010, 3, 15), {taxes, gone, bills});
         db().execute(QStringLiteral("DELETE FROM tags WHERE link = ?"), {gone});
         program().scan_to_edit = link;
-        frmScanNew w;
+        frmScanNew w(&fake);
         QVERIFY(control<QTimer>(w, "Timer1")->isActive());
         QVERIFY(control<QLineEdit>(w, "txtDescription")->text().isEmpty());
         w.show();
@@ -334,7 +436,7 @@ private slots:
     void unknownDocumentOpensAsNew()
     {
         program().scan_to_edit = 9999;
-        frmScanNew w;
+        frmScanNew w(&fake);
         QVERIFY(loadEditor(w));
         QCOMPARE(w.state().doc_link, 0);
         QVERIFY(control<QLineEdit>(w, "txtDescription")->text().isEmpty());
@@ -363,7 +465,7 @@ private slots:
         QFETCH(bool, viewEnabled);
         if (edit)
             program().scan_to_edit = storeDocument(QStringLiteral("stored"), QDate(2010, 3, 15), {newTag("Bills")});
-        frmScanNew w;
+        frmScanNew w(&fake);
         QVERIFY(loadEditor(w));
         if (scanned)
             scan(w);
@@ -399,7 +501,7 @@ private slots:
         QFETCH(QString, message);
         newTag(QStringLiteral("Bills"));
         newTag(QStringLiteral("Taxes"));
-        frmScanNew w;
+        frmScanNew w(&fake);
         typeTag(w, QStringLiteral("Bills"));
         const qint32 next = nextLink();
 
@@ -424,7 +526,7 @@ private slots:
     void enterInThePickerAddsWithoutSaving()
     {
         newTag(QStringLiteral("Bills"));
-        frmScanNew w;
+        frmScanNew w(&fake);
         w.show();
         control<QLineEdit>(w, "txtDescription")->setText(QStringLiteral("ready"));
         auto *picker = control<QComboBox>(w, "cmbTags");
@@ -437,7 +539,7 @@ private slots:
 
     void newTagStaysAfterCancel()
     {
-        frmScanNew w;
+        frmScanNew w(&fake);
         w.show();
         typeTag(w, QStringLiteral("Medical"));
         w.cmdCancel_Click();
@@ -448,7 +550,7 @@ private slots:
 
     void removesATagByItsIcon()
     {
-        frmScanNew w;
+        frmScanNew w(&fake);
         w.show();
         typeTag(w, QStringLiteral("Bills"));
         typeTag(w, QStringLiteral("Taxes"));
@@ -469,7 +571,7 @@ private slots:
     void tagChoiceIsStoredAtOnce()
     {
         {
-            frmScanNew w;
+            frmScanNew w(&fake);
             QVERIFY(!w.state().retain_tags);
             w.cmdDrop_Click();
             auto *menu = control<PopupMenu>(w, "Dmnu");
@@ -487,7 +589,7 @@ private slots:
             QVERIFY(w.state().retain_tags);
             QVERIFY(f->preferencesFileText().contains(QStringLiteral("<retaintags>1</retaintags>")));
         }
-        frmScanNew again;
+        frmScanNew again(&fake);
         QVERIFY(again.state().retain_tags);
         again.cmdDrop_Click();
         QVERIFY(control<PopupMenu>(again, "Dmnu")->item(3)->isChecked());
@@ -516,7 +618,7 @@ private slots:
         QFETCH(bool, retain);
         if (!stored.isNull())
             program().prefs.root().setChildText(QStringLiteral("retaintags"), stored);
-        frmScanNew w;
+        frmScanNew w(&fake);
         QCOMPARE(w.state().retain_tags, retain);
     }
 
@@ -538,7 +640,7 @@ private slots:
         QFETCH(bool, tagged);
         QFETCH(QString, message);
         QFETCH(QString, focus);
-        frmScanNew w;
+        frmScanNew w(&fake);
         w.show();
         control<QLineEdit>(w, "txtDescription")->setText(description);
         if (tagged)
@@ -559,7 +661,7 @@ private slots:
         const qint32 bills = newTag(QStringLiteral("Bills"));
         const qint32 taxes = newTag(QStringLiteral("Taxes"));
         db().execute(sql::advanceCounter, {77});
-        frmScanNew w;
+        frmScanNew w(&fake);
         w.show();
         prepareNew(w, QStringLiteral("O'Brien's invoice"), {QStringLiteral("Taxes"), QStringLiteral("Bills")});
         const QByteArray scanned = contents(workPdf());
@@ -599,7 +701,7 @@ private slots:
         QFETCH(QString, description);
         const qint32 link = nextLink() + 1; // the tag takes the first number
         {
-            frmScanNew w;
+            frmScanNew w(&fake);
             w.show();
             prepareNew(w, description, {QStringLiteral("Bills")});
             QCOMPARE(control<QLineEdit>(w, "txtDescription")->text(), description);
@@ -607,7 +709,7 @@ private slots:
             QVERIFY(!w.isVisible());
         }
         program().scan_to_edit = link;
-        frmScanNew editor;
+        frmScanNew editor(&fake);
         QVERIFY(loadEditor(editor));
         QCOMPARE(editor.state().doc_link, link);
         QCOMPARE(control<QLineEdit>(editor, "txtDescription")->text(), description);
@@ -625,7 +727,7 @@ private slots:
         QFETCH(bool, retain);
         program().prefs.root().setChildText(QStringLiteral("retaintags"), retain ? "1" : "0");
         const qint32 first = nextLink() + 2; // after the two tags
-        frmScanNew w;
+        frmScanNew w(&fake);
         w.show();
         prepareNew(w, QStringLiteral("first"), {QStringLiteral("Bills"), QStringLiteral("Taxes")});
 
@@ -660,7 +762,7 @@ private slots:
         const QString taxesRow = QStringLiteral("SELECT rowid FROM tagged WHERE scan = ? AND tag = ?");
         const qint64 taxesRowid = number(taxesRow, {link, taxes});
         program().scan_to_edit = link;
-        frmScanNew w;
+        frmScanNew w(&fake);
         QVERIFY(loadEditor(w));
         auto *grid = control<QTableWidget>(w, "fg1");
         grid->setCurrentCell(static_cast<int>(listedTags(w).indexOf(QStringLiteral("Bills"))), 0); // its remove icon
@@ -686,7 +788,7 @@ private slots:
     {
         const qint32 link = storeDocument(QStringLiteral("March"), QDate(2010, 3, 15), {newTag("Bills")});
         program().scan_to_edit = link;
-        frmScanNew w;
+        frmScanNew w(&fake);
         QVERIFY(loadEditor(w));
         control<QDateEdit>(w, "dt")->setDate(QDate(2010, 4, 20));
         w.cmdSave_Click();
@@ -703,7 +805,7 @@ private slots:
         const qint32 link = storeDocument(QStringLiteral("doc"), QDate(2010, 3, 15), {bills, gone});
         db().execute(QStringLiteral("DELETE FROM tags WHERE link = ?"), {gone});
         program().scan_to_edit = link;
-        frmScanNew w;
+        frmScanNew w(&fake);
         QVERIFY(loadEditor(w));
         w.cmdSave_Click();
         QCOMPARE(taggedOf(link), QList<qint32>{bills});
@@ -724,7 +826,7 @@ private slots:
         if (storedMissing)
             QVERIFY(QFile::remove(stored));
         program().scan_to_edit = link;
-        frmScanNew w;
+        frmScanNew w(&fake);
         QVERIFY(loadEditor(w));
         scan(w);
         const QByteArray scanned = contents(workPdf());
@@ -759,7 +861,7 @@ private slots:
         QVERIFY(QFile::setPermissions(protectedPath, permissions & ~(QFile::WriteOwner | QFile::WriteUser
                                                                      | QFile::WriteGroup | QFile::WriteOther)));
         program().scan_to_edit = link;
-        frmScanNew w;
+        frmScanNew w(&fake);
         QVERIFY(loadEditor(w));
         scan(w);
         control<QLineEdit>(w, "txtDescription")->setText(QStringLiteral("after"));
@@ -795,7 +897,7 @@ private slots:
         db().execute(sql::insertScan, {link, QStringLiteral("before"), dateNumber(QDate(2010, 3, 15)), fname, location});
         db().execute(sql::insertTagged, {link, newTag(QStringLiteral("Bills"))});
         program().scan_to_edit = link;
-        frmScanNew w;
+        frmScanNew w(&fake);
         QVERIFY(loadEditor(w));
         const QString refused = QStringLiteral(
             "The PDF file of this document cannot be used: its folder or file name in the database is not a plain name.");
@@ -835,7 +937,7 @@ private slots:
         qint32 link = 0;
         if (edit)
             program().scan_to_edit = link = storeDocument(QStringLiteral("doc"), QDate(2010, 3, 15), {newTag("Bills")});
-        frmScanNew w;
+        frmScanNew w(&fake);
         QVERIFY(loadEditor(w));
         if (scanned)
             scan(w);
@@ -860,7 +962,7 @@ private slots:
     void scanMenuListsSources()
     {
         fake.sources = {QStringLiteral("Flatbed"), QStringLiteral("Feeder & Duplex")};
-        frmScanNew w;
+        frmScanNew w(&fake);
         w.cmdScan_Click();
         auto *menu = control<PopupMenu>(w, "Dmnu");
         QCOMPARE(program().menu_capacity, 22);
@@ -873,6 +975,7 @@ private slots:
         QCOMPARE(menuKey(3), QStringLiteral("mnuScan0"));
         QCOMPARE(menuKey(4), QStringLiteral("mnuScan1"));
         menu->hide();
+        ScanSettingsDialog::setNextAnswer(ScanSettings());
         w.Dmnu_ItemClick(4);
         QVERIFY(contents(workPdf()).contains("of source 1"));
     }
@@ -898,7 +1001,7 @@ private slots:
         QFETCH(QString, acquireError);
         QFETCH(QString, writeError);
         QFETCH(bool, written);
-        frmScanNew w;
+        frmScanNew w(&fake);
         fake.usable = usable;
         fake.pages = pages;
         if (!acquireError.isEmpty())
@@ -925,7 +1028,7 @@ private slots:
 
     void scanningAgainReplacesTheWorkingPdf()
     {
-        frmScanNew w;
+        frmScanNew w(&fake);
         scan(w);
         const QByteArray first = contents(workPdf());
         fake.pages = 0;
@@ -948,7 +1051,7 @@ private slots:
     void closing()
     {
         QFETCH(Closing, how);
-        frmScanNew w;
+        frmScanNew w(&fake);
         w.show();
         scan(w);
         control<QLineEdit>(w, "txtDescription")->setText(QStringLiteral("never saved"));
@@ -974,7 +1077,7 @@ private slots:
 
     void help()
     {
-        frmScanNew w;
+        frmScanNew w(&fake);
         w.show();
         QTest::mouseClick(control<QPushButton>(w, "cmdHelp"), Qt::LeftButton);
         QCOMPARE(f->desktop.urls, QList<QUrl>{program().webPage(QStringLiteral("/help/index.html"))});
@@ -993,7 +1096,7 @@ private slots:
     void newSaveFaultsLeaveNoPartialDocument()
     {
         QFETCH(QString, fault);
-        frmScanNew w;
+        frmScanNew w(&fake);
         w.show();
         prepareNew(w, QStringLiteral("invoice"), {QStringLiteral("Bills")});
         const qint32 link = nextLink();
@@ -1051,7 +1154,7 @@ private slots:
         }
         const QByteArray storedBytes = contents(stored);
         program().scan_to_edit = link;
-        frmScanNew w;
+        frmScanNew w(&fake);
         QVERIFY(loadEditor(w));
         scan(w);
         typeTag(w, QStringLiteral("Medical"));

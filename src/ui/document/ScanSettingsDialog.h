@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ui/scan/ScanSettings.h"
+#include "scanner/ScanOffer.h"
+#include "scanner/ScanSettings.h"
 
 #include <QDialog>
 

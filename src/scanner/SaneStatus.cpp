@@ -1,4 +1,4 @@
-#include "ui/scan/SaneStatus.h"
+#include "scanner/SaneStatus.h"
 
 namespace filora {
 

@@ -1,6 +1,6 @@
-#include "ui/scan/ScanSettings.h"
+#include "scanner/ScanSettings.h"
 
-#include "ui/common/Program.h"
+#include "settings/PrefsElement.h"
 
 #include <cstdlib>
 
@@ -38,19 +38,6 @@ ScanMode modeFromKey(const QString &key, ScanMode otherwise)
 
 } // namespace
 
-QString modeText(ScanMode mode)
-{
-    switch (mode) {
-    case ScanMode::Colour:
-        return QStringLiteral("Colour");
-    case ScanMode::LineArt:
-        return QStringLiteral("Line art");
-    case ScanMode::Grey:
-        break;
-    }
-    return QStringLiteral("Grey");
-}
-
 ScanSettings fitted(const ScanSettings &wanted, const ScanOffer &offer)
 {
     ScanSettings settings = wanted;
@@ -68,10 +55,9 @@ ScanSettings fitted(const ScanSettings &wanted, const ScanOffer &offer)
     return settings;
 }
 
-ScanSettings rememberedScanSettings(const QString &device)
+ScanSettings rememberedScanSettings(PrefsElement root, const QString &device)
 {
     ScanSettings settings;
-    PrefsElement root = program().prefs.root();
     if (!root.hasChild(scannersTag))
         return settings;
     PrefsElement scanners = root.findOrAddChild(scannersTag);
@@ -88,9 +74,9 @@ ScanSettings rememberedScanSettings(const QString &device)
     return settings;
 }
 
-void rememberScanSettings(const QString &device, const ScanSettings &settings)
+void rememberScanSettings(PrefsElement root, const QString &device, const ScanSettings &settings)
 {
-    PrefsElement stored = program().prefs.root().findOrAddChild(scannersTag).findOrAddChild(deviceTag(device));
+    PrefsElement stored = root.findOrAddChild(scannersTag).findOrAddChild(deviceTag(device));
     stored.setChildText(QStringLiteral("device"), device);
     stored.setChildText(QStringLiteral("source"), settings.source);
     stored.setChildText(QStringLiteral("mode"), modeKey(settings.mode));

@@ -1,9 +1,11 @@
-#include "PdfInspect.h"
+#include "pdf/PdfInspect.h"
 
-#include "ui/scan/PdfWriter.h"
+#include "pdf/PdfWriter.h"
+#include "support/FailDevice.h"
+#include "support/SmallDisk.h"
 
-#include <QDir>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
@@ -16,33 +18,6 @@ using filora::PdfWriter;
 using namespace filora::test;
 
 namespace {
-
-// A device that takes `limit` bytes and then fails as a full disk does.
-class FailDevice : public QIODevice
-{
-public:
-    explicit FailDevice(qint64 limit)
-        : m_limit(limit)
-    {
-        open(QIODevice::WriteOnly);
-    }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64 length) override
-    {
-        if (m_written + length > m_limit) {
-            setErrorString(QStringLiteral("No space left on device"));
-            return -1;
-        }
-        m_written += length;
-        return length;
-    }
-
-private:
-    qint64 m_limit;
-    qint64 m_written = 0;
-};
 
 // The top-left quarter dark, the rest light, in any of the three formats: a page turned,
 // mirrored or inverted on its way into the PDF shows.
@@ -76,8 +51,10 @@ PageImage cornerMark(PageImage::Format format, int width, int height, double dpi
     return page;
 }
 
+// The same noise for the same size, so a document's length is known before it is written.
 PageImage noise(int width, int height)
 {
+    QRandomGenerator random(quint32(width) * 65536u + quint32(height));
     PageImage page;
     page.width = width;
     page.height = height;
@@ -85,7 +62,7 @@ PageImage noise(int width, int height)
     page.bytesPerLine = width;
     page.pixels = QByteArray(qsizetype(width) * height, Qt::Uninitialized);
     for (char &c : page.pixels)
-        c = static_cast<char>(QRandomGenerator::global()->bounded(256));
+        c = static_cast<char>(random.bounded(256));
     return page;
 }
 
@@ -95,9 +72,26 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A grey page and a line-art page: JPEG and Flate data between the PDF's own structure.
+PdfWriter twoPages()
+{
+    PdfWriter writer;
+    writer.addPage(noise(60, 40));
+    writer.addPage(cornerMark(PageImage::Format::Mono1, 40, 30, 72));
+    return writer;
+}
+
+QByteArray written(const PdfWriter &writer)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writer.write(buffer);
+    return buffer.data();
+}
+
 } // namespace
 
-class tst_PdfWriter : public QObject
+class tst_Pdf : public QObject
 {
     Q_OBJECT
 
@@ -117,6 +111,7 @@ private slots:
     void failedWriteReachesCaller_data();
     void failedWriteReachesCaller();
     void failedSaveKeepsEarlierFile();
+    void fullDiskKeepsEarlierFile();
     void saveReplacesWholeFile();
 
 private:
@@ -124,19 +119,19 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void tst_PdfWriter::initTestCase()
+void tst_Pdf::initTestCase()
 {
     if (!haveTool(QStringLiteral("pdfinfo")) || !haveTool(QStringLiteral("pdfimages")))
         QSKIP("poppler-utils (pdfinfo, pdfimages) are needed to read the PDFs back");
 }
 
-void tst_PdfWriter::init()
+void tst_Pdf::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
 
-void tst_PdfWriter::pageStored_data()
+void tst_Pdf::pageStored_data()
 {
     QTest::addColumn<int>("format");
     QTest::addColumn<int>("width");
@@ -165,7 +160,7 @@ void tst_PdfWriter::pageStored_data()
                                    << "gray" << 8 << "jpeg";
 }
 
-void tst_PdfWriter::pageStored()
+void tst_Pdf::pageStored()
 {
     QFETCH(int, format);
     QFETCH(int, width);
@@ -196,7 +191,7 @@ void tst_PdfWriter::pageStored()
         QCOMPARE(qpdfProblems(file), QString());
 }
 
-void tst_PdfWriter::pagesInOrder()
+void tst_Pdf::pagesInOrder()
 {
     PdfWriter writer;
     writer.addPage(cornerMark(PageImage::Format::Grey8, 100, 50, 100));
@@ -221,7 +216,7 @@ void tst_PdfWriter::pagesInOrder()
         QCOMPARE(qpdfProblems(file), QString());
 }
 
-void tst_PdfWriter::tonesSurvive_data()
+void tst_Pdf::tonesSurvive_data()
 {
     QTest::addColumn<int>("format");
     QTest::addColumn<QColor>("dark");
@@ -230,7 +225,7 @@ void tst_PdfWriter::tonesSurvive_data()
     QTest::newRow("line art") << int(PageImage::Format::Mono1) << QColor(Qt::black);
 }
 
-void tst_PdfWriter::tonesSurvive()
+void tst_Pdf::tonesSurvive()
 {
     if (!haveTool(QStringLiteral("pdftoppm")))
         QSKIP("pdftoppm is needed to render the page");
@@ -258,7 +253,7 @@ void tst_PdfWriter::tonesSurvive()
     }
 }
 
-void tst_PdfWriter::pageSizeBounds_data()
+void tst_Pdf::pageSizeBounds_data()
 {
     QTest::addColumn<int>("format");
     QTest::addColumn<int>("width");
@@ -279,7 +274,7 @@ void tst_PdfWriter::pageSizeBounds_data()
     QTest::newRow("wide page in larger units") << grey << 30000 << 30 << 72.0 << QSizeF(10000, 10) << 3.0 << "1.6";
 }
 
-void tst_PdfWriter::pageSizeBounds()
+void tst_Pdf::pageSizeBounds()
 {
     if (!haveTool(QStringLiteral("qpdf")))
         QSKIP("qpdf is needed to read the page's units");
@@ -305,7 +300,7 @@ void tst_PdfWriter::pageSizeBounds()
     QCOMPARE(qpdfProblems(file), QString());
 }
 
-void tst_PdfWriter::qualityChangesSize()
+void tst_Pdf::qualityChangesSize()
 {
     const PageImage page = noise(200, 200);
     PdfWriter low(30);
@@ -316,7 +311,7 @@ void tst_PdfWriter::qualityChangesSize()
              qPrintable(QStringLiteral("%1 >= %2").arg(low.imageBytes()).arg(high.imageBytes())));
 }
 
-void tst_PdfWriter::badPageRejected_data()
+void tst_Pdf::badPageRejected_data()
 {
     QTest::addColumn<PageImage>("page");
     const PageImage good = cornerMark(PageImage::Format::Grey8, 16, 8, 72);
@@ -343,7 +338,7 @@ void tst_PdfWriter::badPageRejected_data()
     QTest::newRow("long strip too narrow in larger units") << cornerMark(PageImage::Format::Mono1, 5, 15000, 72);
 }
 
-void tst_PdfWriter::badPageRejected()
+void tst_Pdf::badPageRejected()
 {
     QFETCH(PageImage, page);
     PdfWriter writer;
@@ -351,26 +346,24 @@ void tst_PdfWriter::badPageRejected()
     QCOMPARE(writer.pageCount(), 0);
 }
 
-void tst_PdfWriter::failedWriteReachesCaller_data()
+void tst_Pdf::failedWriteReachesCaller_data()
 {
     QTest::addColumn<qint64>("limit");
+    const auto size = static_cast<qint64>(written(twoPages()).size());
     QTest::newRow("nothing fits") << qint64(0);
     QTest::newRow("fails in the header") << qint64(100);
     QTest::newRow("fails in the image data") << qint64(2000);
-    QTest::newRow("fails in the cross-reference table") << qint64(-1);
+    QTest::newRow("fails in the cross-reference table") << size - 30;
+    QTest::newRow("fails on the last byte") << size - 1;
+    // Every other place a disk can fill up: no write goes unchecked.
+    for (qint64 limit = 1; limit < size - 1; ++limit)
+        QTest::addRow("fails after %lld bytes", limit) << limit;
 }
 
-void tst_PdfWriter::failedWriteReachesCaller()
+void tst_Pdf::failedWriteReachesCaller()
 {
     QFETCH(qint64, limit);
-    PdfWriter writer;
-    writer.addPage(noise(100, 100));
-    if (limit < 0) {
-        QBuffer whole;
-        whole.open(QIODevice::WriteOnly);
-        writer.write(whole);
-        limit = whole.size() - 30;
-    }
+    const PdfWriter writer = twoPages();
     FailDevice device(limit);
     try {
         writer.write(device);
@@ -378,9 +371,11 @@ void tst_PdfWriter::failedWriteReachesCaller()
     } catch (const PdfError &e) {
         QVERIFY2(e.description().contains(QLatin1String("No space left on device")), qPrintable(e.description()));
     }
+    // What reached the device is the document's beginning, nothing in between lost.
+    QCOMPARE(device.data(), written(writer).left(limit));
 }
 
-void tst_PdfWriter::failedSaveKeepsEarlierFile()
+void tst_Pdf::failedSaveKeepsEarlierFile()
 {
     const QString file = path(QStringLiteral("current_scan.pdf"));
     PdfWriter earlier;
@@ -402,7 +397,41 @@ void tst_PdfWriter::failedSaveKeepsEarlierFile()
     QVERIFY(!QFile::exists(nowhere));
 }
 
-void tst_PdfWriter::saveReplacesWholeFile()
+void tst_Pdf::fullDiskKeepsEarlierFile()
+{
+    SmallDisk disk(512);
+    if (!disk.isMounted())
+        QSKIP("a small disk of its own (tmpfs) needs root");
+    const QString file = QDir(disk.path()).filePath(QStringLiteral("current_scan.pdf"));
+    PdfWriter earlier;
+    earlier.addPage(cornerMark(PageImage::Format::Grey8, 20, 20, 72));
+    earlier.save(file);
+    const QByteArray before = fileBytes(file);
+    PdfWriter larger;
+    for (int i = 0; i < 4; ++i)
+        larger.addPage(noise(200, 200));
+    const auto size = static_cast<qint64>(written(larger).size());
+
+    // Room for half of it: the disk fills up while the document is written.
+    disk.fill(size / 2);
+    try {
+        larger.save(file);
+        QFAIL("a document written to a full disk was reported as saved");
+    } catch (const PdfError &e) {
+        QVERIFY2(e.description().contains(QLatin1String("not enough space")), qPrintable(e.description()));
+        QVERIFY2(e.description().contains(file), qPrintable(e.description()));
+    }
+    QCOMPARE(fileBytes(file), before);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral(".filler"), QStringLiteral("current_scan.pdf")}));
+
+    disk.unfill();
+    larger.save(file);
+    QCOMPARE(fileBytes(file), written(larger));
+    QCOMPARE(pdfPageCount(file), 4);
+}
+
+void tst_Pdf::saveReplacesWholeFile()
 {
     const QString file = path(QStringLiteral("current_scan.pdf"));
     PdfWriter one;
@@ -416,5 +445,5 @@ void tst_PdfWriter::saveReplacesWholeFile()
     QCOMPARE(pdfImages(file).size(), 3);
 }
 
-QTEST_GUILESS_MAIN(tst_PdfWriter)
-#include "tst_pdfwriter.moc"
+QTEST_GUILESS_MAIN(tst_Pdf)
+#include "tst_pdf.moc"

@@ -6,7 +6,7 @@
 
 namespace filora {
 
-// What a SANE status means to the person at the scanner. Every scanning message comes from here.
+// What a SANE status means to the person at the scanner: one sentence for each, all of them here.
 QString saneStatusMessage(SANE_Status status);
 
 } // namespace filora

@@ -1,7 +1,8 @@
-#include "ui/scan/PdfWriter.h"
+#include "pdf/PdfWriter.h"
+
+#include "core/StagedFile.h"
 
 #include <QIODevice>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -110,6 +111,11 @@ QByteArray flateMono(const PageImage &page)
     return data;
 }
 
+QString noPageMessage()
+{
+    return QStringLiteral("There is no scanned page to write.");
+}
+
 QByteArray number(double value)
 {
     QByteArray text = QByteArray::number(value, 'f', 3);
@@ -129,10 +135,15 @@ public:
     {
     }
 
+    // A device may take part of the bytes; only a write that takes none is a failure.
     void put(const QByteArray &bytes)
     {
-        if (m_device.write(bytes) != bytes.size())
-            throw PdfError(QStringLiteral("The scanned document could not be written: %1.").arg(m_device.errorString()));
+        for (qsizetype done = 0; done < bytes.size();) {
+            const qint64 wrote = m_device.write(bytes.constData() + done, bytes.size() - done);
+            if (wrote <= 0)
+                throw PdfError(QStringLiteral("The scanned document could not be written: %1.").arg(m_device.errorString()));
+            done += static_cast<qsizetype>(wrote);
+        }
         m_offset += bytes.size();
     }
     // Starts object `number` and remembers where it begins.
@@ -216,7 +227,7 @@ void PdfWriter::write(QIODevice &device) const
     // Objects: 1 catalogue, 2 page tree, 3 information, then page, contents and image per page.
     constexpr int firstPageObject = 4;
     if (m_pages.empty())
-        throw PdfError(QStringLiteral("There is no scanned page to write."));
+        throw PdfError(noPageMessage());
     const bool userUnits = std::any_of(m_pages.cbegin(), m_pages.cend(),
                                        [](const EncodedPage &page) { return page.userUnit > 1; });
     PdfOutput out(device);
@@ -258,12 +269,23 @@ void PdfWriter::write(QIODevice &device) const
 
 void PdfWriter::save(const QString &path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw PdfError(QStringLiteral("The scanned document could not be written to %1: %2.").arg(path, file.errorString()));
-    write(file);
-    if (!file.commit())
-        throw PdfError(QStringLiteral("The scanned document could not be written to %1: %2.").arg(path, file.errorString()));
+    if (m_pages.empty())
+        throw PdfError(noPageMessage());
+    QString error;
+    const bool saved = writeFileSafely(
+        path,
+        [this](QIODevice &device, QString *writeError) {
+            try {
+                write(device);
+                return true;
+            } catch (const PdfError &e) {
+                *writeError = e.description();
+                return false;
+            }
+        },
+        &error);
+    if (!saved)
+        throw PdfError(error);
 }
 
 } // namespace filora

@@ -1,4 +1,4 @@
-#include "ui/scan/ScanSettingsDialog.h"
+#include "ui/document/ScanSettingsDialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "ui/scan/ScanProgressDialog.h"
+#include "ui/document/ScanProgressDialog.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -46,16 +46,16 @@ void ScanProgressDialog::setPage(int number)
     emit pageStarted(number);
 }
 
-void ScanProgressDialog::setPagePercent(int percent)
+void ScanProgressDialog::setPageProgress(qint64 received, qint64 expected)
 {
     if (!m_cancel->isEnabled())
         return;
-    if (percent < 0) {
+    if (expected <= 0) {
         m_bar->setRange(0, 0);
         return;
     }
     m_bar->setRange(0, 100);
-    m_bar->setValue(percent);
+    m_bar->setValue(static_cast<int>(qBound(qint64(0), received * 100 / expected, qint64(100))));
 }
 
 void ScanProgressDialog::finish()

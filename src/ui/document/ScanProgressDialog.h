@@ -19,8 +19,8 @@ public:
 
     // Page `number` (from 1) has started.
     void setPage(int number);
-    // How much of the current page has come in; -1 when the scanner cannot tell.
-    void setPagePercent(int percent);
+    // How much of the current page has come in; `expected` is -1 when the scanner cannot tell.
+    void setPageProgress(qint64 received, qint64 expected);
     // The scan is over.
     void finish();
 

@@ -1,45 +1,16 @@
 #pragma once
 
+#include "pdf/PageImage.h"
+#include "pdf/PdfError.h"
+
 #include <QByteArray>
 #include <QString>
 
-#include <stdexcept>
 #include <vector>
 
 class QIODevice;
 
 namespace filora {
-
-// Why a page could not be stored or the document not be written, in plain words.
-class PdfError : public std::runtime_error
-{
-public:
-    explicit PdfError(const QString &description)
-        : std::runtime_error(description.toStdString())
-        , m_description(description)
-    {
-    }
-    const QString &description() const { return m_description; }
-
-private:
-    QString m_description;
-};
-
-// One scanned page as it came from the scanner: rows of `bytesPerLine` bytes, top row first.
-struct PageImage
-{
-    enum class Format {
-        Grey8, // one byte per pixel, 0 black
-        Rgb8, // three bytes per pixel
-        Mono1, // one bit per pixel, most significant bit first, 1 black (as scanners send it)
-    };
-    Format format = Format::Grey8;
-    int width = 0;
-    int height = 0;
-    qsizetype bytesPerLine = 0;
-    double dpi = 0;
-    QByteArray pixels;
-};
 
 // Scanned pages into one compact PDF: grey and colour pages as JPEG, line art losslessly
 // (1-bit Flate). Each page is compressed as it is added, so only compressed pages are held.
@@ -56,10 +27,11 @@ public:
     // The compressed size of all pages, without the PDF's own structure.
     qint64 imageBytes() const;
 
-    // Writes the document to an open device. Throws PdfError when a write fails.
+    // Writes the document to an open device; every refused or short write throws PdfError. A
+    // buffered device may report a failure only when it is flushed: files go through save().
     void write(QIODevice &device) const;
-    // Writes the document to `path` through a temporary file renamed into place, so the file
-    // there is replaced only by a complete document. Throws PdfError.
+    // Writes the document to `path` through core's StagedFile: flushed, synced and its size
+    // checked before it replaces the file there, which otherwise stays as it was. Throws PdfError.
     void save(const QString &path) const;
 
 private:

@@ -1,0 +1,472 @@
+#include "pdf/PdfInspect.h"
+
+#include "scanner/SaneScanner.h"
+#include "support/Fixture.h"
+#include "ui/common/Program.h"
+#include "ui/document/ScanProgressDialog.h"
+#include "ui/document/ScanRunner.h"
+#include "ui/document/ScanSettingsDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using namespace filora;
+using namespace filora::test;
+
+namespace {
+
+const QString feeder = QStringLiteral("Automatic Document Feeder");
+const QString flatbed = QStringLiteral("Flatbed");
+const ScannerDevice testDevice{QStringLiteral("test:0"), QStringLiteral("Noname frontend-tester (test:0)")};
+const ScannerDevice otherDevice{QStringLiteral("test:1"), QStringLiteral("Noname frontend-tester (test:1)")};
+constexpr int answerMs = 60000;
+
+ScanSettings settings(const QString &source, ScanMode mode, int resolution = 75)
+{
+    return ScanSettings{source, mode, resolution};
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+template <class T>
+T *control(const QWidget &window, const char *name)
+{
+    T *found = window.findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+// Acts on the first modal window of type `Window` once it is shown: the runner opens the device
+// before its first dialog, so the dialog comes some events later; keys go to it once it is active. Should the act stop early on
+// a failed check, the window is closed, so that the test never waits for a person.
+template <class Window>
+class WhenShown
+{
+public:
+    explicit WhenShown(std::function<void(Window &)> act)
+        : m_act(std::move(act))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            auto *window = qobject_cast<Window *>(QApplication::activeModalWidget());
+            if (!window || !window->isActiveWindow())
+                return;
+            m_timer.stop();
+            m_acted = true;
+            m_act(*window);
+            if (QTest::currentTestFailed() && window->isVisible())
+                window->reject();
+        });
+        m_timer.start();
+    }
+    bool acted() const { return m_acted; }
+
+private:
+    std::function<void(Window &)> m_act;
+    QTimer m_timer;
+    bool m_acted = false;
+};
+
+// A key as the keyboard sends it: to the focus, or to the active window when nothing has it.
+void press(Qt::Key key)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    QVERIFY(target);
+    QTest::keyClick(target, key);
+}
+
+// The dialogs alone need no scanner.
+bool needsScanner(const QByteArray &function)
+{
+    return !function.startsWith("settingsDialogShows") && !function.startsWith("progressDialog");
+}
+
+bool setOption(SaneScanner &scanner, const QString &name, const QString &value)
+{
+    QSignalSpy set(&scanner, &SaneScanner::optionSet);
+    scanner.setOption(name, value);
+    return set.wait(answerMs) && set.first().at(1).toBool();
+}
+
+} // namespace
+
+class tst_ScanDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void settingsDialogShowsTheOffer_data();
+    void settingsDialogShowsTheOffer();
+    void progressDialogFollowsThePages();
+    void progressDialogCancelsOnce_data();
+    void progressDialogCancelsOnce();
+    void scanWritesThePdf();
+    void settingsDialogAnswers();
+    void cancelledSettingsScanNothing();
+    void settingsRememberedPerDevice();
+    void cancelWhileScanning_data();
+    void cancelWhileScanning();
+    void closedProgressStopsTheScan();
+    void unavailableDeviceAsksNothing();
+    void failureBecomesMessage_data();
+    void failureBecomesMessage();
+
+private:
+    QString workPdf() const { return program().app_data_folder + QStringLiteral("/current_scan.pdf"); }
+    ScanRunner::Result run(const ScannerDevice &device = testDevice)
+    {
+        return ScanRunner(*m_scanner, program().prefs.root(), m_parent.get()).run(device, workPdf());
+    }
+    // Opens a device to set its options; the test backend keeps them for the runner's opening.
+    bool openDevice(const QString &name)
+    {
+        QSignalSpy opened(m_scanner.get(), &Scanner::deviceOpened);
+        m_scanner->openDevice(name);
+        return opened.wait(answerMs);
+    }
+
+    std::unique_ptr<Fixture> m_fixture;
+    std::unique_ptr<SaneScanner> m_scanner;
+    std::unique_ptr<QWidget> m_parent;
+    bool m_haveSane = false;
+};
+
+void tst_ScanDialogs::initTestCase()
+{
+    // Before SANE first starts: the test backend only, from the scanner tests' folder.
+    qputenv("SANE_CONFIG_DIR", FILORA_SANE_CONFIG_DIR);
+    SaneScanner probe;
+    QSignalSpy found(&probe, &Scanner::devicesFound);
+    probe.discover();
+    m_haveSane = found.wait(answerMs) && probe.devices().size() == 2 && haveTool(QStringLiteral("pdfinfo"));
+}
+
+void tst_ScanDialogs::init()
+{
+    m_fixture = std::make_unique<Fixture>();
+    m_parent = std::make_unique<QWidget>();
+    if (!needsScanner(QTest::currentTestFunction()))
+        return;
+    if (!m_haveSane)
+        QSKIP("SANE's test backend (libsane1) and poppler-utils are needed");
+    m_scanner = std::make_unique<SaneScanner>();
+    QVERIFY(openDevice(testDevice.name));
+}
+
+void tst_ScanDialogs::cleanup()
+{
+    ScanSettingsDialog::clearNextAnswer();
+    m_scanner.reset();
+    m_parent.reset();
+    m_fixture.reset();
+}
+
+void tst_ScanDialogs::settingsDialogShowsTheOffer_data()
+{
+    QTest::addColumn<ScanOffer>("offer");
+    QTest::addColumn<ScanSettings>("initial");
+    QTest::addColumn<QStringList>("shown"); // source, mode, resolution as first shown
+    QTest::addColumn<ScanSettings>("answer");
+    const ScanOffer full{{flatbed, feeder}, {ScanMode::Grey, ScanMode::Colour, ScanMode::LineArt}, {75, 150, 300}};
+    QTest::newRow("remembered settings") << full << settings(feeder, ScanMode::Colour, 150)
+                                         << QStringList{feeder, "Colour", "150 dpi"} << settings(feeder, ScanMode::Colour, 150);
+    QTest::newRow("settings the device lacks")
+        << full << settings(QStringLiteral("Transparency unit"), ScanMode::Grey, 200)
+        << QStringList{flatbed, "Grey", "150 dpi"} << settings(flatbed, ScanMode::Grey, 150);
+    QTest::newRow("a device without choices")
+        << ScanOffer() << settings(QString(), ScanMode::LineArt, 600) << QStringList{"", "", ""}
+        << settings(QString(), ScanMode::LineArt, 600);
+}
+
+void tst_ScanDialogs::settingsDialogShowsTheOffer()
+{
+    QFETCH(ScanOffer, offer);
+    QFETCH(ScanSettings, initial);
+    QFETCH(QStringList, shown);
+    QFETCH(ScanSettings, answer);
+    ScanSettingsDialog dialog(testDevice.label, offer, initial, m_parent.get());
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Scan settings"));
+    QCOMPARE(control<QLabel>(dialog, "lblScanner")->text(), testDevice.label);
+    auto *source = control<QComboBox>(dialog, "cmbSource");
+    auto *mode = control<QComboBox>(dialog, "cmbMode");
+    auto *resolution = control<QComboBox>(dialog, "cmbResolution");
+    QCOMPARE((QStringList{source->currentText(), mode->currentText(), resolution->currentText()}), shown);
+    QCOMPARE(source->count(), offer.sources.size());
+    QCOMPARE(mode->count(), offer.modes.size());
+    QCOMPARE(resolution->count(), offer.resolutions.size());
+    // A device without a choice scans as it is set.
+    QCOMPARE(source->isEnabled(), !offer.sources.isEmpty());
+    QCOMPARE(mode->isEnabled(), !offer.modes.isEmpty());
+    QCOMPARE(resolution->isEnabled(), !offer.resolutions.isEmpty());
+    QCOMPARE(dialog.settings(), answer);
+}
+
+void tst_ScanDialogs::progressDialogFollowsThePages()
+{
+    ScanProgressDialog progress(testDevice.label, m_parent.get());
+    QCOMPARE(progress.windowTitle(), QStringLiteral("Scanning"));
+    QVERIFY(progress.isModal());
+    auto *page = control<QLabel>(progress, "lblPage");
+    auto *bar = control<QProgressBar>(progress, "barPage");
+    QSignalSpy started(&progress, &ScanProgressDialog::pageStarted);
+    progress.setPage(2);
+    QCOMPARE(page->text(), QStringLiteral("Page 2"));
+    QCOMPARE(started.count(), 1);
+    progress.setPageProgress(250, 1000);
+    QCOMPARE(bar->maximum(), 100);
+    QCOMPARE(bar->value(), 25);
+    progress.setPageProgress(1000, 1000);
+    QCOMPARE(bar->value(), 100);
+    // A device that cannot tell the page's size: the bar only shows that it works.
+    progress.setPageProgress(4096, -1);
+    QCOMPARE(bar->maximum(), 0);
+    progress.setPage(3);
+    QCOMPARE(bar->maximum(), 100);
+    QCOMPARE(bar->value(), 0);
+}
+
+void tst_ScanDialogs::progressDialogCancelsOnce_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Cancel button") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void tst_ScanDialogs::progressDialogCancelsOnce()
+{
+    QFETCH(bool, escape);
+    ScanProgressDialog progress(testDevice.label, m_parent.get());
+    progress.show();
+    QVERIFY(QTest::qWaitForWindowActive(&progress));
+    QSignalSpy cancelled(&progress, &ScanProgressDialog::cancelRequested);
+    auto *cancel = control<QPushButton>(progress, "cmdCancel");
+    for (int i = 0; i < 2; ++i) {
+        if (escape)
+            press(Qt::Key_Escape);
+        else
+            cancel->click();
+    }
+    // The dialog stays until the scanner has stopped, and takes no news of pages meanwhile.
+    QCOMPARE(cancelled.count(), 1);
+    QVERIFY(progress.isVisible());
+    QVERIFY(!cancel->isEnabled());
+    QCOMPARE(control<QLabel>(progress, "lblPage")->text(), QStringLiteral("Cancelling…"));
+    progress.setPage(2);
+    QCOMPARE(control<QLabel>(progress, "lblPage")->text(), QStringLiteral("Cancelling…"));
+    progress.finish();
+    QVERIFY(!progress.isVisible());
+}
+
+void tst_ScanDialogs::scanWritesThePdf()
+{
+    ScanSettingsDialog::setNextAnswer(settings(feeder, ScanMode::Grey));
+    const ScanRunner::Result result = run();
+    QCOMPARE(int(result.outcome), int(ScanRunner::Outcome::Written));
+    QCOMPARE(result.pages, 10);
+    QVERIFY(result.message.isEmpty());
+    QCOMPARE(pdfPageCount(workPdf()), 10);
+}
+
+void tst_ScanDialogs::settingsDialogAnswers()
+{
+    rememberScanSettings(program().prefs.root(), testDevice.name, settings(feeder, ScanMode::Colour, 150));
+    WhenShown<ScanSettingsDialog> answer([](ScanSettingsDialog &dialog) {
+        // It opens on the remembered settings.
+        QCOMPARE(control<QComboBox>(dialog, "cmbSource")->currentText(), feeder);
+        QCOMPARE(control<QComboBox>(dialog, "cmbMode")->currentText(), QStringLiteral("Colour"));
+        QCOMPARE(control<QComboBox>(dialog, "cmbResolution")->currentText(), QStringLiteral("150 dpi"));
+        control<QComboBox>(dialog, "cmbSource")->setCurrentText(flatbed);
+        control<QComboBox>(dialog, "cmbMode")->setCurrentText(QStringLiteral("Line art"));
+        control<QComboBox>(dialog, "cmbResolution")->setCurrentText(QStringLiteral("75 dpi"));
+        press(Qt::Key_Return);
+    });
+    const ScanRunner::Result scanned = run();
+    QVERIFY(answer.acted());
+    QCOMPARE(int(scanned.outcome), int(ScanRunner::Outcome::Written));
+    QCOMPARE(scanned.pages, 1);
+    QCOMPARE(pdfImages(workPdf()).value(0).bitsPerComponent, 1);
+    QCOMPARE(rememberedScanSettings(program().prefs.root(), testDevice.name), settings(flatbed, ScanMode::LineArt, 75));
+
+    QVERIFY(QFile::remove(workPdf()));
+    WhenShown<ScanSettingsDialog> escape(
+        [](ScanSettingsDialog &) { press(Qt::Key_Escape); });
+    const ScanRunner::Result cancelled = run();
+    QVERIFY(escape.acted());
+    QCOMPARE(int(cancelled.outcome), int(ScanRunner::Outcome::Cancelled));
+    QCOMPARE(cancelled.pages, 0);
+    QVERIFY(!QFile::exists(workPdf()));
+}
+
+void tst_ScanDialogs::cancelledSettingsScanNothing()
+{
+    ScanSettingsDialog::setNextAnswer(settings(flatbed, ScanMode::Grey));
+    QCOMPARE(int(run().outcome), int(ScanRunner::Outcome::Written));
+    const QByteArray earlier = fileBytes(workPdf());
+    bool progressShown = false;
+    WhenShown<ScanProgressDialog> progress([&progressShown](ScanProgressDialog &) { progressShown = true; });
+
+    ScanSettingsDialog::setNextAnswer(std::nullopt);
+    QCOMPARE(int(run().outcome), int(ScanRunner::Outcome::Cancelled));
+    QVERIFY(!progressShown);
+    QCOMPARE(fileBytes(workPdf()), earlier);
+    // Nothing was chosen, so nothing is remembered.
+    QCOMPARE(rememberedScanSettings(program().prefs.root(), testDevice.name), settings(flatbed, ScanMode::Grey));
+}
+
+void tst_ScanDialogs::settingsRememberedPerDevice()
+{
+    const ScanSettings chosen = settings(flatbed, ScanMode::Colour, 75);
+    ScanSettingsDialog::setNextAnswer(chosen);
+    QCOMPARE(int(run().outcome), int(ScanRunner::Outcome::Written));
+    QCOMPARE(rememberedScanSettings(program().prefs.root(), testDevice.name), chosen);
+    QCOMPARE(rememberedScanSettings(program().prefs.root(), otherDevice.name), ScanSettings());
+
+    // Unknown choices fall back to what the device offers, and that is remembered.
+    ScanSettingsDialog::setNextAnswer(settings(QStringLiteral("Transparency unit"), ScanMode::LineArt, 333));
+    QCOMPARE(int(run(otherDevice).outcome), int(ScanRunner::Outcome::Written));
+    QCOMPARE(rememberedScanSettings(program().prefs.root(), otherDevice.name), settings(flatbed, ScanMode::LineArt, 300));
+    QCOMPARE(rememberedScanSettings(program().prefs.root(), testDevice.name), chosen);
+
+    // They reach the preferences file with the document, under names XML allows.
+    save_localXML();
+    const QString file = m_fixture->preferencesFileText();
+    QVERIFY2(file.contains(QLatin1String("<device>test:0</device>")), qPrintable(file));
+    PreferencesFile reread;
+    QVERIFY(reread.load(program().preferencesPath()));
+    program().prefs = reread;
+    QCOMPARE(rememberedScanSettings(program().prefs.root(), testDevice.name), chosen);
+}
+
+void tst_ScanDialogs::cancelWhileScanning_data()
+{
+    QTest::addColumn<QStringList>("options"); // name, value, name, value, ...
+    QTest::newRow("blocking reads") << QStringList();
+    QTest::newRow("select descriptor, blocking reads") << QStringList{"select-fd", "yes"};
+    QTest::newRow("select descriptor, non-blocking reads") << QStringList{"select-fd", "yes", "non-blocking", "yes"};
+}
+
+void tst_ScanDialogs::cancelWhileScanning()
+{
+    QFETCH(QStringList, options);
+    for (qsizetype i = 0; i + 1 < options.size(); i += 2)
+        QVERIFY2(setOption(*m_scanner, options[i], options[i + 1]), qPrintable(options[i]));
+    QVERIFY(setOption(*m_scanner, QStringLiteral("read-delay"), QStringLiteral("yes")));
+    QVERIFY(setOption(*m_scanner, QStringLiteral("read-delay-duration"), QStringLiteral("20000")));
+    int pages = 0;
+    QObject watcher;
+    connect(m_scanner.get(), &Scanner::pageStarted, &watcher, [&pages](int number) { pages = number; });
+    QString shownAtCancel;
+    WhenShown<ScanProgressDialog> watch([&pages, &shownAtCancel](ScanProgressDialog &progress) {
+        // Cancel once page 2 is coming in; the window thread is free while the worker reads, so
+        // the label follows the pages.
+        auto *bar = control<QProgressBar>(progress, "barPage");
+        QObject::connect(bar, &QProgressBar::valueChanged, &progress, [&](int percent) {
+            if (pages == 2 && percent > 0 && shownAtCancel.isEmpty()) {
+                shownAtCancel = control<QLabel>(progress, "lblPage")->text();
+                control<QPushButton>(progress, "cmdCancel")->click();
+            }
+        });
+    });
+
+    ScanSettingsDialog::setNextAnswer(settings(feeder, ScanMode::Grey));
+    const ScanRunner::Result cancelled = run();
+    QVERIFY(watch.acted());
+    QCOMPARE(int(cancelled.outcome), int(ScanRunner::Outcome::Cancelled));
+    QCOMPARE(shownAtCancel, QStringLiteral("Page 2"));
+    QCOMPARE(pages, 2);
+    QVERIFY(!QFile::exists(workPdf()));
+    QCOMPARE(m_scanner->pageCount(), 0);
+
+    // The device is free again for the next scan, read in the same way.
+    QVERIFY(setOption(*m_scanner, QStringLiteral("read-delay"), QStringLiteral("no")));
+    ScanSettingsDialog::setNextAnswer(settings(flatbed, ScanMode::Grey));
+    QCOMPARE(run().pages, 1);
+    QCOMPARE(pdfImages(workPdf()).value(0).height, int(297 / 25.4 * 75));
+}
+
+void tst_ScanDialogs::closedProgressStopsTheScan()
+{
+    QVERIFY(setOption(*m_scanner, QStringLiteral("read-delay"), QStringLiteral("yes")));
+    QVERIFY(setOption(*m_scanner, QStringLiteral("read-delay-duration"), QStringLiteral("20000")));
+    // Hidden while page 1 comes in, the dialog ends its loop with ten pages still to read.
+    WhenShown<ScanProgressDialog> hide([](ScanProgressDialog &progress) {
+        auto *bar = control<QProgressBar>(progress, "barPage");
+        QObject::connect(bar, &QProgressBar::valueChanged, &progress, [&progress](int percent) {
+            if (percent > 0)
+                progress.hide();
+        });
+    });
+
+    ScanSettingsDialog::setNextAnswer(settings(feeder, ScanMode::Grey));
+    QCOMPARE(int(run().outcome), int(ScanRunner::Outcome::Cancelled));
+    QVERIFY(hide.acted());
+    QVERIFY(!QFile::exists(workPdf()));
+    QCOMPARE(m_scanner->pageCount(), 0);
+}
+
+void tst_ScanDialogs::unavailableDeviceAsksNothing()
+{
+    bool asked = false;
+    WhenShown<ScanSettingsDialog> settingsShown([&asked](ScanSettingsDialog &dialog) {
+        asked = true;
+        dialog.reject();
+    });
+    const ScanRunner::Result result = run(ScannerDevice{QStringLiteral("test:2"), QStringLiteral("Gone")});
+    QCOMPARE(int(result.outcome), int(ScanRunner::Outcome::Unavailable));
+    QVERIFY(!result.message.isEmpty());
+    QVERIFY(!asked);
+    QVERIFY(!QFile::exists(workPdf()));
+}
+
+void tst_ScanDialogs::failureBecomesMessage_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("missingFolder");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("jammed feeder") << "SANE_STATUS_JAMMED" << false << "Document feeder jammed.";
+    QTest::newRow("PDF not writable") << "Default" << true << QString();
+}
+
+void tst_ScanDialogs::failureBecomesMessage()
+{
+    QFETCH(QString, status);
+    QFETCH(bool, missingFolder);
+    QFETCH(QString, message);
+    // A fault of the first read is met once the test backend's reader has written and waits on
+    // the full pipe, where its asynchronous cancel does no harm.
+    QVERIFY(setOption(*m_scanner, QStringLiteral("select-fd"), QStringLiteral("yes")));
+    QVERIFY(setOption(*m_scanner, QStringLiteral("read-return-value"), status));
+    const QString target =
+        missingFolder ? program().app_data_folder + QStringLiteral("/missing/current_scan.pdf") : workPdf();
+
+    ScanSettingsDialog::setNextAnswer(settings(feeder, ScanMode::Grey));
+    const ScanRunner::Result result = ScanRunner(*m_scanner, program().prefs.root(), m_parent.get()).run(testDevice, target);
+    QCOMPARE(int(result.outcome), int(ScanRunner::Outcome::Failed));
+    if (missingFolder)
+        QVERIFY2(result.message.contains(target), qPrintable(result.message));
+    else
+        QCOMPARE(result.message, message);
+    QVERIFY(!QFile::exists(target));
+}
+
+QTEST_MAIN(tst_ScanDialogs)
+#include "tst_scandialogs.moc"
