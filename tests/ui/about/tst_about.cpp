@@ -1,8 +1,8 @@
 #include "support/Fixture.h"
-#include "ui/about/frmAbout.h"
-#include "ui/common/Program.h"
+#include "ui/about/AboutDialog.h"
 #include "ui/common/Twips.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -14,7 +14,7 @@ using namespace filora;
 
 namespace {
 
-QLabel *label(const frmAbout &w, const QString &name)
+QLabel *label(const AboutDialog &w, const QString &name)
 {
     return w.findChild<QLabel *>(name);
 }
@@ -57,14 +57,14 @@ void AboutTest::cleanup()
 
 void AboutTest::windowFrame()
 {
-    const frmAbout w;
+    const AboutDialog w(m_fixture->settings, m_fixture->seams());
     QCOMPARE(w.objectName(), QStringLiteral("frmAbout"));
     QCOMPARE(w.windowTitle(), QStringLiteral("About Filora"));
     QCOMPARE(w.minimumSize(), w.maximumSize());
     QCOMPARE(w.size(), QSize(twips::toPixels(5505), twips::toPixels(5505)));
     QVERIFY(!(w.windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
-    const auto *ok = w.findChild<QPushButton *>(QStringLiteral("cmdOK"));
+    const auto *ok = w.findChild<QPushButton *>(QStringLiteral("okButton"));
     QVERIFY(ok);
     QCOMPARE(ok->text(), QStringLiteral("OK"));
     QVERIFY(ok->isDefault());
@@ -74,16 +74,16 @@ void AboutTest::texts_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::newRow("product name") << "OsenXPLabel1" << "Filora";
-    QTest::newRow("what it is") << "OsenXPLabel2" << "Document Management Software";
-    QTest::newRow("version") << "lblVersion" << "Version " FILORA_VERSION;
+    QTest::newRow("product name") << "productLabel" << "Filora";
+    QTest::newRow("what it is") << "kindLabel" << "Document Management Software";
+    QTest::newRow("version") << "versionLabel" << "Version " FILORA_VERSION;
 }
 
 void AboutTest::texts()
 {
     QFETCH(QString, name);
     QFETCH(QString, text);
-    const frmAbout w;
+    const AboutDialog w(m_fixture->settings, m_fixture->seams());
     QVERIFY(label(w, name));
     QCOMPARE(label(w, name)->text(), text);
 }
@@ -93,11 +93,11 @@ void AboutTest::fonts_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<qreal>("points");
     QTest::addColumn<bool>("bold");
-    QTest::newRow("product name") << "OsenXPLabel1" << 12.0 << true;
-    QTest::newRow("what it is") << "OsenXPLabel2" << 9.75 << false;
-    QTest::newRow("version") << "lblVersion" << 12.0 << false;
-    QTest::newRow("notice") << "lblCopy" << 8.25 << false;
-    QTest::newRow("warranty") << "lblWarning" << 9.75 << false;
+    QTest::newRow("product name") << "productLabel" << 12.0 << true;
+    QTest::newRow("what it is") << "kindLabel" << 9.75 << false;
+    QTest::newRow("version") << "versionLabel" << 12.0 << false;
+    QTest::newRow("notice") << "copyrightLabel" << 8.25 << false;
+    QTest::newRow("warranty") << "licenceLabel" << 9.75 << false;
 }
 
 void AboutTest::fonts()
@@ -105,7 +105,7 @@ void AboutTest::fonts()
     QFETCH(QString, name);
     QFETCH(qreal, points);
     QFETCH(bool, bold);
-    const frmAbout w;
+    const AboutDialog w(m_fixture->settings, m_fixture->seams());
     QVERIFY(label(w, name));
     QCOMPARE(label(w, name)->font().pointSizeF(), points);
     QCOMPARE(label(w, name)->font().bold(), bold);
@@ -113,19 +113,19 @@ void AboutTest::fonts()
 
 void AboutTest::versionIsTheProjects()
 {
-    const frmAbout w;
-    const QString shown = label(w, QStringLiteral("lblVersion"))->text();
+    const AboutDialog w(m_fixture->settings, m_fixture->seams());
+    const QString shown = label(w, QStringLiteral("versionLabel"))->text();
     QVERIFY2(QRegularExpression(QStringLiteral("^Version \\d+\\.\\d+\\.\\d+$")).match(shown).hasMatch(),
              qPrintable(shown));
 }
 
 void AboutTest::licenceTexts()
 {
-    const frmAbout w;
-    const QString notice = label(w, QStringLiteral("lblCopy"))->text();
+    const AboutDialog w(m_fixture->settings, m_fixture->seams());
+    const QString notice = label(w, QStringLiteral("copyrightLabel"))->text();
     QVERIFY2(notice.contains(QStringLiteral("Copyright")) && notice.contains(QStringLiteral("MIT License")),
              qPrintable(notice));
-    const QLabel *warning = label(w, QStringLiteral("lblWarning"));
+    const QLabel *warning = label(w, QStringLiteral("licenceLabel"));
     QVERIFY(warning->wordWrap());
     QVERIFY2(warning->text().contains(QStringLiteral("\"as is\", without warranty of any kind")),
              qPrintable(warning->text()));
@@ -133,31 +133,33 @@ void AboutTest::licenceTexts()
 
 void AboutTest::closing_data()
 {
-    QTest::addColumn<bool>("escape");
-    QTest::newRow("OK") << false;
-    QTest::newRow("Escape") << true;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("OK clicked") << "click";
+    QTest::newRow("Enter") << "Enter";
+    QTest::newRow("Escape") << "Escape";
 }
 
 void AboutTest::closing()
 {
-    QFETCH(bool, escape);
-    frmAbout w;
+    QFETCH(QString, how);
+    AboutDialog w(m_fixture->settings, m_fixture->seams());
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    auto *ok = w.findChild<QPushButton *>(QStringLiteral("cmdOK"));
-    if (escape)
-        QTest::keyClick(ok, Qt::Key_Escape);
+    QVERIFY(QApplication::focusWidget());
+    if (how == QLatin1String("click"))
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
     else
-        QTest::mouseClick(ok, Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), how == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Escape);
     QVERIFY(!w.isVisible());
+    QCOMPARE(w.result(), how == QLatin1String("Escape") ? QDialog::Rejected : QDialog::Accepted);
 }
 
 void AboutTest::positionReadNotStored()
 {
-    PrefsElement root = program().prefs.root();
-    root.setChildText(QStringLiteral("frmAboutTop"), QStringLiteral("1500"));
-    root.setChildText(QStringLiteral("frmAboutLeft"), QStringLiteral("3000"));
-    frmAbout w;
+    Settings &settings = m_fixture->settings;
+    settings.setWindowSetting(QStringLiteral("frmAbout"), QStringLiteral("Top"), QStringLiteral("1500"));
+    settings.setWindowSetting(QStringLiteral("frmAbout"), QStringLiteral("Left"), QStringLiteral("3000"));
+    AboutDialog w(settings, m_fixture->seams());
     QCOMPARE(w.pos(), QPoint(twips::toPixels(3000), twips::toPixels(1500)));
 
     w.show();
@@ -165,8 +167,8 @@ void AboutTest::positionReadNotStored()
     w.move(10, 10);
     QTRY_COMPARE(w.pos(), QPoint(10, 10));
     QVERIFY(w.close());
-    QCOMPARE(root.childText(QStringLiteral("frmAboutTop")), QStringLiteral("1500"));
-    QCOMPARE(root.childText(QStringLiteral("frmAboutLeft")), QStringLiteral("3000"));
+    QCOMPARE(settings.windowSetting(QStringLiteral("frmAbout"), QStringLiteral("Top")), QStringLiteral("1500"));
+    QCOMPARE(settings.windowSetting(QStringLiteral("frmAbout"), QStringLiteral("Left")), QStringLiteral("3000"));
 }
 
 QTEST_MAIN(AboutTest)

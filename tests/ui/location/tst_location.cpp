@@ -1,12 +1,10 @@
-#include "app/Module1.h"
+#include "app/Application.h"
+#include "archive/Archive.h"
 #include "core/CrashGuard.h"
-#include "settings/PreferencesFile.h"
-#include "store/Database.h"
-#include "store/Recordset.h"
 #include "support/Fixture.h"
-#include "ui/common/Program.h"
+#include "support/SmallDisk.h"
 #include "ui/common/Twips.h"
-#include "ui/location/frmLocateDatabase.h"
+#include "ui/location/DataLocationDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <optional>
@@ -44,19 +43,20 @@ const QString cannotFind = QStringLiteral("Filora cannot find or open your datab
 
 void markHandler(int) {}
 
-QList<frmLocateDatabase *> openDialogs()
+QList<DataLocationDialog *> openDialogs()
 {
-    QList<frmLocateDatabase *> open;
+    QList<DataLocationDialog *> open;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *dialog = qobject_cast<frmLocateDatabase *>(w); dialog && dialog->isVisible())
+        if (auto *dialog = qobject_cast<DataLocationDialog *>(w); dialog && dialog->isVisible())
             open << dialog;
     return open;
 }
 
 // As the program shows it: modeless, gone when closed.
-frmLocateDatabase *showDialog()
+DataLocationDialog *showDialog(Settings &settings, const Seams &seams, const QString &templatePath,
+                               const QString &problem = {})
 {
-    auto *dialog = new frmLocateDatabase;
+    auto *dialog = new DataLocationDialog(settings, seams, templatePath, problem);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     return dialog;
@@ -76,7 +76,7 @@ QString text(QWidget *dialog, const char *box)
     return control<QLineEdit>(dialog, box)->text();
 }
 
-void type(QWidget *dialog, const char *box, const QString &value)
+void put(QWidget *dialog, const char *box, const QString &value)
 {
     control<QLineEdit>(dialog, box)->setText(value);
 }
@@ -86,16 +86,12 @@ void click(QWidget *dialog, const char *button)
     QTest::mouseClick(control<QAbstractButton>(dialog, button), Qt::LeftButton);
 }
 
-QString storedLocation()
+// As a keyboard sends it: to the widget that has the focus.
+void press(Qt::Key key)
 {
-    return program().prefs.root().childText(QStringLiteral("dblocation"));
-}
-
-QString storedLocationInFile()
-{
-    PreferencesFile file;
-    file.load(program().preferencesPath());
-    return file.root().childText(QStringLiteral("dblocation"));
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QTest::keyClick(focus, key);
 }
 
 } // namespace
@@ -111,7 +107,8 @@ private slots:
     void firstRunCreatesDataFolder();
     void pointsToExistingFolder();
     void emptyExistingPathShowsDialogAgain();
-    void folderWithoutDatabaseShowsFailure();
+    void folderWithoutDatabaseShowsProblem();
+    void programKeepsRunningIntoNextWindow();
 
     void loading_data();
     void loading();
@@ -123,8 +120,10 @@ private slots:
     void trailingSeparator();
     void refusedFolderName_data();
     void refusedFolderName();
-    void templateMissing();
+    void databaseNotMade_data();
+    void databaseNotMade();
     void readOnlyTemplate();
+    void settingsNotSaved();
 
     void browse_data();
     void browse();
@@ -136,8 +135,12 @@ private slots:
 private:
     // Replaces "@" by this test's temporary folder.
     QString here(QString path) const { return path.replace(QLatin1Char('@'), m_fixture->root()); }
-    // A real Main behind the seams, as the program runs it.
-    void runRealStartUp();
+    // A dialog over the fixture's settings and the template beside the tests.
+    DataLocationDialog *showDialog(const QString &problem = {});
+    // The real start-up sequence behind the seams, as the program runs it.
+    void runRealStartUp(Application &app);
+    // The data folder as the preferences file on disk holds it.
+    QString storedLocationInFile() const;
 
     std::optional<test::Fixture> m_fixture;
 };
@@ -150,31 +153,47 @@ void tst_Location::init()
 void tst_Location::cleanup()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<frmLocateDatabase *>(w))
+        if (qobject_cast<DataLocationDialog *>(w))
             delete w;
+    QVERIFY2(m_fixture->sink.lastMessages.isEmpty(), qPrintable(m_fixture->sink.lastMessages.join(QLatin1Char('\n'))));
     m_fixture.reset();
 }
 
-void tst_Location::runRealStartUp()
+DataLocationDialog *tst_Location::showDialog(const QString &problem)
 {
-    m_fixture->windows.onLocateDatabase = [] { showDialog(); };
-    m_fixture->windows.onRunMain = [] { Main(); };
+    return ::showDialog(m_fixture->settings, m_fixture->seams(), test::Fixture::templatePath(), problem);
+}
+
+void tst_Location::runRealStartUp(Application &app)
+{
+    m_fixture->windows.onDataLocation = [this, &app](const QString &problem) {
+        ::showDialog(app.settings(), m_fixture->seams(), app.templateDatabase(), problem);
+    };
+    m_fixture->windows.onRestart = [&app] { app.start(); };
+}
+
+QString tst_Location::storedLocationInFile() const
+{
+    Settings stored(m_fixture->ownFolder());
+    stored.load();
+    return stored.dataFolder();
 }
 
 void tst_Location::firstRunCreatesDataFolder()
 {
-    runRealStartUp();
-    QVERIFY(QDir(program().app_data_folder).removeRecursively());
+    QVERIFY(QDir(m_fixture->ownFolder()).removeRecursively());
+    Application app(m_fixture->seams());
+    runRealStartUp(app);
 
-    Main();
-    QVERIFY(QFileInfo(program().preferencesPath()).isFile());
+    app.start();
+    QVERIFY(QFileInfo(app.settings().path()).isFile());
     QVERIFY(m_fixture->messages.shown.isEmpty());
-    QCOMPARE(m_fixture->windows.calls, QStringList{QStringLiteral("frmLocateDatabase")});
+    QCOMPARE(m_fixture->windows.calls, QStringList{QStringLiteral("DataLocationDialog")});
     QCOMPARE(openDialogs().size(), 1);
-    QPointer<frmLocateDatabase> dialog = openDialogs().first();
-    QVERIFY(control<QRadioButton>(dialog, "opt1")->isChecked());
+    QPointer<DataLocationDialog> dialog = openDialogs().first();
+    QVERIFY(control<QRadioButton>(dialog, "newOption")->isChecked());
 
-    // Whatever Main does next must not install the crash guard again.
+    // Whatever the start-up sequence does next must not install the crash guard again.
     QVERIFY(crashGuard::installed());
     struct sigaction mark{};
     mark.sa_handler = markHandler;
@@ -183,9 +202,9 @@ void tst_Location::firstRunCreatesDataFolder()
 
     const QString location = here(QStringLiteral("@/Documents"));
     QVERIFY(QDir().mkpath(location));
-    type(dialog, "txtLocation", location);
-    type(dialog, "txtFolder", QStringLiteral("Filora Data"));
-    click(dialog, "cmdSave");
+    put(dialog, "locationEdit", location);
+    put(dialog, "folderNameEdit", QStringLiteral("Filora Data"));
+    click(dialog, "okButton");
 
     struct sigaction after{};
     sigaction(SIGSEGV, &guard, &after);
@@ -195,84 +214,130 @@ void tst_Location::firstRunCreatesDataFolder()
     QVERIFY(QFileInfo(folder + QStringLiteral("/db.mdb")).isFile());
     QCOMPARE(storedLocationInFile(), folder);
     QCOMPARE(m_fixture->windows.calls,
-             (QStringList{QStringLiteral("frmLocateDatabase"), QStringLiteral("runMain"), QStringLiteral("frmMain")}));
+             (QStringList{QStringLiteral("DataLocationDialog"), QStringLiteral("restart"), QStringLiteral("MainWindow")}));
     QVERIFY(m_fixture->messages.shown.isEmpty());
     QVERIFY(m_fixture->sink.reports.isEmpty());
-    QCOMPARE(program().data_folder, folder);
-    QVERIFY(program().db && program().db->isOpen());
-    QCOMPARE(program().db->path(), folder + QStringLiteral("/db.mdb"));
-    QVERIFY(!program().db->openRecordset(sql::readCounter).eof());
+    QCOMPARE(app.settings().dataFolder(), folder);
+    QVERIFY(app.archive());
+    QCOMPARE(app.archive()->dataFolder(), QFileInfo(folder).canonicalFilePath());
+    // A new archive, empty and ready: its first tag gets a number.
+    QVERIFY(app.archive()->tags().isEmpty());
+    QVERIFY(app.archive()->addTag(QStringLiteral("Bills")).ok());
     QTRY_VERIFY(dialog.isNull());
 }
 
 void tst_Location::pointsToExistingFolder()
 {
-    runRealStartUp();
-    const QString other = m_fixture->makeDataFolder(QStringLiteral("other"));
-    const QString current = m_fixture->makeDataFolder(QStringLiteral("current"));
-    program().db.reset();
-    save_localXML();
+    const QString other = m_fixture->makeDataFolder(QStringLiteral("other")).dataFolder();
+    const QString current = m_fixture->makeDataFolder(QStringLiteral("current")).dataFolder();
+    m_fixture->closeArchive();
+    QVERIFY(m_fixture->settings.save());
+    Application app(m_fixture->seams());
+    runRealStartUp(app);
+    app.start();
+    QCOMPARE(m_fixture->windows.calls, QStringList{QStringLiteral("MainWindow")});
 
     // Opened from the main window's menu: the stored path is offered.
-    frmLocateDatabase *dialog = showDialog();
-    QCOMPARE(text(dialog, "txtLocation2"), current);
-    QVERIFY(control<QRadioButton>(dialog, "opt2")->isChecked());
+    DataLocationDialog *dialog = ::showDialog(app.settings(), m_fixture->seams(), app.templateDatabase());
+    QCOMPARE(text(dialog, "existingEdit"), current);
+    QVERIFY(control<QRadioButton>(dialog, "existingOption")->isChecked());
 
-    type(dialog, "txtLocation2", other);
-    click(dialog, "cmdSave");
+    put(dialog, "existingEdit", other);
+    click(dialog, "okButton");
     QCOMPARE(storedLocationInFile(), other);
-    QCOMPARE(m_fixture->windows.calls, (QStringList{QStringLiteral("runMain"), QStringLiteral("frmMain")}));
-    QCOMPARE(program().db->path(), other + QStringLiteral("/db.mdb"));
+    QCOMPARE(m_fixture->windows.calls,
+             (QStringList{QStringLiteral("MainWindow"), QStringLiteral("restart"), QStringLiteral("MainWindow")}));
+    QVERIFY(app.archive());
+    QCOMPARE(app.archive()->dataFolder(), QFileInfo(other).canonicalFilePath());
     QVERIFY(openDialogs().isEmpty());
 }
 
 void tst_Location::emptyExistingPathShowsDialogAgain()
 {
-    runRealStartUp();
     m_fixture->makeDataFolder();
-    program().db.reset();
-    frmLocateDatabase *dialog = showDialog();
-    type(dialog, "txtLocation2", QString());
-    click(dialog, "cmdSave");
+    m_fixture->closeArchive();
+    QVERIFY(m_fixture->settings.save());
+    Application app(m_fixture->seams());
+    runRealStartUp(app);
+    app.start();
+
+    DataLocationDialog *dialog = ::showDialog(app.settings(), m_fixture->seams(), app.templateDatabase());
+    QVERIFY(control<QRadioButton>(dialog, "existingOption")->isChecked());
+    put(dialog, "existingEdit", QString());
+    click(dialog, "okButton");
 
     QCOMPARE(storedLocationInFile(), QString());
     QVERIFY(m_fixture->messages.shown.isEmpty());
-    QCOMPARE(m_fixture->windows.calls,
-             (QStringList{QStringLiteral("runMain"), QStringLiteral("frmLocateDatabase")}));
+    QCOMPARE(m_fixture->windows.calls, (QStringList{QStringLiteral("MainWindow"), QStringLiteral("restart"),
+                                                    QStringLiteral("DataLocationDialog")}));
+    QVERIFY(!app.archive());
     QCOMPARE(openDialogs().size(), 1);
-    frmLocateDatabase *again = openDialogs().first();
+    DataLocationDialog *again = openDialogs().first();
     QVERIFY(again != dialog);
-    QCOMPARE(control<QLabel>(again, "pic1Title")->text(), QStringLiteral("Database Location"));
-    QVERIFY(control<QRadioButton>(again, "opt1")->isChecked());
+    QCOMPARE(control<QLabel>(again, "titleLabel")->text(), QStringLiteral("Database Location"));
+    QVERIFY(control<QRadioButton>(again, "newOption")->isChecked());
 }
 
-void tst_Location::folderWithoutDatabaseShowsFailure()
+void tst_Location::folderWithoutDatabaseShowsProblem()
 {
-    runRealStartUp();
+    Application app(m_fixture->seams());
+    runRealStartUp(app);
     const QString empty = here(QStringLiteral("@/empty"));
     QVERIFY(QDir().mkpath(empty));
-    frmLocateDatabase *dialog = showDialog();
-    control<QRadioButton>(dialog, "opt2")->click();
-    type(dialog, "txtLocation2", empty);
-    click(dialog, "cmdSave");
+    DataLocationDialog *dialog = ::showDialog(app.settings(), m_fixture->seams(), app.templateDatabase());
+    control<QRadioButton>(dialog, "existingOption")->click();
+    put(dialog, "existingEdit", empty);
+    click(dialog, "okButton");
 
     QCOMPARE(m_fixture->messages.shown.size(), 1);
     const auto &shown = m_fixture->messages.shown.first();
     QCOMPARE(shown.icon, Messages::Icon::None);
     QCOMPARE(shown.title, QStringLiteral("Filora"));
     QCOMPARE(shown.text, cannotFind);
-    QCOMPARE(m_fixture->windows.calls.last(), QStringLiteral("frmLocateDatabase"));
+    QCOMPARE(m_fixture->windows.calls, (QStringList{QStringLiteral("restart"), QStringLiteral("DataLocationDialog")}));
+    QCOMPARE(m_fixture->windows.dataLocationProblems, QStringList{cannotFind});
     QCOMPARE(openDialogs().size(), 1);
-    frmLocateDatabase *again = openDialogs().first();
-    QCOMPARE(control<QLabel>(again, "pic1Title")->text(), QStringLiteral("ERROR opening database file"));
-    QCOMPARE(control<QLabel>(again, "pic1Description")->text(), cannotFind + crlf + crlf + explanation);
-    QVERIFY(control<QRadioButton>(again, "opt2")->isChecked());
-    QCOMPARE(text(again, "txtLocation2"), empty);
+    DataLocationDialog *again = openDialogs().first();
+    QCOMPARE(control<QLabel>(again, "titleLabel")->text(), QStringLiteral("ERROR opening database file"));
+    QCOMPARE(control<QLabel>(again, "descriptionLabel")->text(), cannotFind + crlf + crlf + explanation);
+    QVERIFY(control<QRadioButton>(again, "existingOption")->isChecked());
+    QCOMPARE(text(again, "existingEdit"), empty);
+}
+
+void tst_Location::programKeepsRunningIntoNextWindow()
+{
+    // The dialog is the program's only window: the program runs on from it into the next one,
+    // which comes only once the dialog has closed.
+    DataLocationDialog *dialog = showDialog();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QPointer<DataLocationDialog> watched(dialog);
+    QWidget next;
+    bool restarted = false;
+    bool closedFirst = false;
+    m_fixture->windows.onRestart = [&] {
+        restarted = true;
+        closedFirst = !watched || !watched->isVisible();
+        next.show();
+        QTimer::singleShot(0, &next, [] { QCoreApplication::exit(7); });
+    };
+    control<QRadioButton>(dialog, "existingOption")->click();
+    put(dialog, "existingEdit", here(QStringLiteral("@")));
+    QTimer::singleShot(0, dialog, [&restarted, dialog] {
+        click(dialog, "okButton");
+        // OK refused: there is no next window to wait for.
+        if (!restarted)
+            QCoreApplication::exit(1);
+    });
+
+    QCOMPARE(QCoreApplication::exec(), 7);
+    QVERIFY(m_fixture->messages.shown.isEmpty());
+    QVERIFY(closedFirst);
+    QCOMPARE(m_fixture->windows.calls, QStringList{QStringLiteral("restart")});
 }
 
 void tst_Location::loading_data()
 {
-    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("problem");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("description");
@@ -280,35 +345,36 @@ void tst_Location::loading_data()
     QTest::newRow("first run") << "" << "" << "Database Location" << explanation + subFolderNote << false;
     QTest::newRow("path stored") << "" << "/srv/archive" << "Database Location" << explanation + subFolderNote
                                  << true;
-    QTest::newRow("failure, no path") << "Error 3049: damaged" << ""
+    QTest::newRow("problem, no path") << "Error 3049: damaged" << ""
                                       << "ERROR opening database file"
                                       << "Error 3049: damaged\r\n\r\n" + explanation << true;
-    QTest::newRow("failure and path") << cannotFind << "/srv/archive" << "ERROR opening database file"
+    QTest::newRow("problem and path") << cannotFind << "/srv/archive" << "ERROR opening database file"
                                       << cannotFind + crlf + crlf + explanation << true;
 }
 
 void tst_Location::loading()
 {
-    QFETCH(QString, failure);
+    QFETCH(QString, problem);
     QFETCH(QString, stored);
     QFETCH(QString, title);
     QFETCH(QString, description);
     QFETCH(bool, existingChosen);
-    program().db_error_text = failure;
-    program().prefs.root().setChildText(QStringLiteral("dblocation"), stored);
-    frmLocateDatabase dialog;
-    QCOMPARE(control<QLabel>(&dialog, "pic1Title")->text(), title);
-    QCOMPARE(control<QLabel>(&dialog, "pic1Description")->text(), description);
-    QCOMPARE(control<QRadioButton>(&dialog, "opt2")->isChecked(), existingChosen);
-    QCOMPARE(control<QRadioButton>(&dialog, "opt1")->isChecked(), !existingChosen);
-    QCOMPARE(text(&dialog, "txtLocation2"), stored);
-    QCOMPARE(text(&dialog, "txtLocation"), QString());
-    QCOMPARE(text(&dialog, "txtFolder"), QString());
+    m_fixture->settings.setDataFolder(stored);
+    DataLocationDialog dialog(m_fixture->settings, m_fixture->seams(), test::Fixture::templatePath(), problem);
+    QWidget *shown = &dialog;
+    QCOMPARE(control<QLabel>(shown, "titleLabel")->text(), title);
+    QCOMPARE(control<QLabel>(shown, "descriptionLabel")->text(), description);
+    QCOMPARE(control<QRadioButton>(shown, "existingOption")->isChecked(), existingChosen);
+    QCOMPARE(control<QRadioButton>(shown, "newOption")->isChecked(), !existingChosen);
+    QCOMPARE(text(shown, "existingEdit"), stored);
+    QCOMPARE(text(shown, "locationEdit"), QString());
+    QCOMPARE(text(shown, "folderNameEdit"), QString());
 }
 
 void tst_Location::windowAndControls()
 {
-    frmLocateDatabase *dialog = showDialog();
+    DataLocationDialog *dialog = showDialog();
+    QCOMPARE(dialog->objectName(), QStringLiteral("frmLocateDatabase"));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Tell Filora where your data folder is."));
     QCOMPARE(dialog->size(), QSize(twips::toPixels(9585), twips::toPixels(7425)));
     QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
@@ -319,28 +385,29 @@ void tst_Location::windowAndControls()
     const auto shown = [&](const char *name) {
         return control<QWidget>(dialog, name)->property("text").toString().remove(QLatin1Char('&'));
     };
-    QCOMPARE(shown("opt1"), QStringLiteral("I want to create a new data base."));
-    QCOMPARE(shown("OsenXPLabel1"), QStringLiteral("Create a new data folder in the following location."));
-    QCOMPARE(shown("OsenXPLabel8"), QStringLiteral("Folder Name"));
-    QCOMPARE(shown("opt2"), QStringLiteral("I would like to point to an existing data base."));
-    QCOMPARE(shown("cmdHelp"), QStringLiteral("Help"));
-    QCOMPARE(shown("cmdSave"), QStringLiteral("OK"));
-    QCOMPARE(shown("cmdCancel"), QStringLiteral("Cancel"));
-    for (const char *browse : {"cmdBrowse1", "cmdBrowse2"}) {
+    QCOMPARE(shown("newOption"), QStringLiteral("I want to create a new data base."));
+    QCOMPARE(shown("locationLabel"), QStringLiteral("Create a new data folder in the following location."));
+    QCOMPARE(shown("folderNameLabel"), QStringLiteral("Folder Name"));
+    QCOMPARE(shown("existingOption"), QStringLiteral("I would like to point to an existing data base."));
+    QCOMPARE(shown("helpButton"), QStringLiteral("Help"));
+    QCOMPARE(shown("okButton"), QStringLiteral("OK"));
+    QCOMPARE(shown("cancelButton"), QStringLiteral("Cancel"));
+    for (const char *browse : {"browseLocationButton", "browseExistingButton"}) {
         QCOMPARE(shown(browse), QString());
         QCOMPARE(control<QWidget>(dialog, browse)->toolTip(), QStringLiteral("Browse Location"));
     }
-    QCOMPARE(control<QLineEdit>(dialog, "txtLocation")->maxLength(), 200);
-    QCOMPARE(control<QLineEdit>(dialog, "txtFolder")->maxLength(), 200);
-    QVERIFY(control<QPushButton>(dialog, "cmdSave")->isDefault());
+    QCOMPARE(control<QLineEdit>(dialog, "locationEdit")->maxLength(), 200);
+    QCOMPARE(control<QLineEdit>(dialog, "folderNameEdit")->maxLength(), 200);
+    QVERIFY(control<QPushButton>(dialog, "okButton")->isDefault());
 
     // Placed centred and stored the first time; its place is not stored again on closing.
-    const QString top = program().prefs.root().childText(QStringLiteral("frmLocateDatabaseTop"));
+    const Settings &settings = m_fixture->settings;
+    const QString top = settings.windowSetting(QStringLiteral("frmLocateDatabase"), QStringLiteral("Top"));
     QVERIFY(!top.isEmpty());
-    QVERIFY(!program().prefs.root().childText(QStringLiteral("frmLocateDatabaseLeft")).isEmpty());
+    QVERIFY(!settings.windowSetting(QStringLiteral("frmLocateDatabase"), QStringLiteral("Left")).isEmpty());
     dialog->move(dialog->x() + 50, dialog->y() + 50);
-    click(dialog, "cmdCancel");
-    QCOMPARE(program().prefs.root().childText(QStringLiteral("frmLocateDatabaseTop")), top);
+    click(dialog, "cancelButton");
+    QCOMPARE(settings.windowSetting(QStringLiteral("frmLocateDatabase"), QStringLiteral("Top")), top);
 }
 
 void tst_Location::newFolderChecks_data()
@@ -349,9 +416,9 @@ void tst_Location::newFolderChecks_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("no location") << "" << "data" << "Please enter or select a valid location" << "txtLocation";
-    QTest::newRow("nothing at all") << "" << "" << "Please enter or select a valid location" << "txtLocation";
-    QTest::newRow("no folder name") << "@" << "" << "Please enter a valid folder name" << "txtFolder";
+    QTest::newRow("no location") << "" << "data" << "Please enter or select a valid location" << "locationEdit";
+    QTest::newRow("nothing at all") << "" << "" << "Please enter or select a valid location" << "locationEdit";
+    QTest::newRow("no folder name") << "@" << "" << "Please enter a valid folder name" << "folderNameEdit";
     QTest::newRow("missing location") << "@/nowhere" << "data"
                                       << "Cannot find the following location: @/nowhere" << "";
     QTest::newRow("location a separator") << "/" << "data" << "Cannot find the following location: " << "";
@@ -368,10 +435,10 @@ void tst_Location::newFolderChecks()
     QFETCH(QString, message);
     QFETCH(QString, focus);
     QVERIFY(QDir().mkpath(here(QStringLiteral("@/taken"))));
-    frmLocateDatabase *dialog = showDialog();
-    type(dialog, "txtLocation", here(location));
-    type(dialog, "txtFolder", folder);
-    click(dialog, "cmdSave");
+    DataLocationDialog *dialog = showDialog();
+    put(dialog, "locationEdit", here(location));
+    put(dialog, "folderNameEdit", folder);
+    click(dialog, "okButton");
 
     QCOMPARE(m_fixture->messages.shown.size(), 1);
     QCOMPARE(m_fixture->messages.shown.first().icon, Messages::Icon::Information);
@@ -381,8 +448,8 @@ void tst_Location::newFolderChecks()
         QCOMPARE(dialog->focusWidget()->objectName(), focus);
     QVERIFY(dialog->isVisible());
     QVERIFY(m_fixture->windows.calls.isEmpty());
-    QCOMPARE(storedLocation(), QString());
-    QVERIFY(!QFileInfo::exists(program().preferencesPath()));
+    QCOMPARE(m_fixture->settings.dataFolder(), QString());
+    QVERIFY(!QFileInfo::exists(m_fixture->settings.path()));
 }
 
 void tst_Location::trailingSeparator_data()
@@ -407,20 +474,20 @@ void tst_Location::trailingSeparator()
     QFETCH(QString, shownFolder);
     QFETCH(QString, dataFolder);
     QVERIFY(QDir().mkpath(here(QStringLiteral("@/docs"))));
-    program().prefs.root().setChildText(QStringLiteral("dblocation"), QStringLiteral("/old/place"));
-    frmLocateDatabase *dialog = showDialog();
-    control<QRadioButton>(dialog, "opt1")->click();
-    type(dialog, "txtLocation", here(location));
-    type(dialog, "txtFolder", folder);
-    click(dialog, "cmdSave");
+    m_fixture->settings.setDataFolder(QStringLiteral("/old/place"));
+    DataLocationDialog *dialog = showDialog();
+    control<QRadioButton>(dialog, "newOption")->click();
+    put(dialog, "locationEdit", here(location));
+    put(dialog, "folderNameEdit", folder);
+    click(dialog, "okButton");
 
-    QCOMPARE(text(dialog, "txtLocation"), here(shownLocation));
-    QCOMPARE(text(dialog, "txtFolder"), shownFolder);
+    QCOMPARE(text(dialog, "locationEdit"), here(shownLocation));
+    QCOMPARE(text(dialog, "folderNameEdit"), shownFolder);
     QVERIFY(m_fixture->messages.shown.isEmpty());
-    QCOMPARE(program().data_folder, here(dataFolder));
+    QCOMPARE(m_fixture->settings.dataFolder(), here(dataFolder));
     QCOMPARE(storedLocationInFile(), here(dataFolder));
     QVERIFY(QFileInfo(here(QStringLiteral("@/docs/data/db.mdb"))).isFile());
-    QCOMPARE(m_fixture->windows.calls, QStringList{QStringLiteral("runMain")});
+    QCOMPARE(m_fixture->windows.calls, QStringList{QStringLiteral("restart")});
     QVERIFY(!dialog->isVisible());
 }
 
@@ -440,10 +507,10 @@ void tst_Location::refusedFolderName()
     QFile occupied(here(QStringLiteral("@/occupied")));
     QVERIFY(occupied.open(QIODevice::WriteOnly));
     occupied.close();
-    frmLocateDatabase *dialog = showDialog();
-    type(dialog, "txtLocation", m_fixture->root());
-    type(dialog, "txtFolder", folder);
-    click(dialog, "cmdSave");
+    DataLocationDialog *dialog = showDialog();
+    put(dialog, "locationEdit", m_fixture->root());
+    put(dialog, "folderNameEdit", folder);
+    click(dialog, "okButton");
 
     QCOMPARE(m_fixture->sink.reports.size(), 1);
     const QString report = m_fixture->sink.reports.first();
@@ -452,37 +519,66 @@ void tst_Location::refusedFolderName()
     QVERIFY2(report.endsWith(failure), qPrintable(report));
     QVERIFY(m_fixture->sink.lastMessages.isEmpty());
     QVERIFY(m_fixture->windows.calls.isEmpty());
-    QCOMPARE(storedLocation(), QString());
+    QCOMPARE(m_fixture->settings.dataFolder(), QString());
 
     // The dialog stays usable: a corrected name goes through.
     QVERIFY(dialog->isVisible());
-    type(dialog, "txtFolder", QStringLiteral("data"));
-    click(dialog, "cmdSave");
+    put(dialog, "folderNameEdit", QStringLiteral("data"));
+    click(dialog, "okButton");
     QCOMPARE(m_fixture->sink.reports.size(), 1);
-    QCOMPARE(storedLocation(), m_fixture->root() + QStringLiteral("/data"));
-    QCOMPARE(m_fixture->windows.calls, QStringList{QStringLiteral("runMain")});
+    QCOMPARE(m_fixture->settings.dataFolder(), m_fixture->root() + QStringLiteral("/data"));
+    QCOMPARE(m_fixture->windows.calls, QStringList{QStringLiteral("restart")});
 }
 
-void tst_Location::templateMissing()
+void tst_Location::databaseNotMade_data()
 {
-    program().template_database_override = here(QStringLiteral("@/no such/dbm.mdb"));
-    program().prefs.root().setChildText(QStringLiteral("dblocation"), QStringLiteral("/old/place"));
-    frmLocateDatabase *dialog = showDialog();
-    control<QRadioButton>(dialog, "opt1")->click();
-    type(dialog, "txtLocation", m_fixture->root());
-    type(dialog, "txtFolder", QStringLiteral("data"));
-    click(dialog, "cmdSave");
+    QTest::addColumn<bool>("fullDisk"); // else the template is missing
+    QTest::newRow("template missing") << false;
+    QTest::newRow("disk full") << true;
+}
 
-    QCOMPARE(m_fixture->sink.reports.size(), 1);
-    const QString report = m_fixture->sink.reports.first();
-    QVERIFY2(report.contains(QStringLiteral("Module: frmLocateDatabase\r\nProcedure: cmdSave_Click\r\n")),
-             qPrintable(report));
-    QVERIFY2(report.endsWith(QStringLiteral("File not found (53)")), qPrintable(report));
-    QCOMPARE(m_fixture->sink.lastMessages.size(), 1);
-    QVERIFY(QFileInfo(here(QStringLiteral("@/data"))).isDir());
-    QVERIFY(!QFileInfo::exists(here(QStringLiteral("@/data/db.mdb"))));
-    QCOMPARE(storedLocation(), QStringLiteral("/old/place"));
+void tst_Location::databaseNotMade()
+{
+    QFETCH(bool, fullDisk);
+    std::optional<test::SmallDisk> disk;
+    if (fullDisk) {
+        disk.emplace(256);
+        if (!disk->isMounted())
+            QSKIP("a small disk needs root");
+    }
+    const QString location = fullDisk ? disk->path() : m_fixture->root();
+    const QString templatePath = fullDisk ? test::Fixture::templatePath() : here(QStringLiteral("@/no such/dbm.mdb"));
+    m_fixture->settings.setDataFolder(QStringLiteral("/old/place"));
+    auto *dialog = ::showDialog(m_fixture->settings, m_fixture->seams(), templatePath);
+    control<QRadioButton>(dialog, "newOption")->click();
+    put(dialog, "locationEdit", location);
+    put(dialog, "folderNameEdit", QStringLiteral("data"));
+    if (fullDisk)
+        disk->fill();
+    click(dialog, "okButton");
+
+    // The archive's own sentence, no error report, and nothing left behind or stored.
+    QCOMPARE(m_fixture->messages.shown.size(), 1);
+    QCOMPARE(m_fixture->messages.shown.first().icon, Messages::Icon::Information);
+    QCOMPARE(m_fixture->messages.shown.first().title, QStringLiteral("Error"));
+    QVERIFY(!m_fixture->messages.shown.first().text.isEmpty());
+    QVERIFY(m_fixture->sink.reports.isEmpty());
+    QVERIFY(!QFileInfo::exists(location + QStringLiteral("/data")));
+    QCOMPARE(m_fixture->settings.dataFolder(), QStringLiteral("/old/place"));
+    QVERIFY(!QFileInfo::exists(m_fixture->settings.path()));
     QVERIFY(m_fixture->windows.calls.isEmpty());
+    QVERIFY(dialog->isVisible());
+
+    // Once the disk has room, the same name can be tried again.
+    if (fullDisk) {
+        disk->unfill();
+        m_fixture->messages.clear();
+        click(dialog, "okButton");
+        QVERIFY2(m_fixture->messages.shown.isEmpty(), qPrintable(m_fixture->messages.texts().join(QLatin1Char('\n'))));
+        QVERIFY(QFileInfo(location + QStringLiteral("/data/db.mdb")).isFile());
+        QCOMPARE(storedLocationInFile(), location + QStringLiteral("/data"));
+        QCOMPARE(m_fixture->windows.calls, QStringList{QStringLiteral("restart")});
+    }
 }
 
 void tst_Location::readOnlyTemplate()
@@ -490,14 +586,41 @@ void tst_Location::readOnlyTemplate()
     const QString readOnly = here(QStringLiteral("@/dbm.mdb"));
     QVERIFY(QFile::copy(test::Fixture::templatePath(), readOnly));
     QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    program().template_database_override = readOnly;
-    frmLocateDatabase *dialog = showDialog();
-    type(dialog, "txtLocation", m_fixture->root());
-    type(dialog, "txtFolder", QStringLiteral("data"));
-    click(dialog, "cmdSave");
+    auto *dialog = ::showDialog(m_fixture->settings, m_fixture->seams(), readOnly);
+    put(dialog, "locationEdit", m_fixture->root());
+    put(dialog, "folderNameEdit", QStringLiteral("data"));
+    click(dialog, "okButton");
 
+    QVERIFY(m_fixture->messages.shown.isEmpty());
     QVERIFY(m_fixture->sink.reports.isEmpty());
     QVERIFY(QFile::permissions(here(QStringLiteral("@/data/db.mdb"))) & QFile::WriteOwner);
+    QCOMPARE(m_fixture->windows.calls, QStringList{QStringLiteral("restart")});
+}
+
+void tst_Location::settingsNotSaved()
+{
+    // A folder where the preferences file goes: it cannot be written.
+    QVERIFY(QDir().mkpath(m_fixture->settings.path()));
+    m_fixture->settings.setDataFolder(QStringLiteral("/old/place"));
+    DataLocationDialog *dialog = showDialog();
+    put(dialog, "existingEdit", m_fixture->root());
+    click(dialog, "okButton");
+
+    QCOMPARE(m_fixture->messages.shown.size(), 1);
+    QCOMPARE(m_fixture->messages.shown.first().icon, Messages::Icon::Information);
+    QCOMPARE(m_fixture->messages.shown.first().title, QStringLiteral("Error"));
+    QVERIFY(!m_fixture->messages.shown.first().text.isEmpty());
+    QVERIFY(m_fixture->sink.reports.isEmpty());
+    QVERIFY(m_fixture->windows.calls.isEmpty());
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(m_fixture->settings.dataFolder(), QStringLiteral("/old/place"));
+
+    // Once the file can be written, OK goes through.
+    QVERIFY(QDir().rmdir(m_fixture->settings.path()));
+    click(dialog, "okButton");
+    QCOMPARE(m_fixture->messages.shown.size(), 1);
+    QCOMPARE(storedLocationInFile(), m_fixture->root());
+    QCOMPARE(m_fixture->windows.calls, QStringList{QStringLiteral("restart")});
 }
 
 void tst_Location::browse_data()
@@ -505,12 +628,16 @@ void tst_Location::browse_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("picked");
     QTest::addColumn<QString>("location");
-    QTest::addColumn<QString>("location2");
+    QTest::addColumn<QString>("existing");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("location picked") << "cmdBrowse1" << "/home/ann" << "/home/ann" << "before 2" << "txtFolder";
-    QTest::newRow("location cancelled") << "cmdBrowse1" << "" << "before 1" << "before 2" << "cmdBrowse1";
-    QTest::newRow("existing picked") << "cmdBrowse2" << "/srv/data" << "before 1" << "/srv/data" << "cmdBrowse2";
-    QTest::newRow("existing cancelled") << "cmdBrowse2" << "" << "before 1" << "before 2" << "cmdBrowse2";
+    QTest::newRow("location picked") << "browseLocationButton" << "/home/ann" << "/home/ann" << "before 2"
+                                     << "folderNameEdit";
+    QTest::newRow("location cancelled") << "browseLocationButton" << "" << "before 1" << "before 2"
+                                        << "browseLocationButton";
+    QTest::newRow("existing picked") << "browseExistingButton" << "/srv/data" << "before 1" << "/srv/data"
+                                     << "browseExistingButton";
+    QTest::newRow("existing cancelled") << "browseExistingButton" << "" << "before 1" << "before 2"
+                                        << "browseExistingButton";
 }
 
 void tst_Location::browse()
@@ -518,19 +645,19 @@ void tst_Location::browse()
     QFETCH(QString, button);
     QFETCH(QString, picked);
     QFETCH(QString, location);
-    QFETCH(QString, location2);
+    QFETCH(QString, existing);
     QFETCH(QString, focus);
-    frmLocateDatabase *dialog = showDialog();
-    type(dialog, "txtLocation", QStringLiteral("before 1"));
-    type(dialog, "txtLocation2", QStringLiteral("before 2"));
+    DataLocationDialog *dialog = showDialog();
+    put(dialog, "locationEdit", QStringLiteral("before 1"));
+    put(dialog, "existingEdit", QStringLiteral("before 2"));
     m_fixture->picker.answers.enqueue(picked);
     auto *browseButton = control<QPushButton>(dialog, button.toLatin1().constData());
     browseButton->setFocus();
     QTest::mouseClick(browseButton, Qt::LeftButton);
 
     QCOMPARE(m_fixture->picker.prompts, QStringList{QDir::toNativeSeparators(QDir::rootPath())});
-    QCOMPARE(text(dialog, "txtLocation"), location);
-    QCOMPARE(text(dialog, "txtLocation2"), location2);
+    QCOMPARE(text(dialog, "locationEdit"), location);
+    QCOMPARE(text(dialog, "existingEdit"), existing);
     QCOMPARE(dialog->focusWidget()->objectName(), focus);
     QVERIFY(m_fixture->messages.shown.isEmpty());
 }
@@ -545,16 +672,17 @@ void tst_Location::cancel_data()
 void tst_Location::cancel()
 {
     QFETCH(bool, escape);
-    QPointer<frmLocateDatabase> dialog = showDialog();
-    type(dialog, "txtLocation2", here(QStringLiteral("@")));
+    QPointer<DataLocationDialog> dialog = showDialog();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    put(dialog, "existingEdit", here(QStringLiteral("@")));
     if (escape)
-        QTest::keyClick(control<QLineEdit>(dialog, "txtLocation2"), Qt::Key_Escape);
+        press(Qt::Key_Escape);
     else
-        click(dialog, "cmdCancel");
+        click(dialog, "cancelButton");
 
     QTRY_VERIFY(dialog.isNull());
-    QCOMPARE(storedLocation(), QString());
-    QVERIFY(!QFileInfo::exists(program().preferencesPath()));
+    QCOMPARE(m_fixture->settings.dataFolder(), QString());
+    QVERIFY(!QFileInfo::exists(m_fixture->settings.path()));
     QVERIFY(m_fixture->windows.calls.isEmpty());
 }
 
@@ -572,9 +700,9 @@ void tst_Location::help()
     QFETCH(QString, host);
     QFETCH(QString, page);
     if (!host.isEmpty())
-        program().prefs.root().setChildText(QStringLiteral("helphost"), host);
-    frmLocateDatabase *dialog = showDialog();
-    click(dialog, "cmdHelp");
+        m_fixture->settings.setValue(Settings::Key::HelpHost, host);
+    DataLocationDialog *dialog = showDialog();
+    click(dialog, "helpButton");
     QCOMPARE(m_fixture->desktop.urls, QList<QUrl>{QUrl(page)});
     QVERIFY(dialog->isVisible());
 }

@@ -1,18 +1,18 @@
-#include "store/Database.h"
-#include "store/Recordset.h"
-#include "store/Utilities.h"
+#include "archive/Archive.h"
 #include "support/Fixture.h"
-#include "ui/common/Program.h"
 #include "ui/common/Twips.h"
-#include "ui/tags/frmTags.h"
+#include "ui/tags/TagsDialog.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
@@ -29,79 +29,85 @@ namespace {
 
 const QString noSelection = QStringLiteral("Please select valid record from the list below.");
 
-qint32 addTag(const QString &description)
+QString duplicateText(const QString &name)
 {
-    Database &db = program().database();
-    const qint32 link = getNewLink(db);
-    db.execute(sql::insertTag, {link, description});
-    return link;
+    return QStringLiteral("Another record called ") + name + QStringLiteral(" already on file. Cannot create.");
 }
 
-void addTags(const QStringList &descriptions)
+QTableWidget *tagList(const TagsDialog &w) { return w.findChild<QTableWidget *>(QStringLiteral("tagList")); }
+QGroupBox *panel(const TagsDialog &w) { return w.findChild<QGroupBox *>(QStringLiteral("editPanel")); }
+QLineEdit *nameEdit(const TagsDialog &w) { return w.findChild<QLineEdit *>(QStringLiteral("nameEdit")); }
+QToolBar *toolBar(const TagsDialog &w) { return w.findChild<QToolBar *>(QStringLiteral("toolBar")); }
+
+QStringList listed(const TagsDialog &w)
 {
-    for (const QString &description : descriptions)
-        addTag(description);
+    QStringList names;
+    for (int row = 0; row < tagList(w)->rowCount(); ++row)
+        names << tagList(w)->item(row, 0)->text();
+    return names;
 }
 
-// The stored descriptions, in the list's order.
-QStringList storedTags()
+int selectedRow(const TagsDialog &w)
 {
-    QStringList descriptions;
-    for (Recordset rs = program().database().openRecordset(sql::tagsByDescription); !rs.eof(); rs.moveNext())
-        descriptions << rs.text(QStringLiteral("Description"));
-    return descriptions;
-}
-
-QString storedDescription(qint32 link)
-{
-    const Recordset rs = program().database().openRecordset(sql::tagByLink, {link});
-    return rs.eof() ? QStringLiteral("<none>") : rs.text(QStringLiteral("Description"));
-}
-
-QTableWidget *grid(const frmTags &w) { return w.findChild<QTableWidget *>(QStringLiteral("fg1")); }
-QGroupBox *panel(const frmTags &w) { return w.findChild<QGroupBox *>(QStringLiteral("Frame1")); }
-QLineEdit *description(const frmTags &w) { return w.findChild<QLineEdit *>(QStringLiteral("txtDescription")); }
-QToolBar *toolbar(const frmTags &w) { return w.findChild<QToolBar *>(QStringLiteral("TB1")); }
-
-QStringList listed(const frmTags &w)
-{
-    QStringList descriptions;
-    for (int row = 0; row < grid(w)->rowCount(); ++row)
-        descriptions << grid(w)->item(row, 0)->text();
-    return descriptions;
-}
-
-int selectedRow(const frmTags &w)
-{
-    const QModelIndexList rows = grid(w)->selectionModel()->selectedRows();
+    const QModelIndexList rows = tagList(w)->selectionModel()->selectedRows();
     return rows.size() == 1 ? rows.first().row() : -1;
 }
 
-void selectTag(frmTags &w, const QString &text)
+void selectTag(TagsDialog &w, const QString &name)
 {
-    const int row = static_cast<int>(listed(w).indexOf(text));
-    QVERIFY2(row >= 0, qPrintable(text));
-    grid(w)->selectRow(row);
+    const int row = static_cast<int>(listed(w).indexOf(name));
+    QVERIFY2(row >= 0, qPrintable(name));
+    tagList(w)->selectRow(row);
 }
 
-void clickToolbar(frmTags &w, const QString &button)
+void clickToolBar(TagsDialog &w, const char *action)
 {
-    QAction *action = w.findChild<QAction *>(button);
-    QVERIFY(action);
-    QTest::mouseClick(toolbar(w)->widgetForAction(action), Qt::LeftButton);
+    auto *found = w.findChild<QAction *>(QLatin1String(action));
+    QVERIFY(found);
+    QTest::mouseClick(toolBar(w)->widgetForAction(found), Qt::LeftButton);
 }
 
-void clickButton(frmTags &w, const QString &name)
+void clickButton(TagsDialog &w, const char *name)
 {
-    auto *button = w.findChild<QPushButton *>(name);
+    auto *button = w.findChild<QPushButton *>(QLatin1String(name));
     QVERIFY(button);
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-bool inListMode(const frmTags &w) { return grid(w)->isVisible() && !panel(w)->isVisible(); }
-bool inEditMode(const frmTags &w) { return panel(w)->isVisible() && !grid(w)->isVisible(); }
+void doubleClickTag(TagsDialog &w, const QString &name)
+{
+    const int row = static_cast<int>(listed(w).indexOf(name));
+    QVERIFY2(row >= 0, qPrintable(name));
+    const QRect cell = tagList(w)->visualItemRect(tagList(w)->item(row, 0));
+    QTest::mouseClick(tagList(w)->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(tagList(w)->viewport(), Qt::LeftButton, {}, cell.center());
+}
 
-void showWindow(frmTags &w)
+// As a keyboard sends it: to the widget that has the focus.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QTest::keyClick(focus, key, modifiers);
+}
+
+void type(const QString &text)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(focus, c.toLatin1());
+        else // QTest names ASCII keys only; a letter beyond comes with its text, as its keyboard sends it
+            QTest::sendKeyEvent(QTest::Click, focus, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c),
+                                Qt::NoModifier);
+    }
+}
+
+bool inListMode(const TagsDialog &w) { return tagList(w)->isVisible() && !panel(w)->isVisible(); }
+bool inEditMode(const TagsDialog &w) { return panel(w)->isVisible() && !tagList(w)->isVisible(); }
+
+void showWindow(TagsDialog &w)
 {
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -118,23 +124,22 @@ private slots:
     void cleanup();
 
     void windowFrame();
-    void listsTagsByDescription();
+    void listsTagsByName();
     void withoutSelection_data();
     void withoutSelection();
-    void newTagIsStored();
-    void saveChecks_data();
-    void saveChecks();
-    void descriptionIsCutAtFifteen_data();
-    void descriptionIsCutAtFifteen();
+    void addsTag();
+    void addChecks_data();
+    void addChecks();
+    void nameIsCutAtFifteen_data();
+    void nameIsCutAtFifteen();
     void opensTagForEditing_data();
     void opensTagForEditing();
-    void renameIsNotCheckedAgainstOthers_data();
-    void renameIsNotCheckedAgainstOthers();
+    void renameChecks_data();
+    void renameChecks();
     void longTagNamedElsewhereIsKeptWhole();
-    void ampersandInHeaderIsShown();
-    void fillMeWithoutRecord_data();
-    void fillMeWithoutRecord();
-    void saveOfVanishedTag();
+    void ampersandInPanelTitleIsShown();
+    void tagDeletedElsewhere_data();
+    void tagDeletedElsewhere();
     void saveAndNew();
     void cancel_data();
     void cancel();
@@ -146,7 +151,18 @@ private slots:
     void opensWhereStored();
 
 private:
+    Archive &archive() { return m_fixture->archive(); }
+    TagsDialog &makeDialog();
+    TagId addTag(const QString &name);
+    void addTags(const QStringList &names);
+    // The stored names, in the list's order.
+    QStringList storedTags();
+    QString storedName(TagId id);
+    TagId idOf(const QString &name);
+    void fileDocumentWith(TagId tag);
+
     std::unique_ptr<test::Fixture> m_fixture;
+    std::unique_ptr<TagsDialog> m_dialog;
 };
 
 void TagsTest::init()
@@ -157,13 +173,68 @@ void TagsTest::init()
 
 void TagsTest::cleanup()
 {
+    m_dialog.reset();
     QVERIFY2(m_fixture->sink.reports.isEmpty(), qPrintable(m_fixture->sink.reports.join(QLatin1Char('\n'))));
     m_fixture.reset();
 }
 
+TagsDialog &TagsTest::makeDialog()
+{
+    m_dialog = std::make_unique<TagsDialog>(archive(), m_fixture->settings, m_fixture->seams());
+    return *m_dialog;
+}
+
+TagId TagsTest::addTag(const QString &name)
+{
+    const Outcome<Tag> added = archive().addTag(name);
+    if (!added)
+        qFatal("cannot add the tag %s: %s", qPrintable(name), qPrintable(added.problem().message));
+    return added->id;
+}
+
+void TagsTest::addTags(const QStringList &names)
+{
+    for (const QString &name : names)
+        addTag(name);
+}
+
+QStringList TagsTest::storedTags()
+{
+    QStringList names;
+    for (const Tag &tag : archive().tags())
+        names << tag.name;
+    return names;
+}
+
+QString TagsTest::storedName(TagId id)
+{
+    const std::optional<Tag> tag = archive().tag(id);
+    return tag ? tag->name : QStringLiteral("<none>");
+}
+
+TagId TagsTest::idOf(const QString &name)
+{
+    for (const Tag &tag : archive().tags())
+        if (tag.name == name)
+            return tag.id;
+    qFatal("no tag %s", qPrintable(name));
+}
+
+void TagsTest::fileDocumentWith(TagId tag)
+{
+    const QString pdf = QDir(m_fixture->root()).filePath(QStringLiteral("scan.pdf"));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("%PDF-1.4\n%%EOF\n") > 0);
+    file.close();
+    const Outcome<DocumentId> filed =
+        archive().fileDocument(DocumentDraft{QDate(2024, 3, 15), QStringLiteral("Electricity"), {tag}, pdf});
+    QVERIFY2(filed.ok(), qPrintable(filed ? QString() : filed.problem().message));
+}
+
 void TagsTest::windowFrame()
 {
-    frmTags w;
+    TagsDialog &w = makeDialog();
     QCOMPARE(w.objectName(), QStringLiteral("frmTags"));
     QCOMPARE(w.windowTitle(), QStringLiteral("Tag Maintenance"));
     QCOMPARE(w.minimumSize(), w.maximumSize());
@@ -171,97 +242,97 @@ void TagsTest::windowFrame()
     QVERIFY(!(w.windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
 
-    QCOMPARE(toolbar(w)->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    QCOMPARE(toolBar(w)->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     QStringList captions;
-    for (QAction *action : toolbar(w)->actions())
-        captions << qobject_cast<QToolButton *>(toolbar(w)->widgetForAction(action))->text();
+    for (QAction *action : toolBar(w)->actions())
+        captions << qobject_cast<QToolButton *>(toolBar(w)->widgetForAction(action))->text();
     QCOMPARE(captions, (QStringList{"&New", "&Edit", "&Delete"}));
 
-    QCOMPARE(grid(w)->columnCount(), 2);
-    QCOMPARE(grid(w)->horizontalHeaderItem(0)->text(), QStringLiteral("Description"));
-    QCOMPARE(grid(w)->horizontalHeaderItem(1)->text(), QStringLiteral("ID"));
-    QCOMPARE(grid(w)->columnWidth(0), twips::toPixels(4005));
-    QVERIFY(grid(w)->isColumnHidden(1));
+    QCOMPARE(tagList(w)->columnCount(), 1);
+    QCOMPARE(tagList(w)->horizontalHeaderItem(0)->text(), QStringLiteral("Description"));
+    QCOMPARE(tagList(w)->columnWidth(0), twips::toPixels(4005));
 
-    QCOMPARE(description(w)->maxLength(), 15);
-    QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("cmdSave"))->text(), QStringLiteral("&Save"));
-    QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->text(), QStringLiteral("&Cancel"));
-    QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("cmdSaveNew"))->text(), QStringLiteral("Save and &New"));
-    const auto *sb1 = w.findChild<QStatusBar *>(QStringLiteral("sb1"));
-    QVERIFY(sb1);
-    QVERIFY(sb1->currentMessage().isEmpty());
+    QCOMPARE(nameEdit(w)->maxLength(), 15);
+    QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("saveButton"))->text(), QStringLiteral("&Save"));
+    QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("cancelButton"))->text(), QStringLiteral("&Cancel"));
+    QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("saveAndNewButton"))->text(), QStringLiteral("Save and &New"));
+    const auto *statusBar = w.findChild<QStatusBar *>(QStringLiteral("statusBar"));
+    QVERIFY(statusBar);
+    QVERIFY(statusBar->currentMessage().isEmpty());
 }
 
-void TagsTest::listsTagsByDescription()
+void TagsTest::listsTagsByName()
 {
-    const qint32 taxes = addTag(QStringLiteral("Taxes"));
-    addTags({QStringLiteral("bills"), QStringLiteral("Apples")});
-    frmTags w;
+    addTags({QStringLiteral("Taxes"), QStringLiteral("bills"), QStringLiteral("Apples")});
+    TagsDialog &w = makeDialog();
     showWindow(w);
 
     QVERIFY(inListMode(w));
     QCOMPARE(listed(w), (QStringList{"Apples", "bills", "Taxes"}));
-    QCOMPARE(grid(w)->item(2, 1)->text(), QString::number(taxes));
     QCOMPARE(selectedRow(w), 0);
-    QVERIFY(toolbar(w)->isEnabled());
+    QVERIFY(toolBar(w)->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), tagList(w));
 }
 
 void TagsTest::withoutSelection_data()
 {
     QTest::addColumn<QStringList>("tags");
-    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("action");
 
-    QTest::newRow("Edit, empty table") << QStringList() << "Edit";
-    QTest::newRow("Delete, empty table") << QStringList() << "Delete";
-    QTest::newRow("Edit, selection cleared") << QStringList{"Bills"} << "Edit";
-    QTest::newRow("Delete, selection cleared") << QStringList{"Bills"} << "Delete";
+    QTest::newRow("Edit, empty table") << QStringList() << "editAction";
+    QTest::newRow("Delete, empty table") << QStringList() << "deleteAction";
+    QTest::newRow("Edit, selection cleared") << QStringList{"Bills"} << "editAction";
+    QTest::newRow("Delete, selection cleared") << QStringList{"Bills"} << "deleteAction";
 }
 
 void TagsTest::withoutSelection()
 {
     QFETCH(QStringList, tags);
-    QFETCH(QString, button);
+    QFETCH(QString, action);
     addTags(tags);
-    frmTags w;
+    TagsDialog &w = makeDialog();
     showWindow(w);
-    grid(w)->clearSelection();
+    tagList(w)->clearSelection();
 
-    clickToolbar(w, button);
+    clickToolBar(w, action.toLatin1().constData());
     QCOMPARE(m_fixture->messages.texts(), QStringList{noSelection});
     QCOMPARE(m_fixture->messages.shown.first().icon, Icon::Information);
     QCOMPARE(m_fixture->messages.shown.first().title, QStringLiteral("Error"));
 
-    // Nothing else answers without a selection either.
-    w.fg1_DblClick();
-    QTest::keyClick(grid(w), Qt::Key_Return);
+    // Nothing else answers without a selection either: a double click below the rows, Enter.
+    const QPoint belowRows(5, tagList(w)->viewport()->height() - 3);
+    QTest::mouseDClick(tagList(w)->viewport(), Qt::LeftButton, {}, belowRows);
+    tagList(w)->clearSelection();
+    tagList(w)->setFocus();
+    press(Qt::Key_Return);
     QCOMPARE(m_fixture->messages.shown.size(), 1);
     QVERIFY(inListMode(w));
     QCOMPARE(storedTags(), tags);
 }
 
-void TagsTest::newTagIsStored()
+void TagsTest::addsTag()
 {
     addTag(QStringLiteral("Bills"));
-    frmTags w;
+    TagsDialog &w = makeDialog();
     showWindow(w);
 
-    clickToolbar(w, QStringLiteral("New"));
+    clickToolBar(w, "newAction");
     QVERIFY(inEditMode(w));
     QCOMPARE(panel(w)->title(), QStringLiteral("Add New"));
-    QVERIFY(description(w)->text().isEmpty());
-    QVERIFY(!toolbar(w)->isEnabled());
-    QTRY_VERIFY(description(w)->hasFocus());
+    QVERIFY(nameEdit(w)->text().isEmpty());
+    QVERIFY(!toolBar(w)->isEnabled());
+    QTRY_COMPARE(QApplication::focusWidget(), nameEdit(w));
 
-    QTest::keyClicks(description(w), QStringLiteral("Receipts"));
-    clickButton(w, QStringLiteral("cmdSave"));
+    type(QStringLiteral("Receipts"));
+    clickButton(w, "saveButton");
     QVERIFY(inListMode(w));
-    QVERIFY(toolbar(w)->isEnabled());
+    QVERIFY(toolBar(w)->isEnabled());
     QCOMPARE(listed(w), (QStringList{"Bills", "Receipts"}));
     QCOMPARE(storedTags(), listed(w));
     QVERIFY(m_fixture->messages.shown.isEmpty());
 }
 
-void TagsTest::saveChecks_data()
+void TagsTest::addChecks_data()
 {
     QTest::addColumn<QStringList>("tags");
     QTest::addColumn<QString>("typed");
@@ -270,36 +341,33 @@ void TagsTest::saveChecks_data()
 
     QTest::newRow("empty") << QStringList{"Bills"} << "" << "Please enter a valid description"
                            << QStringList{"Bills"};
-    QTest::newRow("same description") << QStringList{"Bills"} << "Bills"
-                                      << "Another record called Bills already on file. Cannot create."
-                                      << QStringList{"Bills"};
-    QTest::newRow("differs only in case") << QStringList{"Bills"} << "bILLS"
-                                          << "Another record called bILLS already on file. Cannot create."
+    QTest::newRow("same name") << QStringList{"Bills"} << "Bills" << duplicateText("Bills") << QStringList{"Bills"};
+    QTest::newRow("differs only in case") << QStringList{"Bills"} << "bILLS" << duplicateText("bILLS")
                                           << QStringList{"Bills"};
+    QTest::newRow("differs only in case, beyond ASCII")
+        << QStringList{"\u00c4rzte"} << "\u00e4rzte" << duplicateText("\u00e4rzte") << QStringList{"\u00c4rzte"};
     QTest::newRow("apostrophe") << QStringList{"Bills"} << "O'Brien" << "" << QStringList{"Bills", "O'Brien"};
-    QTest::newRow("apostrophe on file") << QStringList{"O'Brien"} << "o'brien"
-                                        << "Another record called o'brien already on file. Cannot create."
+    QTest::newRow("apostrophe on file") << QStringList{"O'Brien"} << "o'brien" << duplicateText("o'brien")
                                         << QStringList{"O'Brien"};
-    QTest::newRow("prefix of one on file") << QStringList{"Bills"} << "Bill" << ""
-                                           << QStringList{"Bill", "Bills"};
-    QTest::newRow("blanks only") << QStringList() << "   " << "" << QStringList{"   "};
+    QTest::newRow("prefix of one on file") << QStringList{"Bills"} << "Bill" << "" << QStringList{"Bill", "Bills"};
+    QTest::newRow("blanks only") << QStringList() << "   " << "Please enter a valid description" << QStringList();
     QTest::newRow("fifteen characters") << QStringList() << "Insurance 2024!" << ""
                                         << QStringList{"Insurance 2024!"};
 }
 
-void TagsTest::saveChecks()
+void TagsTest::addChecks()
 {
     QFETCH(QStringList, tags);
     QFETCH(QString, typed);
     QFETCH(QString, message);
     QFETCH(QStringList, stored);
     addTags(tags);
-    frmTags w;
+    TagsDialog &w = makeDialog();
     showWindow(w);
 
-    clickToolbar(w, QStringLiteral("New"));
-    QTest::keyClicks(description(w), typed);
-    clickButton(w, QStringLiteral("cmdSave"));
+    clickToolBar(w, "newAction");
+    type(typed);
+    clickButton(w, "saveButton");
 
     QCOMPARE(storedTags(), stored);
     if (message.isEmpty()) {
@@ -311,10 +379,10 @@ void TagsTest::saveChecks()
     QCOMPARE(m_fixture->messages.shown.first().icon, Icon::Information);
     QCOMPARE(m_fixture->messages.shown.first().title, QStringLiteral("Error"));
     QVERIFY(inEditMode(w));
-    QCOMPARE(description(w)->text(), typed);
+    QCOMPARE(nameEdit(w)->text(), typed);
 }
 
-void TagsTest::descriptionIsCutAtFifteen_data()
+void TagsTest::nameIsCutAtFifteen_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("typed") << "typed";
@@ -322,25 +390,25 @@ void TagsTest::descriptionIsCutAtFifteen_data()
     QTest::newRow("set") << "set";
 }
 
-void TagsTest::descriptionIsCutAtFifteen()
+void TagsTest::nameIsCutAtFifteen()
 {
     QFETCH(QString, how);
     const QString sixteen = QStringLiteral("ABCDEFGHIJKLMNOP");
-    frmTags w;
+    TagsDialog &w = makeDialog();
     showWindow(w);
-    clickToolbar(w, QStringLiteral("New"));
+    clickToolBar(w, "newAction");
 
     if (how == QLatin1String("typed")) {
-        QTest::keyClicks(description(w), sixteen);
+        type(sixteen);
     } else if (how == QLatin1String("pasted")) {
         QApplication::clipboard()->setText(sixteen);
         QCOMPARE(QApplication::clipboard()->text(), sixteen);
-        description(w)->paste();
+        press(Qt::Key_V, Qt::ControlModifier);
     } else {
-        description(w)->setText(sixteen);
+        nameEdit(w)->setText(sixteen);
     }
-    QCOMPARE(description(w)->text(), sixteen.left(15));
-    clickButton(w, QStringLiteral("cmdSave"));
+    QCOMPARE(nameEdit(w)->text(), sixteen.left(15));
+    clickButton(w, "saveButton");
     QCOMPARE(storedTags(), QStringList{sixteen.left(15)});
 }
 
@@ -357,154 +425,210 @@ void TagsTest::opensTagForEditing()
 {
     QFETCH(QString, how);
     addTag(QStringLiteral("Apples"));
-    const qint32 bills = addTag(QStringLiteral("bills"));
-    frmTags w;
+    const TagId bills = addTag(QStringLiteral("bills"));
+    TagsDialog &w = makeDialog();
     showWindow(w);
     selectTag(w, QStringLiteral("bills"));
 
     if (how == QLatin1String("toolbar")) {
-        clickToolbar(w, QStringLiteral("Edit"));
+        clickToolBar(w, "editAction");
     } else if (how == QLatin1String("double click")) {
-        const QRect cell = grid(w)->visualItemRect(grid(w)->item(1, 0));
-        QTest::mouseClick(grid(w)->viewport(), Qt::LeftButton, {}, cell.center());
-        QTest::mouseDClick(grid(w)->viewport(), Qt::LeftButton, {}, cell.center());
+        doubleClickTag(w, QStringLiteral("bills"));
     } else {
-        grid(w)->setFocus();
-        QTest::keyClick(grid(w), Qt::Key_Return, how == QLatin1String("Enter") ? Qt::NoModifier : Qt::KeypadModifier);
+        QCOMPARE(QApplication::focusWidget(), tagList(w));
+        if (how == QLatin1String("Enter"))
+            press(Qt::Key_Return);
+        else
+            press(Qt::Key_Enter, Qt::KeypadModifier);
     }
 
     QVERIFY(inEditMode(w));
     QCOMPARE(panel(w)->title(), QStringLiteral("Editing bills"));
-    QCOMPARE(description(w)->text(), QStringLiteral("bills"));
-    QCOMPARE(description(w)->selectedText(), QStringLiteral("bills"));
-    QTRY_VERIFY(description(w)->hasFocus());
+    QCOMPARE(nameEdit(w)->text(), QStringLiteral("bills"));
+    QCOMPARE(nameEdit(w)->selectedText(), QStringLiteral("bills"));
+    QTRY_COMPARE(QApplication::focusWidget(), nameEdit(w));
 
-    QTest::keyClicks(description(w), QStringLiteral("Invoices"));
-    QTest::keyClick(description(w), Qt::Key_Return);
+    type(QStringLiteral("Invoices"));
+    press(Qt::Key_Return);
     QVERIFY(inListMode(w));
-    QCOMPARE(storedDescription(bills), QStringLiteral("Invoices"));
+    QCOMPARE(storedName(bills), QStringLiteral("Invoices"));
     QCOMPARE(listed(w), (QStringList{"Apples", "Invoices"}));
     QVERIFY(m_fixture->messages.shown.isEmpty());
 }
 
-void TagsTest::renameIsNotCheckedAgainstOthers_data()
+void TagsTest::renameChecks_data()
 {
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<QString>("edited");
     QTest::addColumn<QString>("renamed");
-    QTest::addColumn<QStringList>("stored");
-    QTest::newRow("case only") << "BILLS" << QStringList{"BILLS", "Taxes"};
-    QTest::newRow("another tag's description") << "Taxes" << QStringList{"Taxes", "Taxes"};
+    QTest::addColumn<QString>("message"); // empty: the tag is renamed
+
+    const QStringList two{"Bills", "Taxes"};
+    const QStringList unicode{"Bills", "\u00c4rzte"}; // in code point order, as sort() leaves them
+    QTest::newRow("its own name in other case") << two << "Bills" << "BILLS" << "";
+    QTest::newRow("its own name in other case, beyond ASCII") << unicode << "\u00c4rzte" << "\u00c4RZTE" << "";
+    QTest::newRow("a new name") << two << "Bills" << "Invoices" << "";
+    QTest::newRow("another tag's name") << two << "Bills" << "Taxes" << duplicateText("Taxes");
+    QTest::newRow("another tag's name in other case") << two << "Bills" << "tAXES" << duplicateText("tAXES");
+    QTest::newRow("another tag's name in other case, beyond ASCII")
+        << unicode << "Bills" << "\u00e4rzte" << duplicateText("\u00e4rzte");
+    QTest::newRow("blanks only") << two << "Bills" << "   " << "Please enter a valid description";
 }
 
-void TagsTest::renameIsNotCheckedAgainstOthers()
+void TagsTest::renameChecks()
 {
+    QFETCH(QStringList, tags);
+    QFETCH(QString, edited);
     QFETCH(QString, renamed);
-    QFETCH(QStringList, stored);
-    const qint32 bills = addTag(QStringLiteral("Bills"));
-    addTag(QStringLiteral("Taxes"));
-    frmTags w;
+    QFETCH(QString, message);
+    addTags(tags);
+    const TagId id = idOf(edited);
+    TagsDialog &w = makeDialog();
     showWindow(w);
+    selectTag(w, edited);
+    clickToolBar(w, "editAction");
+    type(renamed);
+    clickButton(w, "saveButton");
 
-    w.fill_me(QString::number(bills));
-    description(w)->setText(renamed);
-    clickButton(w, QStringLiteral("cmdSave"));
-
-    QVERIFY(m_fixture->messages.shown.isEmpty());
-    QCOMPARE(storedDescription(bills), renamed);
-    QCOMPARE(storedTags(), stored);
+    if (!message.isEmpty()) {
+        QCOMPARE(m_fixture->messages.texts(), QStringList{message});
+        QCOMPARE(m_fixture->messages.shown.first().icon, Icon::Information);
+        QCOMPARE(m_fixture->messages.shown.first().title, QStringLiteral("Error"));
+        QVERIFY(inEditMode(w));
+        QCOMPARE(nameEdit(w)->text(), renamed);
+        QCOMPARE(panel(w)->title(), QStringLiteral("Editing ") + edited);
+        QCOMPARE(storedName(id), edited);
+        QStringList stored = storedTags();
+        stored.sort();
+        QCOMPARE(stored, tags);
+        clickButton(w, "cancelButton");
+        QCOMPARE(listed(w), storedTags());
+    } else {
+        QVERIFY(m_fixture->messages.shown.isEmpty());
+        QVERIFY(inListMode(w));
+        QCOMPARE(storedName(id), renamed);
+        QCOMPARE(listed(w), storedTags());
+    }
+    // However it went, no two tags share a name, so a name always finds all of its documents.
+    QSet<QString> folded;
+    for (const QString &name : storedTags())
+        folded.insert(name.toCaseFolded());
+    QCOMPARE(folded.size(), tags.size());
 }
 
 void TagsTest::longTagNamedElsewhereIsKeptWhole()
 {
     const QString name = QStringLiteral("Household insurance");
-    const qint32 link = addTag(name);
-    frmTags w;
+    const TagId id = addTag(name);
+    TagsDialog &w = makeDialog();
     showWindow(w);
 
-    w.fill_me(QString::number(link));
-    QCOMPARE(description(w)->text(), name);
-    clickButton(w, QStringLiteral("cmdSave"));
-    QCOMPARE(storedDescription(link), name);
+    clickToolBar(w, "editAction");
+    QCOMPARE(nameEdit(w)->text(), name);
+    clickButton(w, "saveButton");
+    QCOMPARE(storedName(id), name);
+    QVERIFY(m_fixture->messages.shown.isEmpty());
 
-    clickToolbar(w, QStringLiteral("New"));
-    QCOMPARE(description(w)->maxLength(), 15);
+    clickToolBar(w, "newAction");
+    QCOMPARE(nameEdit(w)->maxLength(), 15);
 }
 
-void TagsTest::ampersandInHeaderIsShown()
+void TagsTest::ampersandInPanelTitleIsShown()
 {
-    const qint32 link = addTag(QStringLiteral("R&D"));
-    frmTags w;
-    w.fill_me(QString::number(link));
+    addTag(QStringLiteral("R&D"));
+    TagsDialog &w = makeDialog();
+    showWindow(w);
+    clickToolBar(w, "editAction");
     // Doubled, the ampersand is drawn rather than taken as an access key.
     QCOMPARE(panel(w)->title(), QStringLiteral("Editing R&&D"));
-    QCOMPARE(description(w)->text(), QStringLiteral("R&D"));
+    QCOMPARE(nameEdit(w)->text(), QStringLiteral("R&D"));
 }
 
-void TagsTest::fillMeWithoutRecord_data()
+void TagsTest::tagDeletedElsewhere_data()
 {
-    QTest::addColumn<bool>("fromPanel");
-    QTest::newRow("from the list") << false;
-    QTest::newRow("from the panel") << true;
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("toolbar Edit") << "edit" << "Error";
+    QTest::newRow("double click") << "double click" << "Error";
+    QTest::newRow("Enter") << "Enter" << "Error";
+    QTest::newRow("toolbar Delete") << "delete" << "Error";
+    QTest::newRow("Save of a new name") << "save" << "Cannot Update";
+    QTest::newRow("Save and New of a new name") << "save and new" << "Cannot Update";
 }
 
-void TagsTest::fillMeWithoutRecord()
+void TagsTest::tagDeletedElsewhere()
 {
-    QFETCH(bool, fromPanel);
-    frmTags w;
+    QFETCH(QString, how);
+    QFETCH(QString, title);
+    const TagId bills = addTag(QStringLiteral("Bills"));
+    addTag(QStringLiteral("Taxes"));
+    TagsDialog &w = makeDialog();
     showWindow(w);
-    if (fromPanel) {
-        clickToolbar(w, QStringLiteral("New"));
-        QTest::keyClicks(description(w), QStringLiteral("half typed"));
+    selectTag(w, QStringLiteral("Bills"));
+    const bool renaming = how.startsWith(QLatin1String("save"));
+    if (renaming) {
+        clickToolBar(w, "editAction");
+        type(QStringLiteral("Invoices"));
     }
 
-    w.fill_me(QStringLiteral("999"));
-    QCOMPARE(m_fixture->messages.texts(), QStringList{"Cannot find record: 999"});
+    // Another program on the same data folder deletes the tag the window shows.
+    {
+        const std::unique_ptr<Archive> other = Archive::open(archive().dataFolder());
+        QVERIFY(other->deleteTag(bills).ok());
+    }
+    m_fixture->messages.answers << Messages::Answer::Yes;
+
+    if (how == QLatin1String("edit"))
+        clickToolBar(w, "editAction");
+    else if (how == QLatin1String("double click"))
+        doubleClickTag(w, QStringLiteral("Bills"));
+    else if (how == QLatin1String("Enter"))
+        press(Qt::Key_Return);
+    else if (how == QLatin1String("delete"))
+        clickToolBar(w, "deleteAction");
+    else if (how == QLatin1String("save"))
+        clickButton(w, "saveButton");
+    else
+        clickButton(w, "saveAndNewButton");
+
+    // One clear message, no question first, and the list as it is now.
+    QCOMPARE(m_fixture->messages.texts(), QStringList{QStringLiteral("Cannot find record: ") + QString::number(bills)});
     QCOMPARE(m_fixture->messages.shown.first().icon, Icon::Critical);
-    QCOMPARE(m_fixture->messages.shown.first().title, QStringLiteral("Error"));
-    QCOMPARE(inEditMode(w), fromPanel);
-    QVERIFY(description(w)->text().isEmpty());
+    QCOMPARE(m_fixture->messages.shown.first().title, title);
+    QVERIFY(inListMode(w));
+    QVERIFY(toolBar(w)->isEnabled());
+    QCOMPARE(listed(w), QStringList{"Taxes"});
+    QCOMPARE(selectedRow(w), 0);
+    QCOMPARE(storedTags(), QStringList{"Taxes"});
+
+    // What comes next is a new tag, never the one that went.
+    clickToolBar(w, "newAction");
     QCOMPARE(panel(w)->title(), QStringLiteral("Add New"));
-}
-
-void TagsTest::saveOfVanishedTag()
-{
-    const qint32 link = addTag(QStringLiteral("Bills"));
-    frmTags w;
-    showWindow(w);
-    w.fill_me(QString::number(link));
-    // Another program on the same data folder removes the tag meanwhile.
-    program().database().openRecordset(sql::tagByLink, {link}).deleteCurrent();
-
-    description(w)->setText(QStringLiteral("Invoices"));
-    clickButton(w, QStringLiteral("cmdSave"));
-    QCOMPARE(m_fixture->messages.texts(), QStringList{"Cannot find record: " + QString::number(link)});
-    QCOMPARE(m_fixture->messages.shown.first().icon, Icon::Critical);
-    QCOMPARE(m_fixture->messages.shown.first().title, QStringLiteral("Cannot Update"));
-    QVERIFY(inEditMode(w));
-    QVERIFY(storedTags().isEmpty());
+    QVERIFY(nameEdit(w)->text().isEmpty());
 }
 
 void TagsTest::saveAndNew()
 {
-    const qint32 bills = addTag(QStringLiteral("Bills"));
-    frmTags w;
+    const TagId bills = addTag(QStringLiteral("Bills"));
+    TagsDialog &w = makeDialog();
     showWindow(w);
-    w.fill_me(QString::number(bills));
+    clickToolBar(w, "editAction");
 
-    description(w)->setText(QStringLiteral("Invoices"));
-    clickButton(w, QStringLiteral("cmdSaveNew"));
+    type(QStringLiteral("Invoices"));
+    clickButton(w, "saveAndNewButton");
     QVERIFY(inEditMode(w));
     QCOMPARE(panel(w)->title(), QStringLiteral("Add New"));
-    QVERIFY(description(w)->text().isEmpty());
-    QTRY_VERIFY(description(w)->hasFocus());
-    QCOMPARE(storedDescription(bills), QStringLiteral("Invoices"));
+    QVERIFY(nameEdit(w)->text().isEmpty());
+    QTRY_COMPARE(QApplication::focusWidget(), nameEdit(w));
+    QCOMPARE(storedName(bills), QStringLiteral("Invoices"));
 
     // The next save is a new tag, not the one edited before.
-    QTest::keyClicks(description(w), QStringLiteral("Taxes"));
-    clickButton(w, QStringLiteral("cmdSaveNew"));
+    type(QStringLiteral("Taxes"));
+    clickButton(w, "saveAndNewButton");
     QCOMPARE(storedTags(), (QStringList{"Invoices", "Taxes"}));
-    QCOMPARE(storedDescription(bills), QStringLiteral("Invoices"));
+    QCOMPARE(storedName(bills), QStringLiteral("Invoices"));
 
-    clickButton(w, QStringLiteral("cmdCancel"));
+    clickButton(w, "cancelButton");
     QVERIFY(inListMode(w));
     QCOMPARE(listed(w), (QStringList{"Invoices", "Taxes"}));
     QVERIFY(m_fixture->messages.shown.isEmpty());
@@ -520,21 +644,22 @@ void TagsTest::cancel_data()
 void TagsTest::cancel()
 {
     QFETCH(bool, escape);
-    const qint32 bills = addTag(QStringLiteral("Bills"));
-    frmTags w;
+    addTag(QStringLiteral("Bills"));
+    TagsDialog &w = makeDialog();
     showWindow(w);
-    w.fill_me(QString::number(bills));
-    QTest::keyClicks(description(w), QStringLiteral("Invoices"));
+    clickToolBar(w, "editAction");
+    type(QStringLiteral("Invoices"));
 
     if (escape)
-        QTest::keyClick(description(w), Qt::Key_Escape);
+        press(Qt::Key_Escape);
     else
-        clickButton(w, QStringLiteral("cmdCancel"));
+        clickButton(w, "cancelButton");
 
     QVERIFY(w.isVisible());
     QVERIFY(inListMode(w));
     QCOMPARE(storedTags(), QStringList{"Bills"});
     QCOMPARE(listed(w), QStringList{"Bills"});
+    QCOMPARE(QApplication::focusWidget(), tagList(w));
 }
 
 void TagsTest::deleteTag_data()
@@ -558,14 +683,14 @@ void TagsTest::deleteTag()
     QFETCH(bool, yes);
     QFETCH(QStringList, remaining);
     addTags(tags);
-    frmTags w;
+    if (carried)
+        fileDocumentWith(idOf(QStringLiteral("Bills")));
+    TagsDialog &w = makeDialog();
     showWindow(w);
     selectTag(w, QStringLiteral("Bills"));
-    if (carried)
-        program().database().execute(sql::insertTagged, {1000, grid(w)->item(selectedRow(w), 1)->text().toInt()});
     m_fixture->messages.answers << (yes ? Messages::Answer::Yes : Messages::Answer::No);
 
-    clickToolbar(w, QStringLiteral("Delete"));
+    clickToolBar(w, "deleteAction");
 
     const QList<Shown> &shown = m_fixture->messages.shown;
     QVERIFY(!shown.isEmpty());
@@ -590,28 +715,29 @@ void TagsTest::deleteTag()
 void TagsTest::accessKeys()
 {
     addTag(QStringLiteral("Bills"));
-    frmTags w;
+    TagsDialog &w = makeDialog();
     showWindow(w);
 
     // An access key clicks its button a moment later, as the desktop shows the press.
-    QTest::keyClick(&w, Qt::Key_N, Qt::AltModifier);
+    press(Qt::Key_N, Qt::AltModifier);
     QTRY_VERIFY(inEditMode(w));
-    QTest::keyClicks(description(w), QStringLiteral("Taxes"));
-    QTest::keyClick(&w, Qt::Key_N, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), nameEdit(w));
+    type(QStringLiteral("Taxes"));
+    press(Qt::Key_N, Qt::AltModifier);
     QTRY_COMPARE(storedTags(), (QStringList{"Bills", "Taxes"}));
     QVERIFY(inEditMode(w));
-    QTest::keyClick(&w, Qt::Key_C, Qt::AltModifier);
+    press(Qt::Key_C, Qt::AltModifier);
     QTRY_VERIFY(inListMode(w));
 
-    QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
+    press(Qt::Key_E, Qt::AltModifier);
     QTRY_COMPARE(panel(w)->title(), QStringLiteral("Editing Bills"));
-    QTest::keyClicks(description(w), QStringLiteral("Invoices"));
-    QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
+    type(QStringLiteral("Invoices"));
+    press(Qt::Key_S, Qt::AltModifier);
     QTRY_VERIFY(inListMode(w));
     QCOMPARE(storedTags(), (QStringList{"Invoices", "Taxes"}));
 
     m_fixture->messages.answers << Messages::Answer::Yes;
-    QTest::keyClick(&w, Qt::Key_D, Qt::AltModifier);
+    press(Qt::Key_D, Qt::AltModifier);
     QTRY_COMPARE(storedTags(), QStringList{"Taxes"});
 }
 
@@ -625,28 +751,29 @@ void TagsTest::positionStoredOnClosing_data()
 void TagsTest::positionStoredOnClosing()
 {
     QFETCH(QString, how);
-    frmTags w;
+    TagsDialog &w = makeDialog();
     showWindow(w);
     w.move(120, 80);
     QTRY_COMPARE(w.pos(), QPoint(120, 80));
 
     if (how == QLatin1String("Escape"))
-        QTest::keyClick(grid(w), Qt::Key_Escape);
+        press(Qt::Key_Escape);
     else
         QVERIFY(w.close());
 
     QVERIFY(!w.isVisible());
-    PrefsElement root = program().prefs.root();
-    QCOMPARE(root.childText(QStringLiteral("frmTagsTop")), QString::number(twips::fromPixels(80)));
-    QCOMPARE(root.childText(QStringLiteral("frmTagsLeft")), QString::number(twips::fromPixels(120)));
+    const Settings &settings = m_fixture->settings;
+    QCOMPARE(settings.windowSetting(QStringLiteral("frmTags"), QStringLiteral("Top")),
+             QString::number(twips::fromPixels(80)));
+    QCOMPARE(settings.windowSetting(QStringLiteral("frmTags"), QStringLiteral("Left")),
+             QString::number(twips::fromPixels(120)));
 }
 
 void TagsTest::opensWhereStored()
 {
-    PrefsElement root = program().prefs.root();
-    root.setChildText(QStringLiteral("frmTagsTop"), QStringLiteral("1500"));
-    root.setChildText(QStringLiteral("frmTagsLeft"), QStringLiteral("3000"));
-    const frmTags w;
+    m_fixture->settings.setWindowSetting(QStringLiteral("frmTags"), QStringLiteral("Top"), QStringLiteral("1500"));
+    m_fixture->settings.setWindowSetting(QStringLiteral("frmTags"), QStringLiteral("Left"), QStringLiteral("3000"));
+    const TagsDialog &w = makeDialog();
     QCOMPARE(w.pos(), QPoint(twips::toPixels(3000), twips::toPixels(1500)));
 }
 

@@ -1,0 +1,349 @@
+#include "ui/location/DataLocationDialog.h"
+
+#include "archive/Archive.h"
+#include "core/Failure.h"
+#include "core/Guard.h"
+#include "core/Product.h"
+#include "settings/Settings.h"
+#include "ui/common/Desktop.h"
+#include "ui/common/DialogLook.h"
+#include "ui/common/FolderPicker.h"
+#include "ui/common/Messages.h"
+#include "ui/common/Twips.h"
+#include "ui/common/WindowPlacement.h"
+#include "ui/common/Windows.h"
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QEventLoopLocker>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace filora {
+
+namespace {
+
+// Labels of the error report.
+constexpr auto module = "frmLocateDatabase";
+constexpr auto loadProcedure = "Form_Load";
+constexpr auto okProcedure = "cmdSave_Click";
+constexpr auto createFolderProcedure = "create_folder";
+constexpr auto cancelProcedure = "cmdCancel_Click";
+constexpr auto helpProcedure = "cmdHelp_Click";
+
+template <class Control>
+Control *named(Control *control, const char *name)
+{
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
+QLabel *plainLabel(const QString &text, QWidget *parent, const char *name)
+{
+    auto *label = named(new QLabel(text, parent), name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QPushButton *browseButton(QWidget *parent, const char *name)
+{
+    auto *button = named(new QPushButton(parent), name);
+    button->setIcon(parent->style()->standardIcon(QStyle::SP_DirOpenIcon));
+    button->setToolTip(QStringLiteral("Browse Location"));
+    button->setAccessibleName(QStringLiteral("Browse Location"));
+    button->setAutoDefault(false);
+    return button;
+}
+
+// Location and folder name are joined with one separator, so one trailing separator goes.
+// A backslash is a separator only where the platform says so.
+void dropTrailingSeparator(QLineEdit *box)
+{
+    const QString text = box->text();
+    if (text.endsWith(QLatin1Char('/')) || text.endsWith(QDir::separator()))
+        box->setText(text.chopped(1));
+}
+
+} // namespace
+
+DataLocationDialog::DataLocationDialog(Settings &settings, const Seams &seams, const QString &templatePath,
+                                       const QString &problem, QWidget *parent)
+    : QDialog(parent)
+    , m_settings(settings)
+    , m_seams(seams)
+    , m_templatePath(templatePath)
+    , m_problem(problem)
+{
+    buildControls();
+    load();
+}
+
+void DataLocationDialog::buildControls()
+{
+    // The object name is the key the window's place is stored under.
+    fixDialog(this, QStringLiteral("frmLocateDatabase"),
+              QStringLiteral("Tell ") + QLatin1String(productName) + QStringLiteral(" where your data folder is."),
+              9585, 7425);
+    setModal(false);
+
+    QFrame *panel = named(gradientPanel(this), "panel");
+
+    m_titleLabel = plainLabel(QString(), panel, "titleLabel");
+    QFont titleFont = m_titleLabel->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    m_titleLabel->setFont(titleFont);
+    m_descriptionLabel = plainLabel(QString(), panel, "descriptionLabel");
+    m_descriptionLabel->setWordWrap(true);
+    m_descriptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_newOption = named(new QRadioButton(QStringLiteral("I want to &create a new data base."), panel), "newOption");
+    m_locationEdit = named(new QLineEdit(panel), "locationEdit");
+    m_locationEdit->setMaxLength(boxLength);
+    auto *locationLabel = plainLabel(QStringLiteral("Create a new data folder in the following &location."), panel,
+                                     "locationLabel");
+    locationLabel->setBuddy(m_locationEdit);
+    m_browseLocationButton = browseButton(panel, "browseLocationButton");
+    m_folderNameEdit = named(new QLineEdit(panel), "folderNameEdit");
+    m_folderNameEdit->setMaxLength(boxLength);
+    auto *folderNameLabel = plainLabel(QStringLiteral("&Folder Name"), panel, "folderNameLabel");
+    folderNameLabel->setBuddy(m_folderNameEdit);
+    m_existingOption = named(new QRadioButton(QStringLiteral("I would like to &point to an existing data base."), panel),
+                             "existingOption");
+    m_existingEdit = named(new QLineEdit(panel), "existingEdit");
+    m_browseExistingButton = browseButton(panel, "browseExistingButton");
+    auto *options = new QButtonGroup(this);
+    options->addButton(m_newOption);
+    options->addButton(m_existingOption);
+
+    m_helpButton = named(new QPushButton(QStringLiteral("&Help"), panel), "helpButton");
+    m_helpButton->setAutoDefault(false);
+    m_okButton = named(new QPushButton(QStringLiteral("OK"), panel), "okButton");
+    m_okButton->setDefault(true);
+    m_cancelButton = named(new QPushButton(QStringLiteral("Cancel"), panel), "cancelButton");
+    m_cancelButton->setAutoDefault(false);
+
+    const int indent = twips::toPixels(300);
+    auto *layout = new QVBoxLayout(panel);
+    layout->addWidget(m_titleLabel);
+    layout->addWidget(m_descriptionLabel, 1);
+    layout->addSpacing(twips::toPixels(120));
+    layout->addWidget(m_newOption);
+    auto *newFolder = new QVBoxLayout;
+    newFolder->setContentsMargins(indent, 0, 0, 0);
+    newFolder->addWidget(locationLabel);
+    auto *locationRow = new QHBoxLayout;
+    locationRow->addWidget(m_locationEdit);
+    locationRow->addWidget(m_browseLocationButton);
+    newFolder->addLayout(locationRow);
+    newFolder->addWidget(folderNameLabel);
+    newFolder->addWidget(m_folderNameEdit);
+    layout->addLayout(newFolder);
+    layout->addWidget(m_existingOption);
+    auto *existingRow = new QHBoxLayout;
+    existingRow->setContentsMargins(indent, 0, 0, 0);
+    existingRow->addWidget(m_existingEdit);
+    existingRow->addWidget(m_browseExistingButton);
+    layout->addLayout(existingRow);
+    layout->addSpacing(twips::toPixels(120));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_helpButton);
+    buttons->addStretch();
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
+    layout->addLayout(buttons);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(panel);
+
+    setTabOrder(m_newOption, m_locationEdit);
+    setTabOrder(m_locationEdit, m_browseLocationButton);
+    setTabOrder(m_browseLocationButton, m_folderNameEdit);
+    setTabOrder(m_folderNameEdit, m_existingOption);
+    setTabOrder(m_existingOption, m_existingEdit);
+    setTabOrder(m_existingEdit, m_browseExistingButton);
+    setTabOrder(m_browseExistingButton, m_helpButton);
+    setTabOrder(m_helpButton, m_okButton);
+    setTabOrder(m_okButton, m_cancelButton);
+
+    connect(m_browseLocationButton, &QPushButton::clicked, this, &DataLocationDialog::onBrowseLocationClicked);
+    connect(m_browseExistingButton, &QPushButton::clicked, this, &DataLocationDialog::onBrowseExistingClicked);
+    connect(m_okButton, &QPushButton::clicked, this, &DataLocationDialog::onOkClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &DataLocationDialog::onCancelClicked);
+    connect(m_helpButton, &QPushButton::clicked, this, &DataLocationDialog::onHelpClicked);
+}
+
+QString DataLocationDialog::explanatoryText() const
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const QString name = QLatin1String(productName);
+    const QString text = crlf + QStringLiteral("The ") + name
+        + QStringLiteral(" database file and all scanned documents are stored in a single folder.") + crlf + crlf
+        + QStringLiteral("In order to continue, you need to point ") + name + QStringLiteral(" to that folder. ")
+        + crlf + crlf + QStringLiteral("If this is the first time you are installing ") + name
+        + QStringLiteral(" then you will need to select option 1 and create a new data folder. ") + crlf + crlf
+        + QStringLiteral("If this is NOT your first installation and you already have a database file, then you need "
+                         "to select option 2 and point ")
+        + name + QStringLiteral(" to the correct location. ");
+    if (m_problem.isEmpty())
+        return text + crlf + crlf + QStringLiteral("PLEASE NOTE! ") + name
+            + QStringLiteral(" will create sub folders to group all your scanned documents.");
+    return m_problem + crlf + crlf + text;
+}
+
+void DataLocationDialog::load()
+{
+    handler(module, loadProcedure, [&] {
+        restorePosition(this, m_settings);
+        m_locationEdit->clear();
+        m_folderNameEdit->clear();
+        m_existingEdit->clear();
+        m_descriptionLabel->setText(explanatoryText());
+        m_titleLabel->setText(m_problem.isEmpty() ? QStringLiteral("Database Location")
+                                                  : QStringLiteral("ERROR opening database file"));
+        m_newOption->setChecked(true);
+        if (!m_problem.isEmpty())
+            m_existingOption->setChecked(true);
+        m_existingEdit->setText(m_settings.dataFolder());
+        if (!m_existingEdit->text().isEmpty())
+            m_existingOption->setChecked(true);
+        (m_existingOption->isChecked() ? m_existingOption : m_newOption)->setFocus();
+    });
+}
+
+QString DataLocationDialog::browse()
+{
+    try {
+        return m_seams.folderPicker.pickFolder(this, QDir::toNativeSeparators(QDir::rootPath()));
+    } catch (const Failure &f) {
+        m_seams.messages.error(this, QStringLiteral("Error ") + QString::number(f.number()) + QLatin1Char(' ')
+                                         + f.description());
+    }
+    return {};
+}
+
+void DataLocationDialog::onBrowseLocationClicked()
+{
+    const QString path = browse();
+    if (path.isEmpty())
+        return;
+    m_locationEdit->setText(path);
+    m_folderNameEdit->setFocus();
+}
+
+void DataLocationDialog::onBrowseExistingClicked()
+{
+    const QString path = browse();
+    if (!path.isEmpty())
+        m_existingEdit->setText(path);
+}
+
+void DataLocationDialog::onOkClicked()
+{
+    handler(module, okProcedure, [&] {
+        QString folder;
+        if (!m_newOption->isChecked()) {
+            folder = m_existingEdit->text();
+        } else {
+            if (m_locationEdit->text().isEmpty()) {
+                m_seams.messages.error(this, QStringLiteral("Please enter or select a valid location"));
+                m_locationEdit->setFocus();
+                return;
+            }
+            if (m_folderNameEdit->text().isEmpty()) {
+                m_seams.messages.error(this, QStringLiteral("Please enter a valid folder name"));
+                m_folderNameEdit->setFocus();
+                return;
+            }
+            dropTrailingSeparator(m_locationEdit);
+            dropTrailingSeparator(m_folderNameEdit);
+            bool created = false;
+            try {
+                created = createFolder();
+            } catch (const Failure &) {
+                // Already reported; a folder name the file system refuses is the user's to correct.
+            }
+            if (!created)
+                return;
+            folder = m_locationEdit->text() + QDir::separator() + m_folderNameEdit->text();
+            if (!createDatabase(folder))
+                return;
+        }
+        const QString previous = m_settings.dataFolder();
+        m_settings.setDataFolder(folder);
+        QString error;
+        if (!m_settings.save(&error)) {
+            // Not on disk, so not in force either: the next start would not find it.
+            m_settings.setDataFolder(previous);
+            m_seams.messages.error(this, error);
+            return;
+        }
+        // This is the only window: the program must not end between its closing and the next window.
+        const QEventLoopLocker keepRunning;
+        accept();
+        m_seams.windows.restart();
+    });
+}
+
+bool DataLocationDialog::createFolder()
+{
+    return guarded(module, createFolderProcedure, [&] {
+        const QString location = m_locationEdit->text();
+        if (!QFileInfo(location).isDir()) {
+            m_seams.messages.error(this, QStringLiteral("Cannot find the following location: ") + location);
+            return false;
+        }
+        const QString folder = location + QDir::separator() + m_folderNameEdit->text();
+        const QFileInfo target(folder);
+        if (target.isDir()) {
+            m_seams.messages.error(
+                this, QStringLiteral("Folder already exists. Please choose another location or folder name."));
+            return false;
+        }
+        if (!QDir().mkdir(folder)) {
+            if (target.exists())
+                fail(58, QStringLiteral("File already exists"), QLatin1String(createFolderProcedure));
+            if (!target.dir().exists())
+                fail(76, QStringLiteral("Path not found"), QLatin1String(createFolderProcedure));
+            fail(75, QStringLiteral("Path/File access error"), QLatin1String(createFolderProcedure));
+        }
+        return true;
+    });
+}
+
+bool DataLocationDialog::createDatabase(const QString &folder)
+{
+    const Outcome<void> made = Archive::create(folder, m_templatePath);
+    if (made)
+        return true;
+    // The folder was made for this database only: gone again, the same name can be tried again.
+    QDir().rmdir(folder);
+    m_seams.messages.error(this, made.problem().message);
+    return false;
+}
+
+void DataLocationDialog::onCancelClicked()
+{
+    handler(module, cancelProcedure, [&] { QDialog::reject(); });
+}
+
+void DataLocationDialog::reject()
+{
+    onCancelClicked();
+}
+
+void DataLocationDialog::onHelpClicked()
+{
+    handler(module, helpProcedure,
+            [&] { m_seams.desktop.openUrl(m_settings.webPage(QStringLiteral("/help/index.html"))); });
+}
+
+} // namespace filora

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ui/common/Seams.h"
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace filora {
+
+class Settings;
+
+// The data-location dialog: makes a new data folder with a database from the template, or
+// points to an existing one, stores it as the data folder and runs the start-up sequence
+// again. Modeless; whenever it is shown it is the program's only window. `problem` says why
+// the stored data folder could not be opened; empty when there was none to open.
+class DataLocationDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit DataLocationDialog(Settings &settings, const Seams &seams, const QString &templatePath,
+                                const QString &problem, QWidget *parent = nullptr);
+
+    // The longest location or folder name that may be typed.
+    static constexpr int boxLength = 200;
+
+    // Escape and the title bar's close button cancel, as the Cancel button does.
+    void reject() override;
+
+private slots:
+    void onBrowseLocationClicked();
+    void onBrowseExistingClicked();
+    void onOkClicked();
+    void onCancelClicked();
+    void onHelpClicked();
+
+private:
+    void buildControls();
+    void load();
+    QString explanatoryText() const;
+    QString browse();
+    // Makes the new folder, one level, in the location typed. False, after its message, when
+    // the location is missing or the folder exists already; a refusal of the file system is
+    // reported and thrown.
+    bool createFolder();
+    // The new database in the new folder; false, after its message, when it cannot be made.
+    bool createDatabase(const QString &folder);
+
+    Settings &m_settings;
+    const Seams m_seams;
+    const QString m_templatePath;
+    const QString m_problem;
+
+    QLabel *m_titleLabel = nullptr;
+    QLabel *m_descriptionLabel = nullptr;
+    QRadioButton *m_newOption = nullptr;
+    QLineEdit *m_locationEdit = nullptr;
+    QPushButton *m_browseLocationButton = nullptr;
+    QLineEdit *m_folderNameEdit = nullptr;
+    QRadioButton *m_existingOption = nullptr;
+    QLineEdit *m_existingEdit = nullptr;
+    QPushButton *m_browseExistingButton = nullptr;
+    QPushButton *m_helpButton = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+};
+
+} // namespace filora

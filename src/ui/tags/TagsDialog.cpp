@@ -1,0 +1,402 @@
+#include "ui/tags/TagsDialog.h"
+
+#include "core/Guard.h"
+#include "ui/common/DialogLook.h"
+#include "ui/common/Messages.h"
+#include "ui/common/Twips.h"
+#include "ui/common/WindowPlacement.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace filora {
+
+namespace {
+
+// Labels of the error report.
+constexpr auto module = "frmTags";
+constexpr auto loadProcedure = "Form_Load";
+constexpr auto unloadProcedure = "Form_Unload";
+constexpr auto toolBarProcedure = "TB1_ButtonClick";
+constexpr auto doubleClickProcedure = "fg1_DblClick";
+constexpr auto keyDownProcedure = "fg1_KeyDown";
+constexpr auto saveProcedure = "cmdSave_Click";
+constexpr auto saveAndNewProcedure = "cmdSaveNew_Click";
+constexpr auto cancelProcedure = "cmdCancel_Click";
+constexpr auto refreshProcedure = "fill_grid";
+constexpr auto editProcedure = "fill_me";
+constexpr auto saveTagProcedure = "save_me";
+constexpr auto clearProcedure = "clr_box";
+
+constexpr int idRole = Qt::UserRole;
+
+QString noSelectionText()
+{
+    return QStringLiteral("Please select valid record from the list below.");
+}
+
+QString missingText(TagId id)
+{
+    return QStringLiteral("Cannot find record: ") + QString::number(id);
+}
+
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+TagsDialog::TagsDialog(Archive &archive, Settings &settings, const Seams &seams, QWidget *parent)
+    : QDialog(parent)
+    , m_archive(archive)
+    , m_settings(settings)
+    , m_seams(seams)
+{
+    buildControls();
+    handler(module, loadProcedure, [&] {
+        restorePosition(this, m_settings);
+        showPanel(false);
+        refreshList();
+    });
+}
+
+void TagsDialog::buildControls()
+{
+    // The object name is the key the window's place is stored under.
+    fixDialog(this, QStringLiteral("frmTags"), QStringLiteral("Tag Maintenance"), 5370, 3495);
+
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("toolBar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const auto addAction = [this](const char *name, const QString &text, const QString &caption,
+                                  QStyle::StandardPixmap icon) {
+        QAction *action = m_toolBar->addAction(style()->standardIcon(icon), text);
+        action->setObjectName(QLatin1String(name));
+        // An icon text of its own keeps the ampersand, so the button gets its access key.
+        action->setIconText(caption);
+        return action;
+    };
+    m_newAction = addAction("newAction", QStringLiteral("New"), QStringLiteral("&New"), QStyle::SP_FileIcon);
+    m_editAction = addAction("editAction", QStringLiteral("Edit"), QStringLiteral("&Edit"),
+                             QStyle::SP_FileDialogDetailedView);
+    m_deleteAction = addAction("deleteAction", QStringLiteral("Delete"), QStringLiteral("&Delete"),
+                               QStyle::SP_TrashIcon);
+    connect(m_newAction, &QAction::triggered, this, &TagsDialog::onNewTriggered);
+    connect(m_editAction, &QAction::triggered, this, &TagsDialog::onEditTriggered);
+    connect(m_deleteAction, &QAction::triggered, this, &TagsDialog::onDeleteTriggered);
+
+    m_tagList = new QTableWidget(0, 1, this);
+    m_tagList->setObjectName(QStringLiteral("tagList"));
+    m_tagList->setHorizontalHeaderLabels({QStringLiteral("Description")});
+    m_tagList->setColumnWidth(0, twips::toPixels(4005));
+    m_tagList->verticalHeader()->hide();
+    m_tagList->horizontalHeader()->setHighlightSections(false);
+    m_tagList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tagList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tagList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tagList->setTabKeyNavigation(false);
+    m_tagList->installEventFilter(this);
+    connect(m_tagList, &QTableWidget::cellDoubleClicked, this, &TagsDialog::onTagDoubleClicked);
+
+    m_panel = new QGroupBox(this);
+    m_panel->setObjectName(QStringLiteral("editPanel"));
+    m_nameLabel = new QLabel(QStringLiteral("Description"), m_panel);
+    m_nameLabel->setObjectName(QStringLiteral("nameLabel"));
+    m_nameEdit = new QLineEdit(m_panel);
+    m_nameEdit->setObjectName(QStringLiteral("nameEdit"));
+    m_nameEdit->setMaxLength(nameLength);
+    m_nameLabel->setBuddy(m_nameEdit);
+    m_saveButton = new QPushButton(QStringLiteral("&Save"), m_panel);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setDefault(true);
+    m_saveAndNewButton = new QPushButton(QStringLiteral("Save and &New"), m_panel);
+    m_saveAndNewButton->setObjectName(QStringLiteral("saveAndNewButton"));
+    m_cancelButton = new QPushButton(QStringLiteral("&Cancel"), m_panel);
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    connect(m_saveButton, &QPushButton::clicked, this, &TagsDialog::onSaveClicked);
+    connect(m_saveAndNewButton, &QPushButton::clicked, this, &TagsDialog::onSaveAndNewClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &TagsDialog::onCancelClicked);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_saveButton);
+    buttons->addWidget(m_saveAndNewButton);
+    buttons->addWidget(m_cancelButton);
+    auto *panelLayout = new QVBoxLayout(m_panel);
+    panelLayout->addWidget(m_nameLabel);
+    panelLayout->addWidget(m_nameEdit);
+    panelLayout->addStretch();
+    panelLayout->addLayout(buttons);
+
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("pages"));
+    m_pages->addWidget(m_tagList);
+    m_pages->addWidget(m_panel);
+
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("statusBar"));
+    m_statusBar->setSizeGripEnabled(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_pages, 1);
+    layout->addWidget(m_statusBar);
+
+    setTabOrder(m_nameEdit, m_saveButton);
+    setTabOrder(m_saveButton, m_saveAndNewButton);
+    setTabOrder(m_saveAndNewButton, m_cancelButton);
+}
+
+void TagsDialog::done(int result)
+{
+    handler(module, unloadProcedure, [&] { storePosition(this, m_settings); });
+    QDialog::done(result);
+}
+
+void TagsDialog::showPanel(bool panel)
+{
+    m_pages->setCurrentWidget(panel ? static_cast<QWidget *>(m_panel) : static_cast<QWidget *>(m_tagList));
+    // The toolbar acts on the list, which is hidden while a tag is being edited.
+    m_toolBar->setEnabled(!panel);
+    if (!panel)
+        m_tagList->setFocus();
+}
+
+bool TagsDialog::isPanelShown() const
+{
+    return m_pages->currentWidget() == m_panel;
+}
+
+std::optional<TagId> TagsDialog::selectedTag() const
+{
+    const QModelIndexList rows = m_tagList->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return std::nullopt;
+    return m_tagList->item(rows.first().row(), 0)->data(idRole).value<TagId>();
+}
+
+void TagsDialog::setPanelTitle(const QString &title)
+{
+    // A name may hold an ampersand; it is shown, not taken as an access key.
+    m_panel->setTitle(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+}
+
+void TagsDialog::reportMissing(TagId id)
+{
+    m_seams.messages.show(this, Messages::Icon::Critical, QStringLiteral("Error"), missingText(id),
+                          Messages::Buttons::Ok);
+    refreshList();
+}
+
+void TagsDialog::onNewTriggered()
+{
+    handler(module, toolBarProcedure, [&] {
+        showPanel(true);
+        m_editedTag.reset();
+        clearPanel();
+        m_nameEdit->setFocus();
+    });
+}
+
+void TagsDialog::onEditTriggered()
+{
+    handler(module, toolBarProcedure, [&] {
+        const std::optional<TagId> id = selectedTag();
+        if (!id) {
+            m_seams.messages.error(this, noSelectionText());
+            return;
+        }
+        editTag(*id);
+    });
+}
+
+void TagsDialog::onDeleteTriggered()
+{
+    handler(module, toolBarProcedure, [&] {
+        const std::optional<TagId> id = selectedTag();
+        if (!id) {
+            m_seams.messages.error(this, noSelectionText());
+            return;
+        }
+        // Another program may have deleted or renamed it since the list was filled.
+        const std::optional<Tag> tag = m_archive.tag(*id);
+        if (!tag) {
+            reportMissing(*id);
+            return;
+        }
+        if (!m_seams.messages.ask(this, QStringLiteral("Confirm"),
+                                  QStringLiteral("Are you sure you want to delete ") + tag->name))
+            return;
+        const Outcome<void> deleted = m_archive.deleteTag(*id);
+        if (!deleted)
+            m_seams.messages.error(this, deleted.problem().message);
+        refreshList();
+    });
+}
+
+void TagsDialog::onTagDoubleClicked()
+{
+    handler(module, doubleClickProcedure, [&] {
+        if (const std::optional<TagId> id = selectedTag())
+            editTag(*id);
+    });
+}
+
+void TagsDialog::onEnterOnList()
+{
+    handler(module, keyDownProcedure, [&] {
+        if (const std::optional<TagId> id = selectedTag())
+            editTag(*id);
+    });
+}
+
+bool TagsDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter on the list edits the selected tag rather than pressing the panel's default button.
+    if (watched == m_tagList && event->type() == QEvent::KeyPress
+        && isEnter(static_cast<QKeyEvent *>(event)->key())) {
+        onEnterOnList();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TagsDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Escape leaves the panel as Cancel does; from the list it closes the window.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isPanelShown()) {
+        onCancelClicked();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TagsDialog::onSaveClicked()
+{
+    handler(module, saveProcedure, [&] {
+        if (!saveTag())
+            return;
+        refreshList();
+        showPanel(false);
+    });
+}
+
+void TagsDialog::onSaveAndNewClicked()
+{
+    handler(module, saveAndNewProcedure, [&] {
+        if (!saveTag())
+            return;
+        refreshList();
+        clearPanel();
+        m_nameEdit->setFocus();
+    });
+}
+
+void TagsDialog::onCancelClicked()
+{
+    handler(module, cancelProcedure, [&] {
+        showPanel(false);
+        refreshList();
+    });
+}
+
+void TagsDialog::refreshList()
+{
+    guarded(module, refreshProcedure, [&] {
+        const QList<Tag> tags = m_archive.tags();
+        m_tagList->setRowCount(0);
+        m_tagList->setRowCount(static_cast<int>(tags.size()));
+        for (int row = 0; row < m_tagList->rowCount(); ++row) {
+            auto *item = new QTableWidgetItem(tags[row].name);
+            item->setData(idRole, tags[row].id);
+            m_tagList->setItem(row, 0, item);
+        }
+        if (m_tagList->rowCount() > 0)
+            m_tagList->selectRow(0);
+    });
+}
+
+void TagsDialog::editTag(TagId id)
+{
+    guarded(module, editProcedure, [&] {
+        clearPanel();
+        const std::optional<Tag> tag = m_archive.tag(id);
+        if (!tag) {
+            reportMissing(id);
+            return;
+        }
+        // A tag named elsewhere may be longer than may be typed here; it is shown whole, and
+        // kept whole unless the user shortens it.
+        m_nameEdit->setMaxLength(std::max(nameLength, static_cast<int>(tag->name.size())));
+        m_nameEdit->setText(tag->name);
+        m_editedTag = tag->id;
+        showPanel(true);
+        m_nameEdit->setFocus();
+        m_nameEdit->selectAll();
+        setPanelTitle(QStringLiteral("Editing ") + tag->name);
+    });
+}
+
+bool TagsDialog::saveTag()
+{
+    return guarded(module, saveTagProcedure, [&] {
+        const QString name = m_nameEdit->text();
+        if (name.isEmpty()) {
+            m_seams.messages.error(this, QStringLiteral("Please enter a valid description"));
+            m_nameEdit->setFocus();
+            return false;
+        }
+        if (!m_editedTag) {
+            const Outcome<Tag> added = m_archive.addTag(name);
+            if (!added) {
+                m_seams.messages.error(this, added.problem().message);
+                return false;
+            }
+        } else if (const Outcome<void> renamed = m_archive.renameTag(*m_editedTag, name); !renamed) {
+            const Problem &problem = renamed.problem();
+            if (problem.kind != Problem::Kind::NotFound) {
+                m_seams.messages.error(this, problem.message);
+                return false;
+            }
+            // Deleted by another program meanwhile: there is nothing left to edit.
+            m_seams.messages.show(this, Messages::Icon::Critical, QStringLiteral("Cannot Update"), problem.message,
+                                  Messages::Buttons::Ok);
+            m_editedTag.reset();
+            refreshList();
+            showPanel(false);
+            return false;
+        }
+        clearPanel();
+        m_editedTag.reset();
+        return true;
+    });
+}
+
+void TagsDialog::clearPanel()
+{
+    guarded(module, clearProcedure, [&] {
+        m_nameEdit->clear();
+        m_nameEdit->setMaxLength(nameLength);
+        setPanelTitle(QStringLiteral("Add New"));
+    });
+}
+
+} // namespace filora

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "archive/Archive.h"
+#include "ui/common/Seams.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <optional>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QStatusBar;
+class QTableWidget;
+class QToolBar;
+
+namespace filora {
+
+class Settings;
+
+// The tag maintenance window: lists every tag of the archive, adds, renames and deletes tags.
+// The list and the edit panel share one body and are never shown together. The archive
+// decides what may be done; the window shows its answer.
+class TagsDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TagsDialog(Archive &archive, Settings &settings, const Seams &seams, QWidget *parent = nullptr);
+
+    // The longest name that may be typed here.
+    static constexpr int nameLength = 15;
+
+    // Every way of closing the window ends here: its place is stored.
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private slots:
+    void onNewTriggered();
+    void onEditTriggered();
+    void onDeleteTriggered();
+    void onTagDoubleClicked();
+    void onSaveClicked();
+    void onSaveAndNewClicked();
+    void onCancelClicked();
+
+private:
+    void buildControls();
+    void onEnterOnList();
+    void showPanel(bool panel);
+    bool isPanelShown() const;
+    void refreshList();
+    // Opens the tag in the panel; a tag that is gone is reported and the list refreshed.
+    void editTag(TagId id);
+    // Adds or renames the tag in the panel; false, after its message, when the archive refused.
+    bool saveTag();
+    void clearPanel();
+    void setPanelTitle(const QString &title);
+    // The tag selected in the list; none when no row is.
+    std::optional<TagId> selectedTag() const;
+    void reportMissing(TagId id);
+
+    Archive &m_archive;
+    Settings &m_settings;
+    const Seams m_seams;
+
+    QToolBar *m_toolBar = nullptr;
+    QAction *m_newAction = nullptr;
+    QAction *m_editAction = nullptr;
+    QAction *m_deleteAction = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    QTableWidget *m_tagList = nullptr;
+    QGroupBox *m_panel = nullptr;
+    QLabel *m_nameLabel = nullptr;
+    QLineEdit *m_nameEdit = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QPushButton *m_saveAndNewButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QStatusBar *m_statusBar = nullptr;
+
+    // The tag in the panel; none while a new tag is entered.
+    std::optional<TagId> m_editedTag;
+};
+
+} // namespace filora
