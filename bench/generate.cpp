@@ -3,8 +3,11 @@
 #include "Archive.h"
 #include "Pdf.h"
 
+#include "archive/Archive.h"
+#include "archive/TagNames.h"
 #include "core/DateNumber.h"
 #include "core/Failure.h"
+#include "store/Catalogue.h"
 #include "store/Database.h"
 
 #include <QCoreApplication>
@@ -61,7 +64,8 @@ private:
     std::vector<double> m_cumulative;
 };
 
-struct Document
+// A generated document: where its PDF goes.
+struct GeneratedDocument
 {
     qint32 link;
     QDate date;
@@ -69,14 +73,10 @@ struct Document
     QString location;
 };
 
-void generate(const QString &archive, const ArchiveSpec &spec)
+// The rows: the tags, the documents and the tags they carry, loaded in one transaction
+// without the indexes, which are made afterwards.
+std::vector<GeneratedDocument> load(const QString &dbPath, const ArchiveSpec &spec)
 {
-    QDir(archive).removeRecursively();
-    const QString data = dataFolder(archive);
-    QDir().mkpath(QDir(data).filePath(QStringLiteral("scanned_files")));
-    const QString dbPath = QDir(data).filePath(QStringLiteral("db.mdb"));
-    Database::createTemplate(dbPath);
-
     Database db;
     db.open(dbPath);
     QSqlQuery query(db.connection());
@@ -102,14 +102,16 @@ void generate(const QString &archive, const ArchiveSpec &spec)
     static const std::array<const char *, 8> kinds{"Invoice", "Receipt", "Statement", "Letter",
                                                    "Contract", "Policy", "Bill", "Report"};
 
-    std::vector<Document> documents;
+    std::vector<GeneratedDocument> documents;
     documents.reserve(static_cast<std::size_t>(spec.documents));
     run(query, QStringLiteral("BEGIN"));
     QSqlQuery tag(db.connection());
-    tag.prepare(QString::fromLatin1(sql::insertTag.text));
+    // Tags with their folded names, as the archive stores them.
+    tag.prepare(QString::fromLatin1(sql::insertFoldedTag.text));
     for (int rank = 1; rank <= spec.tags; ++rank) {
         tag.bindValue(0, rank);
         tag.bindValue(1, tagDescription(rank));
+        tag.bindValue(2, foldedName(tagDescription(rank)));
         if (!tag.exec())
             Database::failWith(tag.lastError(), std::source_location::current());
     }
@@ -128,7 +130,7 @@ void generate(const QString &archive, const ArchiveSpec &spec)
                       filed.year() % 100, second / 3600, second / 60 % 60, second % 60, link);
         char location[8];
         std::snprintf(location, sizeof location, "%02d%02d", date.month(), date.year() % 100);
-        const Document document{link, date, QString::fromLatin1(fname), QString::fromLatin1(location)};
+        const GeneratedDocument document{link, date, QString::fromLatin1(fname), QString::fromLatin1(location)};
 
         scan.bindValue(0, link);
         scan.bindValue(1, QStringLiteral("%1 %2").arg(QLatin1String(kinds[random() % kinds.size()])).arg(link));
@@ -160,6 +162,20 @@ void generate(const QString &archive, const ArchiveSpec &spec)
     tag.finish();
     scan.finish();
     tagged.finish();
+    return documents;
+}
+
+void generate(const QString &archive, const ArchiveSpec &spec)
+{
+    QDir(archive).removeRecursively();
+    const QString data = dataFolder(archive);
+    QDir().mkpath(QDir(data).filePath(QStringLiteral("scanned_files")));
+    const QString dbPath = QDir(data).filePath(QStringLiteral("db.mdb"));
+    Database::createTemplate(dbPath);
+    const std::vector<GeneratedDocument> documents = load(dbPath, spec);
+    // Opened once as the program opens it: whatever it would still bring up to date is done
+    // now, so that no figure program ever writes to the cached archive.
+    Archive::open(data);
 
     // One real PDF per month folder, hard-linked as each of its documents' stored file: a million
     // documents cost directory entries, not a million copies, and no file reaches the file
@@ -169,7 +185,7 @@ void generate(const QString &archive, const ArchiveSpec &spec)
     samples.mkpath(QStringLiteral("."));
     const QDir scanned(QDir(data).filePath(QStringLiteral("scanned_files")));
     QSet<QString> locations;
-    for (const Document &document : documents) {
+    for (const GeneratedDocument &document : documents) {
         const QString sample = samples.filePath(document.location + QStringLiteral(".pdf"));
         if (!locations.contains(document.location)) {
             QFile sampleFile(sample);

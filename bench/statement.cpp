@@ -4,16 +4,16 @@
 #include "Measure.h"
 #include "Reference.h"
 
+#include "archive/Archive.h"
 #include "core/DateNumber.h"
 #include "store/Catalogue.h"
-#include "store/Database.h"
-#include "store/Search.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 using namespace filora;
 using namespace filora::bench;
@@ -57,10 +57,11 @@ int main(int argc, char **argv)
     const auto &[spec, archive] = *found;
     const QString path = QDir(dataFolder(archive)).filePath(QStringLiteral("db.mdb"));
     SqliteReference db(path);
-    Database store;
-    store.open(path);
-    const qint64 to = dateNumber(lastDate());
-    const qint64 from = dateNumber(lastDate().addMonths(-6));
+    // The program's own search, through the archive.
+    const std::unique_ptr<Archive> filed = Archive::open(dataFolder(archive));
+    const DateRange sixMonths{lastDate().addMonths(-6), lastDate()};
+    const qint64 to = dateNumber(sixMonths.to);
+    const qint64 from = dateNumber(sixMonths.from);
     std::printf("%d documents\n", spec.documents);
     for (const TagFilter &filter : tagFilters(spec)) {
         for (const bool withDates : {true, false}) {
@@ -78,10 +79,9 @@ int main(int argc, char **argv)
                     std::printf("      %s\n", qPrintable(line));
             }
             std::size_t rows = 0;
-            const std::optional<DateRange> range =
-                withDates ? std::optional<DateRange>(DateRange{from, to}) : std::nullopt;
-            const double time = medianMs(5, [&] { rows = searchScans(store, filter.links, range).size(); });
-            std::printf("  %-14s %8zu rows %10.2f ms\n", "searchScans", rows, time);
+            const std::optional<DateRange> range = withDates ? std::optional<DateRange>(sixMonths) : std::nullopt;
+            const double time = medianMs(5, [&] { rows = filed->search(filter.links, range).size(); });
+            std::printf("  %-14s %8zu rows %10.2f ms\n", "Archive search", rows, time);
         }
     }
     return 0;
