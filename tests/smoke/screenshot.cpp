@@ -1,14 +1,15 @@
 // Makes the README's screenshot: a small demo archive, the real program started on it, and the
 // screen grabbed once the main window has searched. Run under an X server (scripts/screenshot).
 //   filora-screenshot <filora executable> <output.png>
-#include "core/DateNumber.h"
-#include "settings/PreferencesFile.h"
-#include "store/Catalogue.h"
-#include "store/Database.h"
+#include "archive/Archive.h"
+#include "core/Clock.h"
+#include "pdf/PdfWriter.h"
+#include "settings/Settings.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
@@ -18,6 +19,9 @@
 #include <QThread>
 
 #include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
 
 using namespace filora;
 
@@ -27,57 +31,95 @@ struct Demo
 {
     const char *date;
     const char *description;
-    QList<int> tags;
+    QStringList tags;
 };
 
-void makeArchive(const QString &folder, const QString &templatePath)
+// One blank A4 page at 30 dpi: the demo needs real PDFs, not their look.
+void writeBlankPdf(const QString &path)
 {
-    QDir().mkpath(folder);
-    QFile::copy(templatePath, folder + QStringLiteral("/db.mdb"));
-    QFile::setPermissions(folder + QStringLiteral("/db.mdb"), QFile::ReadOwner | QFile::WriteOwner);
-    Database db;
-    db.open(folder + QStringLiteral("/db.mdb"));
-    const QStringList tags{QStringLiteral("Bills"), QStringLiteral("Car"), QStringLiteral("House"),
-                           QStringLiteral("Insurance"), QStringLiteral("Medical"), QStringLiteral("Taxes")};
-    for (int i = 0; i < tags.size(); ++i)
-        db.execute(sql::insertTag, {i + 1, tags.at(i)});
-    const QList<Demo> documents{
-        {"2026-07-03", "Electricity bill, second quarter", {1, 3}},
-        {"2026-07-21", "Car insurance renewal", {2, 4}},
-        {"2026-08-02", "Dentist's invoice (O'Brien practice)", {5, 1}},
-        {"2026-08-30", "Council tax 2026/27", {6, 3}},
-        {"2026-09-14", "Garage service and MOT", {2, 1}},
-        {"2026-10-05", "Home insurance schedule", {3, 4}},
-        {"2026-10-28", "Income tax return receipt", {6}},
-        {"2026-11-11", "Prescription receipts", {5}},
-        {"2026-12-01", "Water bill", {1, 3}},
-    };
-    int link = 100;
-    for (const Demo &d : documents) {
-        const QDate date = QDate::fromString(QString::fromLatin1(d.date), Qt::ISODate);
-        const QString location = date.toString(QStringLiteral("MMyy"));
-        const QString fname = date.toString(QStringLiteral("MMddyy")) + QStringLiteral("120000_%1.pdf").arg(link);
-        db.execute(sql::insertScan, {link, QString::fromUtf8(d.description), dateNumber(date), fname, location});
-        for (int tag : d.tags)
-            db.execute(sql::insertTagged, {link, tag});
-        ++link;
-    }
-    db.execute(QStringLiteral("UPDATE comp SET newlink = ?"), {link});
+    PageImage page;
+    page.width = 248;
+    page.height = 351;
+    page.bytesPerLine = page.width;
+    page.dpi = 30;
+    page.pixels = QByteArray(page.bytesPerLine * page.height, '\xff');
+    PdfWriter writer;
+    writer.addPage(page);
+    writer.save(path);
 }
 
-void writePreferences(const QString &path, const QString &dataFolder)
+void report(const Problem &problem)
 {
-    PreferencesFile prefs;
-    prefs.setRootName(QStringLiteral("Filora"));
-    PrefsElement root = prefs.root();
-    root.setChildText(QStringLiteral("dblocation"), dataFolder);
-    root.setChildText(QStringLiteral("chkDates"), QStringLiteral("0"));
-    root.setChildText(QStringLiteral("dtFrom"), QString::number(dateNumber(QDate(2026, 6, 18))));
-    root.setChildText(QStringLiteral("dtTo"), QString::number(dateNumber(QDate(2026, 12, 18))));
-    PrefsElement filter = root.findOrAddChild(QStringLiteral("tagprofiles")).findOrAddChild(QStringLiteral("filoraloadfilter"));
-    for (int tag : {1, 3, 5})
-        filter.setChildText(QStringLiteral("Tag%1").arg(tag), QStringLiteral("1"));
-    prefs.save(path);
+    std::fprintf(stderr, "filora-screenshot: %s\n", qPrintable(problem.message));
+}
+
+// The demo archive, filed through the archive as the program files: each document named as if
+// filed at noon on its date. Returns the tags by name.
+std::optional<QHash<QString, TagId>> makeArchive(const QString &folder, const QString &templatePath,
+                                                 const QString &scratch)
+{
+    QDir().mkpath(folder);
+    if (const Outcome<void> created = Archive::create(folder, templatePath); !created) {
+        report(created.problem());
+        return std::nullopt;
+    }
+    const std::unique_ptr<Archive> archive = Archive::open(folder);
+    QHash<QString, TagId> tags;
+    for (const char *name : {"Bills", "Car", "House", "Insurance", "Medical", "Taxes"}) {
+        const Outcome<Tag> tag = archive->addTag(QString::fromLatin1(name));
+        if (!tag) {
+            report(tag.problem());
+            return std::nullopt;
+        }
+        tags.insert(tag->name, tag->id);
+    }
+    const QList<Demo> documents{
+        {"2026-07-03", "Electricity bill, second quarter", {"Bills", "House"}},
+        {"2026-07-21", "Car insurance renewal", {"Car", "Insurance"}},
+        {"2026-08-02", "Dentist's invoice (O'Brien practice)", {"Medical", "Bills"}},
+        {"2026-08-30", "Council tax 2026/27", {"Taxes", "House"}},
+        {"2026-09-14", "Garage service and MOT", {"Car", "Bills"}},
+        {"2026-10-05", "Home insurance schedule", {"House", "Insurance"}},
+        {"2026-10-28", "Income tax return receipt", {"Taxes"}},
+        {"2026-11-11", "Prescription receipts", {"Medical"}},
+        {"2026-12-01", "Water bill", {"Bills", "House"}},
+    };
+    const QString pdf = QDir(scratch).filePath(QStringLiteral("scan.pdf"));
+    writeBlankPdf(pdf);
+    for (const Demo &d : documents) {
+        const QDate date = QDate::fromString(QString::fromLatin1(d.date), Qt::ISODate);
+        QList<TagId> carried;
+        for (const QString &name : d.tags)
+            carried << tags.value(name);
+        clock::setFixed(QDateTime(date, QTime(12, 0)));
+        const Outcome<DocumentId> filed =
+            archive->fileDocument(DocumentDraft{date, QString::fromUtf8(d.description), carried, pdf});
+        clock::setFixed(QDateTime());
+        if (!filed) {
+            report(filed.problem());
+            return std::nullopt;
+        }
+    }
+    return tags;
+}
+
+// The filter the window opens with: three tags over the second half of 2026.
+bool writePreferences(const QString &ownFolder, const QString &dataFolder, const QHash<QString, TagId> &tags)
+{
+    Settings settings(ownFolder);
+    settings.setDataFolder(dataFolder);
+    SavedFilter filter;
+    filter.from = QDate(2026, 6, 18);
+    filter.to = QDate(2026, 12, 18);
+    filter.tags = {tags.value(QStringLiteral("Bills")), tags.value(QStringLiteral("House")),
+                   tags.value(QStringLiteral("Medical"))};
+    settings.setFilter(filter, tags.values());
+    QString error;
+    if (!settings.save(&error)) {
+        std::fprintf(stderr, "filora-screenshot: %s\n", qPrintable(error));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -93,9 +135,17 @@ int main(int argc, char **argv)
     const QString output = QString::fromLocal8Bit(argv[2]);
     QTemporaryDir home;
     const QString dataFolder = home.filePath(QStringLiteral("Filing"));
-    makeArchive(dataFolder, QFileInfo(exe).absolutePath() + QStringLiteral("/dbm.mdb"));
-    QDir().mkpath(home.filePath(QStringLiteral("xdg/Brenlow")));
-    writePreferences(home.filePath(QStringLiteral("xdg/Brenlow/Filora_Preferences.xml")), dataFolder);
+    const QString ownFolder = home.filePath(QStringLiteral("xdg/Brenlow"));
+    try {
+        const std::optional<QHash<QString, TagId>> tags =
+            makeArchive(dataFolder, QFileInfo(exe).absolutePath() + QStringLiteral("/dbm.mdb"), home.path());
+        QDir().mkpath(ownFolder);
+        if (!tags || !writePreferences(ownFolder, dataFolder, *tags))
+            return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "filora-screenshot: %s\n", e.what());
+        return 1;
+    }
 
     QProcess filora;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
