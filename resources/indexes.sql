@@ -1,8 +1,24 @@
--- Indexes the search and the document actions rely on. Applied to the template and, when
--- missing, to every database that is opened.
+-- What every database holds besides the four tables: applied to the template, and to a
+-- database an earlier version made when any of it is missing (after its tags got their
+-- folded names). Nothing here calls a function or collation only Filora knows, so that any
+-- program can write to the tables.
 CREATE INDEX IF NOT EXISTS tagged_by_tag ON tagged (tag, scan);
 CREATE INDEX IF NOT EXISTS tagged_by_scan ON tagged (scan, tag);
 -- Holds every column the search returns, so a search led by its date range never reads the table.
 DROP INDEX IF EXISTS scans_by_date;
 CREATE INDEX IF NOT EXISTS scans_by_date_covering ON scans (date, link, description, fname, location);
 CREATE INDEX IF NOT EXISTS tags_by_description ON tags (Description);
+-- One tag per name, ignoring case; rows without a folded name yet do not count.
+CREATE UNIQUE INDEX IF NOT EXISTS tags_by_fold ON tags (fold);
+-- A name changed without its folded name (by another program) loses the stale one, for Filora
+-- to fill in again.
+CREATE TRIGGER IF NOT EXISTS tags_fold_stale AFTER UPDATE OF Description ON tags
+    WHEN NEW.fold IS OLD.fold AND NEW.Description IS NOT OLD.Description
+    BEGIN UPDATE tags SET fold = NULL WHERE link = NEW.link; END;
+-- The PDFs of documents deleted through Filora: they stay on disk, and a check of the archive
+-- does not offer them as unfiled.
+CREATE TABLE IF NOT EXISTS deleted_files (
+    location TEXT NOT NULL,
+    fname    TEXT NOT NULL,
+    PRIMARY KEY (location, fname)
+);

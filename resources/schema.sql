@@ -9,9 +9,12 @@ CREATE TABLE scans (
     location    TEXT COLLATE NOCASE
 );
 
+-- fold: the name in Unicode case folding, which Filora computes; unique among tags (see
+-- indexes.sql). NULL in rows that other programs insert: Filora fills it in.
 CREATE TABLE tags (
     link        INTEGER NOT NULL PRIMARY KEY CHECK (link > 0),
-    Description TEXT COLLATE NOCASE
+    Description TEXT COLLATE NOCASE,
+    fold        TEXT
 );
 
 CREATE TABLE tagged (

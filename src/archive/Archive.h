@@ -59,7 +59,8 @@ struct ArchiveCheck
     // PDFs under scanned_files that no document names and that no document deleted through
     // Filora named, as absolute paths.
     QStringList unfiledPdfs;
-    // Documents whose PDF is missing.
+    // Documents whose PDF is missing, or cannot be used (names that are not plain names, a
+    // link that leads outside the data folder).
     QList<Document> missingPdfs;
 };
 
@@ -75,6 +76,16 @@ public:
     // The database file in a data folder.
     static constexpr auto databaseFileName = "db.mdb";
     static constexpr auto pdfFolderName = "scanned_files";
+
+    // The moments of an operation that changes the archive: Prepared (everything outside the
+    // transaction done, such as the PDF staged; the write lock about to be taken, also by an
+    // opening that upgrades), Begun (the lock held), RowsWritten, FilePlaced (the PDF in place,
+    // not yet committed), Committed.
+    enum class Step { Prepared, Begun, RowsWritten, FilePlaced, Committed };
+    using StepHook = void (*)(Step);
+    // For tests that stop a program at a step or let another act there: called at each step of
+    // every archive in this process. None by default.
+    static void setStepHook(StepHook hook);
 
     // Opens the data folder's database. Brings an older database up to date (search indexes,
     // the folded tag names with their unique index, duplicate tag names merged, missing
@@ -115,12 +126,15 @@ public:
     std::vector<Document> search(const QList<TagId> &tags, const std::optional<DateRange> &dates);
 
     // Files a new document: its PDF copied into the month folder of its date, named after the
-    // moment of filing and its record number.
+    // moment of filing and its record number. Refused (Problem::NotFound) when one of its tags
+    // is gone.
     Outcome<DocumentId> fileDocument(const DocumentDraft &draft);
-    // Files a PDF already under scanned_files that no document names, where it lies.
+    // Files a PDF already under scanned_files that no document names, where it lies: it must lie
+    // in a month folder (Problem::Invalid otherwise, Problem::Duplicate when a document names it).
     Outcome<DocumentId> adoptPdf(const QString &storedPdf, const DocumentDraft &draft);
-    // Changes a stored document; a draft with a PDF replaces the stored one, which is swapped
-    // only once the new file is whole. Refused, changing nothing, when the document is gone.
+    // Changes a stored document's date, description and tags; its PDF stays in its folder. A
+    // draft with a PDF replaces the stored one, which is swapped only once the new file is
+    // whole. Refused, changing nothing, when the document or one of the tags is gone.
     Outcome<void> updateDocument(DocumentId id, const DocumentDraft &draft);
     // Removes the document's rows; its PDF stays on disk and is remembered as deleted, so a
     // check never offers it again.
@@ -131,7 +145,8 @@ public:
     Outcome<QString> pdfPath(const Document &document);
 
     // Removes temporary files in the archive left by programs of this host that died, and
-    // those of other hosts older than a day. Returns how many were removed.
+    // those of other hosts older than a day, and the ".pdf.part" files of earlier versions older
+    // than a day. Returns how many were removed.
     int removeAbandonedFiles();
     // Finds PDFs no document names and documents without their PDF. Opens its own connection,
     // so it may run on a worker thread while the archive is in use.
@@ -143,8 +158,24 @@ public:
 private:
     Archive(QString dataFolder, std::unique_ptr<Database> db);
 
+    // Runs the body of a write; a full disk, a read-only file or a held lock that the engine
+    // reports becomes a Problem.
+    template <class T, class Body>
+    Outcome<T> writing(Body &&body);
+    // Inside the write transaction, right after it began: brings a schema not yet known to be
+    // current up to date.
+    void begun();
+    // Right after the commit.
+    void committed();
+    Outcome<qint32> newRecordNumber();
+    Outcome<Tag> tagNamed(const QString &name, bool reuse);
+    std::optional<Problem> missingTag(const QList<TagId> &tags);
+    void addTagged(DocumentId id, const QList<TagId> &tags);
+
     QString m_dataFolder;
     std::unique_ptr<Database> m_db;
+    // Known to need no upgrade: checked at opening, or brought up to date by a committed write.
+    bool m_schemaCurrent = false;
 };
 
 } // namespace filora

@@ -182,7 +182,8 @@ QIODevice *StagedFile::open(QString *error)
 {
     QFile::remove(m_staged); // a file of a process that had this number before
     if (!m_file.create(m_staged)) {
-        setError(error, QStringLiteral("\"%1\" could not be created: %2.").arg(shown(m_staged), errnoText(m_file.failure())));
+        // Named after the target: the temporary name means nothing to the user.
+        setError(error, writeFailure(m_target, m_file.failure()));
         return nullptr;
     }
     return &m_file;
@@ -217,6 +218,12 @@ bool StagedFile::finish(QString *error)
     }
     m_finished = true;
     return true;
+}
+
+void StagedFile::retarget(QString target)
+{
+    if (!m_placed)
+        m_target = std::move(target);
 }
 
 bool StagedFile::placeNew(QString *error)

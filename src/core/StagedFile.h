@@ -48,6 +48,9 @@ public:
     // replaceTarget swaps in one step, so the target holds the old file or the new, never none.
     bool placeNew(QString *error);
     bool replaceTarget(QString *error);
+    // Names another target in the same folder, for a name known only once the file is written
+    // (a record number drawn in the transaction the file joins). Only before it is placed.
+    void retarget(QString target);
 
     const QString &target() const { return m_target; }
     const QString &stagedPath() const { return m_staged; }

@@ -19,6 +19,10 @@ namespace sql {
 
 inline constexpr Statement readCounter{"SELECT newlink FROM comp"};
 inline constexpr Statement advanceCounter{"UPDATE comp SET newlink = ?"};
+// The highest record number any row holds or refers to; 0 in an empty database.
+inline constexpr Statement highestLink{
+    "SELECT max(coalesce((SELECT max(link) FROM scans), 0), coalesce((SELECT max(link) FROM tags), 0), "
+    "coalesce((SELECT max(scan) FROM tagged), 0), coalesce((SELECT max(tag) FROM tagged), 0))"};
 
 inline constexpr Statement insertTag{"INSERT into Tags ([Link], [Description]) VALUES (?, ?)"};
 inline constexpr Statement pickerTags{"Select Description, Link from Tags  order by description"};
@@ -38,6 +42,48 @@ inline constexpr Statement insertScan{
 inline constexpr Statement updateScan{"UPDATE scans SET Description = ?, date = ? WHERE link = ?"};
 inline constexpr Statement deleteScan{"DELETE FROM scans where link = ?"};
 inline constexpr Statement deleteTaggedOfScan{"DELETE FROM tagged where scan = ?"};
+
+// The archive's statements.
+inline constexpr Statement tagsByName{"SELECT link, Description FROM tags ORDER BY Description, link"};
+inline constexpr Statement tagOfLink{"SELECT link, Description FROM tags WHERE link = ?"};
+inline constexpr Statement tagOfFold{"SELECT link, Description FROM tags WHERE fold = ?"};
+inline constexpr Statement tagsWithoutFold{"SELECT link, Description FROM tags WHERE fold IS NULL ORDER BY link"};
+inline constexpr Statement everyTagWithFold{"SELECT link, Description, fold FROM tags ORDER BY link"};
+inline constexpr Statement anyTagWithoutFold{"SELECT 1 FROM tags WHERE fold IS NULL LIMIT 1"};
+inline constexpr Statement setTagFold{"UPDATE tags SET fold = ? WHERE link = ?"};
+inline constexpr Statement insertFoldedTag{"INSERT INTO tags (link, Description, fold) VALUES (?, ?, ?)"};
+// Renaming clears the folded name first and sets it with setTagFold, so that the trigger that
+// clears a stale one never sees a name change with the fold untouched.
+inline constexpr Statement renameTag{"UPDATE tags SET fold = NULL, Description = ? WHERE link = ?"};
+inline constexpr Statement deleteTag{"DELETE FROM tags WHERE link = ?"};
+inline constexpr Statement tagCarried{
+    "SELECT 1 FROM tagged t WHERE t.tag = ? AND EXISTS (SELECT 1 FROM scans s WHERE s.link = t.scan) LIMIT 1"};
+inline constexpr Statement deleteTaggedOfTag{"DELETE FROM tagged WHERE tag = ?"};
+// Values: the tag kept, the tag merged into it, the tag kept.
+inline constexpr Statement moveTaggedToTag{
+    "INSERT INTO tagged (scan, tag) SELECT DISTINCT scan, ? FROM tagged WHERE tag = ? "
+    "AND scan NOT IN (SELECT scan FROM tagged WHERE tag = ?)"};
+
+inline constexpr Statement documentOfLink{"SELECT link, date, description, fname, location FROM scans WHERE link = ?"};
+// The tags a document carries that exist, each once, in the order they were given.
+inline constexpr Statement tagsOfDocument{
+    "SELECT t.tag FROM tagged t WHERE t.scan = ? AND EXISTS (SELECT 1 FROM tags g WHERE g.link = t.tag) "
+    "GROUP BY t.tag ORDER BY min(t.rowid)"};
+inline constexpr Statement updateDocument{"UPDATE scans SET description = ?, date = ? WHERE link = ?"};
+// The same, only while the row still names the PDF that is being replaced.
+inline constexpr Statement updateDocumentNaming{
+    "UPDATE scans SET description = ?, date = ? WHERE link = ? AND location = ? AND fname = ?"};
+// Folder and file names compare exactly, as the file system does.
+inline constexpr Statement documentNaming{
+    "SELECT link FROM scans WHERE location = ? COLLATE BINARY AND fname = ? COLLATE BINARY LIMIT 1"};
+inline constexpr Statement rememberDeletedFile{"INSERT OR IGNORE INTO deleted_files (location, fname) VALUES (?, ?)"};
+inline constexpr Statement forgetDeletedFile{"DELETE FROM deleted_files WHERE location = ? AND fname = ?"};
+inline constexpr Statement deletedFilesTable{"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'deleted_files'"};
+inline constexpr Statement everyDocument{"SELECT link, date, description, fname, location FROM scans"};
+// Every document, then every PDF deleted through Filora (link 0), read at one moment.
+inline constexpr Statement namedAndDeletedFiles{
+    "SELECT link, date, description, fname, location FROM scans "
+    "UNION ALL SELECT 0, NULL, NULL, fname, location FROM deleted_files"};
 
 // The search: documents carrying any of `tagCount` tags, optionally within a date range
 // (two more values: from and to date numbers, both ends included), in date and link order.

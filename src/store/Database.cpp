@@ -111,11 +111,6 @@ void Database::open(const QString &path)
                           QStringLiteral("Database"), static_cast<int>(here.line()));
         }
     }
-    // A data folder made by an earlier version may lack the indexes; a read-only one keeps working without.
-    try {
-        applyScript(QStringLiteral(":/sql/indexes.sql"), here);
-    } catch (const Failure &) {
-    }
 }
 
 bool Database::isOpen() const
@@ -123,17 +118,18 @@ bool Database::isOpen() const
     return connection().isOpen();
 }
 
-void Database::applyScript(const QString &resource, std::source_location where)
+QStringList Database::scriptStatements(const QString &resource)
 {
     QFile file(resource);
     if (!file.open(QIODevice::ReadOnly))
-        throw Failure(cannotOpenNumber, QStringLiteral("Cannot read %1").arg(resource), QStringLiteral("Database"),
-                      static_cast<int>(where.line()));
-    const QStringList statements = statementsOf(QString::fromUtf8(file.readAll()));
-    Transaction transaction(*this, where);
-    for (const QString &statement : statements)
+        fail(cannotOpenNumber, QStringLiteral("Cannot read %1").arg(resource), QStringLiteral("Database"));
+    return statementsOf(QString::fromUtf8(file.readAll()));
+}
+
+void Database::runScript(const QString &resource, std::source_location where)
+{
+    for (const QString &statement : scriptStatements(resource))
         execute(statement, {}, where);
-    transaction.commit(where);
 }
 
 void Database::createTemplate(const QString &path)
@@ -146,10 +142,7 @@ void Database::createTemplate(const QString &path)
         if (!db.open())
             failWith(db.lastError(), std::source_location::current());
         for (const QString &resource : {QStringLiteral(":/sql/schema.sql"), QStringLiteral(":/sql/indexes.sql")}) {
-            QFile file(resource);
-            if (!file.open(QIODevice::ReadOnly))
-                fail(cannotOpenNumber, QStringLiteral("Cannot read %1").arg(resource));
-            for (const QString &statement : statementsOf(QString::fromUtf8(file.readAll()))) {
+            for (const QString &statement : scriptStatements(resource)) {
                 QSqlQuery query(db);
                 if (!query.exec(statement))
                     failWith(query.lastError(), std::source_location::current());

@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -28,8 +29,8 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Opens an existing database file and checks that it holds the program's four tables.
-    // Adds the search indexes when they are missing. Throws a Failure when it cannot.
+    // Opens an existing database file and checks that it holds the program's four tables. Only
+    // reads, so another program's write never waits for it. Throws a Failure when it cannot.
     void open(const QString &path);
     bool isOpen() const;
     QString path() const { return m_path; }
@@ -64,13 +65,15 @@ public:
 
     // Makes a new database file from the template schema (tables, counter row, indexes).
     static void createTemplate(const QString &path);
+    // The statements of a script among the resources (":/sql/indexes.sql"), in order.
+    static QStringList scriptStatements(const QString &resource);
+    // Runs every statement of a script, inside the caller's transaction.
+    void runScript(const QString &resource, std::source_location where = std::source_location::current());
 
     // Raises the engine's failure for a statement that went wrong.
     [[noreturn]] static void failWith(const QSqlError &error, std::source_location where);
 
 private:
-    void applyScript(const QString &resource, std::source_location where);
-
     QString m_connectionName;
     QString m_path;
 };

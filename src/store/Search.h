@@ -1,35 +1,11 @@
 #pragma once
 
-#include <QDate>
-#include <QList>
-#include <QString>
-
-#include <optional>
-#include <vector>
+#include "store/ScanSearch.h"
 
 namespace filora {
 
-class Database;
-
-// One document the search found, with the values as the database holds them.
-struct FoundScan
-{
-    QDate date; // invalid when the row has no date
-    QString description;
-    QString fname;
-    QString location;
-    qint32 link = 0;
-};
-
-// Both ends included, as date numbers.
-struct DateRange
-{
-    qint64 from = 0;
-    qint64 to = 0;
-};
-
-// Documents carrying at least one of the tags and, when a range is given, dated within it;
-// each once, in date and link order. No tags find nothing.
-std::vector<FoundScan> searchScans(Database &db, const QList<qint32> &tags, std::optional<DateRange> dates);
+// The name the main window and the benchmarks give the search's date range, until they search
+// through the archive, whose DateRange holds dates.
+using DateRange = SearchDates;
 
 } // namespace filora

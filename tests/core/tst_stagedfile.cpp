@@ -46,6 +46,7 @@ private slots:
     void replacesOnlyWithWholeFile();
     void producerFailureKeepsOldFile();
     void placeNewNeverOverwrites();
+    void retargetNamesThePlaceAfterWriting();
     void fullDiskKeepsOldFile_data();
     void fullDiskKeepsOldFile();
     void copyIntoFailingDeviceReports();
@@ -120,6 +121,23 @@ void tst_StagedFile::placeNewNeverOverwrites()
     QVERIFY(!file.placeNew(&error));
     QVERIFY(error.contains(QStringLiteral("already exists")));
     QCOMPARE(readAll(target), QByteArray("someone else's"));
+}
+
+void tst_StagedFile::retargetNamesThePlaceAfterWriting()
+{
+    QTemporaryDir dir;
+    StagedFile file(dir.filePath(QStringLiteral("provisional.pdf")));
+    QString error;
+    QIODevice *device = file.open(&error);
+    QVERIFY(device);
+    device->write("content");
+    QVERIFY(file.finish(&error));
+    const QString named = dir.filePath(QStringLiteral("121826143005_17.pdf"));
+    file.retarget(named);
+    QCOMPARE(file.target(), named);
+    QVERIFY2(file.placeNew(&error), qPrintable(error));
+    QCOMPARE(readAll(named), QByteArray("content"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("121826143005_17.pdf")});
 }
 
 void tst_StagedFile::fullDiskKeepsOldFile_data()

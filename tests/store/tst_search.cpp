@@ -3,11 +3,12 @@
 #include "core/DateNumber.h"
 #include "store/Catalogue.h"
 #include "store/Database.h"
-#include "store/Search.h"
-#include "support/Fixture.h"
-#include "ui/common/Program.h"
+#include "store/ScanSearch.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
@@ -29,7 +30,7 @@ QList<qint32> linksOf(QSqlQuery query)
     return links;
 }
 
-QVariantList valuesOf(const QList<qint32> &tags, std::optional<DateRange> dates, bool datesFirst = false)
+QVariantList valuesOf(const QList<qint32> &tags, std::optional<SearchDates> dates, bool datesFirst = false)
 {
     QVariantList values;
     if (dates && datesFirst)
@@ -54,14 +55,20 @@ private slots:
     void sameRowsAsSpecified();
 
 private:
-    std::unique_ptr<test::Fixture> m_fixture;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Database> m_db;
 };
 
 void tst_Search::init()
 {
-    m_fixture = std::make_unique<test::Fixture>();
-    m_fixture->makeDataFolder();
-    Database &db = program().database();
+    m_dir = std::make_unique<QTemporaryDir>();
+    const QString path = m_dir->filePath(QStringLiteral("db.mdb"));
+    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/dbm.mdb"), path))
+        qFatal("no template database beside the test");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    m_db = std::make_unique<Database>();
+    m_db->open(path);
+    Database &db = *m_db;
     const auto document = [&](qint32 link, std::optional<QDate> date, QList<qint32> tags) {
         db.execute(sql::insertScan, {link, QStringLiteral("O'Brien %1").arg(link),
                                      date ? QVariant(dateNumber(*date)) : QVariant(), QStringLiteral("f%1.pdf").arg(link),
@@ -81,7 +88,8 @@ void tst_Search::init()
 
 void tst_Search::cleanup()
 {
-    m_fixture.reset();
+    m_db.reset();
+    m_dir.reset();
 }
 
 void tst_Search::sameRowsAsSpecified_data()
@@ -111,10 +119,10 @@ void tst_Search::sameRowsAsSpecified()
     QFETCH(bool, withDates);
     QFETCH(QDate, rangeFrom);
     QFETCH(QList<qint32>, expected);
-    Database &db = program().database();
+    Database &db = *m_db;
     const int count = static_cast<int>(tags.size());
-    const std::optional<DateRange> dates =
-        withDates ? std::optional<DateRange>(DateRange{dateNumber(rangeFrom), dateNumber(to)}) : std::nullopt;
+    const std::optional<SearchDates> dates =
+        withDates ? std::optional<SearchDates>(SearchDates{dateNumber(rangeFrom), dateNumber(to)}) : std::nullopt;
 
     const QList<qint32> original = linksOf(db.prepare(sql::searchText(count, withDates), valuesOf(tags, dates)));
     QCOMPARE(original, expected);

@@ -1,8 +1,9 @@
-// The database: opening what lies in a data folder, record numbers across programs, record
-// sets, and values that must reach the rows unchanged.
+// The database: opening what lies in a data folder without writing, record numbers across
+// programs and above every stored one, record sets, and values that must reach the rows unchanged.
 #include "core/Failure.h"
 #include "store/Catalogue.h"
 #include "store/Database.h"
+#include "store/RecordNumber.h"
 #include "store/Recordset.h"
 #include "store/Utilities.h"
 #include "support/TestSeams.h"
@@ -55,7 +56,9 @@ private slots:
     void openRefusesWhatIsNoDatabase_data();
     void openRefusesWhatIsNoDatabase();
     void openRefusesUnreadableFile();
-    void openAddsMissingIndexes();
+    void openOnlyReads();
+    void recordNumbersStayAboveStoredLinks_data();
+    void recordNumbersStayAboveStoredLinks();
     void linksFollowOneCounter();
     void counterWithoutRowFails();
     void twoProgramsNeverShareALink();
@@ -163,20 +166,52 @@ void tst_Store::openRefusesUnreadableFile()
     }
 }
 
-void tst_Store::openAddsMissingIndexes()
+void tst_Store::openOnlyReads()
 {
+    // Another program writing must not keep the opening waiting, and an older database stays as it is.
     const QString path = freshDatabase();
     {
         Database db;
         db.open(path);
         db.execute(QStringLiteral("DROP INDEX tagged_by_tag"), {});
     }
+    Database writer;
+    writer.open(path);
+    Database::Transaction held(writer);
     Database db;
     db.open(path);
     QSqlQuery query(db.connection());
     QVERIFY_SQL(query, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'tagged_by_tag'"));
     QVERIFY(query.next());
-    QCOMPARE(query.value(0).toInt(), 1);
+    QCOMPARE(query.value(0).toInt(), 0);
+}
+
+void tst_Store::recordNumbersStayAboveStoredLinks_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("counter ahead") << "UPDATE comp SET newlink = 40" << 40;
+    QTest::newRow("a document inserted by hand") << "INSERT INTO scans (link) VALUES (50)" << 51;
+    QTest::newRow("a tag inserted by hand") << "INSERT INTO tags (link, Description) VALUES (60, 'x')" << 61;
+    QTest::newRow("a tagged row of a missing document") << "INSERT INTO tagged (scan, tag) VALUES (70, 1)" << 71;
+    QTest::newRow("a tagged row of a missing tag") << "INSERT INTO tagged (scan, tag) VALUES (1, 80)" << 81;
+}
+
+void tst_Store::recordNumbersStayAboveStoredLinks()
+{
+    QFETCH(QString, row);
+    QFETCH(int, expected);
+    Database db;
+    db.open(freshDatabase());
+    db.execute(QStringLiteral("UPDATE comp SET newlink = 30"), {});
+    db.execute(row, {});
+    {
+        Database::Transaction transaction(db);
+        QCOMPARE(drawRecordNumber(db), expected);
+        transaction.commit();
+    }
+    Database::Transaction transaction(db);
+    QCOMPARE(drawRecordNumber(db), expected + 1);
 }
 
 void tst_Store::linksFollowOneCounter()

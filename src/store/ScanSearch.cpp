@@ -1,4 +1,4 @@
-#include "store/Search.h"
+#include "store/ScanSearch.h"
 
 #include "core/DateNumber.h"
 #include "store/Catalogue.h"
@@ -22,7 +22,7 @@ qint64 countOf(Database &db, const QString &text, const QVariantList &values)
 
 } // namespace
 
-std::vector<FoundScan> searchScans(Database &db, const QList<qint32> &tags, std::optional<DateRange> dates)
+std::vector<FoundScan> searchScans(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates)
 {
     std::vector<FoundScan> found;
     if (tags.isEmpty())

@@ -1,0 +1,678 @@
+#include "archive/Archive.h"
+
+#include "archive/ArchiveFolder.h"
+#include "archive/EngineProblem.h"
+#include "archive/SchemaUpgrade.h"
+#include "archive/TagNames.h"
+#include "core/Clock.h"
+#include "core/DateNumber.h"
+#include "core/Failure.h"
+#include "core/Guard.h"
+#include "core/StagedFile.h"
+#include "store/Catalogue.h"
+#include "store/Database.h"
+#include "store/RecordNumber.h"
+#include "store/ScanSearch.h"
+
+#include <QAtomicInteger>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <atomic>
+#include <unistd.h>
+
+namespace filora {
+
+namespace {
+
+std::atomic<Archive::StepHook> g_stepHook{nullptr};
+// Numbers the provisional names of new PDFs, which wait under a name of this process until
+// their record number is drawn.
+QAtomicInteger<quint64> g_provisionalNames;
+
+constexpr qint64 abandonedAfterSeconds = 24 * 60 * 60;
+
+void reach(Archive::Step step)
+{
+    if (const Archive::StepHook hook = g_stepHook.load())
+        hook(step);
+}
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+Problem documentGone(DocumentId id)
+{
+    return Problem{Problem::Kind::NotFound,
+                   QStringLiteral("Cannot find record: %1. Another program may have deleted this document.").arg(id)};
+}
+
+Problem tagGone(TagId id)
+{
+    return Problem{Problem::Kind::NotFound, QStringLiteral("Cannot find record: %1").arg(id)};
+}
+
+Problem duplicateName(const QString &name)
+{
+    return Problem{Problem::Kind::Duplicate,
+                   QStringLiteral("Another record called ") + name
+                       + QStringLiteral(" already on file. Cannot create.")};
+}
+
+Problem blankName()
+{
+    return Problem{Problem::Kind::Invalid, QStringLiteral("Please enter a valid description")};
+}
+
+std::optional<Problem> draftProblem(const DocumentDraft &draft, bool withPdf)
+{
+    if (draft.tags.isEmpty())
+        return Problem{Problem::Kind::Invalid, QStringLiteral("You need to assign at least 1 tag.")};
+    if (!draft.date.isValid())
+        return Problem{Problem::Kind::Invalid, QStringLiteral("Please enter a valid date.")};
+    if (withPdf && !QFileInfo(draft.pdf).isFile())
+        return Problem{Problem::Kind::Invalid, QStringLiteral("Cannot find file: ") + shown(draft.pdf)};
+    return std::nullopt;
+}
+
+Document documentOf(const QSqlQuery &query)
+{
+    const QVariant date = query.value(1);
+    return Document{query.value(0).toInt(), date.isNull() ? QDate() : dateFromNumber(date.toLongLong()),
+                    query.value(2).toString(), query.value(3).toString(), query.value(4).toString()};
+}
+
+// Copies a file into its staged file and makes it whole on disk.
+std::optional<Problem> stageCopy(StagedFile &file, const QString &source)
+{
+    QString error;
+    QIODevice *device = file.open(&error);
+    if (!device)
+        return Problem{Problem::Kind::Disk, error};
+    QString copyError;
+    const bool copied = copyInto(source, *device, &copyError);
+    // A failed write of the file itself names the disk's trouble better than the copy's message.
+    if (!file.finish(&error))
+        return Problem{Problem::Kind::Disk, error};
+    if (!copied)
+        return Problem{Problem::Kind::Disk, copyError};
+    return std::nullopt;
+}
+
+// A new PDF moved into place before the commit: removed again unless the commit went through.
+class PlacedFile
+{
+public:
+    explicit PlacedFile(QString path)
+        : m_path(std::move(path))
+    {
+    }
+    ~PlacedFile()
+    {
+        if (!m_kept)
+            QFile::remove(m_path);
+    }
+    PlacedFile(const PlacedFile &) = delete;
+    PlacedFile &operator=(const PlacedFile &) = delete;
+    void keep() { m_kept = true; }
+
+private:
+    QString m_path;
+    bool m_kept = false;
+};
+
+// The stored PDF a replacement swaps out, kept under a temporary name of this process (a second
+// link, no copy), so that a commit that fails puts it back.
+class ReplacedFile
+{
+public:
+    explicit ReplacedFile(QString target)
+        : m_target(std::move(target))
+    {
+        const QFileInfo info(m_target);
+        m_backup = info.dir().filePath(stagingName(info.fileName() + QStringLiteral(".old")));
+        m_existed = info.exists();
+        QFile::remove(m_backup); // a file of a process that had this number before
+        m_kept = m_existed
+            && ::link(QFile::encodeName(m_target).constData(), QFile::encodeName(m_backup).constData()) == 0;
+    }
+    ~ReplacedFile()
+    {
+        if (m_committed || !m_swapped) {
+            if (m_kept)
+                QFile::remove(m_backup);
+        } else if (m_kept) {
+            ::rename(QFile::encodeName(m_backup).constData(), QFile::encodeName(m_target).constData());
+        } else if (!m_existed) {
+            QFile::remove(m_target);
+        }
+    }
+    ReplacedFile(const ReplacedFile &) = delete;
+    ReplacedFile &operator=(const ReplacedFile &) = delete;
+    void swapped() { m_swapped = true; }
+    void committed() { m_committed = true; }
+
+private:
+    QString m_target;
+    QString m_backup;
+    bool m_existed = false;
+    bool m_kept = false;
+    bool m_swapped = false;
+    bool m_committed = false;
+};
+
+bool isOlderThanADay(const QFileInfo &file)
+{
+    return file.lastModified().secsTo(QDateTime::currentDateTime()) > abandonedAfterSeconds;
+}
+
+// A temporary file nobody will finish: its owner died on this host, or it belongs to another
+// host and has not changed for a day; an earlier version's ".pdf.part" after a day.
+bool isAbandoned(const QFileInfo &file)
+{
+    if (const std::optional<FileOwner> owner = ownerOfStagingName(file.fileName()))
+        return owner->isDeadHere() || (owner->host != FileOwner::self().host && isOlderThanADay(file));
+    return file.fileName().endsWith(QLatin1String(".pdf.part")) && isOlderThanADay(file);
+}
+
+bool isCandidatePdf(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) && !ownerOfStagingName(fileName);
+}
+
+QString fileKey(const QString &location, const QString &fileName)
+{
+    return location + QLatin1Char('/') + fileName;
+}
+
+} // namespace
+
+void Archive::setStepHook(StepHook hook)
+{
+    g_stepHook.store(hook);
+}
+
+Archive::Archive(QString dataFolder, std::unique_ptr<Database> db)
+    : m_dataFolder(std::move(dataFolder))
+    , m_db(std::move(db))
+{
+}
+
+Archive::~Archive() = default;
+
+template <class T, class Body>
+Outcome<T> Archive::writing(Body &&body)
+{
+    reach(Step::Prepared);
+    try {
+        return body();
+    } catch (const Failure &failure) {
+        if (std::optional<Problem> problem = engineProblem(failure, m_db->path()))
+            return *problem;
+        throw;
+    }
+}
+
+std::unique_ptr<Archive> Archive::open(const QString &dataFolder)
+{
+    const QString resolved = QFileInfo(dataFolder).canonicalFilePath();
+    auto db = std::make_unique<Database>();
+    db->open(QDir(resolved.isEmpty() ? dataFolder : resolved).filePath(QString::fromLatin1(databaseFileName)));
+    std::unique_ptr<Archive> archive(new Archive(resolved, std::move(db)));
+    if (inspectSchema(*archive->m_db).current()) {
+        archive->m_schemaCurrent = true;
+        return archive;
+    }
+    // A read-only data folder, or another program holding the lock past the wait, keeps the
+    // older schema for now: reading works with it, and the next write brings it up to date.
+    const Outcome<void> upgraded = archive->writing<void>([&]() -> Outcome<void> {
+        Database::Transaction transaction(*archive->m_db);
+        archive->begun();
+        transaction.commit();
+        archive->committed();
+        return {};
+    });
+    Q_UNUSED(upgraded);
+    return archive;
+}
+
+Outcome<void> Archive::create(const QString &dataFolder, const QString &templatePath)
+{
+    if (!QFileInfo(dataFolder).isDir())
+        return Problem{Problem::Kind::Invalid,
+                       QStringLiteral("The data folder \"%1\" does not exist.").arg(shown(dataFolder))};
+    const QString target = QDir(dataFolder).filePath(QString::fromLatin1(databaseFileName));
+    if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
+        return Problem{Problem::Kind::Invalid,
+                       QStringLiteral("\"%1\" already holds a database.").arg(shown(dataFolder))};
+    StagedFile file(target);
+    if (const std::optional<Problem> failed = stageCopy(file, templatePath))
+        return *failed;
+    QString error;
+    if (!file.placeNew(&error))
+        return Problem{Problem::Kind::Disk, error};
+    return {};
+}
+
+void Archive::begun()
+{
+    reach(Step::Begun);
+    if (!m_schemaCurrent)
+        upgradeSchema(*m_db);
+}
+
+void Archive::committed()
+{
+    m_schemaCurrent = true;
+    reach(Step::Committed);
+}
+
+Outcome<qint32> Archive::newRecordNumber()
+{
+    return guarded(recordNumberModule, recordNumberProcedure, [&]() -> Outcome<qint32> {
+        try {
+            return drawRecordNumber(*m_db);
+        } catch (const Failure &failure) {
+            // A full disk or a held lock is the user's to hear about, not an error report.
+            if (std::optional<Problem> problem = engineProblem(failure, m_db->path()))
+                return *problem;
+            throw;
+        }
+    });
+}
+
+std::optional<Problem> Archive::missingTag(const QList<TagId> &tags)
+{
+    for (const TagId id : tags) {
+        QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagOfLink.text), {id});
+        if (!query.next())
+            return Problem{
+                Problem::Kind::NotFound,
+                QStringLiteral("Cannot find record: %1. Another program may have deleted this tag.").arg(id)};
+    }
+    return std::nullopt;
+}
+
+void Archive::addTagged(DocumentId id, const QList<TagId> &tags)
+{
+    QSet<TagId> added;
+    for (const TagId tag : tags) {
+        if (!added.contains(tag)) {
+            added.insert(tag);
+            m_db->execute(sql::insertTagged, {id, tag});
+        }
+    }
+}
+
+QList<Tag> Archive::tags()
+{
+    QList<Tag> found;
+    QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagsByName.text), {});
+    while (query.next())
+        found << Tag{query.value(0).toInt(), query.value(1).toString()};
+    return found;
+}
+
+std::optional<Tag> Archive::tag(TagId id)
+{
+    QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagOfLink.text), {id});
+    if (!query.next())
+        return std::nullopt;
+    return Tag{query.value(0).toInt(), query.value(1).toString()};
+}
+
+Outcome<Tag> Archive::findOrAddTag(const QString &name)
+{
+    return tagNamed(name, true);
+}
+
+Outcome<Tag> Archive::addTag(const QString &name)
+{
+    return tagNamed(name, false);
+}
+
+Outcome<Tag> Archive::tagNamed(const QString &name, bool reuse)
+{
+    if (name.trimmed().isEmpty())
+        return blankName();
+    const QString fold = foldedName(name);
+    return writing<Tag>([&]() -> Outcome<Tag> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        // A tag another program inserted meanwhile gets its folded name before names are compared.
+        assignFoldedNames(*m_db, FoldScope::Missing);
+        std::optional<Tag> same;
+        {
+            QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagOfFold.text), {fold});
+            if (query.next())
+                same = Tag{query.value(0).toInt(), query.value(1).toString()};
+        }
+        if (same) {
+            if (!reuse)
+                return duplicateName(name);
+            // Folded names filled in above are worth keeping.
+            transaction.commit();
+            committed();
+            return *same;
+        }
+        const Outcome<qint32> link = newRecordNumber();
+        if (!link)
+            return link.problem();
+        m_db->execute(sql::insertFoldedTag, {*link, name, fold});
+        reach(Step::RowsWritten);
+        transaction.commit();
+        committed();
+        return Tag{*link, name};
+    });
+}
+
+Outcome<void> Archive::renameTag(TagId id, const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        return blankName();
+    const QString fold = foldedName(name);
+    return writing<void>([&]() -> Outcome<void> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        assignFoldedNames(*m_db, FoldScope::Missing);
+        if (!m_db->prepare(QString::fromLatin1(sql::tagOfLink.text), {id}).next())
+            return tagGone(id);
+        {
+            QSqlQuery same = m_db->prepare(QString::fromLatin1(sql::tagOfFold.text), {fold});
+            if (same.next() && same.value(0).toInt() != id)
+                return duplicateName(name);
+        }
+        m_db->execute(sql::renameTag, {name, id});
+        m_db->execute(sql::setTagFold, {fold, id});
+        reach(Step::RowsWritten);
+        transaction.commit();
+        committed();
+        return {};
+    });
+}
+
+Outcome<void> Archive::deleteTag(TagId id)
+{
+    return writing<void>([&]() -> Outcome<void> {
+        // The check and the delete hold the write lock together, so no document takes the tag between.
+        Database::Transaction transaction(*m_db);
+        begun();
+        if (!m_db->prepare(QString::fromLatin1(sql::tagOfLink.text), {id}).next())
+            return tagGone(id);
+        if (m_db->prepare(QString::fromLatin1(sql::tagCarried.text), {id}).next())
+            return Problem{Problem::Kind::InUse,
+                           QStringLiteral("There are documents linked to this tag. Cannot delete.")};
+        // Rows of documents that are gone go with it.
+        m_db->execute(sql::deleteTaggedOfTag, {id});
+        m_db->execute(sql::deleteTag, {id});
+        reach(Step::RowsWritten);
+        transaction.commit();
+        committed();
+        return {};
+    });
+}
+
+std::optional<Document> Archive::document(DocumentId id)
+{
+    QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::documentOfLink.text), {id});
+    if (!query.next())
+        return std::nullopt;
+    return documentOf(query);
+}
+
+QList<TagId> Archive::tagsOf(DocumentId id)
+{
+    QList<TagId> found;
+    QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagsOfDocument.text), {id});
+    while (query.next())
+        found << query.value(0).toInt();
+    return found;
+}
+
+std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+{
+    std::optional<SearchDates> numbers;
+    if (dates)
+        numbers = SearchDates{dateNumber(dates->from), dateNumber(dates->to)};
+    std::vector<Document> found;
+    for (const FoundScan &scan : searchScans(*m_db, tags, numbers))
+        found.push_back(Document{scan.link, scan.date, scan.description, scan.fname, scan.location});
+    return found;
+}
+
+Outcome<DocumentId> Archive::fileDocument(const DocumentDraft &draft)
+{
+    if (const std::optional<Problem> refused = draftProblem(draft, true))
+        return *refused;
+    const QString location = draft.date.toString(QStringLiteral("MMyy"));
+    const Outcome<QString> month = ArchiveFolder(m_dataFolder).monthFolder(location, true);
+    if (!month)
+        return month.problem();
+    const QString stamp = clock::now().toString(QStringLiteral("MMddyyHHmmss"));
+    StagedFile pdf(*month + QLatin1Char('/') + stamp + QStringLiteral("_new")
+                   + QString::number(g_provisionalNames.fetchAndAddRelaxed(1)) + QStringLiteral(".pdf"));
+    if (const std::optional<Problem> failed = stageCopy(pdf, draft.pdf))
+        return *failed;
+    return writing<DocumentId>([&]() -> Outcome<DocumentId> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        if (const std::optional<Problem> gone = missingTag(draft.tags))
+            return *gone;
+        const Outcome<qint32> link = newRecordNumber();
+        if (!link)
+            return link.problem();
+        const QString fileName = stamp + QLatin1Char('_') + QString::number(*link) + QStringLiteral(".pdf");
+        m_db->execute(sql::insertScan, {*link, draft.description, dateNumber(draft.date), fileName, location});
+        addTagged(*link, draft.tags);
+        reach(Step::RowsWritten);
+        pdf.retarget(*month + QLatin1Char('/') + fileName);
+        QString error;
+        if (!pdf.placeNew(&error))
+            return Problem{Problem::Kind::Disk, error};
+        PlacedFile placed(pdf.target());
+        reach(Step::FilePlaced);
+        transaction.commit();
+        placed.keep();
+        committed();
+        return *link;
+    });
+}
+
+Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDraft &draft)
+{
+    if (const std::optional<Problem> refused = draftProblem(draft, false))
+        return *refused;
+    const ArchiveFolder folder(m_dataFolder);
+    const QFileInfo given(storedPdf);
+    const QString resolved = given.canonicalFilePath();
+    if (resolved.isEmpty() || !given.isFile())
+        return Problem{Problem::Kind::Invalid, QStringLiteral("Cannot find file: ") + shown(storedPdf)};
+    if (!folder.holds(resolved))
+        return Problem{
+            Problem::Kind::OutsideArchive,
+            QStringLiteral("\"%1\" lies outside the data folder \"%2\".").arg(shown(storedPdf), shown(m_dataFolder))};
+    const QFileInfo file(resolved);
+    const QString location = file.dir().dirName();
+    const QString fileName = file.fileName();
+    const Outcome<QString> pdfs = folder.pdfFolder(false);
+    if (!pdfs || QFileInfo(file.absolutePath()).absolutePath() != *pdfs || !isCandidatePdf(fileName))
+        return Problem{Problem::Kind::Invalid,
+                       QStringLiteral("\"%1\" is not a PDF in a month folder under %2.")
+                           .arg(shown(storedPdf), QString::fromLatin1(pdfFolderName))};
+    return writing<DocumentId>([&]() -> Outcome<DocumentId> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        if (const std::optional<Problem> gone = missingTag(draft.tags))
+            return *gone;
+        if (m_db->prepare(QString::fromLatin1(sql::documentNaming.text), {location, fileName}).next())
+            return Problem{Problem::Kind::Duplicate, QStringLiteral("\"%1\" is filed already.").arg(shown(resolved))};
+        const Outcome<qint32> link = newRecordNumber();
+        if (!link)
+            return link.problem();
+        m_db->execute(sql::insertScan, {*link, draft.description, dateNumber(draft.date), fileName, location});
+        addTagged(*link, draft.tags);
+        m_db->execute(sql::forgetDeletedFile, {location, fileName});
+        reach(Step::RowsWritten);
+        transaction.commit();
+        committed();
+        return *link;
+    });
+}
+
+Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
+{
+    const bool newPdf = !draft.pdf.isEmpty();
+    if (const std::optional<Problem> refused = draftProblem(draft, newPdf))
+        return *refused;
+    std::optional<Document> stored;
+    std::optional<StagedFile> pdf;
+    if (newPdf) {
+        stored = document(id);
+        if (!stored)
+            return documentGone(id);
+        const Outcome<QString> target = ArchiveFolder(m_dataFolder).storedFile(stored->folder, stored->fileName, true);
+        if (!target)
+            return target.problem();
+        pdf.emplace(*target);
+        if (const std::optional<Problem> failed = stageCopy(*pdf, draft.pdf))
+            return *failed;
+    }
+    return writing<void>([&]() -> Outcome<void> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        if (const std::optional<Problem> gone = missingTag(draft.tags))
+            return *gone;
+        const QVariantList values{draft.description, dateNumber(draft.date), id};
+        // With a new PDF the row must still name the file that was staged for.
+        QSqlQuery changed = newPdf ? m_db->prepare(QString::fromLatin1(sql::updateDocumentNaming.text),
+                                                   QVariantList(values) << stored->folder << stored->fileName)
+                                   : m_db->prepare(QString::fromLatin1(sql::updateDocument.text), values);
+        if (changed.numRowsAffected() != 1)
+            return documentGone(id);
+        m_db->execute(sql::deleteTaggedOfScan, {id});
+        addTagged(id, draft.tags);
+        reach(Step::RowsWritten);
+        std::optional<ReplacedFile> replaced;
+        if (pdf) {
+            replaced.emplace(pdf->target());
+            QString error;
+            if (!pdf->replaceTarget(&error))
+                return Problem{Problem::Kind::Disk, error};
+            replaced->swapped();
+            reach(Step::FilePlaced);
+        }
+        transaction.commit();
+        if (replaced)
+            replaced->committed();
+        committed();
+        return {};
+    });
+}
+
+Outcome<void> Archive::deleteDocument(DocumentId id)
+{
+    return writing<void>([&]() -> Outcome<void> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        std::optional<Document> stored;
+        {
+            QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::documentOfLink.text), {id});
+            if (query.next())
+                stored = documentOf(query);
+        }
+        if (!stored)
+            return documentGone(id);
+        // Both rows or neither: a half-done delete would leave the document's tags behind.
+        m_db->execute(sql::deleteScan, {id});
+        m_db->execute(sql::deleteTaggedOfScan, {id});
+        if (!stored->folder.isEmpty() && !stored->fileName.isEmpty())
+            m_db->execute(sql::rememberDeletedFile, {stored->folder, stored->fileName});
+        reach(Step::RowsWritten);
+        transaction.commit();
+        committed();
+        return {};
+    });
+}
+
+Outcome<QString> Archive::pdfPath(const Document &document)
+{
+    return ArchiveFolder(m_dataFolder).storedFile(document.folder, document.fileName, false);
+}
+
+int Archive::removeAbandonedFiles()
+{
+    const ArchiveFolder folder(m_dataFolder);
+    QStringList folders{m_dataFolder};
+    if (const Outcome<QString> pdfs = folder.pdfFolder(false); pdfs && QFileInfo(*pdfs).isDir())
+        folders << *pdfs;
+    for (const ArchiveFolder::Month &month : folder.monthFolders())
+        folders << month.path;
+    int removed = 0;
+    for (const QString &path : folders) {
+        const QFileInfoList files = QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+        for (const QFileInfo &file : files) {
+            if (isAbandoned(file) && QFile::remove(file.filePath()))
+                ++removed;
+        }
+    }
+    return removed;
+}
+
+ArchiveCheck Archive::check(const QString &dataFolder)
+{
+    const QString resolved = QFileInfo(dataFolder).canonicalFilePath();
+    const ArchiveFolder folder(resolved);
+    // Files before rows: a document being filed has its PDF in place before its row commits,
+    // so reading the rows second never takes a new document's PDF for unfiled.
+    struct Found
+    {
+        QString key;
+        QString path;
+    };
+    QList<Found> pdfs;
+    for (const ArchiveFolder::Month &month : folder.monthFolders()) {
+        const QStringList names = QDir(month.path).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QString &name : names) {
+            if (isCandidatePdf(name))
+                pdfs << Found{fileKey(month.name, name), month.path + QLatin1Char('/') + name};
+        }
+    }
+
+    Database db;
+    db.open(QDir(resolved.isEmpty() ? dataFolder : resolved).filePath(QString::fromLatin1(databaseFileName)));
+    // An older database that could not be brought up to date has no table of deleted PDFs.
+    const bool remembersDeleted = db.prepare(QString::fromLatin1(sql::deletedFilesTable.text), {}).next();
+    QSet<QString> named;
+    QList<Document> documents;
+    {
+        // One statement, so the documents and the deleted files are read at one moment.
+        QSqlQuery rows = db.prepare(
+            QString::fromLatin1(remembersDeleted ? sql::namedAndDeletedFiles.text : sql::everyDocument.text), {});
+        while (rows.next()) {
+            const Document row = documentOf(rows);
+            named.insert(fileKey(row.folder, row.fileName));
+            if (row.id != 0)
+                documents << row;
+        }
+    }
+
+    ArchiveCheck result;
+    for (const Found &pdf : pdfs) {
+        if (!named.contains(pdf.key))
+            result.unfiledPdfs << pdf.path;
+    }
+    for (const Document &document : documents) {
+        const Outcome<QString> path = folder.storedFile(document.folder, document.fileName, false);
+        if (!path || !QFileInfo(*path).isFile())
+            result.missingPdfs << document;
+    }
+    return result;
+}
+
+} // namespace filora

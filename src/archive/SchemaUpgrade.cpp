@@ -1,0 +1,110 @@
+#include "archive/SchemaUpgrade.h"
+
+#include "archive/TagNames.h"
+#include "store/Catalogue.h"
+#include "store/Database.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace filora {
+
+namespace {
+
+const QString upgradeScript = QStringLiteral(":/sql/indexes.sql");
+const QString foldIndex = QStringLiteral("tags_by_fold");
+
+struct ScriptNames
+{
+    QStringList created;
+    QStringList dropped;
+};
+
+// The names the upgrade script creates and drops, read from the script itself.
+const ScriptNames &scriptNames()
+{
+    static const ScriptNames names = [] {
+        ScriptNames found;
+        const QRegularExpression create(
+            QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?(?:TABLE|INDEX|TRIGGER)\\s+IF\\s+NOT\\s+EXISTS\\s+(\\w+)"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpression drop(QStringLiteral("^DROP\\s+(?:TABLE|INDEX|TRIGGER)\\s+IF\\s+EXISTS\\s+(\\w+)"),
+                                      QRegularExpression::CaseInsensitiveOption);
+        for (const QString &statement : Database::scriptStatements(upgradeScript)) {
+            if (const QRegularExpressionMatch made = create.match(statement); made.hasMatch())
+                found.created << made.captured(1).toLower();
+            else if (const QRegularExpressionMatch gone = drop.match(statement); gone.hasMatch())
+                found.dropped << gone.captured(1).toLower();
+        }
+        return found;
+    }();
+    return names;
+}
+
+bool hasRow(Database &db, const QString &text, const QVariantList &values = {})
+{
+    QSqlQuery query = db.prepare(text, values);
+    return query.next();
+}
+
+qint64 firstValue(Database &db, const QString &text, bool *found = nullptr)
+{
+    QSqlQuery query = db.prepare(text, {});
+    const bool any = query.next() && !query.value(0).isNull();
+    if (found)
+        *found = any;
+    return any ? query.value(0).toLongLong() : 0;
+}
+
+} // namespace
+
+SchemaState inspectSchema(Database &db)
+{
+    SchemaState state;
+    QSet<QString> objects;
+    {
+        QSqlQuery query = db.prepare(QStringLiteral("SELECT name FROM sqlite_master"), {});
+        while (query.next())
+            objects.insert(query.value(0).toString().toLower());
+    }
+    {
+        QSqlQuery query = db.prepare(QStringLiteral("PRAGMA table_info(tags)"), {});
+        while (query.next())
+            state.foldColumn = state.foldColumn
+                || query.value(1).toString().compare(QLatin1String("fold"), Qt::CaseInsensitive) == 0;
+    }
+    state.uniqueFolds = objects.contains(foldIndex);
+    state.missingFolds = state.foldColumn && hasRow(db, QString::fromLatin1(sql::anyTagWithoutFold.text));
+    const ScriptNames &names = scriptNames();
+    state.scriptApplied = std::all_of(names.created.cbegin(), names.created.cend(),
+                                      [&](const QString &name) { return objects.contains(name); })
+        && std::none_of(names.dropped.cbegin(), names.dropped.cend(),
+                        [&](const QString &name) { return objects.contains(name); });
+    bool counted = false;
+    const qint64 counter = firstValue(db, QString::fromLatin1(sql::readCounter.text), &counted);
+    state.counterBelowLinks = counted && counter <= firstValue(db, QString::fromLatin1(sql::highestLink.text));
+    return state;
+}
+
+void upgradeSchema(Database &db)
+{
+    const SchemaState state = inspectSchema(db);
+    if (state.current())
+        return;
+    if (!state.foldColumn)
+        db.execute(QStringLiteral("ALTER TABLE tags ADD COLUMN fold TEXT"), {});
+    // Without the unique index nothing kept the folded names unique, or right: all are made again.
+    if (!state.uniqueFolds)
+        assignFoldedNames(db, FoldScope::Every);
+    else if (state.missingFolds)
+        assignFoldedNames(db, FoldScope::Missing);
+    if (!state.scriptApplied)
+        db.runScript(upgradeScript);
+    if (state.counterBelowLinks)
+        db.execute(sql::advanceCounter, {firstValue(db, QString::fromLatin1(sql::highestLink.text)) + 1});
+}
+
+} // namespace filora

@@ -1,0 +1,27 @@
+#pragma once
+
+namespace filora {
+
+class Database;
+
+// What a database that an earlier version made, or another program changed, lacks; found by
+// reading only, so that an archive needing nothing is opened without the write lock.
+struct SchemaState
+{
+    bool foldColumn = false; // tags.fold
+    bool uniqueFolds = false; // its unique index
+    bool missingFolds = false; // tags without their folded name
+    bool scriptApplied = false; // every table, index and trigger of indexes.sql, none it drops
+    bool counterBelowLinks = false;
+
+    bool current() const { return foldColumn && uniqueFolds && !missingFolds && scriptApplied && !counterBelowLinks; }
+};
+
+SchemaState inspectSchema(Database &db);
+
+// Brings the database up to date inside the caller's write transaction: the folded tag names
+// with their unique index (duplicate names merged into their oldest tag), the indexes, the
+// table of deleted PDFs, and the counter raised above every stored record number.
+void upgradeSchema(Database &db);
+
+} // namespace filora
