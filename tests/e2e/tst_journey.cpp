@@ -5,15 +5,17 @@
 #include "Journey.h"
 
 #include "app/AppWindows.h"
-#include "app/Module1.h"
+#include "app/Application.h"
+#include "archive/Archive.h"
 #include "core/Clock.h"
 #include "core/DateNumber.h"
-#include "support/Fixture.h"
-#include "ui/common/PopupMenu.h"
-#include "ui/common/Program.h"
 #include "pdf/PdfInspect.h"
 #include "scanner/SaneScanner.h"
+#include "support/Fixture.h"
+#include "ui/common/PopupMenu.h"
+#include "ui/document/DocumentDialog.h"
 #include "ui/document/ScanSettingsDialog.h"
+#include "ui/main/MainWindow.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -29,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
@@ -52,8 +55,8 @@ const QString documentMonth = QStringLiteral("0224");
 const QString thisMonth = QStringLiteral("0324");
 const QString description = QStringLiteral("O'Brien's invoice");
 const QString testDevice = QStringLiteral("Noname frontend-tester (test:0)");
-// The scan dialog opens the device afresh for every scan, and the test backend's feeder then
-// holds ten sheets: a feeder scan through the dialog always brings ten pages, never three.
+// The document dialog opens the device afresh for every scan, and the test backend's feeder
+// then holds ten sheets: a feeder scan through the dialog always brings ten pages, never three.
 constexpr int feederPages = 10;
 const ScanSettings feederScan{QStringLiteral("Automatic Document Feeder"), ScanMode::Grey, 75};
 const ScanSettings flatbedScan{QStringLiteral("Flatbed"), ScanMode::Grey, 75};
@@ -72,25 +75,49 @@ Control *control(const QWidget *window, const char *name)
     return found;
 }
 
-void clickToolbar(QWidget *main, const char *name)
+void clickToolbar(QWidget *main, const char *action)
 {
-    auto *action = main->findChild<QAction *>(QLatin1String(name));
-    if (!action)
-        qFatal("the toolbar has no button %s", name);
-    QTest::mouseClick(control<QToolBar>(main, "TB1")->widgetForAction(action), Qt::LeftButton);
+    QTest::mouseClick(control<QToolBar>(main, "toolbar")->widgetForAction(control<QAction>(main, action)),
+                      Qt::LeftButton);
 }
 
-// Types a tag into a window's tag picker and presses Enter.
-void enterTag(QWidget *window, const QString &text)
+// Clicks into a field as a person does before typing; true when the keyboard's focus went there.
+[[nodiscard]] bool clickInto(QWidget *field, QWidget *clicked = nullptr)
 {
-    QLineEdit *edit = control<QComboBox>(window, "cmbTags")->lineEdit();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::mouseClick(clicked ? clicked : field, Qt::LeftButton);
+    if (QApplication::focusWidget() == field)
+        return true;
+    qWarning("the focus is on %s, not on %s",
+             QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing",
+             qPrintable(field->objectName()));
+    return false;
 }
 
-QStringList listedTags(const QWidget *window, const char *grid)
+void type(const QString &text)
 {
-    const auto *tags = control<QTableWidget>(window, grid);
+    QTest::keyClicks(QApplication::focusWidget(), text);
+}
+
+void press(Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget(), key);
+}
+
+// Clicks into a window's tag picker, types a tag and presses Enter. The picker keeps the focus
+// and hands the keys to its line edit; Enter must add the tag there and go no further.
+[[nodiscard]] bool enterTag(QWidget *window, const QString &text)
+{
+    auto *picker = control<QComboBox>(window, "tagPicker");
+    if (!clickInto(picker, picker->lineEdit()))
+        return false;
+    type(text);
+    press(Qt::Key_Return);
+    return true;
+}
+
+QStringList listedTags(const QWidget *window)
+{
+    const auto *tags = control<QTableWidget>(window, "tagList");
     QStringList names;
     for (int row = 0; row < tags->rowCount(); ++row)
         names << tags->item(row, 1)->text();
@@ -102,44 +129,72 @@ void clickCell(QTableWidget *grid, int row, int column)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, column)).center());
 }
 
-// The links of the documents in the results list, in its order.
-QList<qint32> foundLinks(const QWidget *main)
+// The ids of the documents in the results list, in its order.
+QList<DocumentId> foundDocuments(const QWidget *main)
 {
-    const QAbstractItemModel *results = control<QTableView>(main, "fgR")->model();
-    QList<qint32> links;
+    const QAbstractItemModel *results = control<QTableView>(main, "resultsView")->model();
+    QList<DocumentId> ids;
     for (int row = 0; row < results->rowCount(); ++row)
-        links << results->index(row, 4).data().toInt();
-    return links;
+        ids << results->index(row, 4).data().toInt();
+    return ids;
 }
 
 QString resultText(const QWidget *main, int row, int column)
 {
-    return control<QTableView>(main, "fgR")->model()->index(row, column).data().toString();
+    return control<QTableView>(main, "resultsView")->model()->index(row, column).data().toString();
 }
 
 void selectResult(QWidget *main, int row)
 {
-    auto *results = control<QTableView>(main, "fgR");
+    auto *results = control<QTableView>(main, "resultsView");
     const QRect cell = results->visualRect(results->model()->index(row, 1));
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
-// Chooses item n of a popup menu on the screen with the keyboard, as a person would.
-void choose(PopupMenu *menu, int n)
+// The items of a popup menu a person can choose, with the texts of the rest (its title).
+QList<QAction *> choices(const QMenu *menu)
 {
-    menu->setActiveAction(menu->item(n));
-    QTest::keyClick(menu, Qt::Key_Return);
+    QList<QAction *> items;
+    for (QAction *action : menu->actions()) {
+        if (!action->isSeparator() && action->isEnabled())
+            items << action;
+    }
+    return items;
 }
 
-// Scans from the first device of the scan dialog's scanner menu with these settings.
+// Chooses an item of a popup menu on the screen with the mouse, as a person would.
+void choose(QMenu *menu, QAction *item)
+{
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+}
+
+// Once a dialog has closed, the window system hands the keyboard back to the window below it,
+// as a window manager does; offscreen, nothing does.
+[[nodiscard]] bool keyboardBackTo(QWidget *window)
+{
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+// Scans from the first device of the document dialog's scanner menu with these settings.
 void scanWith(QDialog &dialog, const ScanSettings &settings)
 {
-    QTest::mouseClick(control<QToolButton>(&dialog, "cmdScan"), Qt::LeftButton);
-    auto *menu = control<PopupMenu>(&dialog, "Dmnu");
+    QTest::mouseClick(control<QToolButton>(&dialog, "scanButton"), Qt::LeftButton);
+    auto *menu = control<PopupMenu>(&dialog, "popupMenu");
     QTRY_VERIFY(menu->isVisible());
-    QCOMPARE(menu->item(3)->text(), testDevice);
+    const QList<QAction *> devices = choices(menu);
+    QVERIFY(!devices.isEmpty());
+    QCOMPARE(devices.first()->text(), testDevice);
     ScanSettingsDialog::setNextAnswer(settings);
-    choose(menu, 3);
+    choose(menu, devices.first());
+    // The scan's progress window has come and gone.
+    QVERIFY(keyboardBackTo(&dialog));
+}
+
+// The working PDFs lying in Filora's own folder.
+QStringList workingPdfs()
+{
+    return QDir(Application::ownFolder()).entryList({QStringLiteral("current_scan~*.pdf")}, QDir::Files);
 }
 
 } // namespace
@@ -169,13 +224,15 @@ private:
     QString databasePath() const { return m_dataFolder + QStringLiteral("/db.mdb"); }
     QString monthFolder(const QString &month) const { return m_dataFolder + QStringLiteral("/scanned_files/") + month; }
     QString storedPdf() const { return monthFolder(documentMonth) + QLatin1Char('/') + m_fname; }
-    static QString workPdf() { return program().app_data_folder + QStringLiteral("/current_scan.pdf"); }
     QStringList rows(const QString &query) const { return committedRows(databasePath(), query); }
-    static QString preference(const QString &elementPath)
+    QString preference(const QString &elementPath) const
     {
-        return preferenceOnDisk(program().preferencesPath(), elementPath).value_or(QStringLiteral("(missing)"));
+        return preferenceOnDisk(m_application->settings().path(), elementPath).value_or(QStringLiteral("(missing)"));
     }
-    static QWidget *mainWindow() { return shownWindow(QStringLiteral("frmMain")); }
+    static MainWindow *mainWindow() { return qobject_cast<MainWindow *>(shownWindow(QStringLiteral("frmMain"))); }
+    // The main window the start-up sequence has just shown, once it is the active window and its
+    // check of the archive, which it starts as it shows, has ended and found nothing to offer.
+    [[nodiscard]] static bool settled(MainWindow *main, QSignalSpy &checked);
     // The document's scans row as committedRows gives it.
     QString documentRow(const QDate &date) const
     {
@@ -186,17 +243,31 @@ private:
     std::unique_ptr<Fixture> m_fixture;
     std::unique_ptr<SaneScanner> m_scanner;
     std::unique_ptr<AppWindows> m_windows;
+    std::unique_ptr<Application> m_application;
     bool m_brokenJourney = false;
 
     QString m_dataFolder;
     qint32 m_nextLink = 0; // the counter of the new database, as the journey uses it up
-    qint32 m_bills = 0;
-    qint32 m_taxes = 0;
-    qint32 m_document = 0;
-    qint32 m_medical = 0;
+    TagId m_bills = 0;
+    TagId m_taxes = 0;
+    DocumentId m_document = 0;
+    TagId m_medical = 0;
     QString m_fname;
     QByteArray m_storedPdf; // what the stored PDF must hold
 };
+
+bool tst_Journey::settled(MainWindow *main, QSignalSpy &checked)
+{
+    if (!QTest::qWaitForWindowActive(main)) {
+        qWarning("the main window never became the active window");
+        return false;
+    }
+    if (checked.isEmpty() && !checked.wait()) {
+        qWarning("the main window's check of the archive never ended");
+        return false;
+    }
+    return true;
+}
 
 void tst_Journey::initTestCase()
 {
@@ -214,8 +285,10 @@ void tst_Journey::initTestCase()
         QSKIP("SANE's test backend is not installed (libsane1)");
     // The program's own wiring, with the recorders of messages, desktop and folder picker and
     // of the error reports kept: a report fails the journey instead of ending it.
-    m_windows = std::make_unique<AppWindows>(m_scanner.get());
-    program().windows = m_windows.get();
+    m_windows = std::make_unique<AppWindows>(*m_scanner);
+    m_application = std::make_unique<Application>(
+        Seams{m_fixture->messages, m_fixture->desktop, m_fixture->picker, *m_windows});
+    m_windows->setApplication(m_application.get());
 }
 
 void tst_Journey::init()
@@ -245,6 +318,7 @@ void tst_Journey::cleanupTestCase()
             window->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_application.reset();
     m_windows.reset();
     m_scanner.reset();
     clock::setFixed(QDateTime());
@@ -256,19 +330,23 @@ void tst_Journey::firstRunAsksForDataLocation()
     // A machine that has never seen Filora: not even the system's data folder exists yet.
     const QString xdg = QDir(m_fixture->root()).filePath(QStringLiteral("xdg"));
     QVERIFY(QDir(xdg).removeRecursively());
-    Main();
+    m_application->start();
 
-    QCOMPARE(program().app_data_folder, QDir::cleanPath(xdg) + QStringLiteral("/Brenlow"));
-    QVERIFY(QFileInfo(program().app_data_folder).isDir());
+    QCOMPARE(Application::ownFolder(), QDir::cleanPath(xdg) + QStringLiteral("/Brenlow"));
+    QVERIFY(QFileInfo(Application::ownFolder()).isDir());
     // The preferences file holds the empty root element and nothing else.
-    QCOMPARE(preferenceNamesOnDisk(program().preferencesPath()).value_or(QStringList()),
+    QCOMPARE(QFileInfo(m_application->settings().path()).absolutePath(), Application::ownFolder());
+    QCOMPARE(preferenceNamesOnDisk(m_application->settings().path()).value_or(QStringList()),
              QStringList{QStringLiteral("Filora")});
+    QVERIFY(!m_application->archive());
     QWidget *location = shownWindow(QStringLiteral("frmLocateDatabase"));
     QVERIFY(location);
     QVERIFY(!mainWindow());
     QCOMPARE(location->windowTitle(), QStringLiteral("Tell Filora where your data folder is."));
-    QCOMPARE(control<QLabel>(location, "pic1Title")->text(), QStringLiteral("Database Location"));
-    QVERIFY(control<QRadioButton>(location, "opt1")->isChecked());
+    QCOMPARE(control<QLabel>(location, "titleLabel")->text(), QStringLiteral("Database Location"));
+    QVERIFY(control<QRadioButton>(location, "newOption")->isChecked());
+    QVERIFY(QTest::qWaitForWindowActive(location));
+    QCOMPARE(QApplication::focusWidget(), control<QRadioButton>(location, "newOption"));
 }
 
 void tst_Journey::createDataFolder()
@@ -278,21 +356,26 @@ void tst_Journey::createDataFolder()
     const QString documents = QDir(m_fixture->root()).filePath(QStringLiteral("Documents"));
     QVERIFY(QDir().mkpath(documents));
     m_fixture->picker.answers.enqueue(documents);
-    QTest::mouseClick(control<QPushButton>(location, "cmdBrowse1"), Qt::LeftButton);
-    QCOMPARE(control<QLineEdit>(location, "txtLocation")->text(), documents);
-    auto *folderName = control<QLineEdit>(location, "txtFolder");
-    QCOMPARE(location->focusWidget(), folderName);
-    QTest::keyClicks(folderName, QStringLiteral("Filora Data"));
+    QTest::mouseClick(control<QPushButton>(location, "browseLocationButton"), Qt::LeftButton);
+    QCOMPARE(control<QLineEdit>(location, "locationEdit")->text(), documents);
+    // Browsing hands the keyboard on to the folder's name.
+    QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(location, "folderNameEdit"));
+    type(QStringLiteral("Filora Data"));
+    QCOMPARE(control<QLineEdit>(location, "folderNameEdit")->text(), QStringLiteral("Filora Data"));
     const QPointer<QWidget> dialog(location);
-    QTest::mouseClick(control<QPushButton>(location, "cmdSave"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(location, "okButton"), Qt::LeftButton);
     m_dataFolder = documents + QStringLiteral("/Filora Data");
 
-    // The dialog went and the program started again, on the new folder.
-    QTRY_VERIFY(!dialog);
-    QWidget *main = mainWindow();
+    // The program started again, on the new folder: the main window is there at once.
+    MainWindow *main = mainWindow();
     QVERIFY(main);
+    QSignalSpy checked(main, &MainWindow::archiveCheckFinished);
+    QTRY_VERIFY(!dialog);
+    QVERIFY(settled(main, checked));
     QVERIFY(main->isMaximized());
-    QCOMPARE(program().data_folder, m_dataFolder);
+    QCOMPARE(m_application->settings().dataFolder(), m_dataFolder);
+    QVERIFY(m_application->archive());
+    QCOMPARE(m_application->archive()->dataFolder(), m_dataFolder);
     QCOMPARE(preference(QStringLiteral("dblocation")), m_dataFolder);
     // A new archive is the template: empty tables and a counter.
     QVERIFY(rows(QStringLiteral("SELECT link FROM scans")).isEmpty());
@@ -304,11 +387,13 @@ void tst_Journey::createDataFolder()
     QVERIFY(m_nextLink >= 1);
     QVERIFY(QFileInfo(monthFolder(thisMonth)).isDir());
     // First run's filter: the last six months, no tag, nothing found.
-    QVERIFY(!control<QCheckBox>(main, "chkDates")->isChecked());
-    QCOMPARE(control<QDateEdit>(main, "dtFrom")->date(), QDate(2023, 9, 15));
-    QCOMPARE(control<QDateEdit>(main, "dtTo")->date(), now.date());
-    QVERIFY(listedTags(main, "fgL").isEmpty());
-    QVERIFY(foundLinks(main).isEmpty());
+    QVERIFY(!control<QCheckBox>(main, "allDates")->isChecked());
+    QCOMPARE(control<QDateEdit>(main, "fromDate")->date(), QDate(2023, 9, 15));
+    QCOMPARE(control<QDateEdit>(main, "toDate")->date(), now.date());
+    QVERIFY(listedTags(main).isEmpty());
+    QVERIFY(foundDocuments(main).isEmpty());
+    // The window opens with the keyboard on the tag picker.
+    QCOMPARE(QApplication::focusWidget(), control<QComboBox>(main, "tagPicker"));
 }
 
 void tst_Journey::fileFirstDocument()
@@ -316,45 +401,63 @@ void tst_Journey::fileFirstDocument()
     QWidget *main = mainWindow();
     QVERIFY(main);
     // The filter's first tag is typed in: a tag that does not exist yet is made at once.
-    enterTag(main, QStringLiteral("Bills"));
+    QVERIFY(enterTag(main, QStringLiteral("Bills")));
     m_bills = m_nextLink++;
     QCOMPARE(rows(QStringLiteral("SELECT link, Description FROM tags")), QStringList{number(m_bills) + "|Bills"});
-    QCOMPARE(listedTags(main, "fgL"), QStringList{QStringLiteral("Bills")});
-    QVERIFY(foundLinks(main).isEmpty());
+    QCOMPARE(listedTags(main), QStringList{QStringLiteral("Bills")});
+    QVERIFY(foundDocuments(main).isEmpty());
 
     m_taxes = m_nextLink++;
     m_document = m_nextLink++;
     m_fname = QStringLiteral("031524143005_") + number(m_document) + QStringLiteral(".pdf");
+    QString workPdf;
     WhenModal filing(QStringLiteral("frmScanNew"), [&](QDialog &dialog) {
-        auto *scanLabel = control<QLabel>(&dialog, "lblScan");
-        auto *view = control<QToolButton>(&dialog, "cmdView");
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *scanLabel = control<QLabel>(&dialog, "scanLabel");
+        auto *view = control<QToolButton>(&dialog, "viewButton");
         QCOMPARE(scanLabel->text(), QStringLiteral("Scan"));
         QVERIFY(!view->isEnabled());
+        // The dialog's own working PDF, in Filora's folder under a name no other dialog has.
+        workPdf = qobject_cast<DocumentDialog *>(&dialog)->workingPdfPath();
+        QCOMPARE(QFileInfo(workPdf).absolutePath(), Application::ownFolder());
+        QVERIFY2(QRegularExpression(QStringLiteral("^current_scan~[^~]+~%1~\\d+\\.pdf$")
+                                        .arg(QCoreApplication::applicationPid()))
+                     .match(QFileInfo(workPdf).fileName())
+                     .hasMatch(),
+                 qPrintable(workPdf));
+        QVERIFY(workingPdfs().isEmpty());
 
         scanWith(dialog, feederScan);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(pdfPageCount(workPdf()), feederPages);
+        QCOMPARE(workingPdfs(), QStringList{QFileInfo(workPdf).fileName()});
+        QCOMPARE(pdfPageCount(workPdf), feederPages);
         QCOMPARE(scanLabel->text(), QStringLiteral("Re-Scan"));
         QTest::mouseClick(view, Qt::LeftButton);
-        QCOMPARE(m_fixture->desktop.openedFiles, QStringList{workPdf()});
+        QCOMPARE(m_fixture->desktop.openedFiles, QStringList{workPdf});
 
-        control<QDateEdit>(&dialog, "dt")->setDate(documentDate);
-        QTest::keyClicks(control<QLineEdit>(&dialog, "txtDescription"), description);
-        enterTag(&dialog, QStringLiteral("bills")); // the filter's tag, in another case
-        enterTag(&dialog, QStringLiteral("Taxes")); // a new one, stored at once
-        QCOMPARE(listedTags(&dialog, "fg1"), (QStringList{QStringLiteral("Bills"), QStringLiteral("Taxes")}));
+        control<QDateEdit>(&dialog, "dateEdit")->setDate(documentDate);
+        QVERIFY(clickInto(control<QLineEdit>(&dialog, "descriptionEdit")));
+        type(description);
+        QCOMPARE(control<QLineEdit>(&dialog, "descriptionEdit")->text(), description);
+        QVERIFY(enterTag(&dialog, QStringLiteral("bills"))); // the filter's tag, in another case
+        QVERIFY(enterTag(&dialog, QStringLiteral("Taxes"))); // a new one, stored at once
+        // Enter added the tags and did not press the default button.
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(listedTags(&dialog), (QStringList{QStringLiteral("Bills"), QStringLiteral("Taxes")}));
         QCOMPARE(rows(QStringLiteral("SELECT link, Description FROM tags ORDER BY link")),
                  (QStringList{number(m_bills) + "|Bills", number(m_taxes) + "|Taxes"}));
-        m_storedPdf = fileBytes(workPdf());
-        QTest::mouseClick(control<QPushButton>(&dialog, "cmdSave"), Qt::LeftButton);
+        QVERIFY(rows(QStringLiteral("SELECT link FROM scans")).isEmpty());
+        m_storedPdf = fileBytes(workPdf);
+        QTest::mouseClick(control<QPushButton>(&dialog, "saveButton"), Qt::LeftButton);
     });
-    clickToolbar(main, "New");
+    clickToolbar(main, "newAction");
     QVERIFY(filing.acted());
     if (QTest::currentTestFailed())
         return;
 
     QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(keyboardBackTo(main));
     // One document row, one row per tag, and the counter past the document's number.
     QCOMPARE(rows(QStringLiteral("SELECT link, description, date, fname, location FROM scans")),
              QStringList{documentRow(documentDate)});
@@ -365,9 +468,11 @@ void tst_Journey::fileFirstDocument()
     QCOMPARE(QDir(monthFolder(documentMonth)).entryList(QDir::Files), QStringList{m_fname});
     QCOMPARE(fileBytes(storedPdf()), m_storedPdf);
     QCOMPARE(pdfPageCount(storedPdf()), feederPages);
-    QVERIFY(!QFileInfo::exists(workPdf()));
+    // The dialog's working PDF went with it.
+    QVERIFY(!QFileInfo::exists(workPdf));
+    QVERIFY(workingPdfs().isEmpty());
     // The main window searched again at once.
-    QCOMPARE(foundLinks(main), QList<qint32>{m_document});
+    QCOMPARE(foundDocuments(main), QList<DocumentId>{m_document});
     QCOMPARE(resultText(main, 0, 1), description);
     QCOMPARE(resultText(main, 0, 2), m_fname);
     // The filter is kept in memory: it reaches the file when the main window closes.
@@ -379,19 +484,19 @@ void tst_Journey::foundByEitherTag()
 {
     QWidget *main = mainWindow();
     QVERIFY(main);
-    QCOMPARE(foundLinks(main), QList<qint32>{m_document});
-    clickCell(control<QTableWidget>(main, "fgL"), 0, 0);
-    QVERIFY(listedTags(main, "fgL").isEmpty());
-    QVERIFY(foundLinks(main).isEmpty());
+    QCOMPARE(foundDocuments(main), QList<DocumentId>{m_document});
+    clickCell(control<QTableWidget>(main, "tagList"), 0, 0);
+    QVERIFY(listedTags(main).isEmpty());
+    QVERIFY(foundDocuments(main).isEmpty());
     // A tag typed in another case is the stored one, not a new tag.
-    enterTag(main, QStringLiteral("taxes"));
-    QCOMPARE(listedTags(main, "fgL"), QStringList{QStringLiteral("Taxes")});
+    QVERIFY(enterTag(main, QStringLiteral("taxes")));
+    QCOMPARE(listedTags(main), QStringList{QStringLiteral("Taxes")});
     QCOMPARE(rows(QStringLiteral("SELECT link FROM tags")).size(), 2);
-    QCOMPARE(foundLinks(main), QList<qint32>{m_document});
+    QCOMPARE(foundDocuments(main), QList<DocumentId>{m_document});
     // Carrying both tags of the filter, it is listed once.
-    enterTag(main, QStringLiteral("Bills"));
-    QCOMPARE(listedTags(main, "fgL"), (QStringList{QStringLiteral("Taxes"), QStringLiteral("Bills")}));
-    QCOMPARE(foundLinks(main), QList<qint32>{m_document});
+    QVERIFY(enterTag(main, QStringLiteral("Bills")));
+    QCOMPARE(listedTags(main), (QStringList{QStringLiteral("Taxes"), QStringLiteral("Bills")}));
+    QCOMPARE(foundDocuments(main), QList<DocumentId>{m_document});
 }
 
 void tst_Journey::foundWithinDateRangeOnly_data()
@@ -414,26 +519,26 @@ void tst_Journey::foundWithinDateRangeOnly()
     QFETCH(bool, found);
     QWidget *main = mainWindow();
     QVERIFY(main);
-    control<QDateEdit>(main, "dtFrom")->setDate(from);
-    control<QDateEdit>(main, "dtTo")->setDate(to);
-    auto *all = control<QCheckBox>(main, "chkDates");
+    control<QDateEdit>(main, "fromDate")->setDate(from);
+    control<QDateEdit>(main, "toDate")->setDate(to);
+    auto *all = control<QCheckBox>(main, "allDates");
     if (all->isChecked() != allDates)
         QTest::mouseClick(all, Qt::LeftButton);
     QCOMPARE(all->isChecked(), allDates);
-    QCOMPARE(foundLinks(main), found ? QList<qint32>{m_document} : QList<qint32>());
+    QCOMPARE(foundDocuments(main), found ? QList<DocumentId>{m_document} : QList<DocumentId>());
 }
 
 void tst_Journey::filterSurvivesRestart()
 {
-    QWidget *main = mainWindow();
+    MainWindow *main = mainWindow();
     QVERIFY(main);
     // The filter to remember: both tags, February, not all dates.
     const QDate from(2024, 2, 1);
     const QDate to(2024, 2, 29);
-    control<QDateEdit>(main, "dtFrom")->setDate(from);
-    control<QDateEdit>(main, "dtTo")->setDate(to);
-    control<QCheckBox>(main, "chkDates")->setChecked(false);
-    QCOMPARE(foundLinks(main), QList<qint32>{m_document});
+    control<QDateEdit>(main, "fromDate")->setDate(from);
+    control<QDateEdit>(main, "toDate")->setDate(to);
+    control<QCheckBox>(main, "allDates")->setChecked(false);
+    QCOMPARE(foundDocuments(main), QList<DocumentId>{m_document});
 
     const QPointer<QWidget> closing(main);
     QVERIFY(main->close());
@@ -446,19 +551,21 @@ void tst_Journey::filterSurvivesRestart()
     const QString stored = QStringLiteral("tagprofiles/filoraloadfilter/Tag");
     QCOMPARE(preference(stored + number(m_bills)), QStringLiteral("1"));
     QCOMPARE(preference(stored + number(m_taxes)), QStringLiteral("1"));
-    // So did the scan dialog's place on the screen, kept in memory since it first opened.
+    // So did the document dialog's place on the screen, kept in memory since it first opened.
     QVERIFY(preference(QStringLiteral("frmScanNewTop")) != QStringLiteral("(missing)"));
     QVERIFY(preference(QStringLiteral("frmScanNewLeft")) != QStringLiteral("(missing)"));
 
-    Main();
+    m_application->start();
     main = mainWindow();
     QVERIFY(main);
-    QVERIFY(!control<QCheckBox>(main, "chkDates")->isChecked());
-    QCOMPARE(control<QDateEdit>(main, "dtFrom")->date(), from);
-    QCOMPARE(control<QDateEdit>(main, "dtTo")->date(), to);
+    QSignalSpy checked(main, &MainWindow::archiveCheckFinished);
+    QVERIFY(settled(main, checked));
+    QVERIFY(!control<QCheckBox>(main, "allDates")->isChecked());
+    QCOMPARE(control<QDateEdit>(main, "fromDate")->date(), from);
+    QCOMPARE(control<QDateEdit>(main, "toDate")->date(), to);
     // Restored in the picker's order, not in the order they were added.
-    QCOMPARE(listedTags(main, "fgL"), (QStringList{QStringLiteral("Bills"), QStringLiteral("Taxes")}));
-    QCOMPARE(foundLinks(main), QList<qint32>{m_document});
+    QCOMPARE(listedTags(main), (QStringList{QStringLiteral("Bills"), QStringLiteral("Taxes")}));
+    QCOMPARE(foundDocuments(main), QList<DocumentId>{m_document});
 }
 
 void tst_Journey::editDocument()
@@ -467,40 +574,53 @@ void tst_Journey::editDocument()
     QVERIFY(main);
     selectResult(main, 0);
     m_medical = m_nextLink++;
+    QString workPdf;
     WhenModal editing(QStringLiteral("frmScanNew"), [&](QDialog &dialog) {
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
         // The stored document comes in once the dialog is on the screen.
-        auto *text = control<QLineEdit>(&dialog, "txtDescription");
+        auto *text = control<QLineEdit>(&dialog, "descriptionEdit");
         QTRY_COMPARE(text->text(), description);
-        auto *date = control<QDateEdit>(&dialog, "dt");
+        auto *date = control<QDateEdit>(&dialog, "dateEdit");
         QCOMPARE(date->date(), documentDate);
-        QCOMPARE(listedTags(&dialog, "fg1"), (QStringList{QStringLiteral("Bills"), QStringLiteral("Taxes")}));
-        QCOMPARE(control<QLabel>(&dialog, "lblScan")->text(), QStringLiteral("Re-Scan"));
+        QCOMPARE(listedTags(&dialog), (QStringList{QStringLiteral("Bills"), QStringLiteral("Taxes")}));
+        QCOMPARE(control<QLabel>(&dialog, "scanLabel")->text(), QStringLiteral("Re-Scan"));
+        workPdf = qobject_cast<DocumentDialog *>(&dialog)->workingPdfPath();
 
         date->setDate(editedDate);
-        clickCell(control<QTableWidget>(&dialog, "fg1"), 0, 0);
-        enterTag(&dialog, QStringLiteral("Medical"));
-        QCOMPARE(listedTags(&dialog, "fg1"), (QStringList{QStringLiteral("Taxes"), QStringLiteral("Medical")}));
+        clickCell(control<QTableWidget>(&dialog, "tagList"), 0, 0);
+        QVERIFY(enterTag(&dialog, QStringLiteral("Medical")));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(listedTags(&dialog), (QStringList{QStringLiteral("Taxes"), QStringLiteral("Medical")}));
 
         scanWith(dialog, flatbedScan);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(pdfPageCount(workPdf()), 1);
+        QCOMPARE(pdfPageCount(workPdf), 1);
         // With a stored and a new scan, View asks which of them to open.
-        QTest::mouseClick(control<QToolButton>(&dialog, "cmdView"), Qt::LeftButton);
-        auto *menu = control<PopupMenu>(&dialog, "Dmnu");
+        QTest::mouseClick(control<QToolButton>(&dialog, "viewButton"), Qt::LeftButton);
+        auto *menu = control<PopupMenu>(&dialog, "popupMenu");
         QTRY_VERIFY(menu->isVisible());
-        QCOMPARE(menu->item(1)->text(), QStringLiteral("Which document do you want to open ?"));
-        QCOMPARE(menu->item(4)->text(), QStringLiteral("The scan on file."));
-        choose(menu, 4);
+        const QList<QAction *> lines = menu->actions();
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(lines.first()->text(), QStringLiteral("Which document do you want to open ?"));
+        QAction *onFile = nullptr;
+        for (QAction *item : choices(menu)) {
+            if (item->text() == QLatin1String("The scan on file."))
+                onFile = item;
+        }
+        QVERIFY(onFile);
+        choose(menu, onFile);
         QCOMPARE(m_fixture->desktop.openedFiles, QStringList{storedPdf()});
-        m_storedPdf = fileBytes(workPdf());
-        QTest::mouseClick(control<QPushButton>(&dialog, "cmdSave"), Qt::LeftButton);
+        m_storedPdf = fileBytes(workPdf);
+        QTest::mouseClick(control<QPushButton>(&dialog, "saveButton"), Qt::LeftButton);
     });
-    clickToolbar(main, "Edit");
+    clickToolbar(main, "editAction");
     QVERIFY(editing.acted());
     if (QTest::currentTestFailed())
         return;
 
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(keyboardBackTo(main));
     // The new date in the same row; its file keeps its name and folder.
     QCOMPARE(rows(QStringLiteral("SELECT link, description, date, fname, location FROM scans")),
              QStringList{documentRow(editedDate)});
@@ -513,20 +633,20 @@ void tst_Journey::editDocument()
     QCOMPARE(fileBytes(storedPdf()), m_storedPdf);
     QCOMPARE(pdfPageCount(storedPdf()), 1);
     QVERIFY(QDir(monthFolder(thisMonth)).entryList(QDir::Files).isEmpty());
-    QVERIFY(!QFileInfo::exists(workPdf()));
+    QVERIFY(!QFileInfo::exists(workPdf));
+    QVERIFY(workingPdfs().isEmpty());
 
     // The filter still asks for February, which the document has left ...
-    QVERIFY(foundLinks(main).isEmpty());
+    QVERIFY(foundDocuments(main).isEmpty());
     // ... it is found by its new date and its new tag, and no longer by the tag it lost.
-    control<QDateEdit>(main, "dtTo")->setDate(QDate(2024, 3, 31));
-    QCOMPARE(foundLinks(main), QList<qint32>{m_document});
+    control<QDateEdit>(main, "toDate")->setDate(QDate(2024, 3, 31));
+    QCOMPARE(foundDocuments(main), QList<DocumentId>{m_document});
     QCOMPARE(resultText(main, 0, 0), QLocale().toString(editedDate, QLocale::ShortFormat));
-    auto *tags = control<QTableWidget>(main, "fgL");
-    QCOMPARE(listedTags(main, "fgL"), (QStringList{QStringLiteral("Bills"), QStringLiteral("Taxes")}));
-    clickCell(tags, 1, 0);
-    QVERIFY(foundLinks(main).isEmpty());
-    enterTag(main, QStringLiteral("Medical"));
-    QCOMPARE(foundLinks(main), QList<qint32>{m_document});
+    QCOMPARE(listedTags(main), (QStringList{QStringLiteral("Bills"), QStringLiteral("Taxes")}));
+    clickCell(control<QTableWidget>(main, "tagList"), 1, 0);
+    QVERIFY(foundDocuments(main).isEmpty());
+    QVERIFY(enterTag(main, QStringLiteral("Medical")));
+    QCOMPARE(foundDocuments(main), QList<DocumentId>{m_document});
     m_fixture->desktop.openedFiles.clear();
 }
 
@@ -535,9 +655,9 @@ void tst_Journey::locateAndOpen()
     QWidget *main = mainWindow();
     QVERIFY(main);
     selectResult(main, 0);
-    clickToolbar(main, "Locate File");
+    clickToolbar(main, "locateAction");
     QCOMPARE(m_fixture->desktop.shownFiles, QStringList{storedPdf()});
-    clickToolbar(main, "Open File");
+    clickToolbar(main, "openAction");
     QCOMPARE(m_fixture->desktop.openedFiles, QStringList{storedPdf()});
 }
 
@@ -548,32 +668,35 @@ void tst_Journey::deleteDocument()
     RecordingMessages &messages = m_fixture->messages;
     selectResult(main, 0);
     messages.answers.enqueue(Messages::Answer::No);
-    clickToolbar(main, "Delete");
+    clickToolbar(main, "deleteAction");
     QCOMPARE(messages.shown.size(), 1);
     QCOMPARE(messages.shown[0].icon, Messages::Icon::Question);
     QCOMPARE(messages.shown[0].title, QStringLiteral("IMPORTANT !"));
     QCOMPARE(messages.shown[0].text, QStringLiteral("Are you sure you want to continue? There is NO UNDO !"));
     QCOMPARE(messages.shown[0].buttons, Messages::Buttons::YesNo);
     messages.clear();
-    QCOMPARE(foundLinks(main), QList<qint32>{m_document});
+    QCOMPARE(foundDocuments(main), QList<DocumentId>{m_document});
     QCOMPARE(rows(QStringLiteral("SELECT link FROM scans")), QStringList{number(m_document)});
 
     messages.answers.enqueue(Messages::Answer::Yes);
-    clickToolbar(main, "Delete");
+    clickToolbar(main, "deleteAction");
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("Are you sure you want to continue? There is NO UNDO !")});
     messages.clear();
-    QVERIFY(foundLinks(main).isEmpty());
+    QVERIFY(foundDocuments(main).isEmpty());
     QVERIFY(rows(QStringLiteral("SELECT link FROM scans")).isEmpty());
     QVERIFY(rows(QStringLiteral("SELECT scan FROM tagged")).isEmpty());
     QCOMPARE(rows(QStringLiteral("SELECT link FROM tags")).size(), 3);
-    // Deleting forgets the document; its file stays where it was.
+    // Deleting forgets the document; its file stays where it was, remembered as deleted, so that
+    // no check of the archive offers it for filing again.
     QCOMPARE(fileBytes(storedPdf()), m_storedPdf);
+    QCOMPARE(rows(QStringLiteral("SELECT location, fname FROM deleted_files")),
+             QStringList{documentMonth + QLatin1Char('|') + m_fname});
     // Every tag and every date finds nothing now.
-    QTest::mouseClick(control<QWidget>(main, "Label1"), Qt::LeftButton);
-    QCOMPARE(listedTags(main, "fgL").size(), 3);
-    QTest::mouseClick(control<QCheckBox>(main, "chkDates"), Qt::LeftButton);
-    QVERIFY(control<QCheckBox>(main, "chkDates")->isChecked());
-    QVERIFY(foundLinks(main).isEmpty());
+    QTest::mouseClick(control<QWidget>(main, "addAllLink"), Qt::LeftButton);
+    QCOMPARE(listedTags(main).size(), 3);
+    QTest::mouseClick(control<QCheckBox>(main, "allDates"), Qt::LeftButton);
+    QVERIFY(control<QCheckBox>(main, "allDates")->isChecked());
+    QVERIFY(foundDocuments(main).isEmpty());
 
     const QPointer<QWidget> closing(main);
     QVERIFY(main->close());
