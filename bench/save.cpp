@@ -26,6 +26,7 @@
 #include <QSqlQuery>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace filora;
@@ -85,8 +86,16 @@ void prepare(DocumentDialog &w, int run)
     control<QToolButton>(w, "scanButton")->click();
     auto *menu = control<PopupMenu>(w, "popupMenu");
     menu->hide();
+    // The first device, below the menu's title.
+    const QList<QAction *> items = menu->actions();
+    const auto device = std::find_if(items.cbegin(), items.cend(),
+                                     [](const QAction *item) { return !item->isSeparator() && item->isEnabled(); });
+    if (device == items.cend())
+        qFatal("the scanner menu lists no device");
     ScanSettingsDialog::setNextAnswer(ScanSettings());
-    menu->actions().at(2)->trigger(); // the first source, below the title and its separator
+    (*device)->trigger();
+    if (!w.hasScan())
+        qFatal("the scan left no working PDF");
 }
 
 qint64 scanCount(Database &db)
@@ -109,9 +118,9 @@ int main(int argc, char **argv)
     test::Fixture fixture;
     // A copy: the cached archive stays as generated.
     const QString data = QDir(fixture.root()).filePath(QStringLiteral("data"));
+    // The archive's database is the template of the copy, which is written safely like any new one.
     if (!QDir().mkpath(QDir(data).filePath(QLatin1String(Archive::pdfFolderName)))
-        || !QFile::copy(QDir(dataFolder(archive)).filePath(QLatin1String(Archive::databaseFileName)),
-                        QDir(data).filePath(QLatin1String(Archive::databaseFileName))))
+        || !Archive::create(data, QDir(dataFolder(archive)).filePath(QLatin1String(Archive::databaseFileName))))
         qFatal("cannot copy the archive's database");
     fixture.settings.setDataFolder(data);
     const std::unique_ptr<Archive> copy = Archive::open(data);
