@@ -1,27 +1,30 @@
-// Saving a new document through the real scan dialog: a 2 MB working PDF and three tags, into a
-// copy of an archive's database, beside the bare copy of the same file.
+// Saving a new document through the real document dialog: a 2 MB working PDF and three tags,
+// into a copy of an archive's database, beside the bare copy of the same file.
 // filora-bench-save <cache folder> <documents>
 #include "Archive.h"
 #include "Measure.h"
 #include "Pdf.h"
 
+#include "archive/Archive.h"
 #include "core/Clock.h"
 #include "core/StagedFile.h"
 #include "scanner/Scanner.h"
 #include "store/Database.h"
 #include "support/Fixture.h"
 #include "ui/common/PopupMenu.h"
-#include "ui/common/Program.h"
+#include "ui/document/DocumentDialog.h"
 #include "ui/document/ScanSettingsDialog.h"
-#include "ui/scan/frmScanNew.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -66,23 +69,24 @@ T *control(const QWidget &window, const char *name)
 {
     T *found = window.findChild<T *>(QString::fromLatin1(name));
     if (!found)
-        qFatal("the scan dialog lacks %s", name);
+        qFatal("the document dialog lacks %s", name);
     return found;
 }
 
 // A new document dated within the archive, with three of its tags and a scan in the working PDF.
-void prepare(frmScanNew &w, int run)
+void prepare(DocumentDialog &w, int run)
 {
-    control<QDateEdit>(w, "dt")->setDate(lastDate().addDays(-run));
-    control<QLineEdit>(w, "txtDescription")->setText(QStringLiteral("Benchmark document %1").arg(run));
+    control<QDateEdit>(w, "dateEdit")->setDate(lastDate().addDays(-run));
+    control<QLineEdit>(w, "descriptionEdit")->setText(QStringLiteral("Benchmark document %1").arg(run));
     for (const int rank : {1, 20, 300}) {
-        control<QComboBox>(w, "cmbTags")->setEditText(tagDescription(rank));
-        w.cmdAdd_Click();
+        control<QComboBox>(w, "tagPicker")->setEditText(tagDescription(rank));
+        control<QToolButton>(w, "addTagButton")->click();
     }
-    w.cmdScan_Click();
-    control<PopupMenu>(w, "Dmnu")->hide();
+    control<QToolButton>(w, "scanButton")->click();
+    auto *menu = control<PopupMenu>(w, "popupMenu");
+    menu->hide();
     ScanSettingsDialog::setNextAnswer(ScanSettings());
-    w.Dmnu_ItemClick(3); // the first source
+    menu->actions().at(2)->trigger(); // the first source, below the title and its separator
 }
 
 qint64 scanCount(Database &db)
@@ -103,16 +107,14 @@ int main(int argc, char **argv)
     const auto &[spec, archive] = *found;
 
     test::Fixture fixture;
-    Program &p = program();
     // A copy: the cached archive stays as generated.
-    p.data_folder = QDir(fixture.root()).filePath(QStringLiteral("data"));
-    const QString path = QDir(p.data_folder).filePath(QStringLiteral("db.mdb"));
-    if (!QDir().mkpath(QDir(p.data_folder).filePath(QStringLiteral("scanned_files")))
-        || !QFile::copy(QDir(dataFolder(archive)).filePath(QStringLiteral("db.mdb")), path))
+    const QString data = QDir(fixture.root()).filePath(QStringLiteral("data"));
+    if (!QDir().mkpath(QDir(data).filePath(QLatin1String(Archive::pdfFolderName)))
+        || !QFile::copy(QDir(dataFolder(archive)).filePath(QLatin1String(Archive::databaseFileName)),
+                        QDir(data).filePath(QLatin1String(Archive::databaseFileName))))
         qFatal("cannot copy the archive's database");
-    p.prefs.root().setChildText(QStringLiteral("dblocation"), p.data_folder);
-    p.db = std::make_unique<Database>();
-    p.db->open(path);
+    fixture.settings.setDataFolder(data);
+    const std::unique_ptr<Archive> copy = Archive::open(data);
 
     const QByteArray pdf = makePdf(pdfBytes);
     FileScanner scanner(pdf);
@@ -123,19 +125,20 @@ int main(int argc, char **argv)
             qFatal("cannot write the source PDF");
     }
 
-    const qint64 before = scanCount(*p.db);
+    const qint64 before = scanCount(copy->database());
     constexpr int runs = 15;
     std::vector<double> ours;
     std::vector<double> reference;
     bool saved = true;
     for (int run = 0; run <= runs; ++run) {
         clock::setFixed(QDateTime(lastDate(), QTime(12, 0, run)));
-        p.scan_to_edit = -1;
-        frmScanNew w(&scanner);
+        DocumentDialog w(*copy, fixture.settings, fixture.seams(), scanner, fixture.ownFolder(), {}, nullptr);
         prepare(w, run);
-        const double save = elapsedMs([&] { saved = w.save_me() && saved; });
-        const QString copy = QDir(fixture.root()).filePath(QStringLiteral("copy%1.pdf").arg(run));
-        const double bare = elapsedMs([&] { saved = QFile::copy(source, copy) && saved; });
+        auto *saveAndNew = control<QPushButton>(w, "saveAndNewButton");
+        const double save = elapsedMs([&] { saveAndNew->click(); });
+        saved = w.hasSaved() && saved;
+        const QString copyPath = QDir(fixture.root()).filePath(QStringLiteral("copy%1.pdf").arg(run));
+        const double bare = elapsedMs([&] { saved = QFile::copy(source, copyPath) && saved; });
         // The first run only warms the caches.
         if (run > 0) {
             ours.push_back(save);
@@ -144,10 +147,11 @@ int main(int argc, char **argv)
     }
     clock::setFixed(QDateTime());
 
-    const bool complete = saved && scanCount(*p.db) == before + runs + 1 && fixture.sink.reports.isEmpty()
+    const bool complete = saved && scanCount(copy->database()) == before + runs + 1 && fixture.sink.reports.isEmpty()
         && fixture.messages.shown.isEmpty();
     if (!complete) {
-        std::fprintf(stderr, "a save failed:\n%s\n", qPrintable(fixture.sink.reports.join(QLatin1Char('\n'))));
+        std::fprintf(stderr, "a save failed:\n%s\n%s\n", qPrintable(fixture.sink.reports.join(QLatin1Char('\n'))),
+                     qPrintable(fixture.messages.texts().join(QLatin1Char('\n'))));
         return 1;
     }
     const double oursMs = median(ours);

@@ -41,7 +41,9 @@ bool AppWindows::showDocument(QWidget *parent, const DocumentRequest &request)
     Application &app = *m_application;
     DocumentDialog dialog(*app.archive(), app.settings(), app.seams(), m_scanner, Application::ownFolder(), request,
                           parent);
-    return dialog.exec() == QDialog::Accepted;
+    dialog.exec();
+    // "Save & New" saves and stays open, so a dialog closed by Cancel may have saved too.
+    return dialog.hasSaved();
 }
 
 void AppWindows::showTagMaintenance(QWidget *parent)

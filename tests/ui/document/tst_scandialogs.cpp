@@ -1,8 +1,8 @@
 #include "pdf/PdfInspect.h"
 
 #include "scanner/SaneScanner.h"
+#include "archive/WorkingPdf.h"
 #include "support/Fixture.h"
-#include "ui/common/Program.h"
 #include "ui/document/ScanProgressDialog.h"
 #include "ui/document/ScanRunner.h"
 #include "ui/document/ScanSettingsDialog.h"
@@ -131,10 +131,11 @@ private slots:
     void failureBecomesMessage();
 
 private:
-    QString workPdf() const { return program().app_data_folder + QStringLiteral("/current_scan.pdf"); }
+    QString workPdf() const { return m_workingPdf->path(); }
+    PrefsElement preferences() { return m_fixture->settings.document().root(); }
     ScanRunner::Result run(const ScannerDevice &device = testDevice)
     {
-        return ScanRunner(*m_scanner, program().prefs.root(), m_parent.get()).run(device, workPdf());
+        return ScanRunner(*m_scanner, preferences(), m_parent.get()).run(device, workPdf());
     }
     // Opens a device to set its options; the test backend keeps them for the runner's opening.
     bool openDevice(const QString &name)
@@ -145,6 +146,7 @@ private:
     }
 
     std::unique_ptr<Fixture> m_fixture;
+    std::unique_ptr<WorkingPdf> m_workingPdf;
     std::unique_ptr<SaneScanner> m_scanner;
     std::unique_ptr<QWidget> m_parent;
     bool m_haveSane = false;
@@ -163,6 +165,7 @@ void tst_ScanDialogs::initTestCase()
 void tst_ScanDialogs::init()
 {
     m_fixture = std::make_unique<Fixture>();
+    m_workingPdf = std::make_unique<WorkingPdf>(m_fixture->ownFolder());
     m_parent = std::make_unique<QWidget>();
     if (!needsScanner(QTest::currentTestFunction()))
         return;
@@ -177,6 +180,7 @@ void tst_ScanDialogs::cleanup()
     ScanSettingsDialog::clearNextAnswer();
     m_scanner.reset();
     m_parent.reset();
+    m_workingPdf.reset();
     m_fixture.reset();
 }
 
@@ -288,7 +292,7 @@ void tst_ScanDialogs::scanWritesThePdf()
 
 void tst_ScanDialogs::settingsDialogAnswers()
 {
-    rememberScanSettings(program().prefs.root(), testDevice.name, settings(feeder, ScanMode::Colour, 150));
+    rememberScanSettings(preferences(), testDevice.name, settings(feeder, ScanMode::Colour, 150));
     WhenShown<ScanSettingsDialog> answer([](ScanSettingsDialog &dialog) {
         // It opens on the remembered settings.
         QCOMPARE(control<QComboBox>(dialog, "cmbSource")->currentText(), feeder);
@@ -304,7 +308,7 @@ void tst_ScanDialogs::settingsDialogAnswers()
     QCOMPARE(int(scanned.outcome), int(ScanRunner::Outcome::Written));
     QCOMPARE(scanned.pages, 1);
     QCOMPARE(pdfImages(workPdf()).value(0).bitsPerComponent, 1);
-    QCOMPARE(rememberedScanSettings(program().prefs.root(), testDevice.name), settings(flatbed, ScanMode::LineArt, 75));
+    QCOMPARE(rememberedScanSettings(preferences(), testDevice.name), settings(flatbed, ScanMode::LineArt, 75));
 
     QVERIFY(QFile::remove(workPdf()));
     WhenShown<ScanSettingsDialog> escape(
@@ -329,7 +333,7 @@ void tst_ScanDialogs::cancelledSettingsScanNothing()
     QVERIFY(!progressShown);
     QCOMPARE(fileBytes(workPdf()), earlier);
     // Nothing was chosen, so nothing is remembered.
-    QCOMPARE(rememberedScanSettings(program().prefs.root(), testDevice.name), settings(flatbed, ScanMode::Grey));
+    QCOMPARE(rememberedScanSettings(preferences(), testDevice.name), settings(flatbed, ScanMode::Grey));
 }
 
 void tst_ScanDialogs::settingsRememberedPerDevice()
@@ -337,23 +341,22 @@ void tst_ScanDialogs::settingsRememberedPerDevice()
     const ScanSettings chosen = settings(flatbed, ScanMode::Colour, 75);
     ScanSettingsDialog::setNextAnswer(chosen);
     QCOMPARE(int(run().outcome), int(ScanRunner::Outcome::Written));
-    QCOMPARE(rememberedScanSettings(program().prefs.root(), testDevice.name), chosen);
-    QCOMPARE(rememberedScanSettings(program().prefs.root(), otherDevice.name), ScanSettings());
+    QCOMPARE(rememberedScanSettings(preferences(), testDevice.name), chosen);
+    QCOMPARE(rememberedScanSettings(preferences(), otherDevice.name), ScanSettings());
 
     // Unknown choices fall back to what the device offers, and that is remembered.
     ScanSettingsDialog::setNextAnswer(settings(QStringLiteral("Transparency unit"), ScanMode::LineArt, 333));
     QCOMPARE(int(run(otherDevice).outcome), int(ScanRunner::Outcome::Written));
-    QCOMPARE(rememberedScanSettings(program().prefs.root(), otherDevice.name), settings(flatbed, ScanMode::LineArt, 300));
-    QCOMPARE(rememberedScanSettings(program().prefs.root(), testDevice.name), chosen);
+    QCOMPARE(rememberedScanSettings(preferences(), otherDevice.name), settings(flatbed, ScanMode::LineArt, 300));
+    QCOMPARE(rememberedScanSettings(preferences(), testDevice.name), chosen);
 
     // They reach the preferences file with the document, under names XML allows.
-    save_localXML();
+    QVERIFY(m_fixture->settings.save());
     const QString file = m_fixture->preferencesFileText();
     QVERIFY2(file.contains(QLatin1String("<device>test:0</device>")), qPrintable(file));
-    PreferencesFile reread;
-    QVERIFY(reread.load(program().preferencesPath()));
-    program().prefs = reread;
-    QCOMPARE(rememberedScanSettings(program().prefs.root(), testDevice.name), chosen);
+    Settings reread(m_fixture->ownFolder());
+    QCOMPARE(reread.load(), Settings::LoadResult::Read);
+    QCOMPARE(rememberedScanSettings(reread.document().root(), testDevice.name), chosen);
 }
 
 void tst_ScanDialogs::cancelWhileScanning_data()
@@ -456,10 +459,10 @@ void tst_ScanDialogs::failureBecomesMessage()
     QVERIFY(setOption(*m_scanner, QStringLiteral("select-fd"), QStringLiteral("yes")));
     QVERIFY(setOption(*m_scanner, QStringLiteral("read-return-value"), status));
     const QString target =
-        missingFolder ? program().app_data_folder + QStringLiteral("/missing/current_scan.pdf") : workPdf();
+        missingFolder ? m_fixture->ownFolder() + QStringLiteral("/missing/current_scan.pdf") : workPdf();
 
     ScanSettingsDialog::setNextAnswer(settings(feeder, ScanMode::Grey));
-    const ScanRunner::Result result = ScanRunner(*m_scanner, program().prefs.root(), m_parent.get()).run(testDevice, target);
+    const ScanRunner::Result result = ScanRunner(*m_scanner, preferences(), m_parent.get()).run(testDevice, target);
     QCOMPARE(int(result.outcome), int(ScanRunner::Outcome::Failed));
     if (missingFolder)
         QVERIFY2(result.message.contains(target), qPrintable(result.message));

@@ -1,0 +1,726 @@
+#include "ui/document/DocumentDialog.h"
+
+#include "core/Clock.h"
+#include "core/Guard.h"
+#include "core/Product.h"
+#include "scanner/Scanner.h"
+#include "settings/Settings.h"
+#include "ui/common/Desktop.h"
+#include "ui/common/DialogLook.h"
+#include "ui/common/Messages.h"
+#include "ui/common/PopupMenu.h"
+#include "ui/common/Twips.h"
+#include "ui/common/WindowPlacement.h"
+#include "ui/document/ScanRunner.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace filora {
+
+namespace {
+
+// Labels of the error report.
+constexpr auto module = "frmScanNew";
+constexpr auto loadProcedure = "Form_Load";
+constexpr auto loadDocumentProcedure = "fill_me";
+constexpr auto clearProcedure = "clr_me";
+constexpr auto scanPanelProcedure = "enb_me";
+constexpr auto pickerProcedure = "pop_me";
+constexpr auto addTagProcedure = "cmdAdd_Click";
+constexpr auto pickerKeyProcedure = "cmbTags_KeyDown";
+constexpr auto tagListProcedure = "fg1_Click";
+constexpr auto menuProcedure = "Dmnu_ItemClick";
+constexpr auto saveOptionsProcedure = "cmdDrop_Click";
+constexpr auto scanButtonProcedure = "cmdScan_Click";
+constexpr auto scanProcedure = "scan_file";
+constexpr auto removeScanProcedure = "del_tmpfile";
+constexpr auto viewProcedure = "cmdView_Click";
+constexpr auto viewChoiceProcedure = "mnu_pdf";
+constexpr auto validateProcedure = "validate_save";
+constexpr auto saveProcedure = "save_me";
+constexpr auto saveButtonProcedure = "cmdSave_Click";
+constexpr auto saveAndNewProcedure = "cmdSave2_Click";
+constexpr auto cancelProcedure = "cmdCancel_Click";
+constexpr auto helpProcedure = "cmdHelp_Click";
+constexpr auto unloadProcedure = "Form_QueryUnload";
+
+constexpr int tagIdRole = Qt::UserRole;
+constexpr int iconColumn = 0;
+constexpr int nameColumn = 1;
+
+QString replaceRefusedText()
+{
+    return QStringLiteral("Cannot replace the old scanned document with your new one. "
+                          "Please ensure that the old scanned document is not open.");
+}
+
+// The stored PDF can be swapped for a new one: its folder takes a new file, and an old file
+// there is not write-protected.
+bool canReplace(const QString &stored)
+{
+    const QFileInfo folder(QFileInfo(stored).absolutePath());
+    if (folder.exists() && !folder.isWritable())
+        return false;
+    const QFileInfo file(stored);
+    return !file.exists() || file.isWritable();
+}
+
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+DocumentDialog::DocumentDialog(Archive &archive, Settings &settings, const Seams &seams, Scanner &scanner,
+                               const QString &ownFolder, const DocumentRequest &request, QWidget *parent)
+    : QDialog(parent)
+    , m_archive(archive)
+    , m_settings(settings)
+    , m_seams(seams)
+    , m_scanner(scanner)
+    , m_workingPdf(ownFolder)
+    , m_removeIcon(removePixmap())
+{
+    // The object name is the key the window's place is stored under.
+    fixDialog(this, QStringLiteral("frmScanNew"), QStringLiteral("New Scan"), 7620, 6150);
+    buildControls();
+    handler(module, loadProcedure, [&] {
+        restorePosition(this, m_settings);
+        refreshPicker();
+        clearDocument();
+        loadRequest(request);
+        connect(&m_scanner, &Scanner::devicesFound, this, &DocumentDialog::onDevicesFound);
+        // A scanner plugged in since an empty discovery is found now.
+        if (!m_scanner.hasDiscovered() || m_scanner.devices().isEmpty())
+            m_scanner.discover();
+        showScannerState();
+        m_descriptionEdit->setFocus();
+    });
+}
+
+void DocumentDialog::buildControls()
+{
+    auto *root = new QVBoxLayout(this);
+    auto *panels = new QHBoxLayout;
+    root->addLayout(panels, 1);
+
+    auto *scanPanel = new QFrame(this);
+    scanPanel->setObjectName(QStringLiteral("scanPanel"));
+    scanPanel->setFrameShape(QFrame::StyledPanel);
+    scanPanel->setFixedWidth(twips::toPixels(1560));
+    auto *scanLayout = new QVBoxLayout(scanPanel);
+    m_scanLabel = new QLabel(scanPanel);
+    m_scanLabel->setObjectName(QStringLiteral("scanLabel"));
+    m_scanLabel->setAlignment(Qt::AlignCenter);
+    QFont bold = m_scanLabel->font();
+    bold.setBold(true);
+    m_scanLabel->setFont(bold);
+    const auto pictureButton = [scanPanel](const QString &name, const QString &tip, const QIcon &icon) {
+        auto *button = new QToolButton(scanPanel);
+        button->setObjectName(name);
+        button->setToolTip(tip);
+        button->setAccessibleName(tip);
+        button->setIcon(icon);
+        button->setIconSize(QSize(48, 48));
+        button->setFixedSize(twips::toPixels(1080), twips::toPixels(1080));
+        return button;
+    };
+    m_scanButton = pictureButton(
+        QStringLiteral("scanButton"), QStringLiteral("Scan"),
+        QIcon::fromTheme(QStringLiteral("scanner"), style()->standardIcon(QStyle::SP_ComputerIcon)));
+    m_viewButton = pictureButton(
+        QStringLiteral("viewButton"), QStringLiteral("View PDF File"),
+        QIcon::fromTheme(QStringLiteral("document-preview"), style()->standardIcon(QStyle::SP_FileDialogContentsView)));
+    scanLayout->addWidget(m_scanLabel);
+    scanLayout->addWidget(m_scanButton, 0, Qt::AlignHCenter);
+    scanLayout->addSpacing(twips::toPixels(240));
+    scanLayout->addWidget(m_viewButton, 0, Qt::AlignHCenter);
+    scanLayout->addStretch();
+    panels->addWidget(scanPanel);
+
+    auto *fieldsPanel = new QFrame(this);
+    fieldsPanel->setObjectName(QStringLiteral("fieldsPanel"));
+    fieldsPanel->setFrameShape(QFrame::StyledPanel);
+    auto *fields = new QGridLayout(fieldsPanel);
+    const auto fieldLabel = [fieldsPanel](const QString &name, const QString &text) {
+        auto *label = new QLabel(text, fieldsPanel);
+        label->setObjectName(name);
+        return label;
+    };
+    QLabel *dateLabel = fieldLabel(QStringLiteral("dateLabel"), QStringLiteral("&Date"));
+    m_dateEdit = new QDateEdit(fieldsPanel);
+    m_dateEdit->setObjectName(QStringLiteral("dateEdit"));
+    m_dateEdit->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    m_dateEdit->setCalendarPopup(true);
+    dateLabel->setBuddy(m_dateEdit);
+    QLabel *descriptionLabel = fieldLabel(QStringLiteral("descriptionLabel"), QStringLiteral("D&escription"));
+    m_descriptionEdit = new QLineEdit(fieldsPanel);
+    m_descriptionEdit->setObjectName(QStringLiteral("descriptionEdit"));
+    m_descriptionEdit->setMaxLength(std::numeric_limits<int>::max());
+    descriptionLabel->setBuddy(m_descriptionEdit);
+    QLabel *tagsLabel = fieldLabel(QStringLiteral("tagsLabel"), QStringLiteral("&Tags"));
+    m_tagPicker = new QComboBox(fieldsPanel);
+    m_tagPicker->setObjectName(QStringLiteral("tagPicker"));
+    m_tagPicker->setEditable(true); // brings a case-blind type-ahead completer over the list
+    m_tagPicker->setInsertPolicy(QComboBox::NoInsert);
+    m_tagPicker->view()->setMinimumWidth(twips::toPixels(2700));
+    m_tagPicker->lineEdit()->setPlaceholderText(QStringLiteral("Enter or Select"));
+    // The picker has the focus and hands the keys to its line edit itself, past any filter there.
+    m_tagPicker->installEventFilter(this);
+    tagsLabel->setBuddy(m_tagPicker);
+    m_addTagButton = new QToolButton(fieldsPanel);
+    m_addTagButton->setObjectName(QStringLiteral("addTagButton"));
+    m_addTagButton->setIcon(addIcon());
+    m_addTagButton->setToolTip(QStringLiteral("Add the tag"));
+    m_addTagButton->setAccessibleName(QStringLiteral("Add the tag"));
+    auto *tagEntry = new QHBoxLayout;
+    tagEntry->addWidget(m_tagPicker, 1);
+    tagEntry->addWidget(m_addTagButton);
+    m_tagList = new QTableWidget(0, 2, fieldsPanel);
+    m_tagList->setObjectName(QStringLiteral("tagList"));
+    m_tagList->horizontalHeader()->hide();
+    m_tagList->verticalHeader()->hide();
+    m_tagList->horizontalHeader()->setStretchLastSection(false);
+    m_tagList->horizontalHeader()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
+    m_tagList->setColumnWidth(iconColumn, twips::toPixels(300));
+    m_tagList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tagList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tagList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tagList->setTabKeyNavigation(false);
+    m_tagList->installEventFilter(this);
+    fields->addWidget(dateLabel, 0, 0);
+    fields->addWidget(m_dateEdit, 0, 1, Qt::AlignLeft);
+    fields->addWidget(descriptionLabel, 1, 0);
+    fields->addWidget(m_descriptionEdit, 1, 1);
+    fields->addWidget(tagsLabel, 2, 0);
+    fields->addLayout(tagEntry, 2, 1);
+    fields->addWidget(m_tagList, 3, 1);
+    fields->setRowStretch(3, 1);
+    panels->addWidget(fieldsPanel, 1);
+
+    auto *buttons = new QHBoxLayout;
+    const auto pushButton = [this](const QString &name, const QString &caption) {
+        auto *button = new QPushButton(caption, this);
+        button->setObjectName(name);
+        return button;
+    };
+    m_helpButton = pushButton(QStringLiteral("helpButton"), QStringLiteral("Help"));
+    m_cancelButton = pushButton(QStringLiteral("cancelButton"), QStringLiteral("&Cancel"));
+    m_saveButton = pushButton(QStringLiteral("saveButton"), QStringLiteral("&Save"));
+    m_saveButton->setDefault(true);
+    m_saveAndNewButton = pushButton(QStringLiteral("saveAndNewButton"), QStringLiteral("Save && &New"));
+    m_saveOptionsButton = new QToolButton(this);
+    m_saveOptionsButton->setObjectName(QStringLiteral("saveOptionsButton"));
+    m_saveOptionsButton->setArrowType(Qt::DownArrow);
+    m_saveOptionsButton->setToolTip(QStringLiteral("Tags after Save & New"));
+    m_saveOptionsButton->setAccessibleName(QStringLiteral("Tags after Save & New"));
+    m_saveOptionsButton->setFixedWidth(twips::toPixels(255));
+    m_saveOptionsButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    auto *saveNew = new QHBoxLayout;
+    saveNew->setSpacing(0);
+    saveNew->addWidget(m_saveAndNewButton);
+    saveNew->addWidget(m_saveOptionsButton);
+    buttons->addWidget(m_helpButton);
+    buttons->addStretch();
+    buttons->addWidget(m_cancelButton);
+    buttons->addWidget(m_saveButton);
+    buttons->addLayout(saveNew);
+    root->addLayout(buttons);
+
+    m_menu = new PopupMenu(this);
+    m_menu->setObjectName(QStringLiteral("popupMenu"));
+
+    setTabOrder(m_scanButton, m_viewButton);
+    setTabOrder(m_viewButton, m_dateEdit);
+    setTabOrder(m_dateEdit, m_descriptionEdit);
+    setTabOrder(m_descriptionEdit, m_tagPicker);
+    setTabOrder(m_tagPicker, m_addTagButton);
+    setTabOrder(m_addTagButton, m_tagList);
+    setTabOrder(m_tagList, m_saveButton);
+    setTabOrder(m_saveButton, m_saveAndNewButton);
+    setTabOrder(m_saveAndNewButton, m_saveOptionsButton);
+    setTabOrder(m_saveOptionsButton, m_cancelButton);
+    setTabOrder(m_cancelButton, m_helpButton);
+
+    auto *help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, &DocumentDialog::onHelpRequested);
+    connect(m_scanButton, &QToolButton::clicked, this, &DocumentDialog::onScanClicked);
+    connect(m_viewButton, &QToolButton::clicked, this, &DocumentDialog::onViewClicked);
+    connect(m_addTagButton, &QToolButton::clicked, this, &DocumentDialog::onAddTagClicked);
+    connect(m_tagList, &QTableWidget::cellClicked, this, &DocumentDialog::onTagListClicked);
+    connect(m_saveOptionsButton, &QToolButton::clicked, this, &DocumentDialog::onSaveOptionsClicked);
+    connect(m_helpButton, &QPushButton::clicked, this, &DocumentDialog::onHelpRequested);
+    connect(m_cancelButton, &QPushButton::clicked, this, &DocumentDialog::onCancelClicked);
+    connect(m_saveButton, &QPushButton::clicked, this, &DocumentDialog::onSaveClicked);
+    connect(m_saveAndNewButton, &QPushButton::clicked, this, &DocumentDialog::onSaveAndNewClicked);
+}
+
+std::optional<DocumentId> DocumentDialog::editedDocument() const
+{
+    if (!m_edited)
+        return std::nullopt;
+    return m_edited->id;
+}
+
+void DocumentDialog::loadRequest(const DocumentRequest &request)
+{
+    guarded(module, loadDocumentProcedure, [&] {
+        if (!request.edit) {
+            m_unfiledPdf = request.unfiledPdf;
+            updateScanPanel();
+            return;
+        }
+        const std::optional<Document> stored = m_archive.document(*request.edit);
+        if (!stored)
+            return;
+        m_edited = stored;
+        if (stored->date.isValid())
+            m_dateEdit->setDate(stored->date);
+        m_descriptionEdit->setText(stored->description);
+        m_tagList->setRowCount(0);
+        const QList<TagId> carried = m_archive.tagsOf(stored->id);
+        for (const TagId id : carried) {
+            // The picker lists every tag, so one it lacks is gone.
+            const int entry = m_tagPicker->findData(id);
+            if (entry >= 0)
+                appendTagRow(Tag{id, m_tagPicker->itemText(entry)});
+        }
+        if (m_tagList->rowCount() > 0)
+            m_tagList->setCurrentCell(0, nameColumn);
+        updateScanPanel();
+        m_descriptionEdit->setFocus();
+        m_descriptionEdit->selectAll();
+    });
+}
+
+void DocumentDialog::clearDocument()
+{
+    guarded(module, clearProcedure, [&] {
+        m_descriptionEdit->clear();
+        m_edited.reset();
+        m_unfiledPdf.clear();
+        removeWorkingPdf();
+        clearPicker();
+        m_dateEdit->setDate(clock::today());
+        if (!m_settings.retainTags())
+            m_tagList->setRowCount(0);
+        updateScanPanel();
+    });
+}
+
+void DocumentDialog::updateScanPanel()
+{
+    guarded(module, scanPanelProcedure, [&] {
+        const bool scanned = m_hasScan || m_edited || !m_unfiledPdf.isEmpty();
+        m_scanLabel->setText(scanned ? QStringLiteral("Re-Scan") : QStringLiteral("Scan"));
+        m_viewButton->setEnabled(scanned);
+    });
+}
+
+void DocumentDialog::refreshPicker()
+{
+    guarded(module, pickerProcedure, [&] {
+        m_tagPicker->clear();
+        const QList<Tag> tags = m_archive.tags();
+        for (const Tag &tag : tags)
+            m_tagPicker->addItem(tag.name, tag.id);
+        clearPicker();
+    });
+}
+
+void DocumentDialog::clearPicker()
+{
+    m_tagPicker->setCurrentIndex(-1);
+    m_tagPicker->clearEditText();
+}
+
+void DocumentDialog::appendTagRow(const Tag &tag)
+{
+    const int row = m_tagList->rowCount();
+    m_tagList->insertRow(row);
+    m_tagList->setItem(row, iconColumn, new QTableWidgetItem(m_removeIcon, QString()));
+    auto *name = new QTableWidgetItem(tag.name);
+    name->setData(tagIdRole, tag.id);
+    m_tagList->setItem(row, nameColumn, name);
+}
+
+int DocumentDialog::tagRow(TagId id) const
+{
+    for (int row = 0; row < m_tagList->rowCount(); ++row) {
+        if (m_tagList->item(row, nameColumn)->data(tagIdRole).value<TagId>() == id)
+            return row;
+    }
+    return -1;
+}
+
+QList<TagId> DocumentDialog::listedTags() const
+{
+    QList<TagId> tags;
+    for (int row = 0; row < m_tagList->rowCount(); ++row)
+        tags << m_tagList->item(row, nameColumn)->data(tagIdRole).value<TagId>();
+    return tags;
+}
+
+void DocumentDialog::onAddTagClicked()
+{
+    handler(module, addTagProcedure, [&] {
+        // As in the main window's filter: blanks around a typed tag are no part of it.
+        const QString text = m_tagPicker->currentText().trimmed();
+        if (text.isEmpty()) {
+            m_seams.messages.error(this, QStringLiteral("Please or select a valid tag in the drop down list."));
+            m_tagPicker->setFocus();
+            return;
+        }
+        const auto showListed = [this](int row) {
+            m_tagList->setCurrentCell(row, nameColumn);
+            m_tagList->scrollToItem(m_tagList->item(row, nameColumn));
+            clearPicker();
+            m_tagPicker->setFocus();
+        };
+        for (int row = 0; row < m_tagList->rowCount(); ++row) {
+            if (m_tagList->item(row, nameColumn)->text().compare(text, Qt::CaseInsensitive) == 0) {
+                showListed(row);
+                return;
+            }
+        }
+        // The picker's type-ahead is case-blind, so a text names an entry whatever its case.
+        const int entry = m_tagPicker->findText(text, Qt::MatchFixedString);
+        if (entry >= 0) {
+            appendTagRow(Tag{m_tagPicker->itemData(entry).value<TagId>(), m_tagPicker->itemText(entry)});
+        } else {
+            const Outcome<Tag> found = m_archive.findOrAddTag(text);
+            if (!found) {
+                m_seams.messages.error(this, found.problem().message);
+                m_tagPicker->setFocus();
+                return;
+            }
+            // The archive folds names further than the picker compares them.
+            if (const int row = tagRow(found->id); row >= 0) {
+                showListed(row);
+                return;
+            }
+            appendTagRow(*found);
+            refreshPicker();
+        }
+        m_tagList->setCurrentCell(0, nameColumn);
+        m_tagList->setColumnWidth(iconColumn, twips::toPixels(300));
+        clearPicker();
+        m_tagPicker->setFocus();
+    });
+}
+
+void DocumentDialog::onTagListClicked(int, int column)
+{
+    if (column == iconColumn)
+        removeTagRow();
+}
+
+void DocumentDialog::removeTagRow()
+{
+    handler(module, tagListProcedure, [&] {
+        if (m_tagList->currentRow() < 0)
+            return;
+        m_tagList->removeRow(m_tagList->currentRow());
+        m_tagPicker->setFocus();
+    });
+}
+
+bool DocumentDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        // Enter in the picker adds the tag; it must not reach the dialog's default button.
+        if (watched == m_tagPicker && isEnter(key)) {
+            handler(module, pickerKeyProcedure, [&] { onAddTagClicked(); });
+            return true;
+        }
+        // The keyboard's way of clicking a row's remove icon.
+        if (watched == m_tagList && key == Qt::Key_Delete && m_tagList->currentRow() >= 0) {
+            removeTagRow();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void DocumentDialog::onSaveOptionsClicked()
+{
+    handler(module, saveOptionsProcedure, [&] {
+        const bool retain = m_settings.retainTags();
+        m_menu->reset(QStringLiteral("After you click 'Save & New...'"));
+        connect(m_menu->addChoice(QStringLiteral("Keep the previous tags"), retain), &QAction::triggered, this,
+                &DocumentDialog::onKeepTagsTriggered);
+        connect(m_menu->addChoice(QStringLiteral("Clear all tags"), !retain), &QAction::triggered, this,
+                &DocumentDialog::onClearTagsTriggered);
+        m_menu->showBelow(m_saveOptionsButton);
+    });
+}
+
+void DocumentDialog::onKeepTagsTriggered()
+{
+    handler(module, menuProcedure, [&] { setRetainTags(true); });
+}
+
+void DocumentDialog::onClearTagsTriggered()
+{
+    handler(module, menuProcedure, [&] { setRetainTags(false); });
+}
+
+void DocumentDialog::setRetainTags(bool retain)
+{
+    m_settings.setRetainTags(retain);
+    QString error;
+    if (!m_settings.save(&error))
+        m_seams.messages.error(this, error);
+}
+
+void DocumentDialog::onDevicesFound()
+{
+    showScannerState();
+}
+
+void DocumentDialog::showScannerState()
+{
+    const bool none = m_scanner.hasDiscovered() && m_scanner.devices().isEmpty();
+    const QString text = none ? QStringLiteral("No scanner found") : QStringLiteral("Scan");
+    m_scanButton->setEnabled(!none);
+    m_scanButton->setText(text);
+    m_scanButton->setToolTip(text);
+    m_scanButton->setAccessibleName(text);
+    if (m_scanner.hasDiscovered() && m_scanMenuPending) {
+        m_scanMenuPending = false;
+        if (!none)
+            onScanClicked();
+    }
+}
+
+void DocumentDialog::onScanClicked()
+{
+    handler(module, scanButtonProcedure, [&] {
+        if (!m_scanner.hasDiscovered()) {
+            m_scanMenuPending = true;
+            return;
+        }
+        showScannerMenu();
+    });
+}
+
+void DocumentDialog::showScannerMenu()
+{
+    m_menu->reset(QStringLiteral("Select which scanner"));
+    const QList<ScannerDevice> devices = m_scanner.devices();
+    for (const ScannerDevice &device : devices) {
+        connect(m_menu->addItem(device.label), &QAction::triggered, this,
+                [this, device] { handler(module, menuProcedure, [&] { scanFrom(device); }); });
+    }
+    m_menu->showBelow(m_scanButton);
+}
+
+void DocumentDialog::scanFrom(const ScannerDevice &device)
+{
+    guarded(module, scanProcedure, [&] {
+        const ScanRunner::Result result =
+            ScanRunner(m_scanner, m_settings.document().root(), this).run(device, m_workingPdf.path());
+        switch (result.outcome) {
+        case ScanRunner::Outcome::Written: m_hasScan = true; break;
+        case ScanRunner::Outcome::Cancelled: break;
+        case ScanRunner::Outcome::Unavailable:
+            // The device's own answer alone would not say which scanner it is about.
+            m_seams.messages.show(
+                this, Messages::Icon::None, QLatin1String(productName),
+                QStringLiteral("The scanner \"%1\" cannot be opened: %2").arg(device.label, result.message),
+                Messages::Buttons::Ok);
+            break;
+        case ScanRunner::Outcome::Failed:
+            m_seams.messages.show(this, Messages::Icon::None, QLatin1String(productName), result.message,
+                                  Messages::Buttons::Ok);
+            break;
+        }
+        updateScanPanel();
+    });
+}
+
+void DocumentDialog::removeWorkingPdf()
+{
+    guarded(module, removeScanProcedure, [&] {
+        // A file a viewer still holds stays until the dialog goes; it is no scan of the next document.
+        m_workingPdf.remove();
+        m_hasScan = false;
+    });
+}
+
+Outcome<QString> DocumentDialog::storedPdf()
+{
+    if (m_edited)
+        return m_archive.pdfPath(*m_edited);
+    return m_unfiledPdf;
+}
+
+void DocumentDialog::openStoredPdf()
+{
+    const Outcome<QString> stored = storedPdf();
+    if (stored)
+        m_seams.desktop.openFile(*stored);
+    else
+        m_seams.messages.error(this, stored.problem().message);
+}
+
+void DocumentDialog::onViewClicked()
+{
+    handler(module, viewProcedure, [&] {
+        const bool onFile = m_edited || !m_unfiledPdf.isEmpty();
+        if (!onFile && m_hasScan)
+            m_seams.desktop.openFile(m_workingPdf.path());
+        else if (onFile && !m_hasScan)
+            openStoredPdf();
+        else if (onFile)
+            showViewChoice();
+    });
+}
+
+void DocumentDialog::showViewChoice()
+{
+    guarded(module, viewChoiceProcedure, [&] {
+        m_menu->reset(QStringLiteral("Which document do you want to open ?"));
+        connect(m_menu->addItem(QStringLiteral("My new scan")), &QAction::triggered, this,
+                &DocumentDialog::onViewScanTriggered);
+        connect(m_menu->addItem(QStringLiteral("The scan on file.")), &QAction::triggered, this,
+                &DocumentDialog::onViewStoredTriggered);
+        m_menu->showBelow(m_viewButton);
+    });
+}
+
+void DocumentDialog::onViewScanTriggered()
+{
+    handler(module, menuProcedure, [&] { m_seams.desktop.openFile(m_workingPdf.path()); });
+}
+
+void DocumentDialog::onViewStoredTriggered()
+{
+    handler(module, menuProcedure, [&] { openStoredPdf(); });
+}
+
+bool DocumentDialog::validateSave()
+{
+    return guarded(module, validateProcedure, [&] {
+        Messages &messages = m_seams.messages;
+        if (m_descriptionEdit->text().isEmpty()) {
+            messages.error(this, QStringLiteral("Please enter a valid description."));
+            m_descriptionEdit->setFocus();
+            return false;
+        }
+        if (m_tagList->rowCount() == 0) {
+            messages.error(this, QStringLiteral("You need to assign at least 1 tag."));
+            m_tagPicker->setFocus();
+            return false;
+        }
+        if (!m_edited && m_unfiledPdf.isEmpty() && !m_hasScan) {
+            messages.error(this, QStringLiteral("You have no scanned document."));
+            return false;
+        }
+        if (m_edited && m_hasScan) {
+            // The old PDF stays until the new one replaces it; here only its replacing is checked.
+            const Outcome<QString> stored = m_archive.pdfPath(*m_edited);
+            if (!stored) {
+                messages.error(this, stored.problem().message);
+                return false;
+            }
+            if (!canReplace(*stored)) {
+                messages.error(this, replaceRefusedText());
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+bool DocumentDialog::save()
+{
+    return guarded(module, saveProcedure, [&] {
+        if (!validateSave())
+            return false;
+        const DocumentDraft draft{m_dateEdit->date(), m_descriptionEdit->text(), listedTags(),
+                                  m_hasScan ? m_workingPdf.path() : QString()};
+        std::optional<Problem> refused;
+        if (m_edited) {
+            if (const Outcome<void> updated = m_archive.updateDocument(m_edited->id, draft); !updated)
+                refused = updated.problem();
+        } else if (!m_hasScan) {
+            if (const Outcome<DocumentId> adopted = m_archive.adoptPdf(m_unfiledPdf, draft); !adopted)
+                refused = adopted.problem();
+        } else if (const Outcome<DocumentId> filed = m_archive.fileDocument(draft); !filed) {
+            refused = filed.problem();
+        }
+        if (refused) {
+            // Everything typed stays, to be saved again once the cause is mended.
+            m_seams.messages.error(this, refused->message);
+            return false;
+        }
+        m_saved = true;
+        return true;
+    });
+}
+
+void DocumentDialog::onSaveClicked()
+{
+    handler(module, saveButtonProcedure, [&] {
+        if (save()) {
+            clearDocument();
+            accept();
+        }
+    });
+}
+
+void DocumentDialog::onSaveAndNewClicked()
+{
+    handler(module, saveAndNewProcedure, [&] {
+        if (save()) {
+            clearDocument();
+            m_descriptionEdit->setFocus();
+        }
+    });
+}
+
+void DocumentDialog::onCancelClicked()
+{
+    handler(module, cancelProcedure, [&] { reject(); });
+}
+
+void DocumentDialog::onHelpRequested()
+{
+    handler(module, helpProcedure,
+            [&] { m_seams.desktop.openUrl(m_settings.webPage(QStringLiteral("/help/index.html"))); });
+}
+
+void DocumentDialog::done(int result)
+{
+    if (!m_closed) {
+        m_closed = true;
+        handler(module, unloadProcedure, [&] {
+            storePosition(this, m_settings);
+            removeWorkingPdf();
+        });
+    }
+    QDialog::done(result);
+}
+
+} // namespace filora
