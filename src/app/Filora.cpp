@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdlib>
+
 namespace filora {
 
 int runFilora(const std::function<void()> &started)
@@ -48,6 +50,10 @@ int runFilora(const std::function<void()> &started)
         status = QApplication::exec();
         // The archive's connection goes before Qt's registry of connections, which outlives no static.
     }
+    // Everything is written. A discovery still waiting inside SANE (a network backend's timeout)
+    // would hold the closed program for seconds; nothing of it is needed any more.
+    if (scanner.isDiscovering())
+        std::_Exit(status);
     return status;
 }
 

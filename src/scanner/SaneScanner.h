@@ -30,6 +30,7 @@ public:
 
     void discover() override;
     bool hasDiscovered() const override { return m_discovered; }
+    bool isDiscovering() const override { return m_discovering; }
     QList<ScannerDevice> devices() const override { return m_devices; }
     void openDevice(const QString &name) override;
     // One scan at a time: a request while one is under way is ignored.

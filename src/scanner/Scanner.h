@@ -25,6 +25,8 @@ public:
     virtual void discover() = 0;
     // True once a discovery has delivered its list.
     virtual bool hasDiscovered() const = 0;
+    // True while a discovery is under way (SANE may be waiting for a network backend's timeout).
+    virtual bool isDiscovering() const { return false; }
     // What the last discovery found, in the order the system lists the devices.
     virtual QList<ScannerDevice> devices() const = 0;
 

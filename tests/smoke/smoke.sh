@@ -50,10 +50,13 @@ cat >"$prefs" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
 <Filora><dblocation>$work/data</dblocation></Filora>
 XML
+cp "$prefs" "$work/prepared.xml"
 result=$(drive 'id=$(timeout 30 xdotool search --sync --onlyvisible --name "^Filora$" | head -n1) &&
                 xdotool windowfocus --sync "$id" key --clearmodifiers alt+x')
 [ "$result" != "driver-failed" ] || fail "the main window did not come up on a prepared data folder"
 [ "$result" = "exit-0" ] || fail "Exit on the main window: expected a clean end, got $result"
 [ -d "$work/data/scanned_files/$(date +%m%y)" ] || fail "the main window made no folder for this month"
-grep -q "<tagprofiles" "$prefs" || fail "closing the main window did not write the preferences"
+# Filora writes the whole file in its own layout when the main window closes.
+cmp -s "$prefs" "$work/prepared.xml" && fail "closing the main window did not write the preferences"
+grep -q "<dblocation>$work/data</dblocation>" "$prefs" || fail "closing the main window lost the data folder"
 echo "smoke test passed"

@@ -449,9 +449,13 @@ void MainWindow::layOut()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     stopArchiveCheck();
-    // The filter is stored with each search; closing writes the whole file. A file that cannot
-    // be written is not reported: the program is going.
-    handler(module, "Form_QueryUnload", [&] { m_settings.save(); });
+    // The filter is stored with each search; closing writes the whole file. The window closes
+    // either way, but a file that could not be written is said, not hidden.
+    handler(module, "Form_QueryUnload", [&] {
+        QString error;
+        if (!m_settings.save(&error))
+            m_seams.messages.error(this, QStringLiteral("Your settings could not be saved. ") + error);
+    });
     event->accept();
 }
 

@@ -3,6 +3,7 @@
 #include "MainWindowTest.h"
 
 #include "core/Clock.h"
+#include "support/SmallDisk.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/Twips.h"
 
@@ -55,6 +56,7 @@ private slots:
     void resizing_minimisedKeepsEverySize();
     void closing_writesThePreferences_data();
     void closing_writesThePreferences();
+    void closing_failedWriteIsSaid();
 
     void maintenanceMenu_items();
     void maintenanceMenu_checkMark_data();
@@ -352,6 +354,37 @@ void TestMainWindow::closing_writesThePreferences()
     QVERIFY(stored.contains(QStringLiteral("<Tag%1>1</Tag%1>").arg(bank)));
     QVERIFY(stored.contains(QStringLiteral("<chkDates>0</chkDates>")));
     QVERIFY(m_fixture->sink.reports.isEmpty());
+}
+
+namespace {
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+void TestMainWindow::closing_failedWriteIsSaid()
+{
+    test::SmallDisk disk(256);
+    if (!disk.isMounted())
+        QSKIP("a small tmpfs needs root");
+    Settings onSmallDisk(disk.path());
+    onSmallDisk.setDataFolder(archive().dataFolder());
+    QVERIFY(onSmallDisk.save());
+    const QByteArray before = fileBytes(onSmallDisk.path());
+    {
+        MainWindow w(archive(), onSmallDisk, m_fixture->seams());
+        QVERIFY(showActive(w));
+        disk.fill();
+        w.close();
+        QVERIFY(!w.isVisible());
+    }
+    QCOMPARE(m_fixture->messages.shown.size(), 1);
+    QVERIFY2(m_fixture->messages.texts().first().startsWith(QStringLiteral("Your settings could not be saved. There is "
+                                                                          "not enough space")),
+             qPrintable(m_fixture->messages.texts().first()));
+    QCOMPARE(fileBytes(onSmallDisk.path()), before);
 }
 
 void TestMainWindow::maintenanceMenu_items()
