@@ -151,7 +151,7 @@ void selectResult(QWidget *main, int row)
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
-// The items of a popup menu a person can choose, with the texts of the rest (its title).
+// The items of a popup menu a person can choose: neither its title nor a separator.
 QList<QAction *> choices(const QMenu *menu)
 {
     QList<QAction *> items;
@@ -168,12 +168,19 @@ void choose(QMenu *menu, QAction *item)
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
 }
 
+// Waits until the window itself is the active one, which has the keyboard. (Qt counts a dialog
+// as active already while the window it belongs to is.)
+[[nodiscard]] bool becomesActive(QWidget *window)
+{
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
 // Once a dialog has closed, the window system hands the keyboard back to the window below it,
 // as a window manager does; offscreen, nothing does.
 [[nodiscard]] bool keyboardBackTo(QWidget *window)
 {
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    return becomesActive(window);
 }
 
 // Scans from the first device of the document dialog's scanner menu with these settings.
@@ -258,7 +265,7 @@ private:
 
 bool tst_Journey::settled(MainWindow *main, QSignalSpy &checked)
 {
-    if (!QTest::qWaitForWindowActive(main)) {
+    if (!becomesActive(main)) {
         qWarning("the main window never became the active window");
         return false;
     }
@@ -345,7 +352,7 @@ void tst_Journey::firstRunAsksForDataLocation()
     QCOMPARE(location->windowTitle(), QStringLiteral("Tell Filora where your data folder is."));
     QCOMPARE(control<QLabel>(location, "titleLabel")->text(), QStringLiteral("Database Location"));
     QVERIFY(control<QRadioButton>(location, "newOption")->isChecked());
-    QVERIFY(QTest::qWaitForWindowActive(location));
+    QVERIFY(becomesActive(location));
     QCOMPARE(QApplication::focusWidget(), control<QRadioButton>(location, "newOption"));
 }
 
@@ -412,7 +419,7 @@ void tst_Journey::fileFirstDocument()
     m_fname = QStringLiteral("031524143005_") + number(m_document) + QStringLiteral(".pdf");
     QString workPdf;
     WhenModal filing(QStringLiteral("frmScanNew"), [&](QDialog &dialog) {
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(becomesActive(&dialog));
         auto *scanLabel = control<QLabel>(&dialog, "scanLabel");
         auto *view = control<QToolButton>(&dialog, "viewButton");
         QCOMPARE(scanLabel->text(), QStringLiteral("Scan"));
@@ -576,7 +583,7 @@ void tst_Journey::editDocument()
     m_medical = m_nextLink++;
     QString workPdf;
     WhenModal editing(QStringLiteral("frmScanNew"), [&](QDialog &dialog) {
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(becomesActive(&dialog));
         // The stored document comes in once the dialog is on the screen.
         auto *text = control<QLineEdit>(&dialog, "descriptionEdit");
         QTRY_COMPARE(text->text(), description);
