@@ -7,7 +7,7 @@
 #include "core/DateNumber.h"
 #include "store/Catalogue.h"
 #include "store/Database.h"
-#include "store/Search.h"
+#include "store/ScanSearch.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -78,8 +78,8 @@ int main(int argc, char **argv)
                     std::printf("      %s\n", qPrintable(line));
             }
             std::size_t rows = 0;
-            const std::optional<DateRange> range =
-                withDates ? std::optional<DateRange>(DateRange{from, to}) : std::nullopt;
+            const std::optional<SearchDates> range =
+                withDates ? std::optional<SearchDates>(SearchDates{from, to}) : std::nullopt;
             const double time = medianMs(5, [&] { rows = searchScans(store, filter.links, range).size(); });
             std::printf("  %-14s %8zu rows %10.2f ms\n", "searchScans", rows, time);
         }
