@@ -5,13 +5,10 @@
 namespace filora {
 
 // A statement of the catalogue. Values are always bound to its placeholders, never joined
-// into the text. A statement that reads one table names it and its key columns, so that the
-// rows of its record set can be edited, added and deleted.
+// into the text.
 struct Statement
 {
     const char *text;
-    const char *table = nullptr;
-    const char *key = nullptr; // key columns, separated by ","
 };
 
 // Every statement the program sends.
@@ -25,21 +22,10 @@ inline constexpr Statement highestLink{
     "coalesce((SELECT max(scan) FROM tagged), 0), coalesce((SELECT max(tag) FROM tagged), 0))"};
 
 inline constexpr Statement insertTag{"INSERT into Tags ([Link], [Description]) VALUES (?, ?)"};
-inline constexpr Statement pickerTags{"Select Description, Link from Tags  order by description"};
-inline constexpr Statement allTags{"Select * from tags", "tags", "link"};
-inline constexpr Statement tagsTable{"Select * from Tags", "tags", "link"};
-inline constexpr Statement tagsByDescription{"Select * from tags order by description", "tags", "link"};
-inline constexpr Statement tagByLink{"Select * from tags where link = ?", "tags", "link"};
-inline constexpr Statement tagByDescription{"Select * from tags where description = ?", "tags", "link"};
-
-inline constexpr Statement taggedOfScan{"Select * from tagged where scan = ?", "tagged", "scan,tag"};
-inline constexpr Statement taggedOfTag{"Select * from tagged where tag = ?", "tagged", "scan,tag"};
 inline constexpr Statement insertTagged{"INSERT INTO tagged (scan, tag) VALUES (?, ?)"};
 
-inline constexpr Statement scanByLink{"Select * from scans where link = ?", "scans", "link"};
 inline constexpr Statement insertScan{
     "INSERT INTO scans ([link], [description], [date], [fname], [location]) VALUES (?, ?, ?, ?, ?)"};
-inline constexpr Statement updateScan{"UPDATE scans SET Description = ?, date = ? WHERE link = ?"};
 inline constexpr Statement deleteScan{"DELETE FROM scans where link = ?"};
 inline constexpr Statement deleteTaggedOfScan{"DELETE FROM tagged where scan = ?"};
 

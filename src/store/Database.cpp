@@ -1,14 +1,12 @@
 #include "store/Database.h"
 
 #include "core/Failure.h"
-#include "store/Recordset.h"
 
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
 
 namespace filora {
@@ -178,11 +176,6 @@ void Database::execute(const QString &text, const QVariantList &values, std::sou
 void Database::execute(const Statement &statement, const QVariantList &values, std::source_location where)
 {
     execute(QString::fromLatin1(statement.text), values, where);
-}
-
-Recordset Database::openRecordset(const Statement &statement, const QVariantList &values, std::source_location where)
-{
-    return Recordset(*this, statement, values, where);
 }
 
 Database::Transaction::Transaction(Database &db, std::source_location where)

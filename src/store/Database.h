@@ -12,8 +12,6 @@
 
 namespace filora {
 
-class Recordset;
-
 // One documents database file. Every failure of the engine becomes a Failure carrying the
 // engine's number and description.
 class Database
@@ -39,10 +37,8 @@ public:
                  std::source_location where = std::source_location::current());
     void execute(const QString &text, const QVariantList &values,
                  std::source_location where = std::source_location::current());
-    Recordset openRecordset(const Statement &statement, const QVariantList &values = {},
-                            std::source_location where = std::source_location::current());
 
-    // A query ready to step through, for the few readers that must not hold all rows at once.
+    // A query run with its bound values, ready to step through.
     QSqlQuery prepare(const QString &text, const QVariantList &values,
                       std::source_location where = std::source_location::current());
 

@@ -4,7 +4,6 @@
 #include "core/Failure.h"
 #include "settings/PreferencesFile.h"
 #include "settings/Settings.h"
-#include "store/Utilities.h"
 #include "support/FailDevice.h"
 #include "support/SmallDisk.h"
 
@@ -35,7 +34,6 @@ private slots:
     void saveReplacesDamagedFile();
     void failedWriteKeepsEarlierFile();
     void elementsAreViews();
-    void formSettings();
     void missingFileIsFirstRun();
 
     // Texts that XML cannot hold as they are.
@@ -198,22 +196,6 @@ void tst_Settings::elementsAreViews()
     QCOMPARE(prefs.toString().count(QStringLiteral("<Tag7")), 1);
     QVERIFY(prefs.root().child(QStringLiteral("missing")).isNull());
     QVERIFY(!prefs.root().hasChild(QStringLiteral("missing")));
-}
-
-// The window positions as the windows still keep them, through the store's helpers.
-void tst_Settings::formSettings()
-{
-    PreferencesFile prefs;
-    QCOMPARE(get_FormSettings(prefs, QStringLiteral("frmTags"), QStringLiteral("Top")), QString());
-    QVERIFY(prefs.root().hasChild(QStringLiteral("frmTagsTop")));
-
-    set_FormSettings(prefs, QStringLiteral("frmScanNew"), QStringLiteral("Left"), QStringLiteral("4680"));
-    QCOMPARE(get_FormSettings(prefs, QStringLiteral("frmScanNew"), QStringLiteral("Left")), QStringLiteral("4680"));
-    QVERIFY(prefs.save(m_path));
-    PreferencesFile again;
-    QVERIFY(again.load(m_path));
-    QCOMPARE(get_FormSettings(again, QStringLiteral("frmScanNew"), QStringLiteral("Left")), QStringLiteral("4680"));
-    QCOMPARE(get_FormSettings(again, QStringLiteral("frmTags"), QStringLiteral("Top")), QString());
 }
 
 void tst_Settings::missingFileIsFirstRun()

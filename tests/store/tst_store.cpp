@@ -1,12 +1,10 @@
-// The database: opening what lies in a data folder without writing, record numbers across
-// programs and above every stored one, record sets, and values that must reach the rows unchanged.
+// The database: opening what lies in a data folder without writing, the template, statements
+// with bound values, transactions, the engine's failures, and record numbers across programs
+// and above every stored one.
 #include "core/Failure.h"
 #include "store/Catalogue.h"
 #include "store/Database.h"
 #include "store/RecordNumber.h"
-#include "store/Recordset.h"
-#include "store/Utilities.h"
-#include "support/TestSeams.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +17,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 using namespace filora;
@@ -33,13 +32,25 @@ QString templatePath()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/dbm.mdb");
 }
 
-// Draws `count` links from a database and prints them, one a line.
+// The first column of a statement's first row; invalid when it has no row.
+QVariant firstValue(Database &db, const QString &text, const QVariantList &values = {})
+{
+    QSqlQuery query = db.prepare(text, values);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+// Draws `count` record numbers from a database, each in a transaction of its own as a program
+// filing one document does, and prints them, one a line.
 int drawLinks(const QString &path, int count)
 {
     Database db;
     db.open(path);
-    for (int i = 0; i < count; ++i)
-        std::printf("%d\n", getNewLink(db));
+    for (int i = 0; i < count; ++i) {
+        Database::Transaction transaction(db);
+        const qint32 link = drawRecordNumber(db);
+        transaction.commit();
+        std::printf("%d\n", link);
+    }
     return 0;
 }
 
@@ -51,7 +62,6 @@ class tst_Store : public QObject
 
 private slots:
     void init();
-    void cleanup();
     void templateHoldsTablesAndCounter();
     void openRefusesWhatIsNoDatabase_data();
     void openRefusesWhatIsNoDatabase();
@@ -59,32 +69,26 @@ private slots:
     void openOnlyReads();
     void recordNumbersStayAboveStoredLinks_data();
     void recordNumbersStayAboveStoredLinks();
-    void linksFollowOneCounter();
-    void counterWithoutRowFails();
+    void failedDrawLeavesNothingBehind_data();
+    void failedDrawLeavesNothingBehind();
     void twoProgramsNeverShareALink();
+    void transactionHoldsWriteLockFromItsStart();
+    void engineFailuresCarryNumberAndDescription_data();
+    void engineFailuresCarryNumberAndDescription();
     void valuesReachRowsUnchanged_data();
     void valuesReachRowsUnchanged();
+    void textsCompareWithoutCase_data();
     void textsCompareWithoutCase();
-    void recordsetEditsAddsAndDeletes();
-    void recordsetDeleteKeepsPosition();
     void searchStatementHasOnePlaceholderPerValue();
 
 private:
     QString freshDatabase();
     std::unique_ptr<QTemporaryDir> m_dir;
-    test::RecordingSink m_sink;
 };
 
 void tst_Store::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_sink = {};
-    errorReport::setSink(&m_sink);
-}
-
-void tst_Store::cleanup()
-{
-    errorReport::setSink(nullptr);
 }
 
 QString tst_Store::freshDatabase()
@@ -101,13 +105,19 @@ void tst_Store::templateHoldsTablesAndCounter()
 {
     Database db;
     db.open(freshDatabase());
-    for (const Statement *statement : {&sql::allTags, &sql::taggedOfTag, &sql::scanByLink}) {
-        Recordset rows = db.openRecordset(*statement, statement == &sql::allTags ? QVariantList{} : QVariantList{1});
-        QCOMPARE(rows.recordCount(), 0);
-    }
-    Recordset counter = db.openRecordset(sql::readCounter);
-    QCOMPARE(counter.recordCount(), 1);
-    QVERIFY(counter.field(QStringLiteral("NewLink")).toInt() >= 1);
+    QStringList objects;
+    QSqlQuery schema = db.prepare(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name"), {});
+    while (schema.next())
+        objects << schema.value(0).toString();
+    QCOMPARE(objects,
+             (QStringList{"comp", "deleted_files", "scans", "scans_by_date_covering", "tagged", "tagged_by_scan",
+                          "tagged_by_tag", "tags", "tags_by_description", "tags_by_fold", "tags_fold_stale"}));
+    for (const QString &table : {QStringLiteral("scans"), QStringLiteral("tags"), QStringLiteral("tagged"),
+                                 QStringLiteral("deleted_files")})
+        QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM ") + table).toInt(), 0);
+    QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM comp")).toInt(), 1);
+    QVERIFY(firstValue(db, QString::fromLatin1(sql::readCounter.text)).toInt() >= 1);
 }
 
 void tst_Store::openRefusesWhatIsNoDatabase_data()
@@ -214,30 +224,43 @@ void tst_Store::recordNumbersStayAboveStoredLinks()
     QCOMPARE(drawRecordNumber(db), expected + 1);
 }
 
-void tst_Store::linksFollowOneCounter()
+void tst_Store::failedDrawLeavesNothingBehind_data()
 {
-    Database db;
-    db.open(freshDatabase());
-    db.execute(QStringLiteral("UPDATE comp SET newlink = 5001"), {});
-    QCOMPARE(getNewLink(db), 5001);
-    QCOMPARE(getNewLink(db), 5002);
-    Recordset counter = db.openRecordset(sql::readCounter);
-    QCOMPARE(counter.field(QStringLiteral("newlink")).toInt(), 5003);
-    QVERIFY(m_sink.reports.isEmpty());
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("no counter row") << "DELETE FROM comp" << 3021 << "No current record.";
+    QTest::newRow("counter at the end") << "UPDATE comp SET newlink = 2147483647" << 6 << "Overflow";
+    QTest::newRow("a stored link at the end") << "INSERT INTO tags (link, Description) VALUES (2147483646, 'x')" << 6
+                                              << "Overflow";
 }
 
-void tst_Store::counterWithoutRowFails()
+void tst_Store::failedDrawLeavesNothingBehind()
 {
+    // The transaction the draw failed in rolls back as it goes, and takes the write lock with it.
+    QFETCH(QString, row);
+    QFETCH(int, number);
+    QFETCH(QString, description);
+    const QString path = freshDatabase();
     Database db;
-    db.open(freshDatabase());
-    db.execute(QStringLiteral("DELETE FROM comp"), {});
-    QVERIFY_THROWS_EXCEPTION(Failure, getNewLink(db));
-    QCOMPARE(m_sink.reports.size(), 1);
-    QVERIFY(m_sink.reports[0].contains(QStringLiteral("Module: Utilities\r\nProcedure: getNewLink\r\n")));
-    QVERIFY(m_sink.reports[0].endsWith(QStringLiteral("No current record. (3021)")));
-    QCOMPARE(db.openRecordset(sql::readCounter).recordCount(), 0);
-    // The failed transaction left nothing locked: the next statement runs.
-    db.execute(sql::insertTag, {7, QStringLiteral("Bills")});
+    db.open(path);
+    db.execute(row, {});
+    const QVariant counter = firstValue(db, QString::fromLatin1(sql::readCounter.text));
+    try {
+        Database::Transaction transaction(db);
+        db.execute(sql::insertTag, {7, QStringLiteral("Bills")});
+        drawRecordNumber(db);
+        QFAIL("drew a record number");
+    } catch (const Failure &f) {
+        QCOMPARE(f.number(), number);
+        QCOMPARE(f.description(), description);
+    }
+    QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM tags WHERE link = 7")).toInt(), 0);
+    QCOMPARE(firstValue(db, QString::fromLatin1(sql::readCounter.text)), counter);
+    Database other;
+    other.open(path);
+    other.execute(QStringLiteral("PRAGMA busy_timeout = 0"), {});
+    other.execute(sql::insertTag, {8, QStringLiteral("Taxes")});
 }
 
 void tst_Store::twoProgramsNeverShareALink()
@@ -265,7 +288,70 @@ void tst_Store::twoProgramsNeverShareALink()
     QCOMPARE(links.size(), 2 * perProgram);
     Database db;
     db.open(path);
-    QCOMPARE(db.openRecordset(sql::readCounter).field(QStringLiteral("newlink")).toInt(), 1 + 2 * perProgram);
+    QCOMPARE(firstValue(db, QString::fromLatin1(sql::readCounter.text)).toInt(), 1 + 2 * perProgram);
+}
+
+void tst_Store::transactionHoldsWriteLockFromItsStart()
+{
+    const QString path = freshDatabase();
+    Database first;
+    first.open(path);
+    Database second;
+    second.open(path);
+    second.execute(QStringLiteral("PRAGMA busy_timeout = 0"), {});
+    {
+        Database::Transaction transaction(first);
+        // Not one statement yet: only a transaction begun IMMEDIATE holds the lock already.
+        try {
+            second.execute(sql::insertTag, {1, QStringLiteral("Bills")});
+            QFAIL("wrote beside a transaction");
+        } catch (const Failure &f) {
+            QCOMPARE(f.number(), 5);
+            QCOMPARE(f.description(), QStringLiteral("database is locked"));
+        }
+        first.execute(sql::insertTag, {2, QStringLiteral("Taxes")});
+        transaction.commit();
+    }
+    second.execute(sql::insertTag, {1, QStringLiteral("Bills")});
+    QCOMPARE(firstValue(second, QStringLiteral("SELECT count(*) FROM tags")).toInt(), 2);
+}
+
+void tst_Store::engineFailuresCarryNumberAndDescription_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<int>("number"); // the engine's extended result code
+    QTest::addColumn<QString>("description");
+    QTest::newRow("syntax") << "SELEC link FROM tags" << QVariantList{} << 1 << "near \"SELEC\": syntax error";
+    QTest::newRow("no such table") << "SELECT link FROM folders" << QVariantList{} << 1 << "no such table: folders";
+    QTest::newRow("record number taken") << QString::fromLatin1(sql::insertTag.text)
+                                         << QVariantList{1, QStringLiteral("Again")} << 1555
+                                         << "UNIQUE constraint failed: tags.link";
+    QTest::newRow("record number 0") << QString::fromLatin1(sql::insertTag.text)
+                                     << QVariantList{0, QStringLiteral("None")} << 275
+                                     << "CHECK constraint failed: link > 0";
+}
+
+void tst_Store::engineFailuresCarryNumberAndDescription()
+{
+    QFETCH(QString, statement);
+    QFETCH(QVariantList, values);
+    QFETCH(int, number);
+    QFETCH(QString, description);
+    Database db;
+    db.open(freshDatabase());
+    db.execute(sql::insertTag, {1, QStringLiteral("Bills")});
+    const int line = __LINE__ + 2; // the report names the caller's line
+    try {
+        db.execute(statement, values);
+        QFAIL("ran");
+    } catch (const Failure &f) {
+        QCOMPARE(f.number(), number);
+        QCOMPARE(f.description(), description);
+        QCOMPARE(f.source(), QStringLiteral("Database"));
+        QCOMPARE(f.line(), line);
+    }
+    QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM tags")).toInt(), 1);
 }
 
 void tst_Store::valuesReachRowsUnchanged_data()
@@ -288,67 +374,34 @@ void tst_Store::valuesReachRowsUnchanged()
     db.open(freshDatabase());
     db.execute(sql::insertTag, {11, text});
     db.execute(sql::insertScan, {12, text, 40079, QStringLiteral("092309143005_12.pdf"), QStringLiteral("0909")});
-    Recordset tag = db.openRecordset(sql::tagByDescription, {text});
-    QCOMPARE(tag.recordCount(), 1);
-    QCOMPARE(tag.text(QStringLiteral("Description")), text);
-    Recordset scan = db.openRecordset(sql::scanByLink, {12});
-    QCOMPARE(scan.text(QStringLiteral("description")), text);
-    QCOMPARE(db.openRecordset(sql::allTags).recordCount(), 1);
+    QCOMPARE(firstValue(db, QStringLiteral("SELECT link FROM tags WHERE Description = ?"), {text}).toInt(), 11);
+    QCOMPARE(firstValue(db, QStringLiteral("SELECT Description FROM tags WHERE link = 11")).toString(), text);
+    QCOMPARE(firstValue(db, QStringLiteral("SELECT description FROM scans WHERE link = 12")).toString(), text);
+    QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM tags")).toInt(), 1);
+    QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM scans")).toInt(), 1);
+}
+
+void tst_Store::textsCompareWithoutCase_data()
+{
+    QTest::addColumn<QString>("column"); // table.column
+    QTest::newRow("tag name") << "tags.Description";
+    QTest::newRow("document description") << "scans.description";
+    QTest::newRow("file name") << "scans.fname";
+    QTest::newRow("folder") << "scans.location";
 }
 
 void tst_Store::textsCompareWithoutCase()
 {
+    QFETCH(QString, column);
     Database db;
     db.open(freshDatabase());
     db.execute(sql::insertTag, {1, QStringLiteral("Taxes")});
-    QCOMPARE(db.openRecordset(sql::tagByDescription, {QStringLiteral("TAXES")}).recordCount(), 1);
-    QCOMPARE(db.openRecordset(sql::tagByDescription, {QStringLiteral("Tax")}).recordCount(), 0);
-}
-
-void tst_Store::recordsetEditsAddsAndDeletes()
-{
-    Database db;
-    db.open(freshDatabase());
-    db.execute(sql::insertTag, {1, QStringLiteral("Bills")});
-    db.execute(sql::insertTag, {2, QStringLiteral("Taxes")});
-    {
-        Recordset tags = db.openRecordset(sql::tagsTable);
-        QVERIFY(tags.findFirst(QStringLiteral("link"), 2));
-        tags.edit();
-        tags.setField(QStringLiteral("Description"), QStringLiteral("Tax returns"));
-        tags.update();
-        tags.addNew();
-        tags.setField(QStringLiteral("link"), 3);
-        tags.setField(QStringLiteral("Description"), QStringLiteral("Medical"));
-        tags.update();
-        QVERIFY(!tags.findFirst(QStringLiteral("link"), 9));
-    }
-    {
-        Recordset one = db.openRecordset(sql::tagByLink, {1});
-        one.deleteCurrent();
-    }
-    Recordset all = db.openRecordset(sql::tagsByDescription);
-    QStringList names;
-    for (; !all.eof(); all.moveNext())
-        names << all.text(QStringLiteral("description"));
-    QCOMPARE(names, (QStringList{QStringLiteral("Medical"), QStringLiteral("Tax returns")}));
-}
-
-void tst_Store::recordsetDeleteKeepsPosition()
-{
-    // Deleting while walking must not skip the row after the deleted one.
-    Database db;
-    db.open(freshDatabase());
-    for (int tag : {1, 2, 3})
-        db.execute(sql::insertTagged, {10, tag});
-    Recordset rows = db.openRecordset(sql::taggedOfScan, {10});
-    for (; !rows.eof(); rows.moveNext()) {
-        if (rows.field(QStringLiteral("tag")).toInt() != 3)
-            rows.deleteCurrent();
-    }
-    Recordset left = db.openRecordset(sql::taggedOfScan, {10});
-    QCOMPARE(left.recordCount(), 1);
-    QCOMPARE(left.field(QStringLiteral("Tag")).toInt(), 3);
+    db.execute(sql::insertScan, {2, QStringLiteral("Taxes"), 40079, QStringLiteral("Taxes"), QStringLiteral("Taxes")});
+    const QString table = column.section(QLatin1Char('.'), 0, 0);
+    const QString count = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(table, column);
+    QCOMPARE(firstValue(db, count, {QStringLiteral("TAXES")}).toInt(), 1);
+    QCOMPARE(firstValue(db, count, {QStringLiteral("taxes")}).toInt(), 1);
+    QCOMPARE(firstValue(db, count, {QStringLiteral("Tax")}).toInt(), 0);
 }
 
 void tst_Store::searchStatementHasOnePlaceholderPerValue()
