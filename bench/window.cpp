@@ -47,7 +47,7 @@ void searchFigures(Session &session, const ArchiveSpec &spec)
                 limit = 250;
             const bool fast = limit == 0 || times.ours < limit;
             const QString target = limit > 0 ? QStringLiteral("<=1.5x, <%1 ms").arg(limit) : QStringLiteral("<=1.5x");
-            emitRow(QStringLiteral("fill_me %1 docs, %2, %3 (%4 found)")
+            emitRow(QStringLiteral("search %1 docs, %2, %3 (%4 found)")
                         .arg(thousands(spec.documents), filter.name,
                              allDates ? QStringLiteral("All Dates") : QStringLiteral("six months"),
                              thousands(session.results())),
