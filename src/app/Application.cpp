@@ -6,6 +6,7 @@
 #include "core/Failure.h"
 #include "core/Guard.h"
 #include "core/Product.h"
+#include "core/StagedFile.h"
 #include "store/Database.h"
 #include "ui/common/Messages.h"
 #include "ui/common/Windows.h"
@@ -57,11 +58,13 @@ void Application::start()
             fail(75, QStringLiteral("Path/File access error"), QStringLiteral("Main"));
         if (m_settings.load() != Settings::LoadResult::Read)
             m_settings.save();
-        WorkingPdf::removeAbandoned(m_folder);
+        removeStagedFilesOfDeadOwners(m_folder);
+        m_recoveredScans += WorkingPdf::recoverAbandoned(m_folder);
         m_archive.reset();
         QString problem;
         if (openArchive(&problem)) {
             m_seams.windows.showMainWindow();
+            reportRecoveredScans();
             return;
         }
         if (!problem.isEmpty())
@@ -90,6 +93,22 @@ bool Application::openArchive(QString *problem)
             : QStringLiteral("Error ") + QString::number(f.number()) + QStringLiteral(": ") + f.description();
         return false;
     }
+}
+
+void Application::reportRecoveredScans()
+{
+    if (m_recoveredScans.isEmpty())
+        return;
+    const QString text = m_recoveredScans.size() == 1
+        ? QLatin1String(productName)
+            + QStringLiteral(" kept a scan that was not saved when it last ended unexpectedly: ")
+            + QDir::toNativeSeparators(m_recoveredScans.first())
+        : QLatin1String(productName) + QStringLiteral(" kept ") + QString::number(m_recoveredScans.size())
+            + QStringLiteral(" scans that were not saved when it last ended unexpectedly, in ")
+            + QDir::toNativeSeparators(WorkingPdf::recoveredFolder(m_folder));
+    m_recoveredScans.clear();
+    m_seams.messages.show(nullptr, Messages::Icon::Information, QLatin1String(productName), text,
+                          Messages::Buttons::Ok);
 }
 
 QString Application::templateDatabase() const

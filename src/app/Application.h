@@ -4,6 +4,7 @@
 #include "ui/common/Seams.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -25,9 +26,10 @@ public:
     Application &operator=(const Application &) = delete;
 
     // The start-up sequence: the crash guard, Filora's folder and preferences, the working
-    // files of programs that died, then the archive of the stored data folder and the main
-    // window, or the data-location dialog when there is no data folder or it cannot be
-    // opened. Runs again after a data folder was chosen.
+    // files of programs that died (their scans kept, the user told once an archive is open),
+    // then the archive of the stored data folder and the main window, or the data-location
+    // dialog when there is no data folder or it cannot be opened. Runs again after a data
+    // folder was chosen.
     void start();
 
     Settings &settings() { return m_settings; }
@@ -43,12 +45,16 @@ private:
     // Opens the stored data folder's archive; false, with the reason for the user in
     // *problem (empty when no data folder is stored), when it cannot.
     bool openArchive(QString *problem);
+    // Tells the user where the scans of a program that died were kept, once.
+    void reportRecoveredScans();
 
     Seams m_seams;
     QString m_folder;
     Settings m_settings;
     std::unique_ptr<Archive> m_archive;
     QString m_templateOverride;
+    // Scans kept at a start and not yet reported: the report waits for an open archive.
+    QStringList m_recoveredScans;
 };
 
 } // namespace filora

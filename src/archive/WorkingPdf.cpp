@@ -3,9 +3,12 @@
 #include "core/StagedFile.h"
 
 #include <QAtomicInteger>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 namespace filora {
 
@@ -14,6 +17,24 @@ namespace {
 const QString prefix = QStringLiteral("current_scan~");
 const QString suffix = QStringLiteral(".pdf");
 QAtomicInteger<quint64> g_number;
+
+// Moves a dead program's scan into `recovered` under the first free name; empty when it stays.
+QString keepScan(const QFileInfo &file, const QString &recovered)
+{
+    if (!QDir().mkpath(recovered))
+        return {};
+    const QString stem = QStringLiteral("scan ") + file.lastModified().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    for (int number = 1;; ++number) {
+        const QString name = number == 1 ? stem + suffix
+                                         : stem + QStringLiteral(" (") + QString::number(number) + QLatin1Char(')') + suffix;
+        const QString target = QDir(recovered).filePath(name);
+        const int failure = moveNoReplace(file.filePath(), target);
+        if (failure == 0)
+            return target;
+        if (failure != EEXIST)
+            return {};
+    }
+}
 
 // The owner a working PDF's name records; none for any other name.
 std::optional<FileOwner> ownerOf(const QString &fileName)
@@ -56,17 +77,33 @@ bool WorkingPdf::remove()
     return !QFileInfo(m_path).exists() || QFile::remove(m_path);
 }
 
-int WorkingPdf::removeAbandoned(const QString &folder)
+QString WorkingPdf::recoveredFolder(const QString &folder)
 {
-    int removed = 0;
+    return QDir(folder).filePath(QStringLiteral("Recovered scans"));
+}
+
+QStringList WorkingPdf::recoverAbandoned(const QString &folder)
+{
+    QStringList kept;
     const QFileInfoList files
         = QDir(folder).entryInfoList({prefix + QStringLiteral("*") + suffix}, QDir::Files | QDir::Hidden);
     for (const QFileInfo &file : files) {
         const std::optional<FileOwner> owner = ownerOf(file.fileName());
-        if (owner && owner->isDeadHere() && QFile::remove(file.filePath()))
-            ++removed;
+        if (!owner || !owner->isDeadHere())
+            continue;
+        if (file.size() == 0) {
+            QFile::remove(file.filePath());
+            continue;
+        }
+        // A scan that cannot move stays where it is, for the next start to try again.
+        if (const QString target = keepScan(file, recoveredFolder(folder)); !target.isEmpty())
+            kept << target;
     }
-    return removed;
+    if (!kept.isEmpty()) {
+        syncFolder(recoveredFolder(folder));
+        syncFolder(folder);
+    }
+    return kept;
 }
 
 } // namespace filora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace filora {
 
@@ -20,9 +21,13 @@ public:
     // Deletes the file; false when it stays (a viewer holds it open on some systems).
     bool remove();
 
-    // Deletes the working PDFs that programs of this host left when they died; a running
-    // program's stay. Returns how many went.
-    static int removeAbandoned(const QString &folder);
+    // "Recovered scans" beside the working PDFs: where the scans of programs that died are kept.
+    static QString recoveredFolder(const QString &folder);
+    // The working PDFs that programs of this host left when they died: one holding a scan moves
+    // to the recovered folder, named after when it was written ("scan 2026-12-18 14-30-05.pdf",
+    // numbered when taken); an empty one goes. A running program's stay. Returns where the kept
+    // scans now lie.
+    static QStringList recoverAbandoned(const QString &folder);
 
 private:
     QString m_path;

@@ -125,6 +125,23 @@ void syncFolder(const QString &folder)
     }
 }
 
+int moveNoReplace(const QString &from, const QString &to)
+{
+    return renameNoReplace(QFile::encodeName(from), QFile::encodeName(to));
+}
+
+int removeStagedFilesOfDeadOwners(const QString &folder)
+{
+    int removed = 0;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &file : files) {
+        const std::optional<FileOwner> owner = ownerOfStagingName(file.fileName());
+        if (owner && owner->isDeadHere() && QFile::remove(file.filePath()))
+            ++removed;
+    }
+    return removed;
+}
+
 StagedFile::StagedFile(QString target)
     : m_target(std::move(target))
 {

@@ -95,4 +95,12 @@ bool copyInto(const QString &source, QIODevice &device, QString *error);
 // Syncs the folder itself, so that a rename into it survives a power cut.
 void syncFolder(const QString &folder);
 
+// Moves a file to a name that must not exist yet: 0, or the system's error number (EEXIST when
+// the name is taken).
+int moveNoReplace(const QString &from, const QString &to);
+
+// Deletes the temporary files in `folder` whose owner died on this host, left by a write that
+// never ended; a running program's stay. Returns how many went.
+int removeStagedFilesOfDeadOwners(const QString &folder);
+
 } // namespace filora

@@ -7,11 +7,13 @@
 #include "support/Fixture.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +32,27 @@ void writeFile(const QString &path, const QByteArray &content)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
         qFatal("cannot write %s", qPrintable(path));
+}
+
+// The pid of a process of this host that has ended.
+qint64 deadPid()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+QString workingName(qint64 pid, int n)
+{
+    return QStringLiteral("current_scan~%1~%2~%3.pdf").arg(FileOwner::self().host).arg(pid).arg(n);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void storePreferences(Fixture &fixture, const QString &dblocation)
@@ -54,7 +77,9 @@ private slots:
     void openDatabaseShowsMainWindow();
     void runningTwiceInstallsGuardOnce();
     void unwritableApplicationFolderIsReported();
-    void abandonedWorkingFilesGoAtStart();
+    void abandonedWorkingFilesAtStart_data();
+    void abandonedWorkingFilesAtStart();
+    void recoveredScansReportedOnceAnArchiveOpens();
 };
 
 void tst_App::firstRunCreatesFolderAndEmptyPreferences()
@@ -195,29 +220,108 @@ void tst_App::unwritableApplicationFolderIsReported()
     QVERIFY(fixture.windows.calls.isEmpty());
 }
 
-// A working PDF of a program that died goes at the next start; a running program's stays.
-void tst_App::abandonedWorkingFilesGoAtStart()
+void tst_App::abandonedWorkingFilesAtStart_data()
 {
+    QTest::addColumn<QList<QByteArray>>("deadFiles");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("one scan") << QList<QByteArray>{"%PDF-1.4 left behind"}
+                              << QStringLiteral("Filora kept a scan that was not saved when it last ended "
+                                                "unexpectedly: %1/scan 2026-12-18 14-30-05.pdf");
+    QTest::newRow("two scans and an empty file")
+        << QList<QByteArray>{"%PDF-1.4 left behind", "", "%PDF-1.4 another"}
+        << QStringLiteral("Filora kept 2 scans that were not saved when it last ended unexpectedly, in %1");
+    QTest::newRow("only an empty file") << QList<QByteArray>{""} << QString();
+}
+
+// At a start, a program of this host that died leaves nothing half written in Filora's folder:
+// its temporary files go, its scans are kept in the recovered folder and the user is told once
+// the archive is open; its empty working files go. A running program's files stay.
+void tst_App::abandonedWorkingFilesAtStart()
+{
+    QFETCH(QList<QByteArray>, deadFiles);
+    QFETCH(QString, message);
     Fixture fixture;
-    const QString folder = fixture.ownFolder();
-    const QString live = folder + QStringLiteral("/current_scan~") + FileOwner::self().host + QLatin1Char('~')
-        + QString::number(FileOwner::self().pid) + QStringLiteral("~1.pdf");
+    const QString dataFolder = fixture.makeDataFolder().dataFolder();
+    fixture.closeArchive();
+    storePreferences(fixture, dataFolder);
+    const QDir folder(fixture.ownFolder());
+    const qint64 self = FileOwner::self().pid;
+    const qint64 dead = deadPid();
+    const QString live = folder.filePath(workingName(self, 1));
     writeFile(live, "%PDF-1.4 mine");
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    waitpid(child, nullptr, 0);
-    const QString dead = folder + QStringLiteral("/current_scan~") + FileOwner::self().host + QLatin1Char('~')
-        + QString::number(child) + QStringLiteral("~1.pdf");
-    writeFile(dead, "%PDF-1.4 left behind");
-    const QString users = folder + QStringLiteral("/current_scan.pdf");
+    const QString liveStaged = folder.filePath(stagingName(workingName(self, 1)));
+    writeFile(liveStaged, "%PDF-1.4 being written");
+    QStringList gone;
+    QList<QByteArray> scans;
+    for (int n = 1; n <= deadFiles.size(); ++n) {
+        const QString path = folder.filePath(workingName(dead, n));
+        writeFile(path, deadFiles.at(n - 1));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2026, 12, 18), QTime(14, 30, 5)), QFileDevice::FileModificationTime));
+        gone << path;
+        if (!deadFiles.at(n - 1).isEmpty())
+            scans << deadFiles.at(n - 1);
+    }
+    const FileOwner deadOwner{FileOwner::self().host, dead};
+    gone << folder.filePath(stagingName(workingName(dead, 1), deadOwner))
+         << folder.filePath(stagingName(QStringLiteral("Filora_Preferences.xml"), deadOwner));
+    writeFile(gone.at(gone.size() - 2), "%PDF-1.4 half a scan");
+    writeFile(gone.last(), "<Filora><dbloc");
+    const QString users = folder.filePath(QStringLiteral("current_scan.pdf"));
     writeFile(users, "%PDF-1.4 of an older version");
 
     Application app(fixture.seams());
     app.start();
+    QCOMPARE(fixture.windows.calls, QStringList{QStringLiteral("MainWindow")});
+    for (const QString &path : std::as_const(gone))
+        QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
     QVERIFY(QFileInfo::exists(live));
-    QVERIFY(!QFileInfo::exists(dead));
+    QVERIFY(QFileInfo::exists(liveStaged));
     QVERIFY(QFileInfo::exists(users));
+    QVERIFY(QFileInfo::exists(app.settings().path()));
+    const QDir recovered(folder.filePath(QStringLiteral("Recovered scans")));
+    QList<QByteArray> kept;
+    for (const QString &name : recovered.entryList(QDir::Files))
+        kept << readFile(recovered.filePath(name));
+    std::sort(kept.begin(), kept.end());
+    std::sort(scans.begin(), scans.end());
+    QCOMPARE(kept, scans);
+    if (message.isEmpty()) {
+        QVERIFY(fixture.messages.shown.isEmpty());
+        return;
+    }
+    QCOMPARE(fixture.messages.shown.size(), 1);
+    const auto &shown = fixture.messages.shown.first();
+    QCOMPARE(shown.text, message.arg(recovered.path()));
+    QCOMPARE(shown.title, QStringLiteral("Filora"));
+    QCOMPARE(shown.icon, Messages::Icon::Information);
+    QCOMPARE(shown.buttons, Messages::Buttons::Ok);
+}
+
+// A scan kept while no archive could open is reported at the start that opens one, and only then.
+void tst_App::recoveredScansReportedOnceAnArchiveOpens()
+{
+    Fixture fixture;
+    const QString kept = QDir(fixture.ownFolder()).filePath(workingName(deadPid(), 1));
+    writeFile(kept, "%PDF-1.4 left behind");
+    Application app(fixture.seams());
+    app.start();
+    QVERIFY(fixture.messages.shown.isEmpty());
+    QCOMPARE(fixture.windows.calls, QStringList{QStringLiteral("DataLocationDialog")});
+
+    const QString dataFolder = fixture.makeDataFolder().dataFolder();
+    fixture.closeArchive();
+    storePreferences(fixture, dataFolder);
+    app.start();
+    QCOMPARE(fixture.messages.texts().size(), 1);
+    QVERIFY2(fixture.messages.texts().first().startsWith(
+                 QStringLiteral("Filora kept a scan that was not saved when it last ended unexpectedly: ")
+                 + fixture.ownFolder() + QStringLiteral("/Recovered scans/scan ")),
+             qPrintable(fixture.messages.texts().first()));
+    app.start();
+    QCOMPARE(fixture.messages.texts().size(), 1);
+    QVERIFY(!QFileInfo::exists(kept));
 }
 
 QTEST_MAIN(tst_App)

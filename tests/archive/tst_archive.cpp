@@ -555,7 +555,9 @@ private slots:
     void checkFindsUnfiledAndMissing();
 
     void workingPdfsNeverShared();
-    void workingPdfsOfDeadProgramsRemoved();
+    void workingPdfsOfDeadPrograms_data();
+    void workingPdfsOfDeadPrograms();
+    void recoveredScansNeverReplaceEachOther();
 
 private:
     Scene scene(const QString &name = QStringLiteral("scene"));
@@ -1353,8 +1355,18 @@ void tst_Archive::workingPdfsNeverShared()
     QVERIFY(second.path().startsWith(prefix));
 }
 
-void tst_Archive::workingPdfsOfDeadProgramsRemoved()
+void tst_Archive::workingPdfsOfDeadPrograms_data()
 {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("a scan is kept") << pdfBytes('s', 4000);
+    QTest::newRow("an empty file goes") << QByteArray();
+}
+
+// A working PDF of a program that died: its scan moves to the recovered folder, named after
+// when it was written; an empty file goes. Nothing else in the folder is touched.
+void tst_Archive::workingPdfsOfDeadPrograms()
+{
+    QFETCH(QByteArray, content);
     const QString folder = m_dir->path();
     const WorkingPdf mine(folder);
     QVERIFY(writeFile(mine.path(), "mine"));
@@ -1363,28 +1375,81 @@ void tst_Archive::workingPdfsOfDeadProgramsRemoved()
     const pid_t child = ::fork();
     if (child == 0) {
         const WorkingPdf theirs(folder);
-        writeFile(theirs.path(), "theirs");
+        writeFile(theirs.path(), content);
         const QByteArray path = QFile::encodeName(theirs.path());
         (void)::write(channel[1], path.constData(), static_cast<size_t>(path.size()));
         ::_exit(0); // dies without cleaning up
     }
     ::close(channel[1]);
-    QByteArray theirs(4096, '\0');
-    theirs.resize(::read(channel[0], theirs.data(), static_cast<size_t>(theirs.size())));
+    QByteArray theirsName(4096, '\0');
+    theirsName.resize(::read(channel[0], theirsName.data(), static_cast<size_t>(theirsName.size())));
     ::close(channel[0]);
     ::waitpid(child, nullptr, 0);
+    const QString theirs = QFile::decodeName(theirsName);
+    QVERIFY(QFileInfo::exists(theirs));
+    {
+        QFile written(theirs);
+        QVERIFY(written.open(QIODevice::ReadWrite));
+        QVERIFY(written.setFileTime(QDateTime(QDate(2026, 12, 18), QTime(14, 30, 5)), QFileDevice::FileModificationTime));
+    }
     const QString elsewhere
         = QDir(folder).filePath(QStringLiteral("current_scan~elsewhere.example~%1~1.pdf").arg(child));
     const QString older = QDir(folder).filePath(QStringLiteral("current_scan.pdf"));
     writeFile(elsewhere, "x");
     writeFile(older, "x");
-    QVERIFY(QFileInfo::exists(QFile::decodeName(theirs)));
 
-    QCOMPARE(WorkingPdf::removeAbandoned(folder), 1);
-    QVERIFY(!QFileInfo::exists(QFile::decodeName(theirs)));
-    QVERIFY(mine.exists());
+    const QStringList kept = WorkingPdf::recoverAbandoned(folder);
+    QVERIFY(!QFileInfo::exists(theirs));
+    const QString recovered = WorkingPdf::recoveredFolder(folder);
+    QCOMPARE(recovered, QDir(folder).filePath(QStringLiteral("Recovered scans")));
+    if (content.isEmpty()) {
+        QVERIFY(kept.isEmpty());
+        QVERIFY(!QFileInfo::exists(recovered));
+    } else {
+        QCOMPARE(kept, QStringList{QDir(recovered).filePath(QStringLiteral("scan 2026-12-18 14-30-05.pdf"))});
+        QCOMPARE(readFile(kept.first()), content);
+    }
+    QCOMPARE(readFile(mine.path()), QByteArray("mine"));
     QVERIFY(QFileInfo::exists(elsewhere));
     QVERIFY(QFileInfo::exists(older));
+    QVERIFY(WorkingPdf::recoverAbandoned(folder).isEmpty());
+}
+
+// Scans written in the same second, and one kept at an earlier start, each keep a name.
+void tst_Archive::recoveredScansNeverReplaceEachOther()
+{
+    const QString folder = m_dir->path();
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const QDateTime written(QDate(2026, 12, 18), QTime(14, 30, 5));
+    const QString recovered = WorkingPdf::recoveredFolder(folder);
+    QVERIFY(QDir().mkpath(recovered));
+    const QString earlier = QDir(recovered).filePath(QStringLiteral("scan 2026-12-18 14-30-05.pdf"));
+    QVERIFY(writeFile(earlier, "earlier"));
+    QSet<QByteArray> scans;
+    for (int n = 1; n <= 3; ++n) {
+        const QString path = QDir(folder).filePath(
+            QStringLiteral("current_scan~%1~%2~%3.pdf").arg(FileOwner::self().host).arg(child).arg(n));
+        const QByteArray scan = pdfBytes(static_cast<char>('a' + n), 100);
+        QVERIFY(writeFile(path, scan));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+        scans << scan;
+    }
+
+    QStringList kept = WorkingPdf::recoverAbandoned(folder);
+    kept.sort();
+    QCOMPARE(kept, (QStringList{QDir(recovered).filePath(QStringLiteral("scan 2026-12-18 14-30-05 (2).pdf")),
+                                QDir(recovered).filePath(QStringLiteral("scan 2026-12-18 14-30-05 (3).pdf")),
+                                QDir(recovered).filePath(QStringLiteral("scan 2026-12-18 14-30-05 (4).pdf"))}));
+    QSet<QByteArray> moved;
+    for (const QString &path : kept)
+        moved << readFile(path);
+    QCOMPARE(moved, scans);
+    QCOMPARE(readFile(earlier), QByteArray("earlier"));
 }
 
 QTEST_GUILESS_MAIN(tst_Archive)

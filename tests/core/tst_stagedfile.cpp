@@ -6,8 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace filora;
 
@@ -50,6 +54,8 @@ private slots:
     void fullDiskKeepsOldFile_data();
     void fullDiskKeepsOldFile();
     void copyIntoFailingDeviceReports();
+    void stagedFilesOfDeadOwnersGo_data();
+    void stagedFilesOfDeadOwnersGo();
 };
 
 void tst_StagedFile::stagingNamesParseBack_data()
@@ -173,6 +179,37 @@ void tst_StagedFile::copyIntoFailingDeviceReports()
     QString error;
     QVERIFY(!copyInto(source, device, &error));
     QVERIFY2(error.contains(QStringLiteral("No space left")), qPrintable(error));
+}
+
+void tst_StagedFile::stagedFilesOfDeadOwnersGo_data()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const FileOwner dead{FileOwner::self().host, child};
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a dead program's scan being written")
+        << stagingName(QStringLiteral("current_scan~h~1~1.pdf"), dead) << true;
+    QTest::newRow("a dead program's preferences") << stagingName(QStringLiteral("Filora_Preferences.xml"), dead) << true;
+    QTest::newRow("this program's") << stagingName(QStringLiteral("Filora_Preferences.xml")) << false;
+    QTest::newRow("another host's")
+        << stagingName(QStringLiteral("Filora_Preferences.xml"), FileOwner{QStringLiteral("elsewhere.example"), child})
+        << false;
+    QTest::newRow("a file of its own") << QStringLiteral("Filora_Preferences.xml") << false;
+    QTest::newRow("an older version's part") << QStringLiteral("current_scan.pdf.part") << false;
+}
+
+void tst_StagedFile::stagedFilesOfDeadOwnersGo()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    writeText(path, "half written");
+    QCOMPARE(removeStagedFilesOfDeadOwners(dir.path()), removed ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(path), !removed);
 }
 
 QTEST_GUILESS_MAIN(tst_StagedFile)
