@@ -662,8 +662,13 @@ bool DocumentDialog::save()
                                   m_hasScan ? m_workingPdf.path() : QString()};
         std::optional<Problem> refused;
         if (m_edited) {
-            if (const Outcome<void> updated = m_archive.updateDocument(m_edited->id, draft); !updated)
-                refused = updated.problem();
+            if (const Outcome<void> updated = m_archive.updateDocument(m_edited->id, draft); !updated) {
+                // A row still there was changed elsewhere, or lost a tag: that is no deletion.
+                if (updated.problem().kind != Problem::Kind::NotFound || m_archive.document(m_edited->id))
+                    refused = updated.problem();
+                else if (!fileDeletedAsNew(draft))
+                    return false;
+            }
         } else if (!m_hasScan) {
             if (const Outcome<DocumentId> adopted = m_archive.adoptPdf(m_unfiledPdf, draft); !adopted)
                 refused = adopted.problem();
@@ -678,6 +683,37 @@ bool DocumentDialog::save()
         m_saved = true;
         return true;
     });
+}
+
+bool DocumentDialog::fileDeletedAsNew(DocumentDraft draft)
+{
+    Messages &messages = m_seams.messages;
+    if (!messages.ask(this, windowTitle(),
+                      QStringLiteral("This document is no longer in the archive; another program may have deleted "
+                                     "it. Do you want to file it as a new document?")))
+        return false;
+    const Document deleted = *m_edited;
+    m_edited.reset();
+    updateScanPanel();
+    if (!m_hasScan) {
+        // Deleting a document leaves its PDF on disk, so it can be filed again.
+        const Outcome<QString> stored = m_archive.pdfPath(deleted);
+        if (!stored || !QFileInfo(*stored).isFile()) {
+            messages.error(this, QStringLiteral("You have no scanned document."));
+            return false;
+        }
+        draft.pdf = *stored;
+    }
+    const Outcome<DocumentId> filed = m_archive.fileDocument(draft);
+    if (filed)
+        return true;
+    if (!m_hasScan) {
+        // The old PDF is the only one the dialog has: the next Save offers it again.
+        m_edited = deleted;
+        updateScanPanel();
+    }
+    messages.error(this, filed.problem().message);
+    return false;
 }
 
 void DocumentDialog::onSaveClicked()

@@ -91,6 +91,9 @@ private:
     Outcome<QString> storedPdf();
     bool validateSave();
     bool save();
+    // The edited document was deleted by another program: offers to file what the dialog holds
+    // as a new document. False when declined (nothing changes) or refused (the reason shown).
+    bool fileDeletedAsNew(DocumentDraft draft);
     void setRetainTags(bool retain);
     // The scan button as the scanner's devices allow: "No scanner found" once a discovery found
     // none. A click while the first discovery runs shows the menu when the devices are known.

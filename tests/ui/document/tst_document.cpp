@@ -416,7 +416,7 @@ private slots:
         QCOMPARE(picker->itemText(1), QStringLiteral("Taxes"));
         QVERIFY(picker->currentText().isEmpty());
         QCOMPARE(picker->lineEdit()->placeholderText(), QStringLiteral("Enter or Select"));
-        QCOMPARE(w->editedDocument(), std::nullopt);
+        QVERIFY(!w->editedDocument());
         QVERIFY(!w->hasScan());
         QVERIFY(!w->hasSaved());
     }
@@ -547,7 +547,7 @@ private slots:
     {
         const auto w = editor(9999);
         showDialog(*w);
-        QCOMPARE(w->editedDocument(), std::nullopt);
+        QVERIFY(!w->editedDocument());
         QVERIFY(descriptionEdit(*w)->text().isEmpty());
         QCOMPARE(scanLabel(*w)->text(), QStringLiteral("Scan"));
         QVERIFY(f->messages.shown.isEmpty());
@@ -1173,13 +1173,17 @@ private slots:
     void editingADocumentDeletedMeanwhile_data()
     {
         QTest::addColumn<bool>("rescanned");
-        QTest::newRow("fields and tags changed") << false;
-        QTest::newRow("re-scanned") << true;
+        QTest::addColumn<bool>("fileAsNew");
+        QTest::newRow("fields and tags changed, kept open") << false << false;
+        QTest::newRow("re-scanned, kept open") << true << false;
+        QTest::newRow("fields and tags changed, filed as new") << false << true;
+        QTest::newRow("re-scanned, filed as new") << true << true;
     }
 
     void editingADocumentDeletedMeanwhile()
     {
         QFETCH(bool, rescanned);
+        QFETCH(bool, fileAsNew);
         const TagId bills = newTag(QStringLiteral("Bills"));
         const DocumentId id = storeDocument(QStringLiteral("before"), QDate(2010, 3, 15), {bills});
         const QString stored = storedPdf(id);
@@ -1188,26 +1192,102 @@ private slots:
         showDialog(*w);
         // Another program deletes the document while the dialog is open.
         QVERIFY(Archive::open(data)->deleteDocument(id).ok());
-        if (rescanned)
+        const QString working = w->workingPdfPath();
+        QByteArray scanned;
+        if (rescanned) {
             scan(*w);
+            scanned = contents(working);
+        }
         typeTag(*w, QStringLiteral("Medical"));
         descriptionEdit(*w)->setText(QStringLiteral("after"));
+        if (fileAsNew)
+            f->messages.answers.enqueue(Messages::Answer::Yes);
+        bool workingWhileAsked = false;
+        f->messages.onShow = [&](const test::RecordingMessages::Shown &) { workingWhileAsked = QFile::exists(working); };
 
         click(*w, "saveButton");
 
         QCOMPARE(f->messages.shown.size(), 1);
-        const QString gone = f->messages.texts().first();
-        QVERIFY2(gone.contains(QStringLiteral("deleted")), qPrintable(gone));
+        const test::RecordingMessages::Shown question = f->messages.shown.first();
+        QCOMPARE(question.icon, Messages::Icon::Question);
+        QCOMPARE(question.buttons, Messages::Buttons::YesNo);
+        QCOMPARE(question.title, QStringLiteral("New Scan"));
+        QCOMPARE(question.text, QStringLiteral("This document is no longer in the archive; another program may have "
+                                               "deleted it. Do you want to file it as a new document?"));
+        QCOMPARE(workingWhileAsked, rescanned);
+        QVERIFY(f->sink.reports.isEmpty());
+        QCOMPARE(contents(stored), storedBytes);
+        QVERIFY(taggedOf(id).isEmpty());
+        const QStringList monthFiles = QDir(month(QStringLiteral("0310"))).entryList(QDir::Files | QDir::Hidden);
+        if (!fileAsNew) {
+            QVERIFY(w->isVisible());
+            QVERIFY(!w->hasSaved());
+            QCOMPARE(w->editedDocument(), std::optional<DocumentId>(id));
+            QCOMPARE(descriptionEdit(*w)->text(), QStringLiteral("after"));
+            QCOMPARE(listedTags(*w), (QStringList{QStringLiteral("Bills"), QStringLiteral("Medical")}));
+            QCOMPARE(w->hasScan(), rescanned);
+            QCOMPARE(QFile::exists(working), rescanned);
+            if (rescanned)
+                QCOMPARE(contents(working), scanned);
+            QVERIFY(documents().isEmpty());
+            QCOMPARE(monthFiles, QStringList{QFileInfo(stored).fileName()});
+            return;
+        }
+        QVERIFY(!w->isVisible());
+        QVERIFY(w->hasSaved());
+        QVERIFY(!QFile::exists(working));
+        QCOMPARE(documents().size(), 1);
+        const DocumentId filed = documents().first();
+        QVERIFY(filed != id);
+        const std::optional<Document> document = archive().document(filed);
+        QVERIFY(document);
+        QCOMPARE(document->description, QStringLiteral("after"));
+        QCOMPARE(document->date, QDate(2010, 3, 15));
+        const QList<Tag> tags = archive().tags();
+        QCOMPARE(tags.size(), 2);
+        QCOMPARE(tags.at(1).name, QStringLiteral("Medical"));
+        // Medical was made after Bills, so it has the higher number.
+        QCOMPARE(taggedOf(filed), (QList<TagId>{bills, tags.at(1).id}));
+        const QString filedPdf = storedPdf(filed);
+        QVERIFY(filedPdf != stored);
+        QCOMPARE(contents(filedPdf), rescanned ? scanned : storedBytes);
+        QCOMPARE(monthFiles.size(), 2);
+    }
+
+    void fileDeletedAsNewWithoutAnyPdf()
+    {
+        const TagId bills = newTag(QStringLiteral("Bills"));
+        const DocumentId id = storeDocument(QStringLiteral("before"), QDate(2010, 3, 15), {bills});
+        const QString stored = storedPdf(id);
+        const auto w = editor(id);
+        showDialog(*w);
+        // Another program deletes the document and then its PDF.
+        QVERIFY(Archive::open(data)->deleteDocument(id).ok());
+        QVERIFY(QFile::remove(stored));
+        descriptionEdit(*w)->setText(QStringLiteral("after"));
+        f->messages.answers.enqueue(Messages::Answer::Yes);
+
+        click(*w, "saveButton");
+
+        QCOMPARE(f->messages.texts(),
+                 (QStringList{QStringLiteral("This document is no longer in the archive; another program may have "
+                                             "deleted it. Do you want to file it as a new document?"),
+                              QStringLiteral("You have no scanned document.")}));
         QVERIFY(f->sink.reports.isEmpty());
         QVERIFY(w->isVisible());
-        QVERIFY(!w->hasSaved());
+        QVERIFY(!w->editedDocument());
         QCOMPARE(descriptionEdit(*w)->text(), QStringLiteral("after"));
-        QCOMPARE(listedTags(*w), (QStringList{QStringLiteral("Bills"), QStringLiteral("Medical")}));
         QVERIFY(documents().isEmpty());
-        QVERIFY(taggedOf(id).isEmpty());
-        QCOMPARE(contents(stored), storedBytes);
-        QCOMPARE(QDir(month(QStringLiteral("0310"))).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QFileInfo(stored).fileName()});
+
+        // The dialog holds a new document now: with a scan it is filed without asking again.
+        scan(*w);
+        const QByteArray scanned = contents(w->workingPdfPath());
+        click(*w, "saveButton");
+        QCOMPARE(f->messages.shown.size(), 2);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(documents().size(), 1);
+        QCOMPARE(archive().document(documents().first())->description, QStringLiteral("after"));
+        QCOMPARE(contents(storedPdf(documents().first())), scanned);
     }
 
     void viewOpensThePdf_data()
@@ -1446,7 +1526,7 @@ private slots:
         writeFile(unfiled, bytes);
         const auto w = dialog(DocumentRequest{std::nullopt, unfiled});
         showDialog(*w);
-        QCOMPARE(w->editedDocument(), std::nullopt);
+        QVERIFY(!w->editedDocument());
         descriptionEdit(*w)->setText(QStringLiteral("found"));
         typeTag(*w, QStringLiteral("Bills"));
         if (how == QLatin1String("re-scanned"))
