@@ -30,6 +30,26 @@ QString cannotFindText()
                          "ensure that you are connected to that network drive.");
 }
 
+// What the user is told about a preferences file that was not read; empty when there is nothing to say.
+QString loadProblemText(const Settings &settings, Settings::LoadResult loaded)
+{
+    switch (loaded) {
+    case Settings::LoadResult::Damaged:
+        return QStringLiteral("Your preferences file could not be read (%1). Filora starts with fresh settings; the old "
+                              "file was kept as %2.")
+            .arg(settings.loadProblem(), QDir::toNativeSeparators(settings.damagedCopy()));
+    case Settings::LoadResult::Unreadable:
+        return QStringLiteral("Your preferences file cannot be read (%1). Filora uses fresh settings for now and leaves "
+                              "the file as it is.")
+            .arg(settings.loadProblem());
+    case Settings::LoadResult::Missing:
+    case Settings::LoadResult::Read:
+    case Settings::LoadResult::Empty:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 QString Application::ownFolder()
@@ -56,8 +76,13 @@ void Application::start()
         // The user's data folder itself may be missing for a new user, so the whole path is made.
         if (!QFileInfo(m_folder).isDir() && !QDir().mkpath(m_folder))
             fail(75, QStringLiteral("Path/File access error"), QStringLiteral("Main"));
-        if (m_settings.load() != Settings::LoadResult::Read)
+        const Settings::LoadResult loaded = m_settings.load();
+        // A file left where it is may hold the real settings: this run keeps them in memory only.
+        if (loaded != Settings::LoadResult::Read && loaded != Settings::LoadResult::Unreadable)
             m_settings.save();
+        if (const QString problem = loadProblemText(m_settings, loaded); !problem.isEmpty())
+            m_seams.messages.show(nullptr, Messages::Icon::Information, QLatin1String(productName), problem,
+                                  Messages::Buttons::Ok);
         removeStagedFilesOfDeadOwners(m_folder);
         m_recoveredScans += WorkingPdf::recoverAbandoned(m_folder);
         m_archive.reset();

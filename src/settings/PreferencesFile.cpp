@@ -52,20 +52,25 @@ QString refusal(const QByteArray &content)
     return {};
 }
 
-// Moves an unreadable file out of the way of the next save; the rename replaces an older copy.
-void keepDamaged(const QString &path, QString *reason)
+// Moves a damaged file out of the way of the next save, to the first copy name not taken: an
+// earlier copy may be the one that holds the real settings. The kept path, or empty with `error`.
+QString keepDamaged(const QString &path, QString *error)
 {
-    std::error_code failure;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(path).toStdString()),
-                            std::filesystem::path(QFile::encodeName(PreferencesFile::damagedPath(path)).toStdString()),
-                            failure);
-    if (failure) {
-        if (reason)
-            *reason += QStringLiteral("; it could not be kept as \"%1\": %2")
-                           .arg(PreferencesFile::damagedPath(path), QString::fromLocal8Bit(failure.message()));
-        return;
+    const std::filesystem::path from(QFile::encodeName(path).toStdString());
+    for (int copy = 1;; ++copy) {
+        const QString kept = PreferencesFile::damagedPath(path, copy);
+        const std::filesystem::path to(QFile::encodeName(kept).toStdString());
+        std::error_code failure;
+        if (std::filesystem::exists(std::filesystem::symlink_status(to, failure)))
+            continue;
+        std::filesystem::rename(from, to, failure);
+        if (failure) {
+            setError(error, QString::fromLocal8Bit(failure.message()));
+            return {};
+        }
+        syncFolder(QFileInfo(path).absolutePath());
+        return kept;
     }
-    syncFolder(QFileInfo(path).absolutePath());
 }
 
 } // namespace
@@ -75,37 +80,52 @@ void PreferencesFile::reset()
     m_document = QDomDocument();
 }
 
-PreferencesFile::Status PreferencesFile::read(const QString &path, QString *reason)
+PreferencesFile::Status PreferencesFile::read(const QString &path, QString *reason, QString *keptAs)
 {
     reset();
+    setError(reason, {});
+    setError(keptAs, {});
     const QFileInfo info(path);
     if (!info.exists())
         return Status::Missing;
     QString refused;
     QDomDocument parsed;
-    QFile file(path);
     // The size first: a file too large is never read.
     if (info.size() > maxFileSize) {
         refused = tooLargeText();
-    } else if (!file.open(QIODevice::ReadOnly)) {
-        refused = QStringLiteral("it cannot be opened: %1").arg(file.errorString());
     } else {
+        QFile file(path);
+        // A file that cannot be read now (no permission, a network home away) may be whole: it stays.
+        if (!file.open(QIODevice::ReadOnly)) {
+            setError(reason, QStringLiteral("it cannot be opened: %1").arg(file.errorString()));
+            return Status::Unreadable;
+        }
         const QByteArray content = file.read(maxFileSize + 1);
+        if (file.error() != QFileDevice::NoError) {
+            setError(reason, QStringLiteral("it cannot be read: %1").arg(file.errorString()));
+            return Status::Unreadable;
+        }
+        if (content.isEmpty())
+            return Status::Empty;
         refused = refusal(content);
         if (refused.isEmpty()) {
             QString parseError;
             if (!parsed.setContent(content, &parseError))
                 refused = QStringLiteral("it is not XML (%1)").arg(parseError);
         }
-        file.close();
     }
     if (refused.isEmpty()) {
         m_document = parsed;
         return Status::Read;
     }
-    setError(reason, QStringLiteral("\"%1\" was not read: %2").arg(path, refused));
-    if (info.size() > 0)
-        keepDamaged(path, reason);
+    QString moveError;
+    const QString kept = keepDamaged(path, &moveError);
+    if (kept.isEmpty()) {
+        setError(reason, QStringLiteral("%1; it could not be moved aside: %2").arg(refused, moveError));
+        return Status::Unreadable;
+    }
+    setError(reason, refused);
+    setError(keptAs, kept);
     return Status::Damaged;
 }
 
@@ -148,9 +168,10 @@ bool PreferencesFile::save(const QString &path, QString *error) const
         path, [this](QIODevice &device, QString *produceError) { return write(device, produceError); }, error);
 }
 
-QString PreferencesFile::damagedPath(const QString &path)
+QString PreferencesFile::damagedPath(const QString &path, int copy)
 {
-    return path + QLatin1String(damagedSuffix);
+    const QString first = path + QLatin1String(damagedSuffix);
+    return copy <= 1 ? first : first + QLatin1Char('-') + QString::number(copy);
 }
 
 void PreferencesFile::setRootName(const QString &name)

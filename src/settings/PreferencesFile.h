@@ -15,7 +15,7 @@ class PreferencesFile
 public:
     static constexpr auto rootName = "Filora";
     static constexpr auto fileName = "Filora_Preferences.xml";
-    // A file that cannot be read is kept under its own name with this appended.
+    // A damaged file is kept under its own name with this appended (and "-2", "-3", ... when taken).
     static constexpr auto damagedSuffix = ".damaged";
     // Larger or deeper files are refused before they are parsed: no real preferences come near.
     static constexpr qint64 maxFileSize = 16 * 1024 * 1024;
@@ -24,16 +24,18 @@ public:
     enum class Status {
         Missing, // no file
         Read,
-        Damaged, // not XML, another root, too large or too deep: moved to damagedPath()
+        Empty,      // an empty file: nothing to keep, it stays
+        Damaged,    // not XML, another root, too large or too deep: moved aside to a copy of its own
+        Unreadable, // cannot be opened or read now, or a damaged file that could not be moved: left as it is
     };
 
     // Empties the document.
     void reset();
-    // Reads the file into the document. A missing or unreadable file leaves the document
-    // empty; an unreadable one is moved to damagedPath(path), replacing an older one there,
-    // so that the next save does not destroy it (an empty file holds nothing to keep and
-    // stays). `reason` receives why the file was refused.
-    Status read(const QString &path, QString *reason = nullptr);
+    // Reads the file into the document; any file not read leaves the document empty. A damaged
+    // file is moved to the first free damagedPath(path, copy), never over an earlier copy, so
+    // that the next save destroys neither. `reason` receives why the file was not read and
+    // `keptAs` where a damaged file now lies.
+    Status read(const QString &path, QString *reason = nullptr, QString *keptAs = nullptr);
     // read() for callers that only ask whether the file was taken.
     bool load(const QString &path) { return read(path) == Status::Read; }
     // Writes the whole document through a staged file: a failed write leaves the earlier file
@@ -44,7 +46,8 @@ public:
     // The file's content: an XML declaration and the document, indented by two.
     QByteArray toByteArray() const;
 
-    static QString damagedPath(const QString &path);
+    // The name of the `copy`th damaged copy of `path`: "<path>.damaged", then "<path>.damaged-2", ...
+    static QString damagedPath(const QString &path, int copy = 1);
 
     // Names the root element, creating it in an empty document.
     void setRootName(const QString &name);

@@ -113,11 +113,15 @@ QString Settings::defaultValue(Key key)
 
 Settings::LoadResult Settings::load()
 {
-    switch (m_file.read(m_path)) {
+    switch (m_file.read(m_path, &m_loadProblem, &m_damagedCopy)) {
     case PreferencesFile::Status::Missing:
         return LoadResult::Missing;
+    case PreferencesFile::Status::Empty:
+        return LoadResult::Empty;
     case PreferencesFile::Status::Damaged:
         return LoadResult::Damaged;
+    case PreferencesFile::Status::Unreadable:
+        return LoadResult::Unreadable;
     case PreferencesFile::Status::Read:
         break;
     }

@@ -43,7 +43,9 @@ public:
     enum class LoadResult {
         Missing, // no file yet: a first run
         Read,
-        Damaged, // unreadable, too large or too deep: kept as <file>.damaged, settings start empty
+        Empty,      // an empty file, as a crash of an earlier version left it: settings start empty
+        Damaged,    // not XML, too large or too deep: moved to damagedCopy(), settings start empty
+        Unreadable, // cannot be read now, or could not be moved aside: left as it is, settings start empty
     };
 
     // The preferences file in `folder` (Filora_Preferences.xml).
@@ -55,6 +57,10 @@ public:
 
     const QString &path() const { return m_path; }
     LoadResult load();
+    // Why the last load() did not read the file (Damaged, Unreadable); empty otherwise.
+    const QString &loadProblem() const { return m_loadProblem; }
+    // Where the last load() kept a damaged file; empty unless Damaged.
+    const QString &damagedCopy() const { return m_damagedCopy; }
     // Writes the whole file safely; on failure the previous file stays whole.
     bool save(QString *error = nullptr) const;
 
@@ -86,6 +92,8 @@ public:
 private:
     QString m_path;
     PreferencesFile m_file;
+    QString m_loadProblem;
+    QString m_damagedCopy;
 };
 
 } // namespace filora

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <algorithm>
@@ -72,6 +73,8 @@ private slots:
     void firstRunCreatesFolderAndEmptyPreferences();
     void damagedPreferencesActLikeFirstRun_data();
     void damagedPreferencesActLikeFirstRun();
+    void unreadablePreferencesAreLeftAlone_data();
+    void unreadablePreferencesAreLeftAlone();
     void databaseThatCannotOpen_data();
     void databaseThatCannotOpen();
     void openDatabaseShowsMainWindow();
@@ -106,22 +109,88 @@ void tst_App::firstRunCreatesFolderAndEmptyPreferences()
 void tst_App::damagedPreferencesActLikeFirstRun_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("damaged") << QByteArray("<Filora><dblocation>/x</dbl");
-    QTest::newRow("another root") << QByteArray("<settings><dblocation>/x</dblocation></settings>");
+    QTest::addColumn<QString>("reason"); // how the message gives the reason; none for no message
+    // An empty file is what a crash of an earlier version left: a first run, nothing to say.
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("damaged") << QByteArray("<Filora><dblocation>/x</dbl") << "(it is not XML (";
+    QTest::newRow("another root") << QByteArray("<settings><dblocation>/x</dblocation></settings>")
+                                  << "(its root element is <settings>, not <Filora>)";
 }
 
 void tst_App::damagedPreferencesActLikeFirstRun()
 {
     QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
     Fixture fixture;
     writeFile(fixture.settings.path(), content);
     Application app(fixture.seams());
     app.start();
-    QVERIFY(fixture.messages.shown.isEmpty());
+    const QString kept = PreferencesFile::damagedPath(app.settings().path());
+    if (reason.isEmpty()) {
+        QVERIFY(fixture.messages.shown.isEmpty());
+        QVERIFY(!QFileInfo::exists(kept));
+    } else {
+        QCOMPARE(fixture.messages.shown.size(), 1);
+        const auto &shown = fixture.messages.shown.first();
+        QVERIFY2(shown.text.startsWith(QStringLiteral("Your preferences file could not be read ") + reason),
+                 qPrintable(shown.text));
+        QVERIFY2(shown.text.endsWith(QStringLiteral(". Filora starts with fresh settings; the old file was kept as ")
+                                     + kept + QStringLiteral(".")),
+                 qPrintable(shown.text));
+        QCOMPARE(shown.title, QStringLiteral("Filora"));
+        QCOMPARE(shown.icon, Messages::Icon::Information);
+        QCOMPARE(shown.buttons, Messages::Buttons::Ok);
+        QFile keptFile(kept);
+        QVERIFY(keptFile.open(QIODevice::ReadOnly));
+        QCOMPARE(keptFile.readAll(), content);
+    }
+    // The fresh settings are written at once, as on a first run.
+    Settings written(fixture.ownFolder());
+    QCOMPARE(written.load(), Settings::LoadResult::Read);
     QCOMPARE(fixture.windows.calls, QStringList{QStringLiteral("DataLocationDialog")});
     QVERIFY(app.settings().dataFolder().isEmpty());
     QVERIFY(!app.archive());
+}
+
+void tst_App::unreadablePreferencesAreLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder") << "folder" << "(it cannot be opened: ";
+    // Reading the start of a process's own memory fails with EIO, as a lost network home does.
+    QTest::newRow("read error") << "read error" << "(it cannot be read: ";
+}
+
+void tst_App::unreadablePreferencesAreLeftAlone()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    Fixture fixture;
+    const QString path = fixture.settings.path();
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    else
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), path));
+    Application app(fixture.seams());
+    app.start();
+
+    QCOMPARE(fixture.messages.shown.size(), 1);
+    const auto &shown = fixture.messages.shown.first();
+    QVERIFY2(shown.text.startsWith(QStringLiteral("Your preferences file cannot be read ") + reason),
+             qPrintable(shown.text));
+    QVERIFY2(shown.text.endsWith(
+                 QStringLiteral("). Filora uses fresh settings for now and leaves the file as it is.")),
+             qPrintable(shown.text));
+    QCOMPARE(shown.icon, Messages::Icon::Information);
+    QCOMPARE(shown.title, QStringLiteral("Filora"));
+    // Not saved over: the file may be whole once it can be read again.
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QFileInfo(path).isDir());
+    else
+        QCOMPARE(QFileInfo(path).symLinkTarget(), QStringLiteral("/proc/self/mem"));
+    QVERIFY(!QFileInfo::exists(PreferencesFile::damagedPath(path)));
+    QCOMPARE(fixture.windows.calls, QStringList{QStringLiteral("DataLocationDialog")});
+    QVERIFY(app.settings().dataFolder().isEmpty());
 }
 
 void tst_App::databaseThatCannotOpen_data()

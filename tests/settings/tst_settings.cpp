@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,8 +46,11 @@ private slots:
     void namesXmlCannotHoldAreRefused();
 
     // Files that cannot be read.
-    void unreadableFileIsKept_data();
-    void unreadableFileIsKept();
+    void damagedFileIsKept_data();
+    void damagedFileIsKept();
+    void fileThatCannotBeReadIsLeft_data();
+    void fileThatCannotBeReadIsLeft();
+    void damagedFileThatCannotMoveIsLeft();
     void depthLimit_data();
     void depthLimit();
     void emptyFileDoesNotReplaceKeptCopy();
@@ -322,7 +326,7 @@ void tst_Settings::namesXmlCannotHoldAreRefused()
     QVERIFY(prefs.load(m_path));
 }
 
-void tst_Settings::unreadableFileIsKept_data()
+void tst_Settings::damagedFileIsKept_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("garbage") << QByteArray("\x00\x01garbage", 9);
@@ -332,11 +336,13 @@ void tst_Settings::unreadableFileIsKept_data()
     QTest::newRow("100,000 deep") << nested(100000);
 }
 
-void tst_Settings::unreadableFileIsKept()
+void tst_Settings::damagedFileIsKept()
 {
     QFETCH(QByteArray, content);
     const QString damaged = PreferencesFile::damagedPath(m_path);
     QCOMPARE(damaged, m_path + QStringLiteral(".damaged"));
+    QCOMPARE(PreferencesFile::damagedPath(m_path, 2), m_path + QStringLiteral(".damaged-2"));
+    // An earlier copy may be the one that holds the real settings: it is never replaced.
     QFile older(damaged);
     QVERIFY(older.open(QIODevice::WriteOnly) && older.write("an older copy") > 0);
     older.close();
@@ -346,21 +352,84 @@ void tst_Settings::unreadableFileIsKept()
     QCOMPARE(settings.load(), Settings::LoadResult::Damaged);
     QCOMPARE(settings.document().toString(), QString());
     QCOMPARE(settings.dataFolder(), QString());
-    QVERIFY(fileContent(damaged) == content);
+    QVERIFY(!settings.loadProblem().isEmpty());
+    const QString second = PreferencesFile::damagedPath(m_path, 2);
+    QCOMPARE(settings.damagedCopy(), second);
+    QVERIFY(fileContent(second) == content);
+    QCOMPARE(fileContent(damaged), QByteArray("an older copy"));
+    QVERIFY(!QFile::exists(m_path));
 
     settings.setDataFolder(QStringLiteral("/data"));
     QString error;
     QVERIFY2(settings.save(&error), qPrintable(error));
-    QVERIFY(fileContent(damaged) == content);
+    QVERIFY(fileContent(second) == content);
     Settings again(m_dir->path());
     QCOMPARE(again.load(), Settings::LoadResult::Read);
     QCOMPARE(again.dataFolder(), QStringLiteral("/data"));
+    QCOMPARE(again.loadProblem(), QString());
+    QCOMPARE(again.damagedCopy(), QString());
 
     PreferencesFile prefs;
     write(content);
     QString reason;
-    QCOMPARE(prefs.read(m_path, &reason), PreferencesFile::Status::Damaged);
-    QVERIFY(reason.contains(m_path));
+    QString keptAs;
+    QCOMPARE(prefs.read(m_path, &reason, &keptAs), PreferencesFile::Status::Damaged);
+    QVERIFY2(reason.startsWith(QStringLiteral("it")), qPrintable(reason));
+    QCOMPARE(keptAs, PreferencesFile::damagedPath(m_path, 3));
+    QVERIFY(fileContent(keptAs) == content);
+    QCOMPARE(fileContent(damaged), QByteArray("an older copy"));
+    QVERIFY(fileContent(second) == content);
+}
+
+void tst_Settings::fileThatCannotBeReadIsLeft_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder") << "folder" << "it cannot be opened: ";
+    // Reading the start of a process's own memory fails with EIO, as a lost network home does.
+    QTest::newRow("read error") << "read error" << "it cannot be read: ";
+}
+
+void tst_Settings::fileThatCannotBeReadIsLeft()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(m_path));
+    else
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), m_path));
+
+    Settings settings(m_dir->path());
+    QCOMPARE(settings.load(), Settings::LoadResult::Unreadable);
+    QVERIFY2(settings.loadProblem().startsWith(reason), qPrintable(settings.loadProblem()));
+    QVERIFY(settings.loadProblem().size() > reason.size());
+    QCOMPARE(settings.damagedCopy(), QString());
+    QCOMPARE(settings.document().toString(), QString());
+    QVERIFY(QFileInfo(m_path).isSymLink() || QFileInfo(m_path).isDir());
+    QVERIFY(!QFileInfo::exists(PreferencesFile::damagedPath(m_path)));
+}
+
+void tst_Settings::damagedFileThatCannotMoveIsLeft()
+{
+    test::SmallDisk disk(256);
+    if (!disk.isMounted())
+        QSKIP("mounting a small disk needs root");
+    const QByteArray content("<Filora><dblocation>/data</dbloc");
+    Settings settings(disk.path());
+    {
+        QFile file(settings.path());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    }
+    QVERIFY(disk.setReadOnly(true));
+    const Settings::LoadResult loaded = settings.load();
+    QVERIFY(disk.setReadOnly(false));
+
+    QCOMPARE(loaded, Settings::LoadResult::Unreadable);
+    QVERIFY2(settings.loadProblem().startsWith(QStringLiteral("it is not XML (")), qPrintable(settings.loadProblem()));
+    QVERIFY(settings.loadProblem().contains(QStringLiteral("; it could not be moved aside: ")));
+    QCOMPARE(settings.damagedCopy(), QString());
+    QCOMPARE(fileContent(settings.path()), content);
+    QVERIFY(!QFileInfo::exists(PreferencesFile::damagedPath(settings.path())));
 }
 
 void tst_Settings::depthLimit_data()
@@ -390,7 +459,11 @@ void tst_Settings::emptyFileDoesNotReplaceKeptCopy()
     older.close();
     Settings settings(m_dir->path());
     write(QByteArray());
-    QCOMPARE(settings.load(), Settings::LoadResult::Damaged);
+    QCOMPARE(settings.load(), Settings::LoadResult::Empty);
+    QCOMPARE(settings.loadProblem(), QString());
+    QCOMPARE(settings.damagedCopy(), QString());
+    QVERIFY(QFileInfo::exists(m_path));
+    QVERIFY(!QFileInfo::exists(PreferencesFile::damagedPath(m_path, 2)));
     QCOMPARE(fileContent(damaged), QByteArray("<Filora><dblocation>/da"));
 }
 

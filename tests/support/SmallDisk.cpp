@@ -30,6 +30,13 @@ SmallDisk::~SmallDisk()
         ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
 }
 
+bool SmallDisk::setReadOnly(bool readOnly)
+{
+    const unsigned long flags = MS_REMOUNT | (readOnly ? MS_RDONLY : 0);
+    return m_mounted
+        && ::mount("filora-test", QFile::encodeName(m_dir.path()).constData(), "tmpfs", flags, nullptr) == 0;
+}
+
 void SmallDisk::fill(qint64 leave)
 {
     struct statvfs status{};

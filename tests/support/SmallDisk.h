@@ -21,6 +21,8 @@ public:
     void fill(qint64 leave = 0);
     // Frees what fill() took.
     void unfill();
+    // Mounts the disk again read-only or writable: no rename or write succeeds while read-only.
+    bool setReadOnly(bool readOnly);
 
 private:
     QTemporaryDir m_dir;
