@@ -23,6 +23,8 @@
 #include <QSqlQuery>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace filora {
@@ -139,22 +141,35 @@ public:
         m_backup = info.dir().filePath(stagingName(info.fileName() + QStringLiteral(".old")));
         m_existed = info.exists();
         QFile::remove(m_backup); // a file of a process that had this number before
-        m_kept = m_existed
-            && ::link(QFile::encodeName(m_target).constData(), QFile::encodeName(m_backup).constData()) == 0;
+        if (m_existed
+            && ::link(QFile::encodeName(m_target).constData(), QFile::encodeName(m_backup).constData()) != 0)
+            m_linkError = errno;
     }
     ~ReplacedFile()
     {
         if (m_committed || !m_swapped) {
-            if (m_kept)
+            if (m_existed && !m_linkError)
                 QFile::remove(m_backup);
-        } else if (m_kept) {
-            ::rename(QFile::encodeName(m_backup).constData(), QFile::encodeName(m_target).constData());
-        } else if (!m_existed) {
+        } else if (m_existed) {
+            if (::rename(QFile::encodeName(m_backup).constData(), QFile::encodeName(m_target).constData()) != 0)
+                qCritical("The replaced PDF %s could not be put back and is kept as %s: %s",
+                          qPrintable(shown(m_target)), qPrintable(shown(m_backup)), std::strerror(errno));
+        } else {
             QFile::remove(m_target);
         }
     }
     ReplacedFile(const ReplacedFile &) = delete;
     ReplacedFile &operator=(const ReplacedFile &) = delete;
+    // Without a second link a commit that fails could not put the old file back.
+    std::optional<Problem> unkept() const
+    {
+        if (!m_linkError)
+            return std::nullopt;
+        const QString reason = QString::fromLocal8Bit(std::strerror(m_linkError));
+        return Problem{Problem::Kind::Disk,
+                       QStringLiteral("\"%1\" cannot be replaced: no copy of it can be kept meanwhile (%2).")
+                           .arg(shown(m_target), reason)};
+    }
     void swapped() { m_swapped = true; }
     void committed() { m_committed = true; }
 
@@ -162,9 +177,15 @@ private:
     QString m_target;
     QString m_backup;
     bool m_existed = false;
-    bool m_kept = false;
+    int m_linkError = 0;
     bool m_swapped = false;
     bool m_committed = false;
+};
+
+// A record number that could not be drawn: reported only once its transaction is gone.
+struct DrawFailure
+{
+    Failure failure;
 };
 
 bool isOlderThanADay(const QFileInfo &file)
@@ -210,13 +231,18 @@ template <class T, class Body>
 Outcome<T> Archive::writing(Body &&body)
 {
     reach(Step::Prepared);
+    std::optional<Failure> drawFailed;
     try {
         return body();
+    } catch (const DrawFailure &draw) {
+        drawFailed = draw.failure;
     } catch (const Failure &failure) {
         if (std::optional<Problem> problem = engineProblem(failure, m_db->path()))
             return *problem;
         throw;
     }
+    // The report waits for the user: other programs must not wait for the write lock meanwhile.
+    return guarded(recordNumberModule, recordNumberProcedure, [&]() -> Outcome<T> { throw *drawFailed; });
 }
 
 std::unique_ptr<Archive> Archive::open(const QString &dataFolder)
@@ -275,16 +301,14 @@ void Archive::committed()
 
 Outcome<qint32> Archive::newRecordNumber()
 {
-    return guarded(recordNumberModule, recordNumberProcedure, [&]() -> Outcome<qint32> {
-        try {
-            return drawRecordNumber(*m_db);
-        } catch (const Failure &failure) {
-            // A full disk or a held lock is the user's to hear about, not an error report.
-            if (std::optional<Problem> problem = engineProblem(failure, m_db->path()))
-                return *problem;
-            throw;
-        }
-    });
+    try {
+        return drawRecordNumber(*m_db);
+    } catch (const Failure &failure) {
+        // A full disk or a held lock is the user's to hear about, not an error report.
+        if (std::optional<Problem> problem = engineProblem(failure, m_db->path()))
+            return *problem;
+        throw DrawFailure{failure};
+    }
 }
 
 std::optional<Problem> Archive::missingTag(const QList<TagId> &tags)
@@ -561,6 +585,8 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
         std::optional<ReplacedFile> replaced;
         if (pdf) {
             replaced.emplace(pdf->target());
+            if (const std::optional<Problem> unkept = replaced->unkept())
+                return *unkept;
             QString error;
             if (!pdf->replaceTarget(&error))
                 return Problem{Problem::Kind::Disk, error};
@@ -600,6 +626,11 @@ Outcome<void> Archive::deleteDocument(DocumentId id)
     });
 }
 
+Outcome<QString> Archive::prepareMonthFolder(const QDate &date)
+{
+    return ArchiveFolder(m_dataFolder).monthFolder(date.toString(QStringLiteral("MMyy")), true);
+}
+
 Outcome<QString> Archive::pdfPath(const Document &document)
 {
     return ArchiveFolder(m_dataFolder).storedFile(document.folder, document.fileName, false);
@@ -628,8 +659,8 @@ ArchiveCheck Archive::check(const QString &dataFolder)
 {
     const QString resolved = QFileInfo(dataFolder).canonicalFilePath();
     const ArchiveFolder folder(resolved);
-    // Files before rows: a document being filed has its PDF in place before its row commits,
-    // so reading the rows second never takes a new document's PDF for unfiled.
+    // Files before rows, and a filing in progress waited out between: a document being filed has
+    // its PDF in place before its row commits, and takes it away again when the commit fails.
     struct Found
     {
         QString key;
@@ -646,6 +677,14 @@ ArchiveCheck Archive::check(const QString &dataFolder)
 
     Database db;
     db.open(QDir(resolved.isEmpty() ? dataFolder : resolved).filePath(QString::fromLatin1(databaseFileName)));
+    try {
+        db.execute(QStringLiteral("BEGIN IMMEDIATE"), {});
+        db.execute(QStringLiteral("ROLLBACK"), {});
+    } catch (const Failure &failure) {
+        // A read-only database, or a writer holding on past the wait: the rows are read as they are.
+        if (!engineProblem(failure, db.path()))
+            throw;
+    }
     // An older database that could not be brought up to date has no table of deleted PDFs.
     const bool remembersDeleted = db.prepare(QString::fromLatin1(sql::deletedFilesTable.text), {}).next();
     QSet<QString> named;
@@ -664,7 +703,7 @@ ArchiveCheck Archive::check(const QString &dataFolder)
 
     ArchiveCheck result;
     for (const Found &pdf : pdfs) {
-        if (!named.contains(pdf.key))
+        if (!named.contains(pdf.key) && QFileInfo::exists(pdf.path))
             result.unfiledPdfs << pdf.path;
     }
     for (const Document &document : documents) {

@@ -134,7 +134,8 @@ public:
     Outcome<DocumentId> adoptPdf(const QString &storedPdf, const DocumentDraft &draft);
     // Changes a stored document's date, description and tags; its PDF stays in its folder. A
     // draft with a PDF replaces the stored one, which is swapped only once the new file is
-    // whole. Refused, changing nothing, when the document or one of the tags is gone.
+    // whole and the old one is kept under a second link until the commit (Problem::Disk when
+    // no such link can be made). Refused, changing nothing, when the document or one of the tags is gone.
     Outcome<void> updateDocument(DocumentId id, const DocumentDraft &draft);
     // Removes the document's rows; its PDF stays on disk and is remembered as deleted, so a
     // check never offers it again.
@@ -143,6 +144,10 @@ public:
     // The stored PDF of a document, resolved with links followed; refused when it would lie
     // outside the data folder or its names are not plain names.
     Outcome<QString> pdfPath(const Document &document);
+
+    // The month folder that PDFs of that date are filed in, made when missing; refused when a
+    // link would lead it outside the data folder.
+    Outcome<QString> prepareMonthFolder(const QDate &date);
 
     // Removes temporary files in the archive left by programs of this host that died, and
     // those of other hosts older than a day, and the ".pdf.part" files of earlier versions older
@@ -167,6 +172,8 @@ private:
     void begun();
     // Right after the commit.
     void committed();
+    // Inside the write transaction. An engine failure other than a disk or lock problem leaves
+    // the transaction, and writing() reports it once the transaction is rolled back.
     Outcome<qint32> newRecordNumber();
     Outcome<Tag> tagNamed(const QString &name, bool reuse);
     std::optional<Problem> missingTag(const QList<TagId> &tags);

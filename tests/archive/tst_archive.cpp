@@ -169,9 +169,16 @@ public:
     ~ReportRecorder() override { errorReport::setSink(nullptr); }
     ReportRecorder(const ReportRecorder &) = delete;
     ReportRecorder &operator=(const ReportRecorder &) = delete;
-    void report(const QString &text) override { reports << text; }
+    void report(const QString &text) override
+    {
+        reports << text;
+        if (onReport)
+            onReport();
+    }
     void endProgram(const QString &) override {}
     QStringList reports;
+    // Runs while the report is "shown".
+    std::function<void()> onReport;
 };
 
 // The step hooks: one kills this process, one lets a second program act, one records.
@@ -537,6 +544,7 @@ private slots:
 
     void recordNumberAbovePlainSqlRows();
     void recordNumberFailureKeepsItsLabels();
+    void replacementWithoutSecondLinkRefused();
     void heldLockBecomesBusy();
     void readerAtCommitUndoesPlacedFiles();
     void openRefusesWhatIsNoArchive_data();
@@ -553,6 +561,8 @@ private slots:
     void removesOnlyAbandonedFiles_data();
     void removesOnlyAbandonedFiles();
     void checkFindsUnfiledAndMissing();
+    void checkWaitsOutFilingInProgress_data();
+    void checkWaitsOutFilingInProgress();
 
     void workingPdfsNeverShared();
     void workingPdfsOfDeadPrograms_data();
@@ -995,7 +1005,14 @@ void tst_Archive::recordNumberFailureKeepsItsLabels()
     const Scene s = scene();
     auto archive = Archive::open(s.data);
     PlainSql(s.data).exec(QStringLiteral("DELETE FROM comp"));
-    const ReportRecorder recorder;
+    ReportRecorder recorder;
+    // While the report waits for the user, another program can write.
+    QList<bool> lockFree;
+    recorder.onReport = [&] {
+        PlainSql other(s.data);
+        lockFree << (other.exec(QStringLiteral("PRAGMA busy_timeout = 0"))
+                     && other.exec(QStringLiteral("BEGIN IMMEDIATE")) && other.exec(QStringLiteral("ROLLBACK")));
+    };
     QVERIFY_THROWS_EXCEPTION(Failure,
                              (void)archive->fileDocument(
                                  DocumentDraft{QDate(2024, 3, 3), QStringLiteral("New"), {s.bills}, m_sources.fresh}));
@@ -1004,6 +1021,41 @@ void tst_Archive::recordNumberFailureKeepsItsLabels()
     QVERIFY(recorder.reports.first().endsWith(QStringLiteral("No current record. (3021)")));
     QCOMPARE(QDir(QDir(s.data).filePath(QStringLiteral("scanned_files/0324"))).entryList(QDir::Files).size(), 1);
     QCOMPARE(PlainSql(s.data).number(QStringLiteral("SELECT count(*) FROM scans")), 1);
+
+    QVERIFY_THROWS_EXCEPTION(Failure, (void)archive->addTag(QStringLiteral("Later")));
+    QVERIFY_THROWS_EXCEPTION(Failure, (void)archive->adoptPdf(s.unfiled, DocumentDraft{QDate(2024, 2, 3),
+                                                                                        QStringLiteral("Adopted"),
+                                                                                        {s.bills}, {}}));
+    QCOMPARE(recorder.reports.size(), 3);
+    QVERIFY(recorder.reports.at(1).contains(QStringLiteral("Module: Utilities\r\nProcedure: getNewLink\r\n")));
+    QVERIFY(recorder.reports.at(2).contains(QStringLiteral("Module: Utilities\r\nProcedure: getNewLink\r\n")));
+    QCOMPARE(lockFree, (QList<bool>{true, true, true}));
+    QCOMPARE(PlainSql(s.data).number(QStringLiteral("SELECT count(*) FROM tags")), 3);
+}
+
+void tst_Archive::replacementWithoutSecondLinkRefused()
+{
+    // A folder where the second link of the stored PDF would go stands for a file system
+    // without hard links; a reader then keeps the commit from going through.
+    const Scene s = scene();
+    auto archive = Archive::open(s.data);
+    archive->database().execute(QStringLiteral("PRAGMA busy_timeout = 20"), {});
+    const QString stored = *archive->pdfPath(*archive->document(s.filed));
+    const QFileInfo info(stored);
+    QVERIFY(QDir().mkdir(info.dir().filePath(stagingName(info.fileName() + QStringLiteral(".old")))));
+    const State before = stateOf(s.data);
+    {
+        PlainSql reader(s.data);
+        QVERIFY(reader.exec(QStringLiteral("BEGIN")));
+        QCOMPARE(reader.number(QStringLiteral("SELECT count(*) FROM scans")), qint64(1));
+        QCOMPARE(kindOf(archive->updateDocument(
+                     s.filed, DocumentDraft{QDate(2024, 3, 3), QStringLiteral("New"), {s.spare}, m_sources.fresh})),
+                 std::optional<Kind>(Kind::Disk));
+        QVERIFY(reader.exec(QStringLiteral("ROLLBACK")));
+    }
+    QCOMPARE(readFile(stored), readFile(m_sources.original));
+    QCOMPARE(stateOf(s.data).rows, before.rows);
+    QCOMPARE(archive->document(s.filed)->description, QStringLiteral("Water bill"));
 }
 
 void tst_Archive::heldLockBecomesBusy()
@@ -1334,6 +1386,44 @@ void tst_Archive::checkFindsUnfiledAndMissing()
     QCOMPARE(check.missingPdfs.size(), 1);
     QCOMPARE(check.missingPdfs.first().id, gone);
     QCOMPARE(check.missingPdfs.first().description, QStringLiteral("Lost"));
+}
+
+void tst_Archive::checkWaitsOutFilingInProgress_data()
+{
+    QTest::addColumn<bool>("commitFails");
+    QTest::newRow("the filing commits") << false;
+    QTest::newRow("the filing's commit fails") << true;
+}
+
+void tst_Archive::checkWaitsOutFilingInProgress()
+{
+    // A check that starts while a new PDF is in place but its row not yet committed.
+    QFETCH(bool, commitFails);
+    const Scene s = scene();
+    auto archive = Archive::open(s.data);
+    archive->database().execute(QStringLiteral("PRAGMA busy_timeout = 20"), {});
+    std::optional<PlainSql> reader;
+    if (commitFails) {
+        reader.emplace(s.data);
+        QVERIFY(reader->exec(QStringLiteral("BEGIN")));
+        QCOMPARE(reader->number(QStringLiteral("SELECT count(*) FROM scans")), qint64(1));
+    }
+    ArchiveCheck check;
+    std::thread worker;
+    g_actAt = Step::FilePlaced;
+    g_act = [&] { worker = std::thread([&] { check = Archive::check(s.data); }); };
+    {
+        const StepHook hook(actAtStep);
+        const Outcome<DocumentId> filed = archive->fileDocument(
+            DocumentDraft{QDate(2024, 3, 3), QStringLiteral("New"), {s.bills}, m_sources.fresh});
+        QCOMPARE(kindOf(filed), commitFails ? std::optional<Kind>(Kind::Busy) : std::optional<Kind>());
+    }
+    if (reader)
+        QVERIFY(reader->exec(QStringLiteral("ROLLBACK")));
+    QVERIFY(worker.joinable());
+    worker.join();
+    QCOMPARE(check.unfiledPdfs, QStringList{QFileInfo(s.unfiled).canonicalFilePath()});
+    QVERIFY(check.missingPdfs.isEmpty());
 }
 
 void tst_Archive::workingPdfsNeverShared()

@@ -110,19 +110,6 @@ std::optional<QDate> pickable(const std::optional<QDate> &date, const QDateEdit 
     return date;
 }
 
-// Creates the last level of a folder when it is missing. One level only: a data folder that
-// has gone away (a network drive) must not be made anew.
-void ensureFolder(const QString &path)
-{
-    const QFileInfo folder(path);
-    if (folder.isDir())
-        return;
-    if (!QFileInfo(folder.absolutePath()).isDir())
-        fail(76, QStringLiteral("Path not found"));
-    if (!QDir().mkdir(path))
-        fail(75, QStringLiteral("Path/File access error"));
-}
-
 ArchiveCheckRun checkArchive(Archive &archive, const QString &dataFolder)
 {
     ArchiveCheckRun run;
@@ -399,9 +386,8 @@ void MainWindow::openOnArchive()
     // here would end it at every start, before Maintenance -> Data Location could be reached.
     try {
         guarded(module, "Form_Load", [&] {
-            const QString pdfFolder = QDir(m_archive.dataFolder()).filePath(QLatin1String(Archive::pdfFolderName));
-            ensureFolder(pdfFolder);
-            ensureFolder(QDir(pdfFolder).filePath(clock::today().toString(QStringLiteral("MMyy"))));
+            if (const Outcome<QString> month = m_archive.prepareMonthFolder(clock::today()); !month)
+                fail(75, month.problem().message);
             loadTags();
             restoreFilter();
             runSearch();

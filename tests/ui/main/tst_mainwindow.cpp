@@ -48,6 +48,7 @@ private slots:
     void opening_makesTheMonthFolder_data();
     void opening_makesTheMonthFolder();
     void opening_unwritablePdfFolderIsReportedAndTheWindowStays();
+    void opening_makesNoMonthFolderOutsideTheDataFolder();
     void frame_controlsAtTheirPlaces_data();
     void frame_controlsAtTheirPlaces();
     void frame_toolbar();
@@ -189,6 +190,23 @@ void TestMainWindow::opening_unwritablePdfFolderIsReportedAndTheWindowStays()
     QCOMPARE(control<QComboBox>(w, "tagPicker")->count(), 0); // the opening stopped at the failure
     chooseFromMaintenanceMenu("dataLocationAction");
     QCOMPARE(m_fixture->windows.calls, QStringList{"DataLocationDialog"});
+}
+
+void TestMainWindow::opening_makesNoMonthFolderOutsideTheDataFolder()
+{
+    clock::setFixed(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+    const QString outside = m_fixture->root() + QStringLiteral("/outside");
+    QVERIFY(QDir().mkpath(outside));
+    const QString pdfFolder = archive().dataFolder() + QStringLiteral("/scanned_files");
+    QVERIFY(QDir(pdfFolder).removeRecursively());
+    QVERIFY(QFile::link(outside, pdfFolder));
+
+    open();
+
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QCOMPARE(m_fixture->sink.reports.size(), 1);
+    QVERIFY(m_fixture->sink.reports.first().contains(QStringLiteral("Module: frmMain\r\nProcedure: Form_Load")));
+    QVERIFY(m_fixture->sink.lastMessages.isEmpty());
 }
 
 void TestMainWindow::frame_controlsAtTheirPlaces_data()
