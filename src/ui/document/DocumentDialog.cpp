@@ -131,6 +131,7 @@ void DocumentDialog::buildControls()
     m_scanLabel = new QLabel(scanPanel);
     m_scanLabel->setObjectName(QStringLiteral("scanLabel"));
     m_scanLabel->setAlignment(Qt::AlignCenter);
+    m_scanLabel->setWordWrap(true);
     QFont bold = m_scanLabel->font();
     bold.setBold(true);
     m_scanLabel->setFont(bold);
@@ -331,7 +332,10 @@ void DocumentDialog::updateScanPanel()
 {
     guarded(module, scanPanelProcedure, [&] {
         const bool scanned = m_hasScan || m_edited || !m_unfiledPdf.isEmpty();
-        m_scanLabel->setText(scanned ? QStringLiteral("Re-Scan") : QStringLiteral("Scan"));
+        // The button shows only its icon: the label says why it is disabled.
+        const bool noScanner = m_scanner.hasDiscovered() && m_scanner.devices().isEmpty();
+        m_scanLabel->setText(noScanner ? QStringLiteral("No scanner found")
+                                       : scanned ? QStringLiteral("Re-Scan") : QStringLiteral("Scan"));
         m_viewButton->setEnabled(scanned);
     });
 }
@@ -506,6 +510,7 @@ void DocumentDialog::showScannerState()
     m_scanButton->setText(text);
     m_scanButton->setToolTip(text);
     m_scanButton->setAccessibleName(text);
+    updateScanPanel();
     if (m_scanner.hasDiscovered() && m_scanMenuPending) {
         m_scanMenuPending = false;
         if (!none)

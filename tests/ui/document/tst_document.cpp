@@ -504,6 +504,8 @@ private slots:
         QCOMPARE(button->text(), QStringLiteral("No scanner found"));
         QCOMPARE(button->toolTip(), QStringLiteral("No scanner found"));
         QCOMPARE(button->accessibleName(), QStringLiteral("No scanner found"));
+        // The button shows only its icon; the label above it says it in words.
+        QCOMPARE(w->findChild<QLabel *>(QStringLiteral("scanLabel"))->text(), QStringLiteral("No scanner found"));
         QVERIFY(!popupMenu(*w)->isVisible());
 
         // The next dialog looks again, and a scanner plugged in since is found.
