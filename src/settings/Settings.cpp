@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QStringList>
 
 #include <array>
 #include <cmath>
@@ -28,6 +29,7 @@ constexpr std::array keyTable = {
     KeyEntry{Settings::Key::AllDates, "chkDates", "0"},
     KeyEntry{Settings::Key::FilterFrom, "dtFrom", ""},
     KeyEntry{Settings::Key::FilterTo, "dtTo", ""},
+    KeyEntry{Settings::Key::ResultsColumns, "resultsColumns", ""},
 };
 
 const KeyEntry &entry(Settings::Key key)
@@ -218,6 +220,31 @@ void Settings::setFilter(const SavedFilter &filter, const QList<qint32> &knownTa
             found = elements.insert(name, stored.addChild(name));
         found->setText(flagText(filter.tags.contains(tag)));
     }
+}
+
+QList<int> Settings::resultsColumns() const
+{
+    const QStringList parts = value(Key::ResultsColumns).split(QLatin1Char(','));
+    if (parts.size() != 2)
+        return {};
+    QList<int> widths;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const int width = part.trimmed().toInt(&ok);
+        // A width past any screen is no width the user dragged.
+        if (!ok || width <= 0 || width > 10000)
+            return {};
+        widths << width;
+    }
+    return widths;
+}
+
+void Settings::setResultsColumns(const QList<int> &widths)
+{
+    QStringList parts;
+    for (const int width : widths)
+        parts << QString::number(width);
+    setValue(Key::ResultsColumns, parts.join(QLatin1Char(',')));
 }
 
 QString Settings::windowSetting(const QString &window, const QString &setting) const

@@ -37,6 +37,7 @@ public:
         AllDates,    // chkDates: "1" or "0"
         FilterFrom,  // dtFrom: a date number
         FilterTo,    // dtTo: a date number
+        ResultsColumns, // resultsColumns: the results' date and file name widths, "90,180"
     };
 
     // How reading the file went.
@@ -80,6 +81,11 @@ public:
     SavedFilter filter() const;
     // Stores the filter; `knownTags` are all tags of the archive, each stored as ticked or not.
     void setFilter(const SavedFilter &filter, const QList<qint32> &knownTags);
+
+    // The widths of the results' date and file name columns, in pixels at scale 1; empty when
+    // none are stored or the stored text is not two positive widths.
+    QList<int> resultsColumns() const;
+    void setResultsColumns(const QList<int> &widths);
 
     // A window's stored position setting, element <window><setting> ("frmMainTop"); empty when none.
     QString windowSetting(const QString &window, const QString &setting) const;

@@ -77,6 +77,8 @@ private slots:
     void filterRoundTrip();
     void filterKeepsFirstElementOfName();
     void windowSettings();
+    void resultsColumns_data();
+    void resultsColumns();
 
 private:
     QString write(const QByteArray &content);
@@ -547,6 +549,7 @@ void tst_Settings::keys_data()
     QTest::newRow("all dates") << Settings::Key::AllDates << "chkDates" << "0" << "1";
     QTest::newRow("filter from") << Settings::Key::FilterFrom << "dtFrom" << QString() << "45000";
     QTest::newRow("filter to") << Settings::Key::FilterTo << "dtTo" << QString() << "45100";
+    QTest::newRow("results columns") << Settings::Key::ResultsColumns << "resultsColumns" << QString() << "90,180";
 }
 
 void tst_Settings::keys()
@@ -577,12 +580,13 @@ void tst_Settings::readingAddsNothing()
     const auto readEverything = [&settings] {
         for (const Settings::Key key : {Settings::Key::DataFolder, Settings::Key::HelpHost, Settings::Key::DoubleClick,
                                         Settings::Key::RetainTags, Settings::Key::AllDates, Settings::Key::FilterFrom,
-                                        Settings::Key::FilterTo})
+                                        Settings::Key::FilterTo, Settings::Key::ResultsColumns})
             settings.value(key);
         settings.webPage(QStringLiteral("/help/index.html"));
         settings.doubleClickAction();
         settings.retainTags();
         settings.filter();
+        settings.resultsColumns();
         settings.windowSetting(QStringLiteral("frmMain"), QStringLiteral("Top"));
     };
     readEverything();
@@ -796,4 +800,37 @@ void tst_Settings::windowSettings()
 }
 
 QTEST_GUILESS_MAIN(tst_Settings)
+void tst_Settings::resultsColumns_data()
+{
+    QTest::addColumn<QString>("stored"); // a null text stores nothing
+    QTest::addColumn<QList<int>>("widths");
+    QTest::newRow("none") << QString() << QList<int>();
+    QTest::newRow("two widths") << "90,180" << QList<int>{90, 180};
+    QTest::newRow("spaces") << " 90 , 180 " << QList<int>{90, 180};
+    QTest::newRow("one width") << "90" << QList<int>();
+    QTest::newRow("three widths") << "90,180,40" << QList<int>();
+    QTest::newRow("zero") << "0,180" << QList<int>();
+    QTest::newRow("negative") << "90,-5" << QList<int>();
+    QTest::newRow("past any screen") << "90,100000" << QList<int>();
+    QTest::newRow("text") << "wide,narrow" << QList<int>();
+    QTest::newRow("fraction") << "90.5,180" << QList<int>();
+}
+
+void tst_Settings::resultsColumns()
+{
+    QFETCH(QString, stored);
+    QFETCH(QList<int>, widths);
+    Settings settings(m_dir->path());
+    if (!stored.isNull())
+        settings.setValue(Settings::Key::ResultsColumns, stored);
+    QCOMPARE(settings.resultsColumns(), widths);
+
+    settings.setResultsColumns({120, 240});
+    QCOMPARE(settings.value(Settings::Key::ResultsColumns), QStringLiteral("120,240"));
+    QVERIFY(settings.save());
+    Settings again(m_dir->path());
+    QCOMPARE(again.load(), Settings::LoadResult::Read);
+    QCOMPARE(again.resultsColumns(), QList<int>({120, 240}));
+}
+
 #include "tst_settings.moc"
