@@ -42,6 +42,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -71,6 +73,11 @@ constexpr double tagRowHeight = 300;
 constexpr double iconColumnWidth = 300;
 
 enum TagColumn { IconColumn, NameColumn, TagColumnCount };
+
+// The results' columns the user sizes, in the order their widths are stored.
+constexpr std::array sizedResultsColumns{ResultsModel::DateColumn, ResultsModel::FileNameColumn};
+// Stored column widths are pixels at 96 dpi, as many twips each.
+constexpr double twipsPerStoredPixel = 15;
 
 const QColor shadedIcon(240, 240, 250);
 
@@ -364,11 +371,9 @@ void MainWindow::buildResults(QWidget *central)
     m_resultsView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_resultsView->verticalHeader()->setDefaultSectionSize(m_resultsView->fontMetrics().height() + 6);
     m_resultsView->horizontalHeader()->setHighlightSections(false);
-    m_resultsView->setColumnWidth(ResultsModel::DateColumn, twips::toPixels(1380));
-    m_resultsView->setColumnWidth(ResultsModel::DescriptionColumn, twips::toPixels(6000));
-    m_resultsView->setColumnWidth(ResultsModel::FileNameColumn, twips::toPixels(960));
     m_resultsView->setColumnHidden(ResultsModel::FolderColumn, true);
     m_resultsView->setColumnHidden(ResultsModel::IdColumn, true);
+    restoreResultsColumns();
     m_resultsView->installEventFilter(this);
     twips::place(m_resultsView, 90, resultsTop, 6180, 1680);
     connect(m_resultsView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -376,6 +381,44 @@ void MainWindow::buildResults(QWidget *central)
     connect(m_resultsView, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             onResultActivated();
+    });
+}
+
+int MainWindow::fittingWidth(int column) const
+{
+    // Measured on one typical value, never on the rows: a million of them must list at once.
+    const QString typical = column == ResultsModel::DateColumn
+                                ? QLocale().toString(QDate(2026, 12, 28), QLocale::ShortFormat)
+                                : QStringLiteral("121826143005_1234567.pdf");
+    // The item's text margins on both sides, as the style draws them, and the grid line.
+    const int textMargin = m_resultsView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_resultsView) + 1;
+    const int margins = 2 * textMargin + 1;
+    return std::max(m_resultsView->horizontalHeader()->sectionSizeHint(column),
+                    m_resultsView->fontMetrics().horizontalAdvance(typical) + margins);
+}
+
+void MainWindow::restoreResultsColumns()
+{
+    QHeaderView *header = m_resultsView->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(ResultsModel::DescriptionColumn, QHeaderView::Stretch);
+    const QList<int> stored = m_settings.resultsColumns();
+    for (std::size_t i = 0; i < sizedResultsColumns.size(); ++i) {
+        const int column = sizedResultsColumns[i];
+        const auto kept = static_cast<qsizetype>(i);
+        m_resultsView->setColumnWidth(column, stored.isEmpty() ? fittingWidth(column)
+                                                               : twips::toPixels(stored[kept] * twipsPerStoredPixel));
+    }
+    // Connected once the window's own widths are set: only the user's widths are kept.
+    connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+        if (std::find(sizedResultsColumns.begin(), sizedResultsColumns.end(), column) == sizedResultsColumns.end())
+            return;
+        QList<int> widths;
+        for (const int sized : sizedResultsColumns) {
+            const double twipsWide = twips::fromPixels(m_resultsView->columnWidth(sized));
+            widths << static_cast<int>(std::lround(twipsWide / twipsPerStoredPixel));
+        }
+        m_settings.setResultsColumns(widths);
     });
 }
 

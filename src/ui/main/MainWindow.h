@@ -99,6 +99,11 @@ private:
     void openOnArchive();
     void layOut();
     void chooseDoubleClickAction(DoubleClickAction action);
+    // The width that shows a whole typical value and the caption of a results column.
+    int fittingWidth(int column) const;
+    // The user's widths of the date and file name columns, or widths that fit them; the
+    // description takes the rest. Widths the user drags are kept in the settings.
+    void restoreResultsColumns();
 
     void loadTags();
     void pruneTagList();

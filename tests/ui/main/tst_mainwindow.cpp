@@ -6,14 +6,17 @@
 #include "support/SmallDisk.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/Twips.h"
+#include "ui/main/ResultsModel.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QToolBar>
@@ -55,6 +58,9 @@ private slots:
     void resizing_followsTheFormulas_data();
     void resizing_followsTheFormulas();
     void resizing_minimisedKeepsEverySize();
+    void resultsColumns_fitTheWindow_data();
+    void resultsColumns_fitTheWindow();
+    void resultsColumns_resizedAreRemembered();
     void closing_writesThePreferences_data();
     void closing_writesThePreferences();
     void closing_failedWriteIsSaid();
@@ -337,6 +343,81 @@ void TestMainWindow::resizing_minimisedKeepsEverySize()
     w.setWindowState(Qt::WindowNoState);
     sendResize(w);
     QVERIFY(control<QWidget>(w, "resultsView")->height() < results.height());
+}
+
+void TestMainWindow::resultsColumns_fitTheWindow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("800x600") << QSize(800, 600);
+    QTest::newRow("1280x1024") << QSize(1280, 1024);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+void TestMainWindow::resultsColumns_fitTheWindow()
+{
+    QFETCH(QSize, size);
+    fileOneDocument();
+    MainWindow &w = *m_window;
+    QVERIFY(showActive(w));
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(size);
+    sendResize(w);
+
+    auto *view = control<QTableView>(w, "resultsView");
+    QCOMPARE(view->model()->rowCount(), 1);
+    const QFontMetrics metrics = view->fontMetrics();
+    for (const int column : {ResultsModel::DateColumn, ResultsModel::FileNameColumn}) {
+        const QString shown = view->model()->index(0, column).data().toString();
+        QVERIFY(!shown.isEmpty());
+        QVERIFY2(view->columnWidth(column) >= metrics.horizontalAdvance(shown), qPrintable(shown));
+        const QString caption = view->model()->headerData(column, Qt::Horizontal).toString();
+        QVERIFY2(view->columnWidth(column) >= metrics.horizontalAdvance(caption), qPrintable(caption));
+    }
+    QVERIFY(view->columnWidth(ResultsModel::FileNameColumn)
+            >= metrics.horizontalAdvance(QStringLiteral("121826143005_1234567.pdf")));
+    QVERIFY(view->columnWidth(ResultsModel::DateColumn)
+            >= metrics.horizontalAdvance(QLocale().toString(QDate(2026, 12, 28), QLocale::ShortFormat)));
+
+    // The description takes what the other two leave, so nothing scrolls sideways.
+    QTRY_COMPARE(view->horizontalHeader()->length(), view->viewport()->width());
+    QCOMPARE(view->columnWidth(ResultsModel::DescriptionColumn),
+             view->viewport()->width() - view->columnWidth(ResultsModel::DateColumn)
+                 - view->columnWidth(ResultsModel::FileNameColumn));
+    QVERIFY(view->columnWidth(ResultsModel::DescriptionColumn) > view->columnWidth(ResultsModel::FileNameColumn));
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+}
+
+void TestMainWindow::resultsColumns_resizedAreRemembered()
+{
+    const auto header = [this] { return control<QTableView>(*m_window, "resultsView")->horizontalHeader(); };
+    QVERIFY(showActive(open()));
+    const int fittingDate = header()->sectionSize(ResultsModel::DateColumn);
+    const int fittingFileName = header()->sectionSize(ResultsModel::FileNameColumn);
+    // The window's own widths are no choice of the user's: nothing is stored for them.
+    m_window->close();
+    QVERIFY(!m_fixture->preferencesFileText().contains(QStringLiteral("resultsColumns")));
+    m_window.reset();
+
+    QVERIFY(showActive(open()));
+    header()->resizeSection(ResultsModel::DateColumn, fittingDate + 30);
+    header()->resizeSection(ResultsModel::FileNameColumn, fittingFileName + 50);
+    m_window->close();
+    QVERIFY(m_fixture->preferencesFileText().contains(
+        QStringLiteral("<resultsColumns>%1,%2</resultsColumns>")
+            .arg(qRound((fittingDate + 30) * twips::perPixel() / 15))
+            .arg(qRound((fittingFileName + 50) * twips::perPixel() / 15))));
+    m_window.reset();
+
+    Settings reread(QFileInfo(m_fixture->settings.path()).path());
+    QCOMPARE(reread.load(), Settings::LoadResult::Read);
+    QCOMPARE(reread.resultsColumns().size(), 2);
+    open();
+    QCOMPARE(header()->sectionSize(ResultsModel::DateColumn), fittingDate + 30);
+    QCOMPARE(header()->sectionSize(ResultsModel::FileNameColumn), fittingFileName + 50);
+    QCOMPARE(header()->sectionResizeMode(ResultsModel::FileNameColumn), QHeaderView::Interactive);
+    QCOMPARE(header()->sectionResizeMode(ResultsModel::DateColumn), QHeaderView::Interactive);
+    QCOMPARE(header()->sectionResizeMode(ResultsModel::DescriptionColumn), QHeaderView::Stretch);
 }
 
 void TestMainWindow::closing_writesThePreferences_data()
