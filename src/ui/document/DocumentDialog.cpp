@@ -9,12 +9,12 @@
 #include "ui/common/DialogLook.h"
 #include "ui/common/Messages.h"
 #include "ui/common/PopupMenu.h"
+#include "ui/common/TagPicker.h"
 #include "ui/common/Twips.h"
 #include "ui/common/WindowPlacement.h"
 #include "ui/document/ScanRunner.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QFrame>
@@ -81,11 +81,6 @@ bool canReplace(const QString &stored)
         return false;
     const QFileInfo file(stored);
     return !file.exists() || file.isWritable();
-}
-
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace
@@ -179,14 +174,9 @@ void DocumentDialog::buildControls()
     m_descriptionEdit->setMaxLength(std::numeric_limits<int>::max());
     descriptionLabel->setBuddy(m_descriptionEdit);
     QLabel *tagsLabel = fieldLabel(QStringLiteral("tagsLabel"), QStringLiteral("&Tags"));
-    m_tagPicker = new QComboBox(fieldsPanel);
+    m_tagPicker = new TagPicker(fieldsPanel);
     m_tagPicker->setObjectName(QStringLiteral("tagPicker"));
-    m_tagPicker->setEditable(true); // brings a case-blind type-ahead completer over the list
-    m_tagPicker->setInsertPolicy(QComboBox::NoInsert);
     m_tagPicker->view()->setMinimumWidth(twips::toPixels(2700));
-    m_tagPicker->lineEdit()->setPlaceholderText(QStringLiteral("Enter or Select"));
-    // The picker has the focus and hands the keys to its line edit itself, past any filter there.
-    m_tagPicker->installEventFilter(this);
     tagsLabel->setBuddy(m_tagPicker);
     m_addTagButton = new QToolButton(fieldsPanel);
     m_addTagButton->setObjectName(QStringLiteral("addTagButton"));
@@ -266,7 +256,8 @@ void DocumentDialog::buildControls()
     connect(help, &QShortcut::activated, this, &DocumentDialog::onHelpRequested);
     connect(m_scanButton, &QToolButton::clicked, this, &DocumentDialog::onScanClicked);
     connect(m_viewButton, &QToolButton::clicked, this, &DocumentDialog::onViewClicked);
-    connect(m_addTagButton, &QToolButton::clicked, this, &DocumentDialog::onAddTagClicked);
+    m_tagPicker->setAddButton(m_addTagButton);
+    connect(m_tagPicker, &TagPicker::addRequested, this, &DocumentDialog::onAddTagRequested);
     connect(m_tagList, &QTableWidget::cellClicked, this, &DocumentDialog::onTagListClicked);
     connect(m_saveOptionsButton, &QToolButton::clicked, this, &DocumentDialog::onSaveOptionsClicked);
     connect(m_helpButton, &QPushButton::clicked, this, &DocumentDialog::onHelpRequested);
@@ -320,7 +311,7 @@ void DocumentDialog::clearDocument()
         m_edited.reset();
         m_unfiledPdf.clear();
         removeWorkingPdf();
-        clearPicker();
+        m_tagPicker->clearText();
         m_dateEdit->setDate(clock::today());
         if (!m_settings.retainTags())
             m_tagList->setRowCount(0);
@@ -343,18 +334,8 @@ void DocumentDialog::updateScanPanel()
 void DocumentDialog::refreshPicker()
 {
     guarded(module, pickerProcedure, [&] {
-        m_tagPicker->clear();
-        const QList<Tag> tags = m_archive.tags();
-        for (const Tag &tag : tags)
-            m_tagPicker->addItem(tag.name, tag.id);
-        clearPicker();
+        m_tagPicker->setTags(m_archive.tags());
     });
-}
-
-void DocumentDialog::clearPicker()
-{
-    m_tagPicker->setCurrentIndex(-1);
-    m_tagPicker->clearEditText();
 }
 
 void DocumentDialog::appendTagRow(const Tag &tag)
@@ -384,6 +365,14 @@ QList<TagId> DocumentDialog::listedTags() const
     return tags;
 }
 
+void DocumentDialog::onAddTagRequested(TagPicker::Trigger trigger)
+{
+    if (trigger == TagPicker::Trigger::Key)
+        handler(module, pickerKeyProcedure, [&] { onAddTagClicked(); });
+    else
+        onAddTagClicked();
+}
+
 void DocumentDialog::onAddTagClicked()
 {
     handler(module, addTagProcedure, [&] {
@@ -397,7 +386,7 @@ void DocumentDialog::onAddTagClicked()
         const auto showListed = [this](int row) {
             m_tagList->setCurrentCell(row, nameColumn);
             m_tagList->scrollToItem(m_tagList->item(row, nameColumn));
-            clearPicker();
+            m_tagPicker->clearText();
             m_tagPicker->setFocus();
         };
         for (int row = 0; row < m_tagList->rowCount(); ++row) {
@@ -427,7 +416,7 @@ void DocumentDialog::onAddTagClicked()
         }
         m_tagList->setCurrentCell(0, nameColumn);
         m_tagList->setColumnWidth(iconColumn, twips::toPixels(300));
-        clearPicker();
+        m_tagPicker->clearText();
         m_tagPicker->setFocus();
     });
 }
@@ -452,11 +441,6 @@ bool DocumentDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        // Enter in the picker adds the tag; it must not reach the dialog's default button.
-        if (watched == m_tagPicker && isEnter(key)) {
-            handler(module, pickerKeyProcedure, [&] { onAddTagClicked(); });
-            return true;
-        }
         // The keyboard's way of clicking a row's remove icon.
         if (watched == m_tagList && key == Qt::Key_Delete && m_tagList->currentRow() >= 0) {
             removeTagRow();

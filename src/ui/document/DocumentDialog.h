@@ -4,6 +4,7 @@
 #include "archive/WorkingPdf.h"
 #include "scanner/ScannerDevice.h"
 #include "ui/common/Seams.h"
+#include "ui/common/TagPicker.h"
 #include "ui/common/Windows.h"
 
 #include <QDialog>
@@ -12,7 +13,6 @@
 
 #include <optional>
 
-class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -58,6 +58,7 @@ private slots:
     void onViewClicked();
     void onViewScanTriggered();
     void onViewStoredTriggered();
+    void onAddTagRequested(TagPicker::Trigger trigger);
     void onAddTagClicked();
     void onTagListClicked(int row, int column);
     void onSaveOptionsClicked();
@@ -77,7 +78,6 @@ private:
     void clearDocument();
     void updateScanPanel();
     void refreshPicker();
-    void clearPicker();
     void appendTagRow(const Tag &tag);
     // The row listing the tag; -1 when none does.
     int tagRow(TagId id) const;
@@ -121,7 +121,7 @@ private:
     PopupMenu *m_menu = nullptr;
     QDateEdit *m_dateEdit = nullptr;
     QLineEdit *m_descriptionEdit = nullptr;
-    QComboBox *m_tagPicker = nullptr;
+    TagPicker *m_tagPicker = nullptr;
     QToolButton *m_addTagButton = nullptr;
     QTableWidget *m_tagList = nullptr;
     QPushButton *m_helpButton = nullptr;

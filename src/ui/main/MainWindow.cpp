@@ -8,6 +8,7 @@
 #include "ui/common/DialogLook.h"
 #include "ui/common/Messages.h"
 #include "ui/common/PopupMenu.h"
+#include "ui/common/TagPicker.h"
 #include "ui/common/Twips.h"
 #include "ui/common/Windows.h"
 #include "ui/main/LinkLabel.h"
@@ -17,7 +18,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
@@ -28,11 +28,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QSet>
 #include <QSignalBlocker>
-#include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
@@ -311,16 +309,9 @@ void MainWindow::buildFilter(QWidget *central)
     placeText(m_addAll, 690, 1665, 690, 195, QStringLiteral("Delete All"));
     connect(m_addAll, &LinkLabel::clicked, this, &MainWindow::onAddAllClicked);
 
-    m_tagItems = new QStandardItemModel(0, 1, this);
-    m_tagPicker = new QComboBox(m_filterFrame);
+    m_tagPicker = new TagPicker(m_filterFrame);
     m_tagPicker->setObjectName(QStringLiteral("tagPicker"));
-    m_tagPicker->setEditable(true);
-    // A typed tag is added by Enter, never inserted into the list by the combo box itself.
-    m_tagPicker->setInsertPolicy(QComboBox::NoInsert);
-    m_tagPicker->setModel(m_tagItems);
-    m_tagPicker->lineEdit()->setPlaceholderText(QStringLiteral("Enter or Select"));
-    // The keys reach the line edit through the combo box, past any event filter: Enter is its signal.
-    connect(m_tagPicker->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::onPickerReturnPressed);
+    connect(m_tagPicker, &TagPicker::addRequested, this, &MainWindow::onAddTagRequested);
     twips::place(m_tagPicker, 225, 1905, 2460, 315);
     tagsLabel->setBuddy(m_tagPicker);
 
@@ -330,7 +321,7 @@ void MainWindow::buildFilter(QWidget *central)
     m_addTag->setToolTip(QStringLiteral("Add the tag to the filter"));
     m_addTag->setAccessibleName(QStringLiteral("Add tag"));
     twips::place(m_addTag, 2700, 1905, 330, 300);
-    connect(m_addTag, &QToolButton::clicked, this, &MainWindow::onAddTagClicked);
+    m_tagPicker->setAddButton(m_addTag);
 
     m_tagList = new QTableWidget(0, TagColumnCount, m_filterFrame);
     m_tagList->setObjectName(QStringLiteral("tagList"));
@@ -670,24 +661,8 @@ void MainWindow::pruneTagList()
 void MainWindow::loadTags()
 {
     guarded(module, "pop_me", [&] {
-        const QList<Tag> tags = m_archive.tags();
-        QList<QStandardItem *> items;
-        items.reserve(tags.size());
-        for (const Tag &tag : tags) {
-            auto *item = new QStandardItem(tag.name);
-            item->setData(tag.id, Qt::UserRole);
-            items << item;
-        }
-        m_tagItems->removeRows(0, m_tagItems->rowCount());
-        m_tagItems->invisibleRootItem()->appendRows(items);
-        clearPicker();
+        m_tagPicker->setTags(m_archive.tags());
     });
-}
-
-void MainWindow::clearPicker()
-{
-    m_tagPicker->setCurrentIndex(-1);
-    m_tagPicker->clearEditText();
 }
 
 int MainWindow::listedRow(const QString &name) const
@@ -725,14 +700,17 @@ void MainWindow::whitenTagIcons()
         m_tagList->item(row, IconColumn)->setBackground(Qt::white);
 }
 
+void MainWindow::onAddTagRequested(TagPicker::Trigger trigger)
+{
+    if (trigger == TagPicker::Trigger::Key)
+        handler(module, "cmbTags_KeyDown", [&] { onAddTagClicked(); });
+    else
+        onAddTagClicked();
+}
+
 void MainWindow::onAddTagClicked()
 {
     handler(module, "cmdAdd_Click", [&] { addTypedTag(); });
-}
-
-void MainWindow::onPickerReturnPressed()
-{
-    handler(module, "cmbTags_KeyDown", [&] { onAddTagClicked(); });
 }
 
 void MainWindow::addTypedTag()
@@ -740,7 +718,7 @@ void MainWindow::addTypedTag()
     const auto showListed = [this](int row) {
         m_tagList->setCurrentCell(row, NameColumn);
         m_tagList->scrollToItem(m_tagList->item(row, NameColumn));
-        clearPicker();
+        m_tagPicker->clearText();
         m_tagPicker->setFocus();
     };
     // Blanks around a tag are never meant; a text of blanks counts as empty.
@@ -775,7 +753,7 @@ void MainWindow::addTypedTag()
         appendTagRow(*tag);
     }
     m_tagList->setCurrentCell(0, NameColumn);
-    clearPicker();
+    m_tagPicker->clearText();
     m_tagPicker->setFocus();
     letPendingEventsRun();
     runSearch();
@@ -817,7 +795,7 @@ void MainWindow::onAddAllClicked()
             m_tagList->setRowCount(0);
             m_addAll->setText(QStringLiteral("Add All"));
         }
-        clearPicker();
+        m_tagPicker->clearText();
         m_tagPicker->setFocus();
         letPendingEventsRun();
         runSearch();

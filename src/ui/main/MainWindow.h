@@ -3,6 +3,7 @@
 #include "archive/Archive.h"
 #include "settings/Settings.h"
 #include "ui/common/Seams.h"
+#include "ui/common/TagPicker.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -12,10 +13,8 @@
 
 class QAction;
 class QCheckBox;
-class QComboBox;
 class QDateEdit;
 class QLabel;
-class QStandardItemModel;
 class QTableView;
 class QTableWidget;
 class QToolBar;
@@ -77,8 +76,8 @@ private slots:
     void onAboutChosen();
 
     // The filter and the results.
+    void onAddTagRequested(TagPicker::Trigger trigger);
     void onAddTagClicked();
-    void onPickerReturnPressed();
     void onTagListClicked(int row, int column);
     void onAddAllClicked();
     void onAllDatesToggled();
@@ -111,7 +110,6 @@ private:
     int listedRow(const QString &name) const;
     TagId listedTag(int row) const;
     void whitenTagIcons();
-    void clearPicker();
     void addTypedTag();
     void shadeTagsOfSelection();
     void restoreFilter();
@@ -147,14 +145,13 @@ private:
     QDateEdit *m_from = nullptr;
     QDateEdit *m_to = nullptr;
     LinkLabel *m_addAll = nullptr;
-    QComboBox *m_tagPicker = nullptr;
+    TagPicker *m_tagPicker = nullptr;
     QToolButton *m_addTag = nullptr;
     QTableWidget *m_tagList = nullptr;
     QTableView *m_resultsView = nullptr;
     PopupMenu *m_maintenanceMenu = nullptr;
     PopupMenu *m_helpMenu = nullptr;
 
-    QStandardItemModel *m_tagItems = nullptr;
     ResultsModel *m_results = nullptr;
     QIcon m_removeIcon;
 

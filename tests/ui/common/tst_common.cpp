@@ -3,20 +3,27 @@
 #include "support/Fixture.h"
 #include "ui/common/DialogLook.h"
 #include "ui/common/PopupMenu.h"
+#include "ui/common/TagPicker.h"
 #include "ui/common/Twips.h"
 #include "ui/common/WindowPlacement.h"
 
+#include <QApplication>
+#include <QCompleter>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 #include <optional>
@@ -92,6 +99,10 @@ private slots:
     void fixedDialog();
     void gradientPanelShadesDown();
     void removeCrossIsRed();
+
+    void pickerListsTags();
+    void pickerAsksToAdd_data();
+    void pickerAsksToAdd();
 
 private:
     std::optional<test::Fixture> m_fixture;
@@ -310,6 +321,102 @@ void tst_Common::removeCrossIsRed()
     QVERIFY(centre.red() > 150 && centre.green() < 60 && centre.blue() < 60);
     QCOMPARE(cross.pixelColor(0, 8).alpha(), 0);
     QVERIFY(!addIcon().isNull());
+}
+
+void tst_Common::pickerListsTags()
+{
+    TagPicker picker;
+    QVERIFY(picker.isEditable());
+    QCOMPARE(picker.insertPolicy(), QComboBox::NoInsert);
+    QCOMPARE(picker.lineEdit()->placeholderText(), QStringLiteral("Enter or Select"));
+    QCOMPARE(picker.completer()->caseSensitivity(), Qt::CaseInsensitive);
+    picker.setTags({Tag{1, QStringLiteral("Old")}});
+    picker.setEditText(QStringLiteral("half typed"));
+
+    picker.setTags({Tag{7, QStringLiteral("Bills")}, Tag{9, QStringLiteral("Taxes")}});
+
+    QCOMPARE(picker.count(), 2);
+    QCOMPARE(picker.itemText(1), QStringLiteral("Taxes"));
+    QCOMPARE(picker.itemData(1).toInt(), 9);
+    QCOMPARE(picker.findData(7), 0);
+    QCOMPARE(picker.currentIndex(), -1);
+    QCOMPARE(picker.currentText(), QString());
+}
+
+enum class AddWay { Return, KeypadEnter, ReturnInLineEdit, Button };
+
+void tst_Common::pickerAsksToAdd_data()
+{
+    QTest::addColumn<AddWay>("way");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("picked");
+    QTest::addColumn<QString>("text");
+
+    const QString medical = QStringLiteral("Medical");
+    const QString taxes = QStringLiteral("Taxes");
+    QTest::newRow("Return, typed") << AddWay::Return << medical << -1 << medical;
+    QTest::newRow("keypad Enter, typed") << AddWay::KeypadEnter << medical << -1 << medical;
+    QTest::newRow("Return in the line edit, typed") << AddWay::ReturnInLineEdit << medical << -1 << medical;
+    QTest::newRow("+ click, typed") << AddWay::Button << medical << -1 << medical;
+    QTest::newRow("Return, picked") << AddWay::Return << QString() << 1 << taxes;
+    QTest::newRow("keypad Enter, picked") << AddWay::KeypadEnter << QString() << 1 << taxes;
+    QTest::newRow("+ click, picked") << AddWay::Button << QString() << 1 << taxes;
+    QTest::newRow("Return, empty") << AddWay::Return << QString() << -1 << QString();
+    QTest::newRow("keypad Enter, empty") << AddWay::KeypadEnter << QString() << -1 << QString();
+    QTest::newRow("+ click, empty") << AddWay::Button << QString() << -1 << QString();
+}
+
+// Inside a dialog with a default button, as the document dialog has: Enter asks for the tag and
+// never presses that button.
+void tst_Common::pickerAsksToAdd()
+{
+    QFETCH(AddWay, way);
+    QFETCH(QString, typed);
+    QFETCH(int, picked);
+    QFETCH(QString, text);
+    QDialog dialog;
+    auto *picker = new TagPicker(&dialog);
+    auto *add = new QToolButton(&dialog);
+    auto *save = new QPushButton(QStringLiteral("Save"), &dialog);
+    save->setDefault(true);
+    auto *row = new QHBoxLayout(&dialog);
+    row->addWidget(picker);
+    row->addWidget(add);
+    row->addWidget(save);
+    picker->setTags({Tag{7, QStringLiteral("Bills")}, Tag{9, QStringLiteral("Taxes")}});
+    picker->setAddButton(add);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    picker->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), picker);
+    if (picked >= 0)
+        picker->setCurrentIndex(picked);
+    QTest::keyClicks(QApplication::focusWidget(), typed);
+    QSignalSpy asked(picker, &TagPicker::addRequested);
+    QSignalSpy saved(save, &QPushButton::clicked);
+
+    switch (way) {
+    case AddWay::Return:
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        break;
+    case AddWay::KeypadEnter:
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        break;
+    case AddWay::ReturnInLineEdit:
+        QTest::keyClick(picker->lineEdit(), Qt::Key_Return);
+        break;
+    case AddWay::Button:
+        QTest::mouseClick(add, Qt::LeftButton);
+        break;
+    }
+
+    QCOMPARE(asked.size(), 1);
+    const auto trigger = asked.first().first().value<TagPicker::Trigger>();
+    QCOMPARE(trigger, way == AddWay::Button ? TagPicker::Trigger::Button : TagPicker::Trigger::Key);
+    QCOMPARE(picker->currentText(), text);
+    QCOMPARE(saved.size(), 0);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
 }
 
 QTEST_MAIN(tst_Common)

@@ -661,20 +661,37 @@ private slots:
         QVERIFY(tagPicker(*w)->findText(QStringLiteral("Medical")) >= 0);
     }
 
+    void enterInThePickerAddsWithoutSaving_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("Return, a listed tag") << int(Qt::Key_Return) << int(Qt::NoModifier) << "Bills";
+        QTest::newRow("keypad Enter, a new tag") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "Medical";
+    }
+
+    // Typed and pressed as a keyboard does, into the focus widget: the tag is added and the
+    // dialog's default button (Save) does not file the document.
     void enterInThePickerAddsWithoutSaving()
     {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, typed);
         newTag(QStringLiteral("Bills"));
         const auto w = dialog();
         showDialog(*w);
         descriptionEdit(*w)->setText(QStringLiteral("ready"));
         tagPicker(*w)->setFocus();
-        tagPicker(*w)->setEditText(QStringLiteral("Bills"));
+        QVERIFY(focusIn(*w, "tagPicker"));
+        QTest::keyClicks(QApplication::focusWidget(), typed);
 
-        press(Qt::Key_Return);
+        press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
-        QCOMPARE(listedTags(*w), QStringList{QStringLiteral("Bills")});
+        QCOMPARE(listedTags(*w), QStringList{typed});
         QVERIFY(f->messages.shown.isEmpty()); // the default button (Save) was not pressed
+        QVERIFY(documents().isEmpty());
         QVERIFY(w->isVisible());
+        QCOMPARE(tagPicker(*w)->currentText(), QString());
         QVERIFY(focusIn(*w, "tagPicker"));
     }
 

@@ -75,6 +75,8 @@ private slots:
     void tagMaintenance_prunesTheTagList_data();
     void tagMaintenance_prunesTheTagList();
     void newDocument_refillsPickerAndResults();
+    void picker_enterFromTheKeyboardAddsTheTag_data();
+    void picker_enterFromTheKeyboardAddsTheTag();
 
     void actions_withoutSelectionDoNothing_data();
     void actions_withoutSelectionDoNothing();
@@ -662,6 +664,35 @@ void TestMainWindow::newDocument_refillsPickerAndResults()
     QCOMPARE(m_fixture->windows.calls, QStringList{"DocumentDialog"});
     QCOMPARE(resultIds(w), QList<DocumentId>{filed});
     QVERIFY(control<QComboBox>(w, "tagPicker")->findText(QStringLiteral("Energy")) >= 0);
+}
+
+void TestMainWindow::picker_enterFromTheKeyboardAddsTheTag_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
+void TestMainWindow::picker_enterFromTheKeyboardAddsTheTag()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    const TagId invoices = addTag(QStringLiteral("Invoices"));
+    const DocumentId filed = fileDocument(today, QStringLiteral("Phone bill"), {invoices});
+    MainWindow &w = open();
+    QVERIFY(showActive(w));
+    auto *picker = control<QComboBox>(w, "tagPicker");
+    QCOMPARE(QApplication::focusWidget(), picker);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Invoices"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(listedTags(w), QStringList{QStringLiteral("Invoices")});
+    QCOMPARE(resultIds(w), QList<DocumentId>{filed});
+    QCOMPARE(picker->currentText(), QString());
+    QCOMPARE(QApplication::focusWidget(), picker);
+    QVERIFY(m_fixture->messages.shown.isEmpty());
 }
 
 void TestMainWindow::actions_withoutSelectionDoNothing_data()
