@@ -1,20 +1,36 @@
 // Start-up: which window comes, which message first, and what was written.
 #include "app/Application.h"
+#include "ui/about/AboutDialog.h"
+#include "ui/document/DocumentDialog.h"
+#include "ui/location/DataLocationDialog.h"
+#include "ui/main/MainWindow.h"
+#include "ui/tags/TagsDialog.h"
 #include "archive/Archive.h"
 #include "core/CrashGuard.h"
 #include "core/StagedFile.h"
+#include "scanner/SaneScanner.h"
 #include "store/Database.h"
 #include "support/Fixture.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +99,8 @@ private slots:
     void abandonedWorkingFilesAtStart_data();
     void abandonedWorkingFilesAtStart();
     void recoveredScansReportedOnceAnArchiveOpens();
+    void everyInputHasAName_data();
+    void everyInputHasAName();
 };
 
 void tst_App::firstRunCreatesFolderAndEmptyPreferences()
@@ -394,4 +412,63 @@ void tst_App::recoveredScansReportedOnceAnArchiveOpens()
 }
 
 QTEST_MAIN(tst_App)
+
+void tst_App::everyInputHasAName_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const char *window : {"MainWindow", "DocumentDialog", "TagsDialog", "DataLocationDialog", "AboutDialog"})
+        QTest::newRow(window) << QString::fromLatin1(window);
+}
+
+// A screen reader names a control by its accessible name, the label it is the buddy of, or a
+// button's own text.
+void tst_App::everyInputHasAName()
+{
+    QFETCH(QString, window);
+    qputenv("SANE_CONFIG_DIR", FILORA_SANE_CONFIG_DIR);
+    Fixture fixture;
+    Archive &archive = fixture.makeDataFolder();
+    SaneScanner scanner;
+    std::unique_ptr<QWidget> shown;
+    if (window == QLatin1String("MainWindow"))
+        shown = std::make_unique<MainWindow>(archive, fixture.settings, fixture.seams());
+    else if (window == QLatin1String("DocumentDialog"))
+        shown = std::make_unique<DocumentDialog>(archive, fixture.settings, fixture.seams(), scanner,
+                                                 fixture.ownFolder(), DocumentRequest{});
+    else if (window == QLatin1String("TagsDialog"))
+        shown = std::make_unique<TagsDialog>(archive, fixture.settings, fixture.seams());
+    else if (window == QLatin1String("DataLocationDialog"))
+        shown = std::make_unique<DataLocationDialog>(fixture.settings, fixture.seams(), Fixture::templatePath(),
+                                                     QString());
+    else
+        shown = std::make_unique<AboutDialog>(fixture.settings, fixture.seams());
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+
+    const QList<QLabel *> labels = shown->findChildren<QLabel *>();
+    QStringList unnamed;
+    int inputs = 0;
+    for (QWidget *widget : shown->findChildren<QWidget *>()) {
+        // The line edit inside a combo box or a date field is named by its owner; a header by its table.
+        if (!widget->isVisible() || qobject_cast<QComboBox *>(widget->parent())
+            || qobject_cast<QAbstractSpinBox *>(widget->parent()) || qobject_cast<QHeaderView *>(widget))
+            continue;
+        const auto *button = qobject_cast<QAbstractButton *>(widget);
+        if (!qobject_cast<QLineEdit *>(widget) && !qobject_cast<QComboBox *>(widget)
+            && !qobject_cast<QAbstractItemView *>(widget) && !button && !qobject_cast<QDateEdit *>(widget))
+            continue;
+        ++inputs;
+        const bool labelled = std::any_of(labels.cbegin(), labels.cend(),
+                                          [widget](const QLabel *label) { return label->buddy() == widget; });
+        if (widget->accessibleName().isEmpty() && !labelled && !(button && !button->text().isEmpty()))
+            unnamed << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName();
+    }
+    QVERIFY(inputs > 0);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+
+    shown.reset();
+    // The scanner is not left while it still looks for devices.
+    QTRY_VERIFY_WITH_TIMEOUT(!scanner.isDiscovering(), 60000);
+}
+
 #include "tst_app.moc"

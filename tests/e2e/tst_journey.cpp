@@ -674,12 +674,16 @@ void tst_Journey::deleteDocument()
     QVERIFY(main);
     RecordingMessages &messages = m_fixture->messages;
     selectResult(main, 0);
+    const std::optional<Document> stored = m_application->archive()->document(m_document);
+    QVERIFY(stored);
+    const QString question = QStringLiteral("Are you sure you want to continue? There is NO UNDO !\r\n")
+        + QLocale().toString(stored->date, QLocale::ShortFormat) + QStringLiteral(" - ") + stored->description;
     messages.answers.enqueue(Messages::Answer::No);
     clickToolbar(main, "deleteAction");
     QCOMPARE(messages.shown.size(), 1);
     QCOMPARE(messages.shown[0].icon, Messages::Icon::Question);
     QCOMPARE(messages.shown[0].title, QStringLiteral("IMPORTANT !"));
-    QCOMPARE(messages.shown[0].text, QStringLiteral("Are you sure you want to continue? There is NO UNDO !"));
+    QCOMPARE(messages.shown[0].text, question);
     QCOMPARE(messages.shown[0].buttons, Messages::Buttons::YesNo);
     messages.clear();
     QCOMPARE(foundDocuments(main), QList<DocumentId>{m_document});
@@ -687,7 +691,7 @@ void tst_Journey::deleteDocument()
 
     messages.answers.enqueue(Messages::Answer::Yes);
     clickToolbar(main, "deleteAction");
-    QCOMPARE(messages.texts(), QStringList{QStringLiteral("Are you sure you want to continue? There is NO UNDO !")});
+    QCOMPARE(messages.texts(), QStringList{question});
     messages.clear();
     QVERIFY(foundDocuments(main).isEmpty());
     QVERIFY(rows(QStringLiteral("SELECT link FROM scans")).isEmpty());

@@ -66,6 +66,12 @@ constexpr int tagIdRole = Qt::UserRole;
 constexpr int iconColumn = 0;
 constexpr int nameColumn = 1;
 
+// The caption of a new document; the question about a document deleted meanwhile keeps it too.
+QString newTitle()
+{
+    return QStringLiteral("New Scan");
+}
+
 QString replaceRefusedText()
 {
     return QStringLiteral("Cannot replace the old scanned document with your new one. "
@@ -96,7 +102,7 @@ DocumentDialog::DocumentDialog(Archive &archive, Settings &settings, const Seams
     , m_removeIcon(removePixmap())
 {
     // The object name is the key the window's place is stored under.
-    fixDialog(this, QStringLiteral("frmScanNew"), QStringLiteral("New Scan"), 7620, 6150);
+    fixDialog(this, QStringLiteral("frmScanNew"), newTitle(), 7620, 6150);
     buildControls();
     handler(module, loadProcedure, [&] {
         restorePosition(this, m_settings);
@@ -188,6 +194,7 @@ void DocumentDialog::buildControls()
     tagEntry->addWidget(m_addTagButton);
     m_tagList = new QTableWidget(0, 2, fieldsPanel);
     m_tagList->setObjectName(QStringLiteral("tagList"));
+    m_tagList->setAccessibleName(QStringLiteral("Tags of this document"));
     m_tagList->horizontalHeader()->hide();
     m_tagList->verticalHeader()->hide();
     m_tagList->horizontalHeader()->setStretchLastSection(false);
@@ -321,6 +328,7 @@ void DocumentDialog::clearDocument()
 
 void DocumentDialog::updateScanPanel()
 {
+    setWindowTitle(m_edited ? QStringLiteral("Edit Scan") : newTitle());
     guarded(module, scanPanelProcedure, [&] {
         const bool scanned = m_hasScan || m_edited || !m_unfiledPdf.isEmpty();
         // The button shows only its icon: the label says why it is disabled.
@@ -379,7 +387,7 @@ void DocumentDialog::onAddTagClicked()
         // As in the main window's filter: blanks around a typed tag are no part of it.
         const QString text = m_tagPicker->currentText().trimmed();
         if (text.isEmpty()) {
-            m_seams.messages.error(this, QStringLiteral("Please or select a valid tag in the drop down list."));
+            m_seams.messages.error(this, QStringLiteral("Please enter or select a valid tag in the drop down list."));
             m_tagPicker->setFocus();
             return;
         }
@@ -677,7 +685,7 @@ bool DocumentDialog::save()
 bool DocumentDialog::fileDeletedAsNew(DocumentDraft draft)
 {
     Messages &messages = m_seams.messages;
-    if (!messages.ask(this, windowTitle(),
+    if (!messages.ask(this, newTitle(),
                       QStringLiteral("This document is no longer in the archive; another program may have deleted "
                                      "it. Do you want to file it as a new document?")))
         return false;

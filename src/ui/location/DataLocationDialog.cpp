@@ -118,6 +118,7 @@ void DataLocationDialog::buildControls()
     m_existingOption = named(new QRadioButton(QStringLiteral("I would like to &point to an existing data base."), panel),
                              "existingOption");
     m_existingEdit = named(new QLineEdit(panel), "existingEdit");
+    m_existingEdit->setAccessibleName(QStringLiteral("Existing data folder"));
     m_browseExistingButton = browseButton(panel, "browseExistingButton");
     auto *options = new QButtonGroup(this);
     options->addButton(m_newOption);

@@ -139,6 +139,12 @@ QString missingPdfLine(const Document &document)
     return parts.join(QStringLiteral(" - "));
 }
 
+// The line naming the document the delete question is about: date and description.
+QString deletedDocumentLine(const Document &document)
+{
+    return QLocale().toString(document.date, QLocale::ShortFormat) + QStringLiteral(" - ") + document.description;
+}
+
 class BusyPointer
 {
 public:
@@ -224,7 +230,7 @@ void MainWindow::buildToolbar()
         {"Locate File", "locateAction", "system-file-manager", QStyle::SP_DirOpenIcon, nullptr, false,
          QKeySequence(Qt::ALT | Qt::Key_L), &MainWindow::onLocateTriggered, false, nullptr},
         {"Open File", "openAction", "document-open", QStyle::SP_DialogOpenButton,
-         "Open in it's associated windows application", false, QKeySequence(Qt::ALT | Qt::Key_O),
+         "Open in its associated application", false, QKeySequence(Qt::ALT | Qt::Key_O),
          &MainWindow::onOpenTriggered, true, nullptr},
         {"Maintenance", "maintenanceAction", "preferences-system", QStyle::SP_FileDialogContentsView, nullptr, false,
          QKeySequence(Qt::ALT | Qt::Key_M), &MainWindow::onMaintenanceTriggered, true, &m_maintenanceAction},
@@ -724,7 +730,7 @@ void MainWindow::addTypedTag()
     // Blanks around a tag are never meant; a text of blanks counts as empty.
     const QString typed = m_tagPicker->currentText().trimmed();
     if (typed.isEmpty()) {
-        m_seams.messages.error(this, QStringLiteral("Please or select a valid tag in the drop down list."));
+        m_seams.messages.error(this, QStringLiteral("Please enter or select a valid tag in the drop down list."));
         m_tagPicker->setFocus();
         return;
     }
@@ -991,7 +997,8 @@ void MainWindow::deleteDocument()
         if (!selected)
             return;
         if (!m_seams.messages.ask(this, QStringLiteral("IMPORTANT !"),
-                                  QStringLiteral("Are you sure you want to continue? There is NO UNDO !")))
+                                  QStringLiteral("Are you sure you want to continue? There is NO UNDO !")
+                                      + QStringLiteral("\r\n") + deletedDocumentLine(*selected)))
             return;
         const Outcome<void> deleted = m_archive.deleteDocument(selected->id);
         if (!deleted) {

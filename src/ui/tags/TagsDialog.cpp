@@ -7,6 +7,8 @@
 #include "ui/common/WindowPlacement.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -103,6 +105,7 @@ void TagsDialog::buildControls()
 
     m_tagList = new QTableWidget(0, 1, this);
     m_tagList->setObjectName(QStringLiteral("tagList"));
+    m_tagList->setAccessibleName(QStringLiteral("Tags"));
     m_tagList->setHorizontalHeaderLabels({QStringLiteral("Description")});
     m_tagList->setColumnWidth(0, twips::toPixels(4005));
     m_tagList->verticalHeader()->hide();
@@ -122,6 +125,15 @@ void TagsDialog::buildControls()
     m_nameEdit->setObjectName(QStringLiteral("nameEdit"));
     m_nameEdit->setMaxLength(nameLength);
     m_nameLabel->setBuddy(m_nameEdit);
+    m_nameEdit->setToolTip(QStringLiteral("At most 15 characters"));
+    m_nameEdit->installEventFilter(this);
+    m_lengthNote = new QLabel(QStringLiteral("A tag name has at most 15 characters."), m_panel);
+    m_lengthNote->setObjectName(QStringLiteral("lengthNote"));
+    m_lengthNote->hide();
+    connect(m_nameEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (text.size() < m_nameEdit->maxLength())
+            m_lengthNote->hide();
+    });
     m_saveButton = new QPushButton(QStringLiteral("&Save"), m_panel);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_saveButton->setDefault(true);
@@ -141,6 +153,7 @@ void TagsDialog::buildControls()
     auto *panelLayout = new QVBoxLayout(m_panel);
     panelLayout->addWidget(m_nameLabel);
     panelLayout->addWidget(m_nameEdit);
+    panelLayout->addWidget(m_lengthNote);
     panelLayout->addStretch();
     panelLayout->addLayout(buttons);
 
@@ -276,7 +289,23 @@ bool TagsDialog::eventFilter(QObject *watched, QEvent *event)
         onEnterOnList();
         return true;
     }
+    // The field cuts what goes past its limit without a sound; the note says why.
+    if (watched == m_nameEdit && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Paste))
+            noteNameInput(QGuiApplication::clipboard()->text());
+        else if (!key->text().isEmpty() && key->text().at(0).isPrint())
+            noteNameInput(key->text());
+    }
     return QDialog::eventFilter(watched, event);
+}
+
+void TagsDialog::noteNameInput(const QString &inserted)
+{
+    if (m_nameEdit->isReadOnly())
+        return;
+    const qsizetype kept = m_nameEdit->text().size() - m_nameEdit->selectedText().size();
+    m_lengthNote->setVisible(kept + inserted.size() > m_nameEdit->maxLength());
 }
 
 void TagsDialog::keyPressEvent(QKeyEvent *event)
@@ -395,6 +424,7 @@ void TagsDialog::clearPanel()
     guarded(module, clearProcedure, [&] {
         m_nameEdit->clear();
         m_nameEdit->setMaxLength(nameLength);
+        m_lengthNote->hide();
         setPanelTitle(QStringLiteral("Add New"));
     });
 }

@@ -66,6 +66,8 @@ private:
     // The tag selected in the list; none when no row is.
     std::optional<TagId> selectedTag() const;
     void reportMissing(TagId id);
+    // Shows the length note when inserting `inserted` into the name field will be cut short.
+    void noteNameInput(const QString &inserted);
 
     Archive &m_archive;
     Settings &m_settings;
@@ -80,6 +82,7 @@ private:
     QGroupBox *m_panel = nullptr;
     QLabel *m_nameLabel = nullptr;
     QLineEdit *m_nameEdit = nullptr;
+    QLabel *m_lengthNote = nullptr;
     QPushButton *m_saveButton = nullptr;
     QPushButton *m_saveAndNewButton = nullptr;
     QPushButton *m_cancelButton = nullptr;

@@ -421,6 +421,32 @@ private slots:
         QVERIFY(!w->hasSaved());
     }
 
+    void titleNamesNewOrEdit_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<bool>("saveAndNew");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("new document") << false << false << QStringLiteral("New Scan");
+        QTest::newRow("stored document") << true << false << QStringLiteral("Edit Scan");
+        QTest::newRow("stored document, Save & New") << true << true << QStringLiteral("New Scan");
+    }
+
+    void titleNamesNewOrEdit()
+    {
+        QFETCH(bool, edit);
+        QFETCH(bool, saveAndNew);
+        QFETCH(QString, title);
+        const TagId bills = newTag(QStringLiteral("Bills"));
+        const auto w = edit ? editor(storeDocument(QStringLiteral("before"), QDate(2010, 3, 15), {bills})) : dialog();
+        QCOMPARE(w->objectName(), QStringLiteral("frmScanNew"));
+        if (saveAndNew) {
+            QCOMPARE(w->windowTitle(), QStringLiteral("Edit Scan"));
+            click(*w, "saveAndNewButton");
+            QVERIFY(w->hasSaved());
+        }
+        QCOMPARE(w->windowTitle(), title);
+    }
+
     void accessKeysReachTheFields_data()
     {
         QTest::addColumn<int>("key");
@@ -599,9 +625,9 @@ private slots:
         QTest::addColumn<bool>("created");
         QTest::addColumn<QString>("message");
         QTest::newRow("empty") << QString() << QStringList{"Bills"} << false
-                               << "Please or select a valid tag in the drop down list.";
+                               << "Please enter or select a valid tag in the drop down list.";
         QTest::newRow("blanks only") << "   " << QStringList{"Bills"} << false
-                                     << "Please or select a valid tag in the drop down list.";
+                                     << "Please enter or select a valid tag in the drop down list.";
         QTest::newRow("listed, other case") << "bILLS" << QStringList{"Bills"} << false << QString();
         QTest::newRow("existing, blanks around") << "  Taxes " << QStringList{"Bills", "Taxes"} << false << QString();
         QTest::newRow("existing tag") << "Taxes" << QStringList{"Bills", "Taxes"} << false << QString();

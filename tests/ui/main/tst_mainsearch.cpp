@@ -164,7 +164,7 @@ void TestMainSearch::adding()
         QCOMPARE(m_fixture->messages.shown.first().icon, Messages::Icon::Information);
         QCOMPARE(m_fixture->messages.shown.first().title, QStringLiteral("Error"));
         QCOMPARE(m_fixture->messages.shown.first().text,
-                 QStringLiteral("Please or select a valid tag in the drop down list."));
+                 QStringLiteral("Please enter or select a valid tag in the drop down list."));
     } else {
         QVERIFY(m_fixture->messages.shown.isEmpty());
         QVERIFY(picker()->currentText().isEmpty());

@@ -293,7 +293,7 @@ void TestMainWindow::frame_toolbar()
     QCOMPARE(names, QStringList({"New", "Edit", "Delete", "|", "Locate File", "Open File", "|", "Maintenance", "|",
                                  "Help", "Exit"}));
     QCOMPARE(tooltips, QStringList({"New Scan", "Edit Scan", "Delete Scan",
-                                    "Open in it's associated windows application"}));
+                                    "Open in its associated application"}));
     QCOMPARE(iconOnly, QStringList({"Help", "Exit"}));
     QCOMPARE(shortcuts, QStringList({"Alt+N", "Alt+E", "Alt+D", "Alt+L", "Alt+O", "Alt+M",
                                      QKeySequence(QKeySequence::HelpContents).toString(QKeySequence::PortableText),
@@ -890,7 +890,8 @@ void TestMainWindow::delete_answeredNoKeepsEverything()
     const RecordingMessages::Shown &shown = m_fixture->messages.shown.first();
     QCOMPARE(shown.icon, Messages::Icon::Question);
     QCOMPARE(shown.title, QStringLiteral("IMPORTANT !"));
-    QCOMPARE(shown.text, QStringLiteral("Are you sure you want to continue? There is NO UNDO !"));
+    QCOMPARE(shown.text, QStringLiteral("Are you sure you want to continue? There is NO UNDO !\r\n")
+                             + QLocale().toString(today, QLocale::ShortFormat) + QStringLiteral(" - Phone bill"));
     QCOMPARE(shown.buttons, Messages::Buttons::YesNo);
     QCOMPARE(rowsOf(archive(), QStringLiteral("scans"), QStringLiteral("link"), id), 1);
     QCOMPARE(rowsOf(archive(), QStringLiteral("tagged"), QStringLiteral("scan"), id), 1);
@@ -909,6 +910,11 @@ void TestMainWindow::delete_answeredYesRemovesTheRows()
     m_fixture->messages.answers.enqueue(Messages::Answer::Yes);
 
     control<QAction>(*m_window, "deleteAction")->trigger();
+
+    // The question names the selected document, not the first row.
+    QCOMPARE(m_fixture->messages.shown.size(), 1);
+    QVERIFY(m_fixture->messages.shown.first().text.endsWith(
+        QStringLiteral("\r\n") + QLocale().toString(today, QLocale::ShortFormat) + QStringLiteral(" - Phone bill")));
 
     QCOMPARE(rowsOf(archive(), QStringLiteral("scans"), QStringLiteral("link"), id), 0);
     QCOMPARE(rowsOf(archive(), QStringLiteral("tagged"), QStringLiteral("scan"), id), 0);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
@@ -132,6 +133,8 @@ private slots:
     void addChecks();
     void nameIsCutAtFifteen_data();
     void nameIsCutAtFifteen();
+    void lengthNoteWhenInputIsCut_data();
+    void lengthNoteWhenInputIsCut();
     void opensTagForEditing_data();
     void opensTagForEditing();
     void renameChecks_data();
@@ -410,6 +413,62 @@ void TagsTest::nameIsCutAtFifteen()
     QCOMPARE(nameEdit(w)->text(), sixteen.left(15));
     clickButton(w, "saveButton");
     QCOMPARE(storedTags(), QStringList{sixteen.left(15)});
+}
+
+void TagsTest::lengthNoteWhenInputIsCut_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("selectAll");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("noted");
+    const QString twentyOne = QStringLiteral("ABCDEFGHIJKLMNOPQRSTU");
+    QTest::newRow("21 pasted") << QString() << false << twentyOne << twentyOne.left(15) << true;
+    QTest::newRow("15 pasted") << QString() << false << twentyOne.left(15) << twentyOne.left(15) << false;
+    QTest::newRow("5 pasted after 11") << QStringLiteral("Electricity") << false << QStringLiteral("Bills")
+                                       << QStringLiteral("ElectricityBill") << true;
+    QTest::newRow("15 pasted over a selection") << QStringLiteral("Electricity") << true << twentyOne.left(15)
+                                                << twentyOne.left(15) << false;
+}
+
+void TagsTest::lengthNoteWhenInputIsCut()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, selectAll);
+    QFETCH(QString, pasted);
+    QFETCH(QString, expected);
+    QFETCH(bool, noted);
+    TagsDialog &w = makeDialog();
+    showWindow(w);
+    clickToolBar(w, "newAction");
+    QTRY_COMPARE(QApplication::focusWidget(), nameEdit(w));
+    auto *note = w.findChild<QLabel *>(QStringLiteral("lengthNote"));
+    QVERIFY(note);
+    QCOMPARE(note->text(), QStringLiteral("A tag name has at most 15 characters."));
+    QCOMPARE(nameEdit(w)->toolTip(), QStringLiteral("At most 15 characters"));
+    QVERIFY(!note->isVisible());
+    type(before);
+    if (selectAll)
+        press(Qt::Key_A, Qt::ControlModifier);
+
+    QApplication::clipboard()->setText(pasted);
+    press(Qt::Key_V, Qt::ControlModifier);
+
+    QCOMPARE(nameEdit(w)->text(), expected);
+    QCOMPARE(nameEdit(w)->maxLength(), 15);
+    QCOMPARE(note->isVisible(), noted);
+    // Typing on at the limit is refused too; making room takes the note away.
+    type(QStringLiteral("X"));
+    QCOMPARE(nameEdit(w)->text(), expected);
+    QVERIFY(note->isVisible());
+    press(Qt::Key_Backspace);
+    QVERIFY(!note->isVisible());
+    // A new tag starts without it.
+    type(QStringLiteral("YZ"));
+    QVERIFY(note->isVisible());
+    clickButton(w, "cancelButton");
+    clickToolBar(w, "newAction");
+    QVERIFY(!note->isVisible());
 }
 
 void TagsTest::opensTagForEditing_data()
