@@ -105,7 +105,7 @@ private:
     void appendTagRow(const Tag &tag);
     int listedRow(const QString &name) const;
     TagId listedTag(int row) const;
-    void whitenTagIcons();
+    void unshadeTagIcons();
     void clearPicker();
     void addTypedTag();
     void shadeTagsOfSelection();
