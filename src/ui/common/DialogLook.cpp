@@ -28,6 +28,28 @@ QPixmap strokes(const QColor &colour, std::initializer_list<QLineF> lines)
     return pixmap;
 }
 
+// Paints its gradient from the palette it has at the time, so it follows a change of theme.
+class GradientPanel : public QFrame
+{
+public:
+    explicit GradientPanel(QWidget *parent)
+        : QFrame(parent)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QColor window = palette().color(QPalette::Window);
+        QLinearGradient gradient(0, 0, 0, 1);
+        gradient.setCoordinateMode(QGradient::ObjectMode);
+        gradient.setColorAt(0, mixColours(window, Qt::white, 0.1));
+        gradient.setColorAt(1, mixColours(window, Qt::black, 0.08));
+        QPainter(this).fillRect(rect(), gradient);
+        QFrame::paintEvent(event);
+    }
+};
+
 } // namespace
 
 void fixDialog(QDialog *dialog, const QString &objectName, const QString &title, double widthTwips,
@@ -42,17 +64,14 @@ void fixDialog(QDialog *dialog, const QString &objectName, const QString &title,
 
 QFrame *gradientPanel(QWidget *parent)
 {
-    auto *panel = new QFrame(parent);
-    panel->setAutoFillBackground(true);
-    QLinearGradient gradient(0, 0, 0, 1);
-    gradient.setCoordinateMode(QGradient::ObjectMode);
-    gradient.setColorAt(0, Qt::white);
-    gradient.setColorAt(1, QColor(0xe4, 0xe4, 0xe4));
-    QPalette colours = panel->palette();
-    colours.setBrush(QPalette::Window, gradient);
-    colours.setColor(QPalette::WindowText, Qt::black);
-    panel->setPalette(colours);
-    return panel;
+    return new GradientPanel(parent);
+}
+
+QColor mixColours(const QColor &from, const QColor &to, double share)
+{
+    const auto mix = [share](double a, double b) { return a + (b - a) * share; };
+    return QColor::fromRgbF(float(mix(from.redF(), to.redF())), float(mix(from.greenF(), to.greenF())),
+                            float(mix(from.blueF(), to.blueF())), float(mix(from.alphaF(), to.alphaF())));
 }
 
 QPixmap removePixmap()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
@@ -15,9 +16,12 @@ namespace filora {
 void fixDialog(QDialog *dialog, const QString &objectName, const QString &title, double widthTwips,
                double heightTwips);
 
-// A panel shaded from white at the top to light grey at the bottom; its texts stay black on
-// every desktop theme.
+// A panel shaded from a lighter to a darker tone of the desktop's window colour; its texts keep
+// the desktop's window text colour, so they read in light and dark themes alike.
 QFrame *gradientPanel(QWidget *parent);
+
+// The colour that lies `share` (0 to 1) of the way from `from` to `to`.
+QColor mixColours(const QColor &from, const QColor &to, double share);
 
 // The red cross on a tag row that removes the tag from its list.
 QPixmap removePixmap();

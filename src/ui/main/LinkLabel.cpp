@@ -10,9 +10,7 @@ namespace filora {
 LinkLabel::LinkLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)
 {
-    QPalette blue = palette();
-    blue.setColor(QPalette::WindowText, Qt::blue);
-    setPalette(blue);
+    setForegroundRole(QPalette::Link);
     QFont underlined = font();
     underlined.setUnderline(true);
     setFont(underlined);

@@ -77,8 +77,6 @@ constexpr std::array sizedResultsColumns{ResultsModel::DateColumn, ResultsModel:
 // Stored column widths are pixels at 96 dpi, as many twips each.
 constexpr double twipsPerStoredPixel = 15;
 
-const QColor shadedIcon(240, 240, 250);
-
 // Places a child of a frame; the frames themselves sit below the toolbar.
 void placeOnWindow(QWidget *widget, double left, double top, double width, double height)
 {
@@ -165,9 +163,6 @@ MainWindow::MainWindow(Archive &archive, Settings &settings, const Seams &seams,
     // The name is the key of the window's stored settings.
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QLatin1String(productName));
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(224, 224, 224));
-    setPalette(grey);
     setAutoFillBackground(true);
     // The toolbar is the program's only way to its commands: it must not be hidden.
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -691,7 +686,6 @@ void MainWindow::appendTagRow(const Tag &tag)
     m_tagList->insertRow(row);
     auto *icon = new QTableWidgetItem(m_removeIcon, QString());
     icon->setFlags(Qt::ItemIsEnabled);
-    icon->setBackground(Qt::white);
     icon->setToolTip(QStringLiteral("Remove ") + tag.name + QStringLiteral(" from the filter"));
     m_tagList->setItem(row, IconColumn, icon);
     auto *name = new QTableWidgetItem(tag.name);
@@ -700,10 +694,10 @@ void MainWindow::appendTagRow(const Tag &tag)
     m_tagList->setItem(row, NameColumn, name);
 }
 
-void MainWindow::whitenTagIcons()
+void MainWindow::unshadeTagIcons()
 {
     for (int row = 0; row < m_tagList->rowCount(); ++row)
-        m_tagList->item(row, IconColumn)->setBackground(Qt::white);
+        m_tagList->item(row, IconColumn)->setData(Qt::BackgroundRole, QVariant());
 }
 
 void MainWindow::onAddTagRequested(TagPicker::Trigger trigger)
@@ -763,7 +757,7 @@ void MainWindow::addTypedTag()
     m_tagPicker->setFocus();
     letPendingEventsRun();
     runSearch();
-    whitenTagIcons();
+    unshadeTagIcons();
 }
 
 void MainWindow::onTagListClicked(int row, int column)
@@ -795,7 +789,7 @@ void MainWindow::onAddAllClicked()
             }
             if (m_tagList->rowCount() > 0)
                 m_tagList->setCurrentCell(0, NameColumn);
-            whitenTagIcons();
+            unshadeTagIcons();
             m_addAll->setText(QStringLiteral("Delete All"));
         } else {
             m_tagList->setRowCount(0);
@@ -845,7 +839,7 @@ void MainWindow::runSearch()
                 dates = DateRange{m_from->date(), m_to->date()};
             m_results->setRows(m_archive.search(tags, dates));
             storeFilter();
-            whitenTagIcons();
+            unshadeTagIcons();
         });
     } catch (const Failure &) {
         // The report has been shown. A search that fails (a damaged page, a missing column) must
@@ -868,17 +862,20 @@ void MainWindow::shadeTagsOfSelection()
     guarded(module, "color_tags", [&] {
         if (m_tagList->rowCount() == 0)
             return;
-        whitenTagIcons();
+        unshadeTagIcons();
         const std::optional<Document> selected = selectedDocument();
         if (!selected)
             return;
+        // The list's own base colour tinted with the highlight: plain to see in light and dark themes.
+        const QPalette colours = m_tagList->palette();
+        const QColor shade = mixColours(colours.color(QPalette::Base), colours.color(QPalette::Highlight), 0.4);
         QHash<TagId, int> rowOfTag;
         for (int row = m_tagList->rowCount() - 1; row >= 0; --row)
             rowOfTag.insert(listedTag(row), row);
         for (const TagId tag : m_archive.tagsOf(selected->id)) {
             const auto found = rowOfTag.constFind(tag);
             if (found != rowOfTag.cend())
-                m_tagList->item(*found, IconColumn)->setBackground(shadedIcon);
+                m_tagList->item(*found, IconColumn)->setBackground(shade);
         }
     });
 }

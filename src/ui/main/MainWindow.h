@@ -109,7 +109,7 @@ private:
     void appendTagRow(const Tag &tag);
     int listedRow(const QString &name) const;
     TagId listedTag(int row) const;
-    void whitenTagIcons();
+    void unshadeTagIcons();
     void addTypedTag();
     void shadeTagsOfSelection();
     void restoreFilter();

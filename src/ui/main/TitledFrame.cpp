@@ -1,14 +1,11 @@
 #include "ui/main/TitledFrame.h"
 
+#include "ui/common/DialogLook.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 
 namespace filora {
-
-namespace {
-const QColor borderColour(49, 95, 183);
-const QColor titleShade(151, 199, 240);
-} // namespace
 
 TitledFrame::TitledFrame(const QString &title, QWidget *parent)
     : QGroupBox(title, parent)
@@ -25,10 +22,13 @@ void TitledFrame::paintEvent(QPaintEvent *)
     const int titleHeight = QFontMetrics(bold).height() + 2;
     const QRect titleBar(frame.left(), frame.top(), frame.width(), titleHeight);
     QLinearGradient shade(titleBar.topLeft(), titleBar.topRight());
-    shade.setColorAt(0, Qt::white);
-    shade.setColorAt(1, titleShade);
+    // The window colour shading into the highlight, light enough to keep the window's text readable.
+    const QColor window = palette().color(QPalette::Window);
+    const QColor highlight = palette().color(QPalette::Highlight);
+    shade.setColorAt(0, window);
+    shade.setColorAt(1, mixColours(window, highlight, 0.4));
     painter.fillRect(titleBar, shade);
-    painter.setPen(borderColour);
+    painter.setPen(highlight);
     painter.drawRect(frame);
     painter.drawLine(titleBar.bottomLeft(), titleBar.bottomRight());
     painter.setPen(palette().color(QPalette::WindowText));

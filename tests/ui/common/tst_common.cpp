@@ -1,5 +1,6 @@
 // What every window shares: popup menus, window positions, twips and the dialogs' look.
 #include "core/DateNumber.h"
+#include "support/Contrast.h"
 #include "support/Fixture.h"
 #include "ui/common/DialogLook.h"
 #include "ui/common/PopupMenu.h"
@@ -97,6 +98,7 @@ private slots:
     void twipsConversion();
 
     void fixedDialog();
+    void gradientPanelShadesDown_data();
     void gradientPanelShadesDown();
     void removeCrossIsRed();
 
@@ -299,8 +301,17 @@ void tst_Common::fixedDialog()
     QVERIFY(!(flags & (Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint)));
 }
 
+void tst_Common::gradientPanelShadesDown_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("light") << test::lightPalette();
+    QTest::newRow("dark") << test::darkPalette();
+}
+
 void tst_Common::gradientPanelShadesDown()
 {
+    QFETCH(QPalette, palette);
+    const test::ApplicationPalette theme(palette);
     QWidget parent;
     QFrame *panel = gradientPanel(&parent);
     QCOMPARE(panel->parent(), &parent);
@@ -308,9 +319,16 @@ void tst_Common::gradientPanelShadesDown()
 
     const QImage image = panel->grab().toImage();
 
-    QVERIFY(near(image.pixelColor(20, 0), Qt::white, 6));
-    QVERIFY(near(image.pixelColor(20, image.height() - 1), QColor(0xe4, 0xe4, 0xe4), 6));
-    QCOMPARE(panel->palette().color(QPalette::WindowText), QColor(Qt::black));
+    const QColor window = palette.color(QPalette::Window);
+    const QColor top = image.pixelColor(20, 0);
+    const QColor bottom = image.pixelColor(20, image.height() - 1);
+    QVERIFY(near(top, mixColours(window, Qt::white, 0.1), 6));
+    QVERIFY(near(bottom, mixColours(window, Qt::black, 0.08), 6));
+    QVERIFY(test::relativeLuminance(top) > test::relativeLuminance(bottom));
+    const QColor text = panel->palette().color(QPalette::WindowText);
+    QCOMPARE(text, palette.color(QPalette::WindowText));
+    QVERIFY(test::contrastRatio(text, top) >= 4.5);
+    QVERIFY(test::contrastRatio(text, bottom) >= 4.5);
 }
 
 void tst_Common::removeCrossIsRed()

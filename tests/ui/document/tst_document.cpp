@@ -7,6 +7,7 @@
 #include "scanner/SaneScanner.h"
 #include "scanner/Scanner.h"
 #include "store/Database.h"
+#include "support/Contrast.h"
 #include "support/Fixture.h"
 #include "support/SmallDisk.h"
 #include "ui/common/PopupMenu.h"
@@ -364,6 +365,27 @@ private slots:
     {
         // Before SANE first starts: the test backend only, from the scanner tests' folder.
         qputenv("SANE_CONFIG_DIR", FILORA_SANE_CONFIG_DIR);
+    }
+
+    void theme_textsReadable_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("light") << test::lightPalette();
+        QTest::newRow("dark") << test::darkPalette();
+    }
+
+    void theme_textsReadable()
+    {
+        QFETCH(QPalette, palette);
+        const test::ApplicationPalette theme(palette);
+        const auto d = dialog();
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        for (const char *name : {"dateLabel", "descriptionLabel", "tagsLabel", "scanLabel"}) {
+            const auto *label = d->findChild<QLabel *>(QLatin1String(name));
+            QVERIFY2(label, name);
+            QVERIFY2(test::textContrast(label, label->contentsRect()) >= 4.5, name);
+        }
     }
 
     void init()

@@ -4,6 +4,7 @@
 #include "MainWindowTest.h"
 
 #include "core/Clock.h"
+#include "support/Contrast.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -18,7 +19,6 @@ using namespace filora::test;
 namespace {
 
 const QDate today(2009, 9, 23);
-const QColor shaded(240, 240, 250);
 
 } // namespace
 
@@ -382,15 +382,21 @@ void TestMainSearch::shading_data()
 {
     QTest::addColumn<int>("selected"); // -1: none
     QTest::addColumn<QStringList>("shadedTags");
-    QTest::newRow("document with two listed tags") << 0 << QStringList{"Bank", "Tax"};
-    QTest::newRow("document with one") << 1 << QStringList{"Invoices"};
-    QTest::newRow("nothing selected") << -1 << QStringList{};
+    QTest::addColumn<QPalette>("palette");
+    const std::pair<const char *, QPalette> themes[] = {{"light", lightPalette()}, {"dark", darkPalette()}};
+    for (const auto &[theme, palette] : themes) {
+        QTest::addRow("%s: document with two listed tags", theme) << 0 << QStringList{"Bank", "Tax"} << palette;
+        QTest::addRow("%s: document with one", theme) << 1 << QStringList{"Invoices"} << palette;
+        QTest::addRow("%s: nothing selected", theme) << -1 << QStringList{} << palette;
+    }
 }
 
 void TestMainSearch::shading()
 {
     QFETCH(int, selected);
     QFETCH(QStringList, shadedTags);
+    QFETCH(QPalette, palette);
+    const ApplicationPalette theme(palette);
     const TagId bank = addTag(QStringLiteral("Bank"));
     const TagId tax = addTag(QStringLiteral("Tax"));
     const TagId invoices = addTag(QStringLiteral("Invoices"));
@@ -409,7 +415,12 @@ void TestMainSearch::shading()
     const auto *list = control<QTableWidget>(w, "tagList");
     for (int row = 0; row < list->rowCount(); ++row) {
         const QString tag = list->item(row, 1)->text();
-        QCOMPARE(list->item(row, 0)->background().color(), shadedTags.contains(tag) ? shaded : QColor(Qt::white));
+        const QBrush background = list->item(row, 0)->background();
+        if (shadedTags.contains(tag)) {
+            QVERIFY2(plainlyDifferent(background.color(), list->palette().color(QPalette::Base)), qPrintable(tag));
+        } else {
+            QCOMPARE(background.style(), Qt::NoBrush);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "MainWindowTest.h"
 
 #include "core/Clock.h"
+#include "support/Contrast.h"
 #include "support/SmallDisk.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/Twips.h"
@@ -18,6 +19,7 @@
 #include <QLocale>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QThreadPool>
 #include <QToolBar>
 
@@ -55,6 +57,8 @@ private slots:
     void frame_controlsAtTheirPlaces_data();
     void frame_controlsAtTheirPlaces();
     void frame_toolbar();
+    void theme_textsReadable_data();
+    void theme_textsReadable();
     void resizing_followsTheFormulas_data();
     void resizing_followsTheFormulas();
     void resizing_minimisedKeepsEverySize();
@@ -254,6 +258,56 @@ void TestMainWindow::frame_controlsAtTheirPlaces()
         QVERIFY(widget->width() >= designed.width() && widget->height() >= designed.height());
         QVERIFY(widget->width() >= widget->sizeHint().width());
     }
+}
+
+void TestMainWindow::theme_textsReadable_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("light") << lightPalette();
+    QTest::newRow("dark") << darkPalette();
+}
+
+void TestMainWindow::theme_textsReadable()
+{
+    QFETCH(QPalette, palette);
+    const ApplicationPalette theme(palette);
+    MainWindow &w = open();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QImage image = w.grab().toImage();
+    const auto readable = [&](const QWidget *widget, const QRect &area) {
+        const double contrast = textContrast(image, &w, widget, area);
+        if (contrast < 4.5)
+            qWarning("%s: contrast %.2f", qPrintable(widget->objectName()), contrast);
+        return contrast >= 4.5;
+    };
+
+    for (const char *name : {"fromLabel", "toLabel", "tagsLabel", "addAllLink"}) {
+        const auto *label = control<QLabel>(w, name);
+        QVERIFY2(readable(label, label->contentsRect()), name);
+    }
+    const auto *allDates = control<QCheckBox>(w, "allDates");
+    QStyleOptionButton option;
+    option.initFrom(allDates);
+    QVERIFY(readable(allDates, allDates->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, allDates)));
+    for (const char *name : {"filterFrame", "resultsFrame"}) {
+        const auto *frame = control<QGroupBox>(w, name);
+        QFont bold = frame->font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        QVERIFY2(readable(frame, QRect(4, 2, metrics.horizontalAdvance(frame->title()) + 4, metrics.height() - 2)), name);
+    }
+    const auto *toolbar = control<QToolBar>(w, "toolbar");
+    int texts = 0;
+    for (QAction *action : toolbar->actions()) {
+        const auto *tool = qobject_cast<QToolButton *>(toolbar->widgetForAction(action));
+        if (!tool || tool->toolButtonStyle() != Qt::ToolButtonTextBesideIcon)
+            continue;
+        ++texts;
+        const QRect area = tool->rect().adjusted(tool->iconSize().width() + 6, 3, -3, -3);
+        QVERIFY2(readable(tool, area), qPrintable(action->text()));
+    }
+    QVERIFY(texts > 0);
 }
 
 void TestMainWindow::frame_toolbar()

@@ -1,4 +1,5 @@
 #include "archive/Archive.h"
+#include "support/Contrast.h"
 #include "support/Fixture.h"
 #include "ui/common/Twips.h"
 #include "ui/tags/TagsDialog.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QStatusBar>
+#include <QStyleOptionGroupBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
@@ -125,6 +127,8 @@ private slots:
     void cleanup();
 
     void windowFrame();
+    void theme_textsReadable_data();
+    void theme_textsReadable();
     void listsTagsByName();
     void withoutSelection_data();
     void withoutSelection();
@@ -262,6 +266,49 @@ void TagsTest::windowFrame()
     const auto *statusBar = w.findChild<QStatusBar *>(QStringLiteral("statusBar"));
     QVERIFY(statusBar);
     QVERIFY(statusBar->currentMessage().isEmpty());
+}
+
+void TagsTest::theme_textsReadable_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("light") << test::lightPalette();
+    QTest::newRow("dark") << test::darkPalette();
+}
+
+void TagsTest::theme_textsReadable()
+{
+    QFETCH(QPalette, palette);
+    const test::ApplicationPalette theme(palette);
+    TagsDialog &dialog = makeDialog();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const auto *toolBar = dialog.findChild<QToolBar *>(QStringLiteral("toolBar"));
+    QVERIFY(toolBar);
+    int texts = 0;
+    for (QAction *action : toolBar->actions()) {
+        const auto *tool = qobject_cast<QToolButton *>(toolBar->widgetForAction(action));
+        if (!tool || action->text().isEmpty() || tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+            continue;
+        ++texts;
+        const int iconWidth = tool->toolButtonStyle() == Qt::ToolButtonTextOnly ? 0 : tool->iconSize().width() + 6;
+        QVERIFY2(test::textContrast(tool, tool->rect().adjusted(iconWidth, 3, -3, -3)) >= 4.5,
+                 qPrintable(action->text()));
+    }
+    QVERIFY(texts > 0);
+
+    clickToolBar(dialog, "newAction");
+    QVERIFY(inEditMode(dialog));
+    const auto *label = dialog.findChild<QLabel *>(QStringLiteral("nameLabel"));
+    QVERIFY(label);
+    QVERIFY(test::textContrast(label, label->contentsRect()) >= 4.5);
+    const QGroupBox *box = panel(dialog);
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    option.textAlignment = box->alignment();
+    const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    QVERIFY(test::textContrast(box, title) >= 4.5);
 }
 
 void TagsTest::listsTagsByName()
