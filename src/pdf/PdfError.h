@@ -1,24 +1,14 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "core/PlainError.h"
 
 namespace filora {
 
-// Why a page could not be stored or the document not be written, in plain words.
-class PdfError : public std::runtime_error
+// Why a page could not be stored or the document not be written.
+class PdfError : public PlainError
 {
 public:
-    explicit PdfError(const QString &description)
-        : std::runtime_error(description.toStdString())
-        , m_description(description)
-    {
-    }
-    const QString &description() const { return m_description; }
-
-private:
-    QString m_description;
+    using PlainError::PlainError;
 };
 
 } // namespace filora

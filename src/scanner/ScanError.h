@@ -1,24 +1,14 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "core/PlainError.h"
 
 namespace filora {
 
-// A scanning failure the user is told about in plain words ("Document feeder jammed.").
-class ScanError : public std::runtime_error
+// A scanning failure ("Document feeder jammed.").
+class ScanError : public PlainError
 {
 public:
-    explicit ScanError(const QString &description)
-        : std::runtime_error(description.toStdString())
-        , m_description(description)
-    {
-    }
-    const QString &description() const { return m_description; }
-
-private:
-    QString m_description;
+    using PlainError::PlainError;
 };
 
 } // namespace filora
