@@ -421,6 +421,7 @@ void tst_Common::pickerAsksToAdd()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
         break;
     case AddWay::ReturnInLineEdit:
+        // Not a keyboard's path: Qt's completer hands a chosen entry's Enter to the line edit itself.
         QTest::keyClick(picker->lineEdit(), Qt::Key_Return);
         break;
     case AddWay::Button:
