@@ -2,6 +2,7 @@
 
 #include "settings/PreferencesFile.h"
 #include "scanner/SaneScanner.h"
+#include "support/SaneReadModes.h"
 
 #include <QDir>
 #include <QFile>
@@ -508,12 +509,7 @@ void tst_Scanner::tonesOfTheDevice()
 
 void tst_Scanner::cancelWhileScanning_data()
 {
-    QTest::addColumn<QStringList>("options"); // name, value, name, value, ...
-    // Cancel takes effect when the read returns.
-    QTest::newRow("blocking reads") << QStringList();
-    // Cancel wakes the wait on the device's descriptor.
-    QTest::newRow("select descriptor, blocking reads") << QStringList{"select-fd", "yes"};
-    QTest::newRow("select descriptor, non-blocking reads") << QStringList{"select-fd", "yes", "non-blocking", "yes"};
+    test::addSaneReadModeRows();
 }
 
 void tst_Scanner::cancelWhileScanning()

@@ -17,20 +17,20 @@ ScanProgressDialog::ScanProgressDialog(const QString &scannerName, QWidget *pare
 
     auto *layout = new QVBoxLayout(this);
     auto *device = new QLabel(scannerName, this);
-    device->setObjectName(QStringLiteral("lblScanner"));
+    device->setObjectName(QStringLiteral("scannerLabel"));
     layout->addWidget(device);
     m_page = new QLabel(QStringLiteral("Page 1"), this);
-    m_page->setObjectName(QStringLiteral("lblPage"));
+    m_page->setObjectName(QStringLiteral("pageLabel"));
     layout->addWidget(m_page);
     m_bar = new QProgressBar(this);
-    m_bar->setObjectName(QStringLiteral("barPage"));
+    m_bar->setObjectName(QStringLiteral("pageBar"));
     m_bar->setRange(0, 100);
     m_bar->setValue(0);
     layout->addWidget(m_bar);
 
     auto *buttons = new QDialogButtonBox(this);
     m_cancel = buttons->addButton(QDialogButtonBox::Cancel);
-    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(m_cancel, &QPushButton::clicked, this, &ScanProgressDialog::reject);
     layout->addWidget(buttons);
     setMinimumWidth(320);

@@ -20,9 +20,9 @@ std::optional<std::optional<ScanSettings>> &nextAnswer()
 QComboBox *addChoice(QFormLayout *form, const QString &name, const QString &label)
 {
     auto *box = new QComboBox(form->parentWidget());
-    box->setObjectName(QStringLiteral("cmb") + name);
+    box->setObjectName(name + QStringLiteral("Box"));
     auto *caption = new QLabel(label, form->parentWidget());
-    caption->setObjectName(QStringLiteral("lbl") + name);
+    caption->setObjectName(name + QStringLiteral("Label"));
     caption->setBuddy(box);
     form->addRow(caption, box);
     return box;
@@ -47,14 +47,14 @@ ScanSettingsDialog::ScanSettingsDialog(const QString &scannerName, const ScanOff
 
     auto *layout = new QVBoxLayout(this);
     auto *device = new QLabel(scannerName, this);
-    device->setObjectName(QStringLiteral("lblScanner"));
+    device->setObjectName(QStringLiteral("scannerLabel"));
     layout->addWidget(device);
 
     auto *form = new QFormLayout;
     layout->addLayout(form);
-    m_source = addChoice(form, QStringLiteral("Source"), QStringLiteral("S&ource:"));
-    m_mode = addChoice(form, QStringLiteral("Mode"), QStringLiteral("Colour &mode:"));
-    m_resolution = addChoice(form, QStringLiteral("Resolution"), QStringLiteral("&Resolution:"));
+    m_source = addChoice(form, QStringLiteral("source"), QStringLiteral("S&ource:"));
+    m_mode = addChoice(form, QStringLiteral("mode"), QStringLiteral("Colour &mode:"));
+    m_resolution = addChoice(form, QStringLiteral("resolution"), QStringLiteral("&Resolution:"));
 
     for (const QString &source : m_offer.sources)
         m_source->addItem(source);
@@ -72,10 +72,10 @@ ScanSettingsDialog::ScanSettingsDialog(const QString &scannerName, const ScanOff
 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *scan = buttons->addButton(QStringLiteral("&Scan"), QDialogButtonBox::AcceptRole);
-    scan->setObjectName(QStringLiteral("cmdScan"));
+    scan->setObjectName(QStringLiteral("scanButton"));
     scan->setDefault(true);
     QPushButton *cancel = buttons->addButton(QDialogButtonBox::Cancel);
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

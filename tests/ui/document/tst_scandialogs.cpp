@@ -3,6 +3,7 @@
 #include "scanner/SaneScanner.h"
 #include "archive/WorkingPdf.h"
 #include "support/Fixture.h"
+#include "support/SaneReadModes.h"
 #include "ui/document/ScanProgressDialog.h"
 #include "ui/document/ScanRunner.h"
 #include "ui/document/ScanSettingsDialog.h"
@@ -209,10 +210,10 @@ void tst_ScanDialogs::settingsDialogShowsTheOffer()
     QFETCH(ScanSettings, answer);
     ScanSettingsDialog dialog(testDevice.label, offer, initial, m_parent.get());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Scan settings"));
-    QCOMPARE(control<QLabel>(dialog, "lblScanner")->text(), testDevice.label);
-    auto *source = control<QComboBox>(dialog, "cmbSource");
-    auto *mode = control<QComboBox>(dialog, "cmbMode");
-    auto *resolution = control<QComboBox>(dialog, "cmbResolution");
+    QCOMPARE(control<QLabel>(dialog, "scannerLabel")->text(), testDevice.label);
+    auto *source = control<QComboBox>(dialog, "sourceBox");
+    auto *mode = control<QComboBox>(dialog, "modeBox");
+    auto *resolution = control<QComboBox>(dialog, "resolutionBox");
     QCOMPARE((QStringList{source->currentText(), mode->currentText(), resolution->currentText()}), shown);
     QCOMPARE(source->count(), offer.sources.size());
     QCOMPARE(mode->count(), offer.modes.size());
@@ -229,8 +230,8 @@ void tst_ScanDialogs::progressDialogFollowsThePages()
     ScanProgressDialog progress(testDevice.label, m_parent.get());
     QCOMPARE(progress.windowTitle(), QStringLiteral("Scanning"));
     QVERIFY(progress.isModal());
-    auto *page = control<QLabel>(progress, "lblPage");
-    auto *bar = control<QProgressBar>(progress, "barPage");
+    auto *page = control<QLabel>(progress, "pageLabel");
+    auto *bar = control<QProgressBar>(progress, "pageBar");
     QSignalSpy started(&progress, &ScanProgressDialog::pageStarted);
     progress.setPage(2);
     QCOMPARE(page->text(), QStringLiteral("Page 2"));
@@ -262,7 +263,7 @@ void tst_ScanDialogs::progressDialogCancelsOnce()
     progress.show();
     QVERIFY(QTest::qWaitForWindowActive(&progress));
     QSignalSpy cancelled(&progress, &ScanProgressDialog::cancelRequested);
-    auto *cancel = control<QPushButton>(progress, "cmdCancel");
+    auto *cancel = control<QPushButton>(progress, "cancelButton");
     for (int i = 0; i < 2; ++i) {
         if (escape)
             press(Qt::Key_Escape);
@@ -273,9 +274,9 @@ void tst_ScanDialogs::progressDialogCancelsOnce()
     QCOMPARE(cancelled.count(), 1);
     QVERIFY(progress.isVisible());
     QVERIFY(!cancel->isEnabled());
-    QCOMPARE(control<QLabel>(progress, "lblPage")->text(), QStringLiteral("Cancelling…"));
+    QCOMPARE(control<QLabel>(progress, "pageLabel")->text(), QStringLiteral("Cancelling…"));
     progress.setPage(2);
-    QCOMPARE(control<QLabel>(progress, "lblPage")->text(), QStringLiteral("Cancelling…"));
+    QCOMPARE(control<QLabel>(progress, "pageLabel")->text(), QStringLiteral("Cancelling…"));
     progress.finish();
     QVERIFY(!progress.isVisible());
 }
@@ -295,12 +296,12 @@ void tst_ScanDialogs::settingsDialogAnswers()
     rememberScanSettings(preferences(), testDevice.name, settings(feeder, ScanMode::Colour, 150));
     WhenShown<ScanSettingsDialog> answer([](ScanSettingsDialog &dialog) {
         // It opens on the remembered settings.
-        QCOMPARE(control<QComboBox>(dialog, "cmbSource")->currentText(), feeder);
-        QCOMPARE(control<QComboBox>(dialog, "cmbMode")->currentText(), QStringLiteral("Colour"));
-        QCOMPARE(control<QComboBox>(dialog, "cmbResolution")->currentText(), QStringLiteral("150 dpi"));
-        control<QComboBox>(dialog, "cmbSource")->setCurrentText(flatbed);
-        control<QComboBox>(dialog, "cmbMode")->setCurrentText(QStringLiteral("Line art"));
-        control<QComboBox>(dialog, "cmbResolution")->setCurrentText(QStringLiteral("75 dpi"));
+        QCOMPARE(control<QComboBox>(dialog, "sourceBox")->currentText(), feeder);
+        QCOMPARE(control<QComboBox>(dialog, "modeBox")->currentText(), QStringLiteral("Colour"));
+        QCOMPARE(control<QComboBox>(dialog, "resolutionBox")->currentText(), QStringLiteral("150 dpi"));
+        control<QComboBox>(dialog, "sourceBox")->setCurrentText(flatbed);
+        control<QComboBox>(dialog, "modeBox")->setCurrentText(QStringLiteral("Line art"));
+        control<QComboBox>(dialog, "resolutionBox")->setCurrentText(QStringLiteral("75 dpi"));
         press(Qt::Key_Return);
     });
     const ScanRunner::Result scanned = run();
@@ -361,10 +362,7 @@ void tst_ScanDialogs::settingsRememberedPerDevice()
 
 void tst_ScanDialogs::cancelWhileScanning_data()
 {
-    QTest::addColumn<QStringList>("options"); // name, value, name, value, ...
-    QTest::newRow("blocking reads") << QStringList();
-    QTest::newRow("select descriptor, blocking reads") << QStringList{"select-fd", "yes"};
-    QTest::newRow("select descriptor, non-blocking reads") << QStringList{"select-fd", "yes", "non-blocking", "yes"};
+    test::addSaneReadModeRows();
 }
 
 void tst_ScanDialogs::cancelWhileScanning()
@@ -381,11 +379,11 @@ void tst_ScanDialogs::cancelWhileScanning()
     WhenShown<ScanProgressDialog> watch([&pages, &shownAtCancel](ScanProgressDialog &progress) {
         // Cancel once page 2 is coming in; the window thread is free while the worker reads, so
         // the label follows the pages.
-        auto *bar = control<QProgressBar>(progress, "barPage");
+        auto *bar = control<QProgressBar>(progress, "pageBar");
         QObject::connect(bar, &QProgressBar::valueChanged, &progress, [&](int percent) {
             if (pages == 2 && percent > 0 && shownAtCancel.isEmpty()) {
-                shownAtCancel = control<QLabel>(progress, "lblPage")->text();
-                control<QPushButton>(progress, "cmdCancel")->click();
+                shownAtCancel = control<QLabel>(progress, "pageLabel")->text();
+                control<QPushButton>(progress, "cancelButton")->click();
             }
         });
     });
@@ -412,7 +410,7 @@ void tst_ScanDialogs::closedProgressStopsTheScan()
     QVERIFY(setOption(*m_scanner, QStringLiteral("read-delay-duration"), QStringLiteral("20000")));
     // Hidden while page 1 comes in, the dialog ends its loop with ten pages still to read.
     WhenShown<ScanProgressDialog> hide([](ScanProgressDialog &progress) {
-        auto *bar = control<QProgressBar>(progress, "barPage");
+        auto *bar = control<QProgressBar>(progress, "pageBar");
         QObject::connect(bar, &QProgressBar::valueChanged, &progress, [&progress](int percent) {
             if (percent > 0)
                 progress.hide();
