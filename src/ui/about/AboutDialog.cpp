@@ -83,6 +83,7 @@ void AboutDialog::buildControls()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panel);
+    fitDialog(this);
 }
 
 void AboutDialog::load(Settings &settings)

@@ -59,7 +59,12 @@ void fixDialog(QDialog *dialog, const QString &objectName, const QString &title,
     dialog->setWindowTitle(title);
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    dialog->setFixedSize(twips::toPixels(widthTwips), twips::toPixels(heightTwips));
+    dialog->resize(twips::toPixels(widthTwips), twips::toPixels(heightTwips));
+}
+
+void fitDialog(QDialog *dialog)
+{
+    dialog->setFixedSize(dialog->size().expandedTo(dialog->minimumSizeHint()));
 }
 
 QFrame *gradientPanel(QWidget *parent)

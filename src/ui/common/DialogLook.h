@@ -11,10 +11,14 @@ class QWidget;
 
 namespace filora {
 
-// Names a dialog, titles it and fixes its size in twips: a title bar with a close button, no
-// minimise, maximise or help button.
+// Names a dialog, titles it and gives it its designed size in twips: a title bar with a close
+// button, no minimise, maximise or help button.
 void fixDialog(QDialog *dialog, const QString &objectName, const QString &title, double widthTwips,
                double heightTwips);
+
+// Fixes a dialog's size once its layout is built: the designed size, grown where the desktop's
+// font or scale needs more room, so that no text is cut.
+void fitDialog(QDialog *dialog);
 
 // A panel shaded from a lighter to a darker tone of the desktop's window colour; its texts keep
 // the desktop's window text colour, so they read in light and dark themes alike.

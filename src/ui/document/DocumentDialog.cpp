@@ -271,6 +271,7 @@ void DocumentDialog::buildControls()
     connect(m_cancelButton, &QPushButton::clicked, this, &DocumentDialog::onCancelClicked);
     connect(m_saveButton, &QPushButton::clicked, this, &DocumentDialog::onSaveClicked);
     connect(m_saveAndNewButton, &QPushButton::clicked, this, &DocumentDialog::onSaveAndNewClicked);
+    fitDialog(this);
 }
 
 std::optional<DocumentId> DocumentDialog::editedDocument() const

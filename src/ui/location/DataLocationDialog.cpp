@@ -180,6 +180,7 @@ void DataLocationDialog::buildControls()
     connect(m_okButton, &QPushButton::clicked, this, &DataLocationDialog::onOkClicked);
     connect(m_cancelButton, &QPushButton::clicked, this, &DataLocationDialog::onCancelClicked);
     connect(m_helpButton, &QPushButton::clicked, this, &DataLocationDialog::onHelpClicked);
+    fitDialog(this);
 }
 
 QString DataLocationDialog::explanatoryText() const

@@ -176,6 +176,7 @@ void TagsDialog::buildControls()
     setTabOrder(m_nameEdit, m_saveButton);
     setTabOrder(m_saveButton, m_saveAndNewButton);
     setTabOrder(m_saveAndNewButton, m_cancelButton);
+    fitDialog(this);
 }
 
 void TagsDialog::done(int result)

@@ -2,6 +2,7 @@
 #include "core/DateNumber.h"
 #include "support/Contrast.h"
 #include "support/Fixture.h"
+#include "ui/common/DateField.h"
 #include "ui/common/DialogLook.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/TagPicker.h"
@@ -18,6 +19,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -25,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <optional>
@@ -97,6 +100,9 @@ private slots:
     void twipsConversion_data();
     void twipsConversion();
 
+    void dateField_tabLeavesTheField_data();
+    void dateField_tabLeavesTheField();
+    void fixedDialog_data();
     void fixedDialog();
     void gradientPanelShadesDown_data();
     void gradientPanelShadesDown();
@@ -286,15 +292,75 @@ void tst_Common::twipsConversion()
     QCOMPARE(widget.geometry(), QRect(pixels, qRound(dpi), pixels, qRound(dpi / 2)));
 }
 
+void tst_Common::dateField_tabLeavesTheField_data()
+{
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QDateTimeEdit::Section>("section");
+    QTest::addColumn<QString>("reached");
+    QTest::newRow("Tab from the month") << Qt::KeyboardModifiers(Qt::NoModifier) << QDateTimeEdit::MonthSection
+                                        << QStringLiteral("after");
+    QTest::newRow("Shift+Tab from the year") << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                             << QDateTimeEdit::YearSection << QStringLiteral("before");
+}
+
+void tst_Common::dateField_tabLeavesTheField()
+{
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QDateTimeEdit::Section, section);
+    QFETCH(QString, reached);
+    QDialog dialog;
+    auto *layout = new QHBoxLayout(&dialog);
+    auto *before = new QLineEdit(&dialog);
+    before->setObjectName(QStringLiteral("before"));
+    auto *date = new DateField(&dialog);
+    date->setDate(QDate(2026, 6, 18));
+    auto *after = new QLineEdit(&dialog);
+    after->setObjectName(QStringLiteral("after"));
+    layout->addWidget(before);
+    layout->addWidget(date);
+    layout->addWidget(after);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    date->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), date);
+    date->setCurrentSection(section);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+    QCOMPARE(QApplication::focusWidget()->objectName(), reached);
+    QCOMPARE(date->date(), QDate(2026, 6, 18));
+}
+
+void tst_Common::fixedDialog_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("grows");
+    QTest::newRow("content fits the design") << QStringLiteral("OK") << false;
+    QTest::newRow("content wider than the design") << QString(400, QLatin1Char('W')) << true;
+}
+
 void tst_Common::fixedDialog()
 {
+    QFETCH(QString, caption);
+    QFETCH(bool, grows);
     QDialog dialog;
     fixDialog(&dialog, QStringLiteral("frmTags"), QStringLiteral("Tag Maintenance"), 5370, 3495);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *label = new QLabel(caption, &dialog);
+    layout->addWidget(label);
+    fitDialog(&dialog);
     dialog.show();
 
     QCOMPARE(dialog.objectName(), QStringLiteral("frmTags"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Tag Maintenance"));
-    QCOMPARE(dialog.size(), QSize(twips::toPixels(5370), twips::toPixels(3495)));
+    const QSize designed(twips::toPixels(5370), twips::toPixels(3495));
+    if (grows) {
+        QCOMPARE(dialog.height(), designed.height());
+        QVERIFY(dialog.width() > designed.width());
+        QVERIFY(label->width() >= label->sizeHint().width());
+    } else {
+        QCOMPARE(dialog.size(), designed);
+    }
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     const Qt::WindowFlags flags = dialog.windowFlags();
     QVERIFY(flags & Qt::WindowCloseButtonHint);
