@@ -55,13 +55,22 @@ void AboutDialog::buildControls()
     m_kindLabel = addLabel(panel, "kindLabel", 9.75);
     m_kindLabel->setText(QStringLiteral("Document Management Software"));
     m_versionLabel = addLabel(panel, "versionLabel", 12);
+    m_versionLabel->setText(QStringLiteral("Version " FILORA_VERSION));
+    const QString name = QLatin1String(productName);
     m_copyrightLabel = addLabel(panel, "copyrightLabel", 8.25);
     m_copyrightLabel->setWordWrap(true);
+    m_copyrightLabel->setText(QStringLiteral("Copyright \u00a9 2026 The ") + name
+                              + QStringLiteral(" developers. Released under the MIT License."));
     m_licenceLabel = addLabel(panel, "licenceLabel", 9.75);
     m_licenceLabel->setWordWrap(true);
     m_licenceLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_licenceLabel->setText(name + QStringLiteral(
+        " is free software under the MIT License: anyone may use, copy, change and pass it on, "
+        "provided the copyright notice and the licence go with it.\n\n"
+        "It comes \"as is\", without warranty of any kind. Its authors are not liable for any "
+        "claim, damage or other liability that arises from its use."));
 
-    m_okButton = new QPushButton(QStringLiteral("OK"), panel);
+    m_okButton = new QPushButton(QStringLiteral("&OK"), panel);
     m_okButton->setObjectName(QStringLiteral("okButton"));
     m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, &AboutDialog::onOkClicked);
@@ -83,23 +92,13 @@ void AboutDialog::buildControls()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panel);
+    // Sized with its texts in place, so that a wrapped text gets the lines it needs.
     fitDialog(this);
 }
 
 void AboutDialog::load(Settings &settings)
 {
-    handler(module, loadProcedure, [&] {
-        restorePosition(this, settings);
-        const QString name = QLatin1String(productName);
-        m_licenceLabel->setText(name + QStringLiteral(
-            " is free software under the MIT License: anyone may use, copy, change and pass it on, "
-            "provided the copyright notice and the licence go with it.\n\n"
-            "It comes \"as is\", without warranty of any kind. Its authors are not liable for any "
-            "claim, damage or other liability that arises from its use."));
-        m_copyrightLabel->setText(QStringLiteral("Copyright \u00a9 2026 The ") + name
-                                  + QStringLiteral(" developers. Released under the MIT License."));
-        m_versionLabel->setText(QStringLiteral("Version " FILORA_VERSION));
-    });
+    handler(module, loadProcedure, [&] { restorePosition(this, settings); });
 }
 
 void AboutDialog::onOkClicked()

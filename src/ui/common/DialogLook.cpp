@@ -4,12 +4,14 @@
 
 #include <QDialog>
 #include <QFrame>
+#include <QLayout>
 #include <QLineF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPalette>
 #include <QPen>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace filora {
@@ -64,7 +66,11 @@ void fixDialog(QDialog *dialog, const QString &objectName, const QString &title,
 
 void fitDialog(QDialog *dialog)
 {
-    dialog->setFixedSize(dialog->size().expandedTo(dialog->minimumSizeHint()));
+    QSize size = dialog->size().expandedTo(dialog->minimumSizeHint());
+    // A minimum counts a wrapped text as one line; at the width it gets it may need more.
+    if (const QLayout *layout = dialog->layout(); layout && layout->hasHeightForWidth())
+        size.setHeight(std::max(size.height(), layout->totalHeightForWidth(size.width())));
+    dialog->setFixedSize(size);
 }
 
 QFrame *gradientPanel(QWidget *parent)

@@ -56,6 +56,17 @@ QString missingText(TagId id)
     return QStringLiteral("Cannot find record: ") + QString::number(id);
 }
 
+QString newTagTitle()
+{
+    return QStringLiteral("Add New");
+}
+
+// A name may hold an ampersand; it is shown, not taken as an access key.
+QString shownAsTitle(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 bool isEnter(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -119,6 +130,8 @@ void TagsDialog::buildControls()
 
     m_panel = new QGroupBox(this);
     m_panel->setObjectName(QStringLiteral("editPanel"));
+    // Titled from the start, so that the window is sized with the title's room.
+    m_panel->setTitle(newTagTitle());
     m_nameLabel = new QLabel(QStringLiteral("Description"), m_panel);
     m_nameLabel->setObjectName(QStringLiteral("nameLabel"));
     m_nameEdit = new QLineEdit(m_panel);
@@ -129,6 +142,10 @@ void TagsDialog::buildControls()
     m_nameEdit->installEventFilter(this);
     m_lengthNote = new QLabel(QStringLiteral("A tag name has at most 15 characters."), m_panel);
     m_lengthNote->setObjectName(QStringLiteral("lengthNote"));
+    // Its room is kept while it is hidden: the window's size is fixed before it ever shows.
+    QSizePolicy notePolicy = m_lengthNote->sizePolicy();
+    notePolicy.setRetainSizeWhenHidden(true);
+    m_lengthNote->setSizePolicy(notePolicy);
     m_lengthNote->hide();
     connect(m_nameEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (text.size() < m_nameEdit->maxLength())
@@ -209,8 +226,19 @@ std::optional<TagId> TagsDialog::selectedTag() const
 
 void TagsDialog::setPanelTitle(const QString &title)
 {
-    // A name may hold an ampersand; it is shown, not taken as an access key.
-    m_panel->setTitle(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    const QString shown = shownAsTitle(title);
+    m_panel->setTitle(shown);
+    m_panel->setToolTip(QString());
+    // The body spans the window, whose width is fixed: a longer title is cut in its middle and
+    // shown whole in the tooltip.
+    const int needed = m_panel->minimumSizeHint().width();
+    if (needed <= width())
+        return;
+    const QFontMetrics metrics = m_panel->fontMetrics();
+    const int frame = needed - metrics.horizontalAdvance(shown);
+    const int doubled = static_cast<int>(title.count(QLatin1Char('&'))) * metrics.horizontalAdvance(QLatin1Char('&'));
+    m_panel->setTitle(shownAsTitle(metrics.elidedText(title, Qt::ElideMiddle, width() - frame - doubled)));
+    m_panel->setToolTip(title);
 }
 
 void TagsDialog::reportMissing(TagId id)
@@ -426,7 +454,7 @@ void TagsDialog::clearPanel()
         m_nameEdit->clear();
         m_nameEdit->setMaxLength(nameLength);
         m_lengthNote->hide();
-        setPanelTitle(QStringLiteral("Add New"));
+        setPanelTitle(newTagTitle());
     });
 }
 

@@ -1,4 +1,6 @@
 #include "support/Fixture.h"
+#include "support/LayoutCheck.h"
+#include "support/WindowCheck.h"
 #include "ui/about/AboutDialog.h"
 #include "ui/common/Twips.h"
 
@@ -36,6 +38,9 @@ private slots:
     void fonts();
     void versionIsTheProjects();
     void licenceTexts();
+    void layout_data();
+    void layout();
+    void tabOrder();
     void closing_data();
     void closing();
     void positionReadNotStored();
@@ -66,7 +71,7 @@ void AboutTest::windowFrame()
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
     const auto *ok = w.findChild<QPushButton *>(QStringLiteral("okButton"));
     QVERIFY(ok);
-    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QCOMPARE(ok->text(), QStringLiteral("&OK"));
     QVERIFY(ok->isDefault());
 }
 
@@ -131,12 +136,61 @@ void AboutTest::licenceTexts()
              qPrintable(warning->text()));
 }
 
+void AboutTest::layout_data()
+{
+    test::addFontAndScreenRows();
+}
+
+void AboutTest::layout()
+{
+    QFETCH(qreal, fontScale);
+    QFETCH(QSize, screen);
+    const test::ScaledApplicationFont font(fontScale);
+    AboutDialog w(m_fixture->settings, m_fixture->seams());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    const QStringList problems = test::layoutProblems(&w) + test::cutWrappedTexts(&w);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    QVERIFY2(w.width() <= screen.width() && w.height() <= screen.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(w.width()).arg(w.height())));
+    QVERIFY(w.width() >= twips::toPixels(5505));
+    QVERIFY(w.height() >= twips::toPixels(5505));
+
+    // The texts from top to bottom, each below the one before; OK below them all, at the right.
+    const QWidget *previous = nullptr;
+    for (const char *name : {"productLabel", "kindLabel", "versionLabel", "copyrightLabel", "licenceLabel"}) {
+        const QWidget *text = label(w, QLatin1String(name));
+        QVERIFY2(text && text->isVisible(), name);
+        if (previous)
+            QVERIFY2(text->y() >= previous->y() + previous->height(), name);
+        previous = text;
+    }
+    const auto *ok = w.findChild<QPushButton *>(QStringLiteral("okButton"));
+    const QRect okPlace = test::placeIn(&w, ok);
+    const QRect licence = test::placeIn(&w, previous);
+    QVERIFY(okPlace.top() >= licence.bottom());
+    QVERIFY(okPlace.left() > w.width() / 2);
+    QVERIFY(okPlace.right() >= licence.right() - ok->width() / 4);
+}
+
+void AboutTest::tabOrder()
+{
+    AboutDialog w(m_fixture->settings, m_fixture->seams());
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("okButton"));
+    QCOMPARE(test::tabCycle(), QStringList{QStringLiteral("okButton")});
+}
+
 void AboutTest::closing_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("OK clicked") << "click";
     QTest::newRow("Enter") << "Enter";
     QTest::newRow("Escape") << "Escape";
+    QTest::newRow("access key of OK") << "Alt+O";
 }
 
 void AboutTest::closing()
@@ -148,9 +202,12 @@ void AboutTest::closing()
     QVERIFY(QApplication::focusWidget());
     if (how == QLatin1String("click"))
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+    else if (how == QLatin1String("Alt+O"))
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
     else
         QTest::keyClick(QApplication::focusWidget(), how == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Escape);
-    QVERIFY(!w.isVisible());
+    // An access key clicks its button a moment later, as the desktop shows the press.
+    QTRY_VERIFY(!w.isVisible());
     QCOMPARE(w.result(), how == QLatin1String("Escape") ? QDialog::Rejected : QDialog::Accepted);
 }
 

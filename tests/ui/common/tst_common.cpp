@@ -334,19 +334,26 @@ void tst_Common::dateField_tabLeavesTheField()
 void tst_Common::fixedDialog_data()
 {
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<bool>("grows");
-    QTest::newRow("content fits the design") << QStringLiteral("OK") << false;
-    QTest::newRow("content wider than the design") << QString(400, QLatin1Char('W')) << true;
+    QTest::addColumn<bool>("wordWrap");
+    QTest::addColumn<bool>("wider");
+    QTest::addColumn<bool>("taller");
+    QTest::newRow("content fits the design") << QStringLiteral("OK") << false << false << false;
+    QTest::newRow("content wider than the design") << QString(400, QLatin1Char('W')) << false << true << false;
+    QTest::newRow("wrapped text taller than the design")
+        << QStringList(300, QStringLiteral("word")).join(QLatin1Char(' ')) << true << false << true;
 }
 
 void tst_Common::fixedDialog()
 {
     QFETCH(QString, caption);
-    QFETCH(bool, grows);
+    QFETCH(bool, wordWrap);
+    QFETCH(bool, wider);
+    QFETCH(bool, taller);
     QDialog dialog;
     fixDialog(&dialog, QStringLiteral("frmTags"), QStringLiteral("Tag Maintenance"), 5370, 3495);
     auto *layout = new QVBoxLayout(&dialog);
     auto *label = new QLabel(caption, &dialog);
+    label->setWordWrap(wordWrap);
     layout->addWidget(label);
     fitDialog(&dialog);
     dialog.show();
@@ -354,13 +361,13 @@ void tst_Common::fixedDialog()
     QCOMPARE(dialog.objectName(), QStringLiteral("frmTags"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Tag Maintenance"));
     const QSize designed(twips::toPixels(5370), twips::toPixels(3495));
-    if (grows) {
-        QCOMPARE(dialog.height(), designed.height());
-        QVERIFY(dialog.width() > designed.width());
-        QVERIFY(label->width() >= label->sizeHint().width());
-    } else {
-        QCOMPARE(dialog.size(), designed);
-    }
+    QCOMPARE(dialog.width() > designed.width(), wider);
+    QCOMPARE(dialog.height() > designed.height(), taller);
+    QVERIFY(dialog.width() >= designed.width());
+    QVERIFY(dialog.height() >= designed.height());
+    QVERIFY(label->width() >= label->minimumSizeHint().width());
+    if (wordWrap)
+        QVERIFY(label->height() >= label->heightForWidth(label->width()));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     const Qt::WindowFlags flags = dialog.windowFlags();
     QVERIFY(flags & Qt::WindowCloseButtonHint);

@@ -1,6 +1,8 @@
 #include "archive/Archive.h"
 #include "support/Contrast.h"
 #include "support/Fixture.h"
+#include "support/LayoutCheck.h"
+#include "support/WindowCheck.h"
 #include "ui/common/Twips.h"
 #include "ui/tags/TagsDialog.h"
 
@@ -153,6 +155,11 @@ private slots:
     void deleteTag_data();
     void deleteTag();
     void accessKeys();
+    void layout_data();
+    void layout();
+    void longPanelTitleElides_data();
+    void longPanelTitleElides();
+    void tabOrder();
     void positionStoredOnClosing_data();
     void positionStoredOnClosing();
     void opensWhereStored();
@@ -845,6 +852,130 @@ void TagsTest::accessKeys()
     m_fixture->messages.answers << Messages::Answer::Yes;
     press(Qt::Key_D, Qt::AltModifier);
     QTRY_COMPARE(storedTags(), QStringList{"Taxes"});
+}
+
+void TagsTest::layout_data()
+{
+    test::addFontAndScreenRows();
+}
+
+void TagsTest::layout()
+{
+    QFETCH(qreal, fontScale);
+    QFETCH(QSize, screen);
+    const test::ScaledApplicationFont font(fontScale);
+    addTag(QStringLiteral("Bills"));
+    TagsDialog &w = makeDialog();
+    showWindow(w);
+    const auto problems = [&w] {
+        const QStringList found = test::layoutProblems(&w) + test::cutWrappedTexts(&w);
+        return found.join(QLatin1Char('\n'));
+    };
+    const auto place = [&w](const char *name) {
+        const auto *control = w.findChild<QWidget *>(QLatin1String(name));
+        if (!control)
+            qFatal("no control %s", name);
+        return test::placeIn(&w, control);
+    };
+
+    QVERIFY2(problems().isEmpty(), qPrintable(problems()));
+    QVERIFY2(w.width() <= screen.width() && w.height() <= screen.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(w.width()).arg(w.height())));
+    QVERIFY(w.width() >= twips::toPixels(5370));
+    QVERIFY(w.height() >= twips::toPixels(3495));
+    // The toolbar above the list, the status bar below it; the commands left to right.
+    QVERIFY(place("toolBar").bottom() < place("tagList").top());
+    QVERIFY(place("tagList").bottom() < place("statusBar").top());
+    int right = -1;
+    for (QAction *action : toolBar(w)->actions()) {
+        const QRect button = test::placeIn(&w, toolBar(w)->widgetForAction(action));
+        QVERIFY2(button.left() > right, qPrintable(action->text()));
+        right = button.right();
+    }
+
+    // The panel with its note shown: the label above its field, above the note, above the
+    // buttons, which stand in one row at the right.
+    clickToolBar(w, "newAction");
+    QTRY_COMPARE(QApplication::focusWidget(), nameEdit(w));
+    type(QString(16, QLatin1Char('W')));
+    QVERIFY(w.findChild<QLabel *>(QStringLiteral("lengthNote"))->isVisible());
+    QVERIFY2(problems().isEmpty(), qPrintable(problems()));
+    QVERIFY(place("nameLabel").bottom() < place("nameEdit").top());
+    QVERIFY(place("nameEdit").bottom() < place("lengthNote").top());
+    QVERIFY(place("lengthNote").bottom() < place("saveButton").top());
+    QVERIFY(place("saveButton").right() < place("saveAndNewButton").left());
+    QVERIFY(place("saveAndNewButton").right() < place("cancelButton").left());
+    QCOMPARE(place("saveAndNewButton").top(), place("saveButton").top());
+    QCOMPARE(place("cancelButton").top(), place("saveButton").top());
+    QVERIFY(place("cancelButton").right() > place("nameEdit").right() - place("cancelButton").width() / 4);
+}
+
+void TagsTest::longPanelTitleElides_data()
+{
+    QTest::addColumn<qreal>("fontScale");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("elided");
+    QTest::newRow("short name") << 1.0 << "Bills" << false;
+    QTest::newRow("short name, font 2x") << 2.0 << "Bills" << false;
+    QTest::newRow("long name") << 1.0 << QString(60, QLatin1Char('W')) << true;
+    QTest::newRow("long name with ampersands") << 1.0 << QStringList(12, QStringLiteral("R&D")).join(' ') << true;
+    QTest::newRow("long name, font 2x") << 2.0 << QStringLiteral("Household insurance policies and pensions") << true;
+}
+
+void TagsTest::longPanelTitleElides()
+{
+    QFETCH(qreal, fontScale);
+    QFETCH(QString, name);
+    QFETCH(bool, elided);
+    const test::ScaledApplicationFont font(fontScale);
+    addTag(name);
+    TagsDialog &w = makeDialog();
+    showWindow(w);
+    const QSize designed = w.size();
+    clickToolBar(w, "editAction");
+    QVERIFY(inEditMode(w));
+    QCOMPARE(nameEdit(w)->text(), name);
+
+    const QString whole = QStringLiteral("Editing ") + name;
+    const QString shown = panel(w)->title().replace(QStringLiteral("&&"), QStringLiteral("&"));
+    if (elided) {
+        // Cut in the middle: both ends stay, and the tooltip holds the whole title.
+        QVERIFY2(shown.size() < whole.size(), qPrintable(shown));
+        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(shown.startsWith(QStringLiteral("Editing ")));
+        QVERIFY(whole.endsWith(shown.mid(shown.indexOf(QChar(0x2026)) + 1)));
+        QCOMPARE(panel(w)->toolTip(), whole);
+    } else {
+        QCOMPARE(shown, whole);
+        QVERIFY(panel(w)->toolTip().isEmpty());
+    }
+    QCOMPARE(w.size(), designed);
+    const QStringList problems = test::layoutProblems(&w);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+
+    // A new tag's title is short again, without the tooltip.
+    clickButton(w, "cancelButton");
+    clickToolBar(w, "newAction");
+    QCOMPARE(panel(w)->title(), QStringLiteral("Add New"));
+    QVERIFY(panel(w)->toolTip().isEmpty());
+}
+
+void TagsTest::tabOrder()
+{
+    addTag(QStringLiteral("Bills"));
+    TagsDialog &w = makeDialog();
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    // The list is all the list page holds: the toolbar's commands go by their keys.
+    QCOMPARE(QApplication::focusWidget(), tagList(w));
+    QCOMPARE(test::tabCycle(), QStringList{QStringLiteral("tagList")});
+
+    press(Qt::Key_N, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), nameEdit(w));
+    QCOMPARE(test::tabCycle(),
+             (QStringList{"saveButton", "saveAndNewButton", "cancelButton", "nameEdit"}));
 }
 
 void TagsTest::positionStoredOnClosing_data()
