@@ -13,6 +13,7 @@
 #include "ui/common/WindowPlacement.h"
 #include "ui/common/Windows.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QDir>
 #include <QEventLoopLocker>
@@ -60,6 +61,16 @@ QPushButton *browseButton(QWidget *parent, const char *name)
     button->setAccessibleName(QStringLiteral("Browse Location"));
     button->setAutoDefault(false);
     return button;
+}
+
+// F4 and Alt+Down in a field open its folder picker, as they open a combo box's list.
+void browseByKey(QLineEdit *field, QPushButton *browse)
+{
+    auto *action = new QAction(field);
+    action->setShortcuts({QKeySequence(Qt::Key_F4), QKeySequence(Qt::ALT | Qt::Key_Down)});
+    action->setShortcutContext(Qt::WidgetShortcut);
+    field->addAction(action);
+    QObject::connect(action, &QAction::triggered, browse, &QPushButton::click);
 }
 
 // Location and folder name are joined with one separator, so one trailing separator goes.
@@ -126,7 +137,7 @@ void DataLocationDialog::buildControls()
 
     m_helpButton = named(new QPushButton(QStringLiteral("&Help"), panel), "helpButton");
     m_helpButton->setAutoDefault(false);
-    m_okButton = named(new QPushButton(QStringLiteral("OK"), panel), "okButton");
+    m_okButton = named(new QPushButton(QStringLiteral("&OK"), panel), "okButton");
     m_okButton->setDefault(true);
     m_cancelButton = named(new QPushButton(QStringLiteral("Cancel"), panel), "cancelButton");
     m_cancelButton->setAutoDefault(false);
@@ -180,6 +191,13 @@ void DataLocationDialog::buildControls()
     connect(m_okButton, &QPushButton::clicked, this, &DataLocationDialog::onOkClicked);
     connect(m_cancelButton, &QPushButton::clicked, this, &DataLocationDialog::onCancelClicked);
     connect(m_helpButton, &QPushButton::clicked, this, &DataLocationDialog::onHelpClicked);
+    browseByKey(m_locationEdit, m_browseLocationButton);
+    browseByKey(m_existingEdit, m_browseExistingButton);
+
+    // Sized with its texts in place, so that the description gets the lines it needs.
+    m_descriptionLabel->setText(explanatoryText());
+    m_titleLabel->setText(m_problem.isEmpty() ? QStringLiteral("Database Location")
+                                              : QStringLiteral("ERROR opening database file"));
     fitDialog(this);
 }
 
@@ -208,9 +226,6 @@ void DataLocationDialog::load()
         m_locationEdit->clear();
         m_folderNameEdit->clear();
         m_existingEdit->clear();
-        m_descriptionLabel->setText(explanatoryText());
-        m_titleLabel->setText(m_problem.isEmpty() ? QStringLiteral("Database Location")
-                                                  : QStringLiteral("ERROR opening database file"));
         m_newOption->setChecked(true);
         if (!m_problem.isEmpty())
             m_existingOption->setChecked(true);

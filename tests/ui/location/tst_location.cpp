@@ -2,7 +2,9 @@
 #include "archive/Archive.h"
 #include "core/CrashGuard.h"
 #include "support/Fixture.h"
+#include "support/LayoutCheck.h"
 #include "support/SmallDisk.h"
+#include "support/WindowCheck.h"
 #include "ui/common/Twips.h"
 #include "ui/location/DataLocationDialog.h"
 
@@ -131,6 +133,13 @@ private slots:
     void cancel();
     void help_data();
     void help();
+
+    void layout_data();
+    void layout();
+    void tabOrder_data();
+    void tabOrder();
+    void keys_data();
+    void keys();
 
 private:
     // Replaces "@" by this test's temporary folder.
@@ -391,6 +400,7 @@ void tst_Location::windowAndControls()
     QCOMPARE(shown("existingOption"), QStringLiteral("I would like to point to an existing data base."));
     QCOMPARE(shown("helpButton"), QStringLiteral("Help"));
     QCOMPARE(shown("okButton"), QStringLiteral("OK"));
+    QCOMPARE(control<QPushButton>(dialog, "okButton")->text(), QStringLiteral("&OK"));
     QCOMPARE(shown("cancelButton"), QStringLiteral("Cancel"));
     for (const char *browse : {"browseLocationButton", "browseExistingButton"}) {
         QCOMPARE(shown(browse), QString());
@@ -705,6 +715,165 @@ void tst_Location::help()
     click(dialog, "helpButton");
     QCOMPARE(m_fixture->desktop.urls, QList<QUrl>{QUrl(page)});
     QVERIFY(dialog->isVisible());
+}
+
+void tst_Location::layout_data()
+{
+    test::addFontAndScreenRows();
+}
+
+void tst_Location::layout()
+{
+    QFETCH(qreal, fontScale);
+    QFETCH(QSize, screen);
+    const test::ScaledApplicationFont font(fontScale);
+    // Without a problem, and with the longest one the program reports.
+    for (const QString &problem : {QString(), cannotFind}) {
+        DataLocationDialog *dialog = showDialog(problem);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const QStringList problems = test::layoutProblems(dialog) + test::cutWrappedTexts(dialog);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        QVERIFY2(dialog->width() <= screen.width() && dialog->height() <= screen.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(dialog->width()).arg(dialog->height())));
+        QVERIFY(dialog->width() >= twips::toPixels(9585));
+        QVERIFY(dialog->height() >= twips::toPixels(7425));
+
+        const auto place = [dialog](const char *name) {
+            return test::placeIn(dialog, control<QWidget>(dialog, name));
+        };
+        // Top to bottom: the texts, the first choice with its fields, the second with its own,
+        // then the buttons.
+        const QList<const char *> column{"titleLabel",      "descriptionLabel", "newOption",
+                                         "locationLabel",   "locationEdit",     "folderNameLabel",
+                                         "folderNameEdit",  "existingOption",   "existingEdit",
+                                         "okButton"};
+        for (qsizetype i = 1; i < column.size(); ++i)
+            QVERIFY2(place(column[i - 1]).bottom() < place(column[i]).top(), column[i]);
+        // A choice's fields stand in from it; a browse button right of its field, level with it.
+        for (const char *field : {"locationLabel", "locationEdit", "folderNameLabel", "folderNameEdit"})
+            QVERIFY2(place(field).left() > place("newOption").left(), field);
+        QVERIFY(place("existingEdit").left() > place("existingOption").left());
+        for (const auto &[field, browse] : {std::pair{"locationEdit", "browseLocationButton"},
+                                            std::pair{"existingEdit", "browseExistingButton"}}) {
+            QVERIFY2(place(field).right() < place(browse).left(), browse);
+            QVERIFY2(place(browse).top() < place(field).bottom() && place(field).top() < place(browse).bottom(),
+                     browse);
+        }
+        // Help at the left, then OK and Cancel at the right, in one row.
+        QVERIFY(place("helpButton").right() < place("okButton").left());
+        QVERIFY(place("okButton").right() < place("cancelButton").left());
+        QCOMPARE(place("helpButton").top(), place("okButton").top());
+        QCOMPARE(place("cancelButton").top(), place("okButton").top());
+        QVERIFY(place("cancelButton").right() >= place("browseExistingButton").right());
+        delete dialog;
+    }
+}
+
+void tst_Location::tabOrder_data()
+{
+    QTest::addColumn<bool>("pathStored");
+    QTest::addColumn<QStringList>("path");
+    // The two choices are one stop, as radio buttons are: Tab lands on the chosen one.
+    QTest::newRow("new data base chosen")
+        << false
+        << QStringList{"locationEdit", "browseLocationButton", "folderNameEdit", "existingEdit", "browseExistingButton",
+                       "helpButton", "okButton", "cancelButton", "newOption"};
+    QTest::newRow("existing one chosen")
+        << true
+        << QStringList{"existingEdit", "browseExistingButton", "helpButton", "okButton", "cancelButton",
+                       "locationEdit", "browseLocationButton", "folderNameEdit", "existingOption"};
+}
+
+void tst_Location::tabOrder()
+{
+    QFETCH(bool, pathStored);
+    QFETCH(QStringList, path);
+    if (pathStored)
+        m_fixture->settings.setDataFolder(here(QStringLiteral("@")));
+    DataLocationDialog *dialog = showDialog();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QCOMPARE(QApplication::focusWidget()->objectName(), path.last());
+    QCOMPARE(test::tabCycle(), path);
+}
+
+void tst_Location::keys_data()
+{
+    QTest::addColumn<QString>("from"); // the focus widget the key is sent to
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("command");
+    const Qt::KeyboardModifiers alt = Qt::AltModifier;
+    QTest::newRow("Alt+C chooses a new data base") << "existingEdit" << int(Qt::Key_C) << alt << "new";
+    QTest::newRow("Alt+P chooses an existing one") << "locationEdit" << int(Qt::Key_P) << alt << "existing";
+    QTest::newRow("Alt+L goes to the location") << "existingEdit" << int(Qt::Key_L) << alt << "location";
+    QTest::newRow("Alt+F goes to the folder name") << "existingEdit" << int(Qt::Key_F) << alt << "folder name";
+    QTest::newRow("F4 browses for the location") << "locationEdit" << int(Qt::Key_F4) << Qt::KeyboardModifiers()
+                                                 << "browse location";
+    QTest::newRow("Alt+Down browses for the location") << "locationEdit" << int(Qt::Key_Down) << alt
+                                                       << "browse location";
+    QTest::newRow("F4 browses for the existing folder") << "existingEdit" << int(Qt::Key_F4)
+                                                        << Qt::KeyboardModifiers() << "browse existing";
+    QTest::newRow("Alt+Down browses for the existing folder") << "existingEdit" << int(Qt::Key_Down) << alt
+                                                              << "browse existing";
+    QTest::newRow("Alt+H opens the help") << "existingEdit" << int(Qt::Key_H) << alt << "help";
+    QTest::newRow("Alt+O is OK") << "existingEdit" << int(Qt::Key_O) << alt << "ok";
+    QTest::newRow("Enter is OK") << "existingEdit" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << "ok";
+    QTest::newRow("Escape is Cancel") << "existingEdit" << int(Qt::Key_Escape) << Qt::KeyboardModifiers()
+                                      << "cancel";
+}
+
+void tst_Location::keys()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, command);
+    m_fixture->settings.setDataFolder(here(QStringLiteral("@")));
+    QPointer<DataLocationDialog> dialog = showDialog();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QVERIFY(control<QRadioButton>(dialog, "existingOption")->isChecked());
+    control<QWidget>(dialog, from.toLatin1().constData())->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), from);
+    m_fixture->picker.answers.enqueue(QStringLiteral("/srv/picked"));
+
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+
+    // An access key clicks its button a moment later, as the desktop shows the press.
+    const auto focusName = [] { return QApplication::focusWidget()->objectName(); };
+    if (command == QLatin1String("new")) {
+        QTRY_VERIFY(control<QRadioButton>(dialog, "newOption")->isChecked());
+        QCOMPARE(focusName(), QStringLiteral("newOption"));
+    } else if (command == QLatin1String("existing")) {
+        control<QRadioButton>(dialog, "newOption")->setChecked(true);
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+        QTRY_VERIFY(control<QRadioButton>(dialog, "existingOption")->isChecked());
+        QCOMPARE(focusName(), QStringLiteral("existingOption"));
+    } else if (command == QLatin1String("location")) {
+        QTRY_COMPARE(focusName(), QStringLiteral("locationEdit"));
+    } else if (command == QLatin1String("folder name")) {
+        QTRY_COMPARE(focusName(), QStringLiteral("folderNameEdit"));
+    } else if (command == QLatin1String("browse location")) {
+        QTRY_COMPARE(m_fixture->picker.prompts.size(), 1);
+        QCOMPARE(text(dialog, "locationEdit"), QStringLiteral("/srv/picked"));
+        QCOMPARE(text(dialog, "existingEdit"), here(QStringLiteral("@")));
+    } else if (command == QLatin1String("browse existing")) {
+        QTRY_COMPARE(m_fixture->picker.prompts.size(), 1);
+        QCOMPARE(text(dialog, "existingEdit"), QStringLiteral("/srv/picked"));
+        QVERIFY(text(dialog, "locationEdit").isEmpty());
+    } else if (command == QLatin1String("help")) {
+        QTRY_COMPARE(m_fixture->desktop.urls.size(), 1);
+    } else if (command == QLatin1String("ok")) {
+        QTRY_COMPARE(m_fixture->windows.calls, QStringList{QStringLiteral("restart")});
+        QCOMPARE(storedLocationInFile(), here(QStringLiteral("@")));
+    } else {
+        QTRY_VERIFY(dialog.isNull());
+        QVERIFY(m_fixture->windows.calls.isEmpty());
+    }
+    if (!command.startsWith(QLatin1String("browse")))
+        QVERIFY(m_fixture->picker.prompts.isEmpty());
+    QVERIFY(m_fixture->messages.shown.isEmpty());
 }
 
 QTEST_MAIN(tst_Location)
