@@ -125,6 +125,7 @@ void TagsDialog::buildControls()
     m_tagList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tagList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tagList->setTabKeyNavigation(false);
+    m_tagList->setTextElideMode(Qt::ElideMiddle);
     m_tagList->installEventFilter(this);
     connect(m_tagList, &QTableWidget::cellDoubleClicked, this, &TagsDialog::onTagDoubleClicked);
 
@@ -382,9 +383,14 @@ void TagsDialog::refreshList()
         const QList<Tag> tags = m_archive.tags();
         m_tagList->setRowCount(0);
         m_tagList->setRowCount(static_cast<int>(tags.size()));
+        // A name wider than its column is cut in its middle; the tooltip shows it whole.
+        const int margin = 2 * (m_tagList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_tagList) + 1);
+        const int room = m_tagList->columnWidth(0) - margin;
         for (int row = 0; row < m_tagList->rowCount(); ++row) {
             auto *item = new QTableWidgetItem(tags[row].name);
             item->setData(idRole, tags[row].id);
+            if (m_tagList->fontMetrics().horizontalAdvance(tags[row].name) > room)
+                item->setToolTip(tags[row].name);
             m_tagList->setItem(row, 0, item);
         }
         if (m_tagList->rowCount() > 0)

@@ -160,6 +160,8 @@ private slots:
     void longPanelTitleElides_data();
     void longPanelTitleElides();
     void tabOrder();
+    void longNameInListElides_data();
+    void longNameInListElides();
     void positionStoredOnClosing_data();
     void positionStoredOnClosing();
     void opensWhereStored();
@@ -976,6 +978,35 @@ void TagsTest::tabOrder()
     QTRY_COMPARE(QApplication::focusWidget(), nameEdit(w));
     QCOMPARE(test::tabCycle(),
              (QStringList{"saveButton", "saveAndNewButton", "cancelButton", "nameEdit"}));
+}
+
+void TagsTest::longNameInListElides_data()
+{
+    QTest::addColumn<qreal>("fontScale");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("elided");
+    QTest::newRow("short name") << 1.0 << "Bills" << false;
+    QTest::newRow("fifteen characters, font 2x") << 2.0 << "Insurance 2024!" << false;
+    QTest::newRow("long name") << 1.0 << QString(40, QLatin1Char('W')) << true;
+    QTest::newRow("long name, font 2x") << 2.0 << "Household insurance policies" << true;
+}
+
+void TagsTest::longNameInListElides()
+{
+    QFETCH(qreal, fontScale);
+    QFETCH(QString, name);
+    QFETCH(bool, elided);
+    const test::ScaledApplicationFont font(fontScale);
+    addTag(name);
+    TagsDialog &w = makeDialog();
+    showWindow(w);
+
+    const QTableWidgetItem *item = tagList(w)->item(0, 0);
+    QCOMPARE(item->text(), name);
+    QCOMPARE(tagList(w)->textElideMode(), Qt::ElideMiddle);
+    // Elided exactly when the whole name is wider than its cell.
+    QCOMPARE(tagList(w)->fontMetrics().horizontalAdvance(name) > tagList(w)->visualItemRect(item).width(), elided);
+    QCOMPARE(item->toolTip(), elided ? name : QString());
 }
 
 void TagsTest::positionStoredOnClosing_data()
