@@ -837,6 +837,8 @@ void tst_Location::keys()
     control<QWidget>(dialog, from.toLatin1().constData())->setFocus();
     QTRY_COMPARE(QApplication::focusWidget()->objectName(), from);
     m_fixture->picker.answers.enqueue(QStringLiteral("/srv/picked"));
+    if (command == QLatin1String("existing"))
+        control<QRadioButton>(dialog, "newOption")->setChecked(true);
 
     QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
 
@@ -846,8 +848,6 @@ void tst_Location::keys()
         QTRY_VERIFY(control<QRadioButton>(dialog, "newOption")->isChecked());
         QCOMPARE(focusName(), QStringLiteral("newOption"));
     } else if (command == QLatin1String("existing")) {
-        control<QRadioButton>(dialog, "newOption")->setChecked(true);
-        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
         QTRY_VERIFY(control<QRadioButton>(dialog, "existingOption")->isChecked());
         QCOMPARE(focusName(), QStringLiteral("existingOption"));
     } else if (command == QLatin1String("location")) {
