@@ -7,6 +7,7 @@
 // data-location and about.
 #include "app/AppWindows.h"
 #include "app/Application.h"
+#include "app/ReadableLinks.h"
 #include "archive/Archive.h"
 #include "core/Clock.h"
 #include "pdf/PdfWriter.h"
@@ -238,6 +239,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    const ReadableLinks readableLinks;
     SaneScanner scanner;
     scanner.discover();
     LoggedMessages messages;
