@@ -3,6 +3,7 @@
 #include "app/AppWindows.h"
 #include "app/Application.h"
 #include "app/MessageReportSink.h"
+#include "app/ReadableLinks.h"
 #include "core/Guard.h"
 #include "scanner/SaneScanner.h"
 #include "ui/common/Desktop.h"
@@ -25,6 +26,7 @@ int runFilora(const std::function<void()> &started)
     for (int size : {16, 32, 48, 256})
         icon.addFile(QStringLiteral(":/icons/filora-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
+    const ReadableLinks readableLinks;
 
     // The devices are looked for at once, on the scanner's own thread, while the program starts.
     SaneScanner scanner;

@@ -1,5 +1,6 @@
 // Start-up: which window comes, which message first, and what was written.
 #include "app/Application.h"
+#include "app/ReadableLinks.h"
 #include "ui/about/AboutDialog.h"
 #include "ui/document/DocumentDialog.h"
 #include "ui/location/DataLocationDialog.h"
@@ -10,6 +11,7 @@
 #include "core/StagedFile.h"
 #include "scanner/SaneScanner.h"
 #include "store/Database.h"
+#include "support/Contrast.h"
 #include "support/Fixture.h"
 
 #include <QAbstractButton>
@@ -79,6 +81,29 @@ void storePreferences(Fixture &fixture, const QString &dblocation)
     QVERIFY(stored.save());
 }
 
+// A palette of a desktop theme: its window, base and link colours.
+QPalette themePalette(const QColor &window, const QColor &base, const QColor &link)
+{
+    QPalette palette(window, window);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Link, link);
+    palette.setColor(QPalette::LinkVisited, link);
+    return palette;
+}
+
+bool linksReadable(const QPalette &palette)
+{
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        for (const QPalette::ColorRole role : {QPalette::Link, QPalette::LinkVisited}) {
+            const QColor link = palette.color(group, role);
+            if (test::contrastRatio(link, palette.color(group, QPalette::Window)) < 4.5
+                || test::contrastRatio(link, palette.color(group, QPalette::Base)) < 4.5)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 class tst_App : public QObject
@@ -101,6 +126,9 @@ private slots:
     void recoveredScansReportedOnceAnArchiveOpens();
     void everyInputHasAName_data();
     void everyInputHasAName();
+    void readableLinks_data();
+    void readableLinks();
+    void readableLinks_followThePalette();
 };
 
 void tst_App::firstRunCreatesFolderAndEmptyPreferences()
@@ -409,6 +437,57 @@ void tst_App::recoveredScansReportedOnceAnArchiveOpens()
     app.start();
     QCOMPARE(fixture.messages.texts().size(), 1);
     QVERIFY(!QFileInfo::exists(kept));
+}
+
+void tst_App::readableLinks_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<bool>("adjusted");
+    // Qt's dark palette under a dark GTK theme keeps the light theme's blue link.
+    QTest::newRow("dark, Qt's blue") << themePalette(QColor(0x32, 0x32, 0x32), QColor(0x24, 0x24, 0x24),
+                                                     QColor(0x30, 0x8c, 0xc6))
+                                     << true;
+    QTest::newRow("dark, light blue") << test::darkPalette() << false;
+    QTest::newRow("light, blue") << test::lightPalette() << false;
+    QTest::newRow("light, light blue") << themePalette(QColor(0xef, 0xef, 0xef), Qt::white, QColor(0x8f, 0xbc, 0xff))
+                                       << true;
+}
+
+void tst_App::readableLinks()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(bool, adjusted);
+    const QPalette readable = ReadableLinks::readable(palette);
+    QVERIFY(linksReadable(readable));
+    const QColor before = palette.color(QPalette::Link);
+    const QColor after = readable.color(QPalette::Link);
+    QCOMPARE(after != before, adjusted);
+    if (adjusted) {
+        // Moved away from the window's lightness, and still a blue.
+        const bool darkWindow = palette.color(QPalette::Window).lightness() < 128;
+        QCOMPARE(after.lightness() > before.lightness(), darkWindow);
+        QVERIFY(after.blue() > after.red());
+    }
+    // Everything else stays the desktop's.
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
+                                           QPalette::Button, QPalette::Highlight})
+        QCOMPARE(readable.color(role), palette.color(role));
+}
+
+void tst_App::readableLinks_followThePalette()
+{
+    const test::ApplicationPalette restored(QApplication::palette());
+    QApplication::setPalette(
+        themePalette(QColor(0x32, 0x32, 0x32), QColor(0x24, 0x24, 0x24), QColor(0x30, 0x8c, 0xc6)));
+    const ReadableLinks links;
+    QVERIFY(linksReadable(QApplication::palette()));
+    // The desktop turns light while the program runs: the lightened links would vanish on it.
+    QPalette light = QApplication::palette();
+    light.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
+    light.setColor(QPalette::Base, Qt::white);
+    QApplication::setPalette(light);
+    QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0xef, 0xef, 0xef));
+    QVERIFY(linksReadable(QApplication::palette()));
 }
 
 QTEST_MAIN(tst_App)

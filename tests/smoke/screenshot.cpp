@@ -1,25 +1,42 @@
-// Makes the README's screenshot: a small demo archive, the real program started on it, and the
-// screen grabbed once the main window has searched. Run under an X server (scripts/screenshot).
-//   filora-screenshot <filora executable> <output.png>
+// Makes the screenshots of every window: a small demo archive, the program's start-up run on it
+// with the real seams except message boxes, then each window opened over it in turn and grabbed
+// from the screen with the frame a window manager gives it. Run under an X server with a window
+// manager, once for each theme and screen size (scripts/screenshot).
+//   filora-screenshot <output folder> <theme name>
+// writes <window>-<theme name>-<width>x<height>.png for main, document-new, document-edit, tags,
+// data-location and about.
+#include "app/AppWindows.h"
+#include "app/Application.h"
+#include "app/ReadableLinks.h"
 #include "archive/Archive.h"
 #include "core/Clock.h"
 #include "pdf/PdfWriter.h"
+#include "scanner/SaneScanner.h"
 #include "settings/Settings.h"
+#include "ui/about/AboutDialog.h"
+#include "ui/common/Desktop.h"
+#include "ui/common/FolderPicker.h"
+#include "ui/common/Messages.h"
+#include "ui/common/Seams.h"
+#include "ui/document/DocumentDialog.h"
+#include "ui/location/DataLocationDialog.h"
+#include "ui/main/MainWindow.h"
+#include "ui/tags/TagsDialog.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
-#include <QGuiApplication>
+#include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QWindow>
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,9 +70,18 @@ void report(const Problem &problem)
     std::fprintf(stderr, "filora-screenshot: %s\n", qPrintable(problem.message));
 }
 
+constexpr auto editedDescription = "Dentist's invoice (O'Brien practice)";
+
+struct DemoArchive
+{
+    QHash<QString, TagId> tags;
+    // The document the edit screenshot shows.
+    DocumentId shown;
+};
+
 // The demo archive, filed through the archive as the program files: each document named as if
-// filed at noon on its date. Returns the tags by name.
-std::optional<QHash<QString, TagId>> makeArchive(const QString &folder, const QString &templatePath,
+// filed at noon on its date.
+std::optional<DemoArchive> makeArchive(const QString &folder, const QString &templatePath,
                                                  const QString &scratch)
 {
     QDir().mkpath(folder);
@@ -64,7 +90,8 @@ std::optional<QHash<QString, TagId>> makeArchive(const QString &folder, const QS
         return std::nullopt;
     }
     const std::unique_ptr<Archive> archive = Archive::open(folder);
-    QHash<QString, TagId> tags;
+    DemoArchive demo;
+    QHash<QString, TagId> &tags = demo.tags;
     for (const char *name : {"Bills", "Car", "House", "Insurance", "Medical", "Taxes"}) {
         const Outcome<Tag> tag = archive->addTag(QString::fromLatin1(name));
         if (!tag) {
@@ -76,7 +103,7 @@ std::optional<QHash<QString, TagId>> makeArchive(const QString &folder, const QS
     const QList<Demo> documents{
         {"2026-07-03", "Electricity bill, second quarter", {"Bills", "House"}},
         {"2026-07-21", "Car insurance renewal", {"Car", "Insurance"}},
-        {"2026-08-02", "Dentist's invoice (O'Brien practice)", {"Medical", "Bills"}},
+        {"2026-08-02", editedDescription, {"Medical", "Bills"}},
         {"2026-08-30", "Council tax 2026/27", {"Taxes", "House"}},
         {"2026-09-14", "Garage service and MOT", {"Car", "Bills"}},
         {"2026-10-05", "Home insurance schedule", {"House", "Insurance"}},
@@ -99,8 +126,10 @@ std::optional<QHash<QString, TagId>> makeArchive(const QString &folder, const QS
             report(filed.problem());
             return std::nullopt;
         }
+        if (QLatin1String(d.description) == QLatin1String(editedDescription))
+            demo.shown = *filed;
     }
-    return tags;
+    return demo;
 }
 
 // The filter the window opens with: three tags over the second half of 2026.
@@ -122,57 +151,152 @@ bool writePreferences(const QString &ownFolder, const QString &dataFolder, const
     return true;
 }
 
+// Message boxes would stop the run: each is told on the standard error and answered Ok or No.
+class LoggedMessages : public Messages
+{
+public:
+    Answer show(QWidget *, Icon, const QString &title, const QString &text, Buttons buttons) override
+    {
+        std::fprintf(stderr, "filora-screenshot: message \"%s\": %s\n", qPrintable(title), qPrintable(text));
+        return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+    }
+};
+
+// Runs the event loop until `done` holds or `milliseconds` have passed; whether it holds.
+bool waitUntil(const std::function<bool()> &done, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Runs the event loop for `milliseconds`: time for the window manager to draw a frame and for the
+// window to paint what it filled in after showing.
+void settle(int milliseconds)
+{
+    waitUntil([] { return false; }, milliseconds);
+}
+
+// Shows `window` and grabs it with its frame from the screen; the whole screen when `wholeScreen`.
+QImage shoot(QWidget *window, bool wholeScreen)
+{
+    if (!window->isVisible())
+        window->show();
+    window->raise();
+    window->activateWindow();
+    if (!waitUntil([window] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 10000))
+        return {};
+    // Without a window manager there is no frame to wait for.
+    waitUntil([window] { return window->frameGeometry() != window->geometry(); }, 2000);
+    settle(wholeScreen ? 1500 : 600);
+    QScreen *screen = window->screen();
+    const QRect area = wholeScreen ? screen->geometry() : window->frameGeometry();
+    return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+bool save(const QImage &image, const QString &path)
+{
+    if (image.isNull())
+        return false;
+    // PNG at its strongest compression, without an alpha channel.
+    return image.convertToFormat(QImage::Format_RGB888).save(path, "PNG", 0);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: filora-screenshot <filora> <output.png>\n");
+        std::fprintf(stderr, "usage: filora-screenshot <output folder> <theme name>\n");
         return 2;
     }
-    const QString exe = QString::fromLocal8Bit(argv[1]);
-    const QString output = QString::fromLocal8Bit(argv[2]);
+    // The program's own folder and the demo data live in a folder of their own.
     QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("xdg")).toLocal8Bit());
+    const QString runtime = QDir(home.path()).filePath(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Filora"));
+    const QString output = QString::fromLocal8Bit(argv[1]);
+    const QString theme = QString::fromLocal8Bit(argv[2]);
     const QString dataFolder = home.filePath(QStringLiteral("Filing"));
-    const QString ownFolder = home.filePath(QStringLiteral("xdg/Brenlow"));
+    const QString ownFolder = Application::ownFolder();
+    const QString templatePath = QCoreApplication::applicationDirPath() + QStringLiteral("/dbm.mdb");
+    std::optional<DemoArchive> demo;
     try {
-        const std::optional<QHash<QString, TagId>> tags =
-            makeArchive(dataFolder, QFileInfo(exe).absolutePath() + QStringLiteral("/dbm.mdb"), home.path());
+        demo = makeArchive(dataFolder, templatePath, home.path());
         QDir().mkpath(ownFolder);
-        if (!tags || !writePreferences(ownFolder, dataFolder, *tags))
+        if (!demo || !writePreferences(ownFolder, dataFolder, demo->tags))
             return 1;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "filora-screenshot: %s\n", e.what());
         return 1;
     }
 
-    QProcess filora;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("xdg")));
-    env.insert(QStringLiteral("HOME"), home.path());
-    filora.setProcessEnvironment(env);
-    filora.start(exe, {});
-    if (!filora.waitForStarted(10000)) {
-        std::fprintf(stderr, "filora-screenshot: cannot start %s\n", argv[1]);
+    const ReadableLinks readableLinks;
+    SaneScanner scanner;
+    scanner.discover();
+    LoggedMessages messages;
+    SystemDesktop desktop;
+    DialogFolderPicker folderPicker;
+    AppWindows windows(scanner);
+    Application application(Seams{messages, desktop, folderPicker, windows});
+    windows.setApplication(&application);
+    application.setTemplateDatabase(templatePath);
+    application.start();
+    MainWindow *main = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<MainWindow *>(widget))
+            main = window;
+    }
+    if (!main || !application.archive()) {
+        std::fprintf(stderr, "filora-screenshot: the main window did not open on the demo archive\n");
         return 1;
     }
-    // The window maps, maximises and searches within a moment; give it time to paint.
-    QThread::sleep(4);
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    filora.kill();
-    filora.waitForFinished(5000);
-    // Without a window manager nothing maximises the window: keep only what it covers.
-    QRect covered;
-    for (int y = 0; y < screen.height(); ++y) {
-        for (int x = 0; x < screen.width(); ++x) {
-            if (qGray(screen.pixel(x, y)) != 0)
-                covered |= QRect(x, y, 1, 1);
-        }
+    // Every dialog is shown over the main window as the program shows it, but without waiting in it.
+    Archive &archive = *application.archive();
+    Settings &settings = application.settings();
+    const Seams &seams = application.seams();
+    const QSize size = main->screen()->size();
+    const auto shot = [&](const char *window, QWidget *widget, bool wholeScreen = false) {
+        const QString path = QDir(output).filePath(QStringLiteral("%1-%2-%3x%4.png")
+                                                       .arg(QLatin1String(window), theme)
+                                                       .arg(size.width())
+                                                       .arg(size.height()));
+        const bool saved = save(shoot(widget, wholeScreen), path);
+        if (!saved)
+            std::fprintf(stderr, "filora-screenshot: cannot write %s\n", qPrintable(path));
+        if (widget != main)
+            widget->close();
+        return saved;
+    };
+    bool ok = shot("main", main, true);
+    {
+        DocumentDialog dialog(archive, settings, seams, scanner, ownFolder, DocumentRequest{}, main);
+        ok = shot("document-new", &dialog) && ok;
     }
-    if (screen.isNull() || covered.isEmpty() || !screen.copy(covered).save(output)) {
-        std::fprintf(stderr, "filora-screenshot: cannot write %s\n", argv[2]);
-        return 1;
+    {
+        DocumentDialog dialog(archive, settings, seams, scanner, ownFolder, DocumentRequest{demo->shown, {}}, main);
+        ok = shot("document-edit", &dialog) && ok;
     }
-    return 0;
+    {
+        TagsDialog dialog(archive, settings, seams, main);
+        ok = shot("tags", &dialog) && ok;
+    }
+    {
+        DataLocationDialog dialog(settings, seams, templatePath, QString());
+        ok = shot("data-location", &dialog) && ok;
+    }
+    {
+        AboutDialog dialog(settings, seams, main);
+        ok = shot("about", &dialog) && ok;
+    }
+    main->close();
+    return ok ? 0 : 1;
 }
