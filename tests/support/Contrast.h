@@ -3,6 +3,8 @@
 // Contrast of text against its background as WCAG measures it, on a grabbed image, and the
 // light and dark palettes the windows are tried under.
 
+#include "ui/common/DialogLook.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QHash>
@@ -12,24 +14,10 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cmath>
 
 namespace filora::test {
 
-inline double relativeLuminance(const QColor &colour)
-{
-    const auto linear = [](double channel) {
-        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
-}
-
-inline double contrastRatio(const QColor &a, const QColor &b)
-{
-    const double la = relativeLuminance(a);
-    const double lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using filora::contrastRatio;
 
 // The text in `area` of `image` against its background: the background is the colour most of the
 // area's pixels have, the text the pixel that stands out most from it.

@@ -27,6 +27,10 @@ QFrame *gradientPanel(QWidget *parent);
 // The colour that lies `share` (0 to 1) of the way from `from` to `to`.
 QColor mixColours(const QColor &from, const QColor &to, double share);
 
+// How far text of one colour stands out from a background of the other, as WCAG measures it:
+// from 1 (the same) to 21 (black on white); 4.5 is readable text.
+double contrastRatio(const QColor &a, const QColor &b);
+
 // The red cross on a tag row that removes the tag from its list.
 QPixmap removePixmap();
 

@@ -397,7 +397,7 @@ void tst_Common::gradientPanelShadesDown()
     const QColor bottom = image.pixelColor(20, image.height() - 1);
     QVERIFY(near(top, mixColours(window, Qt::white, 0.1), 6));
     QVERIFY(near(bottom, mixColours(window, Qt::black, 0.08), 6));
-    QVERIFY(test::relativeLuminance(top) > test::relativeLuminance(bottom));
+    QVERIFY(top.lightnessF() > bottom.lightnessF());
     const QColor text = panel->palette().color(QPalette::WindowText);
     QCOMPARE(text, palette.color(QPalette::WindowText));
     QVERIFY(test::contrastRatio(text, top) >= 4.5);
