@@ -31,7 +31,6 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QWindow>
 
 #include <cstdio>
@@ -206,6 +205,26 @@ bool save(const QImage &image, const QString &path)
     return image.convertToFormat(QImage::Format_RGB888).save(path, "PNG", 0);
 }
 
+// A folder made empty for the demo and removed at the end.
+class DemoHome
+{
+public:
+    explicit DemoHome(const QString &path)
+        : m_dir(path)
+    {
+        m_dir.removeRecursively();
+        QDir().mkpath(path);
+    }
+    ~DemoHome() { m_dir.removeRecursively(); }
+    DemoHome(const DemoHome &) = delete;
+    DemoHome &operator=(const DemoHome &) = delete;
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QDir m_dir;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -214,8 +233,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: filora-screenshot <output folder> <theme name>\n");
         return 2;
     }
-    // The program's own folder and the demo data live in a folder of their own.
-    QTemporaryDir home;
+    // The program's own folder and the demo data live in a folder of their own, at the same
+    // place every time: the data-location window shows the path.
+    const DemoHome home(QDir::temp().filePath(QStringLiteral("filora-demo")));
     qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("xdg")).toLocal8Bit());
     const QString runtime = QDir(home.path()).filePath(QStringLiteral("run"));
     QDir().mkpath(runtime);
