@@ -424,13 +424,19 @@ private slots:
         QCOMPARE(scanLabel(*w)->text(), QStringLiteral("Scan"));
         QVERIFY(!viewButton(*w)->isEnabled());
         QVERIFY(scanButton(*w)->isEnabled());
-        QCOMPARE(scanButton(*w)->toolTip(), QStringLiteral("Scan"));
-        QCOMPARE(viewButton(*w)->toolTip(), QStringLiteral("View PDF File"));
+        QCOMPARE(scanButton(*w)->toolTip(), QStringLiteral("Scan (Ctrl+Shift+S)"));
+        QCOMPARE(viewButton(*w)->toolTip(), QStringLiteral("View PDF File (Ctrl+O)"));
+        QCOMPARE(scanButton(*w)->accessibleName(), QStringLiteral("Scan"));
+        QCOMPARE(viewButton(*w)->accessibleName(), QStringLiteral("View PDF File"));
         QCOMPARE(control<QPushButton>(*w, "saveButton")->text(), QStringLiteral("&Save"));
         QCOMPARE(control<QPushButton>(*w, "saveAndNewButton")->text(), QStringLiteral("Save && &New"));
         QCOMPARE(control<QPushButton>(*w, "cancelButton")->text(), QStringLiteral("&Cancel"));
         QCOMPARE(control<QPushButton>(*w, "helpButton")->text(), QStringLiteral("Help"));
-        QCOMPARE(control<QToolButton>(*w, "saveOptionsButton")->toolTip(), QStringLiteral("Tags after Save & New"));
+        QCOMPARE(control<QPushButton>(*w, "helpButton")->toolTip(), QStringLiteral("Help (F1)"));
+        QCOMPARE(control<QToolButton>(*w, "saveOptionsButton")->toolTip(),
+                 QStringLiteral("Tags after Save & New (Ctrl+Shift+N)"));
+        QCOMPARE(control<QToolButton>(*w, "saveOptionsButton")->accessibleName(),
+                 QStringLiteral("Tags after Save & New"));
         QCOMPARE(control<QToolButton>(*w, "addTagButton")->toolTip(), QStringLiteral("Add the tag"));
         QComboBox *picker = tagPicker(*w);
         QCOMPARE(picker->count(), 2);
@@ -519,7 +525,7 @@ private slots:
         QCOMPARE(fake->discoveries, 1);
         QToolButton *button = scanButton(*w);
         QVERIFY(button->isEnabled());
-        QCOMPARE(button->toolTip(), QStringLiteral("Scan"));
+        QCOMPARE(button->toolTip(), QStringLiteral("Scan (Ctrl+Shift+S)"));
         PopupMenu *menu = popupMenu(*w);
         button->click();
         QVERIFY(!menu->isVisible());
@@ -564,7 +570,7 @@ private slots:
         QCOMPARE(scanButton(*again)->accessibleName(), QStringLiteral("Scan"));
         // The first dialog hears of it too.
         QVERIFY(button->isEnabled());
-        QCOMPARE(button->toolTip(), QStringLiteral("Scan"));
+        QCOMPARE(button->toolTip(), QStringLiteral("Scan (Ctrl+Shift+S)"));
     }
 
     void loadsStoredDocument()
@@ -610,12 +616,14 @@ private slots:
         QTest::addColumn<bool>("scanned");
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("viewEnabled");
-        QTest::newRow("new, no scan") << "new" << false << "Scan" << false;
-        QTest::newRow("new, scanned") << "new" << true << "Re-Scan" << true;
-        QTest::newRow("edit") << "edit" << false << "Re-Scan" << true;
-        QTest::newRow("edit, re-scanned") << "edit" << true << "Re-Scan" << true;
-        QTest::newRow("unfiled PDF") << "unfiled" << false << "Re-Scan" << true;
-        QTest::newRow("unfiled PDF, re-scanned") << "unfiled" << true << "Re-Scan" << true;
+        QTest::addColumn<QString>("pages"); // the count below the label; empty when none is shown
+        QTest::newRow("new, no scan") << "new" << false << "Scan" << false << QString();
+        QTest::newRow("new, scanned") << "new" << true << "Re-Scan" << true << "1 page";
+        // The stored PDF kept: the dialog has no count of its own to show.
+        QTest::newRow("edit") << "edit" << false << "Re-Scan" << true << QString();
+        QTest::newRow("edit, re-scanned") << "edit" << true << "Re-Scan" << true << "1 page";
+        QTest::newRow("unfiled PDF") << "unfiled" << false << "Re-Scan" << true << QString();
+        QTest::newRow("unfiled PDF, re-scanned") << "unfiled" << true << "Re-Scan" << true << "1 page";
     }
 
     void scanPanel()
@@ -624,6 +632,7 @@ private slots:
         QFETCH(bool, scanned);
         QFETCH(QString, label);
         QFETCH(bool, viewEnabled);
+        QFETCH(QString, pages);
         DocumentRequest request;
         if (opened == QLatin1String("edit"))
             request.edit = storeDocument(QStringLiteral("stored"), QDate(2010, 3, 15), {newTag("Bills")});
@@ -633,11 +642,15 @@ private slots:
             writeFile(request.unfiledPdf, "%PDF-1.4\n% found\n%%EOF\n");
         }
         const auto w = dialog(request);
+        showDialog(*w);
         if (scanned)
             scan(*w);
         QCOMPARE(w->hasScan(), scanned);
         QCOMPARE(scanLabel(*w)->text(), label);
         QCOMPARE(viewButton(*w)->isEnabled(), viewEnabled);
+        const QLabel *count = control<QLabel>(*w, "pagesLabel");
+        QCOMPARE(count->text(), pages);
+        QCOMPARE(count->isVisible(), !pages.isEmpty());
     }
 
     void addTag_data()
@@ -1463,6 +1476,7 @@ private slots:
         QCOMPARE(QFile::exists(w->workingPdfPath()), written);
         QCOMPARE(w->hasScan(), written);
         QCOMPARE(scanLabel(*w)->text(), written ? QStringLiteral("Re-Scan") : QStringLiteral("Scan"));
+        QCOMPARE(control<QLabel>(*w, "pagesLabel")->text(), written ? QStringLiteral("%1 pages").arg(pages) : QString());
         QCOMPARE(f->messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
         if (!message.isEmpty()) {
             QCOMPARE(f->messages.shown.first().icon, Messages::Icon::None);
@@ -1483,10 +1497,12 @@ private slots:
         scan(*w);
         QCOMPARE(contents(w->workingPdfPath()), first); // a scan without pages keeps the earlier one
         QVERIFY(w->hasScan());
+        QCOMPARE(control<QLabel>(*w, "pagesLabel")->text(), QStringLiteral("1 page"));
         fake->pages = 2;
         scan(*w);
         QVERIFY(contents(w->workingPdfPath()) != first);
         QVERIFY(w->hasScan());
+        QCOMPARE(control<QLabel>(*w, "pagesLabel")->text(), QStringLiteral("2 pages"));
     }
 
     void scanWithTheTestBackend()
@@ -1509,6 +1525,7 @@ private slots:
         choose(w, 0);
         QVERIFY(w.hasScan());
         QCOMPARE(test::pdfPageCount(w.workingPdfPath()), 1);
+        QCOMPARE(control<QLabel>(w, "pagesLabel")->text(), QStringLiteral("1 page"));
         QCOMPARE(rememberedScanSettings(f->settings.document().root(), QStringLiteral("test:0")), chosen);
 
         descriptionEdit(w)->setText(QStringLiteral("scanned"));
@@ -1640,22 +1657,50 @@ private slots:
     void closing_data()
     {
         QTest::addColumn<Closing>("how");
-        QTest::newRow("Cancel") << Closing::CancelButton;
-        QTest::newRow("Escape") << Closing::Escape;
-        QTest::newRow("close box") << Closing::CloseBox;
+        QTest::addColumn<int>("pages"); // scanned and not saved; 0 when nothing was scanned
+        QTest::addColumn<bool>("saved"); // filed with Save & New before closing
+        QTest::addColumn<QString>("question"); // empty when the dialog closes without asking
+        QTest::addColumn<bool>("discard"); // the answer
+        const QList<std::pair<const char *, Closing>> ways{
+            {"Cancel", Closing::CancelButton}, {"Escape", Closing::Escape}, {"close box", Closing::CloseBox}};
+        for (const auto &[name, how] : ways) {
+            QTest::addRow("%s, nothing scanned", name) << how << 0 << false << QString() << true;
+            QTest::addRow("%s, scan saved", name) << how << 1 << true << QString() << true;
+            QTest::addRow("%s, ten pages, discarded", name)
+                << how << 10 << false << QStringLiteral("Discard the 10 scanned pages?") << true;
+            QTest::addRow("%s, ten pages, kept", name)
+                << how << 10 << false << QStringLiteral("Discard the 10 scanned pages?") << false;
+            QTest::addRow("%s, one page, discarded", name)
+                << how << 1 << false << QStringLiteral("Discard the scanned page?") << true;
+            QTest::addRow("%s, one page, kept", name)
+                << how << 1 << false << QStringLiteral("Discard the scanned page?") << false;
+        }
     }
 
     void closing()
     {
         QFETCH(Closing, how);
+        QFETCH(int, pages);
+        QFETCH(bool, saved);
+        QFETCH(QString, question);
+        QFETCH(bool, discard);
+        fake->pages = pages;
         const auto w = dialog();
         showDialog(*w);
-        scan(*w);
+        if (saved) {
+            prepareNew(*w, QStringLiteral("filed"), {QStringLiteral("Taxes")});
+            click(*w, "saveAndNewButton");
+            QVERIFY(w->hasSaved());
+        }
+        if (pages > 0 && !saved)
+            scan(*w);
         descriptionEdit(*w)->setText(QStringLiteral("never saved"));
         typeTag(*w, QStringLiteral("Bills"));
         w->move(w->pos() + QPoint(40, 25));
         const QPoint place = w->pos();
         descriptionEdit(*w)->setFocus();
+        const QByteArray scanned = contents(w->workingPdfPath());
+        f->messages.answers.enqueue(discard ? Messages::Answer::Yes : Messages::Answer::No);
 
         switch (how) {
         case Closing::CancelButton: QTest::mouseClick(control<QPushButton>(*w, "cancelButton"), Qt::LeftButton); break;
@@ -1663,16 +1708,33 @@ private slots:
         case Closing::CloseBox: w->close(); break;
         }
 
+        QCOMPARE(f->messages.texts(), question.isEmpty() ? QStringList() : QStringList{question});
+        if (!question.isEmpty()) {
+            QCOMPARE(f->messages.shown.first().buttons, Messages::Buttons::YesNo);
+            QCOMPARE(f->messages.shown.first().title, QStringLiteral("Filora"));
+        }
+        QVERIFY(!w->hasSaved() || saved);
+        QCOMPARE(documents().size(), saved ? 1 : 0);
+        if (!discard) {
+            // Everything stays as it was, to be saved or closed later.
+            QVERIFY(w->isVisible());
+            QVERIFY(w->hasScan());
+            QCOMPARE(contents(w->workingPdfPath()), scanned);
+            QCOMPARE(descriptionEdit(*w)->text(), QStringLiteral("never saved"));
+            QCOMPARE(listedTags(*w), QStringList{QStringLiteral("Bills")});
+            QCOMPARE(scanLabel(*w)->text(), QStringLiteral("Re-Scan"));
+            QCOMPARE(control<QLabel>(*w, "pagesLabel")->text(),
+                     pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pages));
+            return;
+        }
         QVERIFY(!w->isVisible());
         QCOMPARE(w->result(), int(QDialog::Rejected));
-        QVERIFY(!w->hasSaved());
         QVERIFY(!QFile::exists(w->workingPdfPath()));
         QCOMPARE(leadingNumber(f->settings.windowSetting(QStringLiteral("frmScanNew"), QStringLiteral("Left"))),
                  twips::fromPixels(place.x()));
         QCOMPARE(leadingNumber(f->settings.windowSetting(QStringLiteral("frmScanNew"), QStringLiteral("Top"))),
                  twips::fromPixels(place.y()));
-        QVERIFY(documents().isEmpty());
-        QCOMPARE(number(QStringLiteral("SELECT count(*) FROM tagged")), 0);
+        QCOMPARE(number(QStringLiteral("SELECT count(*) FROM tagged")), saved ? 1 : 0);
     }
 
     void help_data()
