@@ -540,6 +540,8 @@ void DocumentDialog::showScannerState()
     const QString text = none ? QStringLiteral("No scanner found") : QStringLiteral("Scan");
     m_scanButton->setEnabled(!none);
     m_scanButton->setText(text);
+    // A button's new text takes its shortcut away.
+    m_scanButton->setShortcut(scanKey());
     m_scanButton->setToolTip(none ? text : withKey(text, scanKey()));
     m_scanButton->setAccessibleName(text);
     updateScanPanel();

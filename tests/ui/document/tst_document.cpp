@@ -9,6 +9,7 @@
 #include "store/Database.h"
 #include "support/Contrast.h"
 #include "support/Fixture.h"
+#include "support/LayoutCheck.h"
 #include "support/SmallDisk.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/Twips.h"
@@ -249,6 +250,19 @@ private:
     bool m_active = false;
 };
 
+// The rectangle of a control in the window's coordinates.
+QRect placeIn(const QWidget &window, const char *name)
+{
+    const QWidget *widget = control<QWidget>(window, name);
+    return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+}
+
+// `left` ends before `right` begins, and the two share a line.
+bool leftOfOnALine(const QRect &left, const QRect &right)
+{
+    return left.right() < right.left() && left.top() <= right.center().y() && right.center().y() <= left.bottom();
+}
+
 // Ways of closing the dialog, as the user has them.
 enum class Closing { CancelButton, Escape, CloseBox };
 
@@ -268,6 +282,7 @@ private:
     std::unique_ptr<test::Fixture> f;
     std::unique_ptr<FakeScanner> fake;
     QString data;
+    QFont m_font;
 
     Archive &archive() { return f->archive(); }
     Database &db() { return archive().database(); }
@@ -363,6 +378,7 @@ private:
 private slots:
     void initTestCase()
     {
+        m_font = QApplication::font();
         // Before SANE first starts: the test backend only, from the scanner tests' folder.
         qputenv("SANE_CONFIG_DIR", FILORA_SANE_CONFIG_DIR);
     }
@@ -400,6 +416,7 @@ private slots:
     void cleanup()
     {
         ScanSettingsDialog::clearNextAnswer();
+        QApplication::setFont(m_font);
         clock::setFixed(QDateTime());
         fake.reset();
         f.reset();
@@ -495,6 +512,179 @@ private slots:
         press(static_cast<Qt::Key>(key), Qt::AltModifier);
 
         QTRY_VERIFY(focusIn(*w, qPrintable(field)));
+    }
+
+    void layoutAtEveryFont_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("font 1x, 800x600") << 1.0 << QSize(800, 600);
+        QTest::newRow("font 1x, 1280x1024") << 1.0 << QSize(1280, 1024);
+        QTest::newRow("font 1x, 1920x1080") << 1.0 << QSize(1920, 1080);
+        QTest::newRow("font 1.5x, 1280x1024") << 1.5 << QSize(1280, 1024);
+        QTest::newRow("font 2x, 1920x1080") << 2.0 << QSize(1920, 1080);
+    }
+
+    void layoutAtEveryFont()
+    {
+        QFETCH(double, scale);
+        QFETCH(QSize, screen);
+        QFont font = m_font;
+        font.setPointSizeF(m_font.pointSizeF() * scale);
+        QApplication::setFont(font);
+        fake->pages = 10;
+        const TagId bills = newTag(QStringLiteral("Bills"));
+        const auto w = editor(storeDocument(QStringLiteral("A description long enough to fill the field"),
+                                            QDate(2010, 12, 28), {bills}));
+        showDialog(*w);
+        scan(*w);
+        QCOMPARE(control<QLabel>(*w, "pagesLabel")->text(), QStringLiteral("10 pages"));
+
+        const QStringList problems = test::layoutProblems(w.get());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        // The dialog keeps its designed size while that holds everything, and fits the screen.
+        if (scale == 1.0)
+            QCOMPARE(w->size(), QSize(twips::toPixels(7620), twips::toPixels(6150)));
+        QVERIFY(w->width() <= screen.width() && w->height() <= screen.height());
+
+        const QRect scanPanel = placeIn(*w, "scanPanel");
+        const QRect fieldsPanel = placeIn(*w, "fieldsPanel");
+        QVERIFY(scanPanel.right() < fieldsPanel.left());
+        QVERIFY(scanPanel.width() >= twips::toPixels(1560));
+        QVERIFY(placeIn(*w, "scanLabel").bottom() < placeIn(*w, "pagesLabel").top());
+        QVERIFY(placeIn(*w, "pagesLabel").bottom() < placeIn(*w, "scanButton").top());
+        QVERIFY(placeIn(*w, "scanButton").bottom() < placeIn(*w, "viewButton").top());
+        for (const char *button : {"scanButton", "viewButton"})
+            QVERIFY(placeIn(*w, button).width() >= twips::toPixels(1080));
+        QVERIFY(leftOfOnALine(placeIn(*w, "dateLabel"), placeIn(*w, "dateEdit")));
+        QVERIFY(leftOfOnALine(placeIn(*w, "descriptionLabel"), placeIn(*w, "descriptionEdit")));
+        QVERIFY(leftOfOnALine(placeIn(*w, "tagsLabel"), placeIn(*w, "tagPicker")));
+        QVERIFY(leftOfOnALine(placeIn(*w, "tagPicker"), placeIn(*w, "addTagButton")));
+        QVERIFY(placeIn(*w, "dateEdit").bottom() < placeIn(*w, "descriptionEdit").top());
+        QVERIFY(placeIn(*w, "descriptionEdit").bottom() < placeIn(*w, "tagPicker").top());
+        QVERIFY(placeIn(*w, "tagPicker").bottom() < placeIn(*w, "tagList").top());
+        // The buttons in one row below both panels, in their order.
+        const QStringList row{"helpButton", "cancelButton", "saveButton", "saveAndNewButton", "saveOptionsButton"};
+        for (qsizetype k = 0; k < row.size(); ++k) {
+            const QRect button = placeIn(*w, qPrintable(row.at(k)));
+            QVERIFY2(button.top() > std::max(scanPanel.bottom(), fieldsPanel.bottom()), qPrintable(row.at(k)));
+            if (k > 0)
+                QVERIFY2(leftOfOnALine(placeIn(*w, qPrintable(row.at(k - 1))), button), qPrintable(row.at(k)));
+        }
+    }
+
+    void tabOrderFollowsTheRows_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QStringList>("order"); // from the description, where the dialog opens, round
+        const QStringList before{"tagPicker", "addTagButton", "tagList", "helpButton", "cancelButton",
+                                 "saveButton", "saveAndNewButton", "saveOptionsButton", "scanButton"};
+        // Nothing to view yet: Tab passes the disabled View button by.
+        QTest::newRow("new document") << false << before + QStringList{"dateEdit", "descriptionEdit"};
+        QTest::newRow("stored document") << true << before + QStringList{"viewButton", "dateEdit", "descriptionEdit"};
+    }
+
+    void tabOrderFollowsTheRows()
+    {
+        QFETCH(bool, stored);
+        QFETCH(QStringList, order);
+        const TagId bills = newTag(QStringLiteral("Bills"));
+        const auto w = stored ? editor(storeDocument(QStringLiteral("stored"), QDate(2010, 3, 15), {bills})) : dialog();
+        showDialog(*w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("descriptionEdit"));
+
+        QStringList forward;
+        for (qsizetype k = 0; k < order.size(); ++k) {
+            press(Qt::Key_Tab);
+            forward << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(forward, order);
+
+        QStringList backward;
+        for (qsizetype k = 0; k < order.size(); ++k) {
+            press(Qt::Key_Backtab, Qt::ShiftModifier);
+            backward.prepend(QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(backward, QStringList{order.last()} + order.first(order.size() - 1));
+    }
+
+    void commandKeys_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("focus");
+        const struct
+        {
+            const char *command;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        } commands[] = {
+            {"scan", Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier},
+            {"view", Qt::Key_O, Qt::ControlModifier},
+            {"help", Qt::Key_F1, Qt::NoModifier},
+            {"cancel", Qt::Key_C, Qt::AltModifier},
+            {"save", Qt::Key_S, Qt::AltModifier},
+            {"save and new", Qt::Key_N, Qt::AltModifier},
+            {"save options", Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier},
+        };
+        for (const auto &command : commands) {
+            for (const char *focus : {"descriptionEdit", "dateEdit", "tagPicker", "tagList"}) {
+                QTest::addRow("%s, in %s", command.command, focus)
+                    << command.command << int(command.key) << int(command.modifiers) << focus;
+            }
+        }
+    }
+
+    void commandKeys()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, focus);
+        const auto w = dialog();
+        showDialog(*w);
+        prepareNew(*w, QStringLiteral("keyed"), {QStringLiteral("Bills")});
+        QVERIFY(w->hasScan());
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        control<QWidget>(*w, qPrintable(focus))->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
+        f->messages.answers.enqueue(Messages::Answer::Yes);
+
+        press(static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+
+        if (command == QLatin1String("scan")) {
+            QTRY_VERIFY(popupMenu(*w)->isVisible());
+            QCOMPARE(menuTitle(*w), QStringLiteral("Select which scanner"));
+        } else if (command == QLatin1String("view")) {
+            QTRY_COMPARE(f->desktop.openedFiles, QStringList{w->workingPdfPath()});
+        } else if (command == QLatin1String("help")) {
+            QTRY_COMPARE(f->desktop.urls, QList<QUrl>{f->settings.webPage(QStringLiteral("/help/index.html"))});
+        } else if (command == QLatin1String("cancel")) {
+            QTRY_VERIFY(!w->isVisible());
+            QCOMPARE(w->result(), int(QDialog::Rejected));
+            QCOMPARE(f->messages.texts(), QStringList{QStringLiteral("Discard the scanned page?")});
+            QVERIFY(documents().isEmpty());
+        } else if (command == QLatin1String("save")) {
+            QTRY_VERIFY(!w->isVisible());
+            QCOMPARE(w->result(), int(QDialog::Accepted));
+            QCOMPARE(documents().size(), 1);
+        } else if (command == QLatin1String("save and new")) {
+            QTRY_COMPARE(documents().size(), 1);
+            QVERIFY(w->isVisible());
+            QVERIFY(descriptionEdit(*w)->text().isEmpty());
+        } else {
+            QTRY_VERIFY(popupMenu(*w)->isVisible());
+            QCOMPARE(menuTitle(*w), QStringLiteral("After you click 'Save && New...'"));
+        }
+        if (command != QLatin1String("cancel"))
+            QVERIFY(f->messages.shown.isEmpty());
+        // Enter stays with the default button alone; no other command took the key.
+        if (command != QLatin1String("save") && command != QLatin1String("save and new"))
+            QVERIFY(documents().isEmpty());
     }
 
     void scanButtonNeedsASource_data()
