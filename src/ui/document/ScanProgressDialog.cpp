@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace filora {
 
 namespace {
@@ -93,7 +95,7 @@ void ScanProgressDialog::showTotal()
 {
     const QString pages =
         m_pagesDone == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(m_pagesDone);
-    m_total->setText(QStringLiteral("%1 scanned, %2").arg(pages, elapsedText(m_started.secsTo(clock::now()))));
+    m_total->setText(QStringLiteral("%1 scanned, %2").arg(pages, elapsedText(std::max(qint64(0), m_started.secsTo(clock::now())))));
 }
 
 void ScanProgressDialog::finish()

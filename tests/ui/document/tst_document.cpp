@@ -1903,7 +1903,7 @@ private slots:
             QCOMPARE(f->messages.shown.first().buttons, Messages::Buttons::YesNo);
             QCOMPARE(f->messages.shown.first().title, QStringLiteral("Filora"));
         }
-        QVERIFY(!w->hasSaved() || saved);
+        QCOMPARE(w->hasSaved(), saved);
         QCOMPARE(documents().size(), saved ? 1 : 0);
         if (!discard) {
             // Everything stays as it was, to be saved or closed later.
