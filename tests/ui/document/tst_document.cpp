@@ -682,7 +682,7 @@ private slots:
         }
         if (command != QLatin1String("cancel"))
             QVERIFY(f->messages.shown.isEmpty());
-        // Enter stays with the default button alone; no other command took the key.
+        // The key ran its own command and no other.
         if (command != QLatin1String("save") && command != QLatin1String("save and new"))
             QVERIFY(documents().isEmpty());
     }
