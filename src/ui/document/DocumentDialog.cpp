@@ -5,6 +5,7 @@
 #include "core/Product.h"
 #include "scanner/Scanner.h"
 #include "settings/Settings.h"
+#include "ui/common/DateField.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/DialogLook.h"
 #include "ui/common/Messages.h"
@@ -15,13 +16,13 @@
 #include "ui/document/ScanRunner.h"
 
 #include <QAction>
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,6 +79,33 @@ QString replaceRefusedText()
                           "Please ensure that the old scanned document is not open.");
 }
 
+// Keys of the commands whose captions have no access key, or no caption at all.
+QKeySequence scanKey()
+{
+    return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+}
+
+QKeySequence viewKey()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_O);
+}
+
+QKeySequence saveOptionsKey()
+{
+    return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N);
+}
+
+// A tooltip that names the command's key, as "Scan (Ctrl+Shift+S)".
+QString withKey(const QString &text, const QKeySequence &key)
+{
+    return QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText));
+}
+
+QString pagesText(int pages)
+{
+    return pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pages);
+}
+
 // The stored PDF can be swapped for a new one: its folder takes a new file, and an old file
 // there is not write-protected.
 bool canReplace(const QString &stored)
@@ -127,7 +155,9 @@ void DocumentDialog::buildControls()
     auto *scanPanel = new QFrame(this);
     scanPanel->setObjectName(QStringLiteral("scanPanel"));
     scanPanel->setFrameShape(QFrame::StyledPanel);
-    scanPanel->setFixedWidth(twips::toPixels(1560));
+    // The designed width, wider when the font needs it.
+    scanPanel->setMinimumWidth(twips::toPixels(1560));
+    scanPanel->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     auto *scanLayout = new QVBoxLayout(scanPanel);
     m_scanLabel = new QLabel(scanPanel);
     m_scanLabel->setObjectName(QStringLiteral("scanLabel"));
@@ -136,23 +166,29 @@ void DocumentDialog::buildControls()
     QFont bold = m_scanLabel->font();
     bold.setBold(true);
     m_scanLabel->setFont(bold);
-    const auto pictureButton = [scanPanel](const QString &name, const QString &tip, const QIcon &icon) {
+    m_pagesLabel = new QLabel(scanPanel);
+    m_pagesLabel->setObjectName(QStringLiteral("pagesLabel"));
+    m_pagesLabel->setAlignment(Qt::AlignCenter);
+    const auto pictureButton = [scanPanel](const QString &name, const QString &tip, const QKeySequence &key,
+                                           const QIcon &icon) {
         auto *button = new QToolButton(scanPanel);
         button->setObjectName(name);
-        button->setToolTip(tip);
+        button->setToolTip(withKey(tip, key));
         button->setAccessibleName(tip);
+        button->setShortcut(key);
         button->setIcon(icon);
         button->setIconSize(QSize(48, 48));
-        button->setFixedSize(twips::toPixels(1080), twips::toPixels(1080));
+        button->setMinimumSize(twips::toPixels(1080), twips::toPixels(1080));
         return button;
     };
     m_scanButton = pictureButton(
-        QStringLiteral("scanButton"), QStringLiteral("Scan"),
+        QStringLiteral("scanButton"), QStringLiteral("Scan"), scanKey(),
         QIcon::fromTheme(QStringLiteral("scanner"), style()->standardIcon(QStyle::SP_ComputerIcon)));
     m_viewButton = pictureButton(
-        QStringLiteral("viewButton"), QStringLiteral("View PDF File"),
+        QStringLiteral("viewButton"), QStringLiteral("View PDF File"), viewKey(),
         QIcon::fromTheme(QStringLiteral("document-preview"), style()->standardIcon(QStyle::SP_FileDialogContentsView)));
     scanLayout->addWidget(m_scanLabel);
+    scanLayout->addWidget(m_pagesLabel);
     scanLayout->addWidget(m_scanButton, 0, Qt::AlignHCenter);
     scanLayout->addSpacing(twips::toPixels(240));
     scanLayout->addWidget(m_viewButton, 0, Qt::AlignHCenter);
@@ -169,10 +205,8 @@ void DocumentDialog::buildControls()
         return label;
     };
     QLabel *dateLabel = fieldLabel(QStringLiteral("dateLabel"), QStringLiteral("&Date"));
-    m_dateEdit = new QDateEdit(fieldsPanel);
+    m_dateEdit = new DateField(fieldsPanel);
     m_dateEdit->setObjectName(QStringLiteral("dateEdit"));
-    m_dateEdit->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-    m_dateEdit->setCalendarPopup(true);
     dateLabel->setBuddy(m_dateEdit);
     QLabel *descriptionLabel = fieldLabel(QStringLiteral("descriptionLabel"), QStringLiteral("D&escription"));
     m_descriptionEdit = new QLineEdit(fieldsPanel);
@@ -222,6 +256,7 @@ void DocumentDialog::buildControls()
         return button;
     };
     m_helpButton = pushButton(QStringLiteral("helpButton"), QStringLiteral("Help"));
+    m_helpButton->setToolTip(withKey(QStringLiteral("Help"), QKeySequence::HelpContents));
     m_cancelButton = pushButton(QStringLiteral("cancelButton"), QStringLiteral("&Cancel"));
     m_saveButton = pushButton(QStringLiteral("saveButton"), QStringLiteral("&Save"));
     m_saveButton->setDefault(true);
@@ -229,9 +264,10 @@ void DocumentDialog::buildControls()
     m_saveOptionsButton = new QToolButton(this);
     m_saveOptionsButton->setObjectName(QStringLiteral("saveOptionsButton"));
     m_saveOptionsButton->setArrowType(Qt::DownArrow);
-    m_saveOptionsButton->setToolTip(QStringLiteral("Tags after Save & New"));
+    m_saveOptionsButton->setToolTip(withKey(QStringLiteral("Tags after Save & New"), saveOptionsKey()));
     m_saveOptionsButton->setAccessibleName(QStringLiteral("Tags after Save & New"));
-    m_saveOptionsButton->setFixedWidth(twips::toPixels(255));
+    m_saveOptionsButton->setShortcut(saveOptionsKey());
+    m_saveOptionsButton->setMinimumWidth(twips::toPixels(255));
     m_saveOptionsButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     auto *saveNew = new QHBoxLayout;
     saveNew->setSpacing(0);
@@ -253,11 +289,11 @@ void DocumentDialog::buildControls()
     setTabOrder(m_descriptionEdit, m_tagPicker);
     setTabOrder(m_tagPicker, m_addTagButton);
     setTabOrder(m_addTagButton, m_tagList);
-    setTabOrder(m_tagList, m_saveButton);
+    setTabOrder(m_tagList, m_helpButton);
+    setTabOrder(m_helpButton, m_cancelButton);
+    setTabOrder(m_cancelButton, m_saveButton);
     setTabOrder(m_saveButton, m_saveAndNewButton);
     setTabOrder(m_saveAndNewButton, m_saveOptionsButton);
-    setTabOrder(m_saveOptionsButton, m_cancelButton);
-    setTabOrder(m_cancelButton, m_helpButton);
 
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, &DocumentDialog::onHelpRequested);
@@ -337,6 +373,9 @@ void DocumentDialog::updateScanPanel()
         m_scanLabel->setText(noScanner ? QStringLiteral("No scanner found")
                                        : scanned ? QStringLiteral("Re-Scan") : QStringLiteral("Scan"));
         m_viewButton->setEnabled(scanned);
+        // Only a scan of this dialog has a count to show; a stored PDF shows none.
+        m_pagesLabel->setText(m_hasScan ? pagesText(m_scannedPages) : QString());
+        m_pagesLabel->setVisible(m_hasScan);
     });
 }
 
@@ -501,7 +540,9 @@ void DocumentDialog::showScannerState()
     const QString text = none ? QStringLiteral("No scanner found") : QStringLiteral("Scan");
     m_scanButton->setEnabled(!none);
     m_scanButton->setText(text);
-    m_scanButton->setToolTip(text);
+    // A button's new text takes its shortcut away.
+    m_scanButton->setShortcut(scanKey());
+    m_scanButton->setToolTip(none ? text : withKey(text, scanKey()));
     m_scanButton->setAccessibleName(text);
     updateScanPanel();
     if (m_scanner.hasDiscovered() && m_scanMenuPending) {
@@ -539,7 +580,10 @@ void DocumentDialog::scanFrom(const ScannerDevice &device)
         const ScanRunner::Result result =
             ScanRunner(m_scanner, m_settings.document().root(), this).run(device, m_workingPdf.path());
         switch (result.outcome) {
-        case ScanRunner::Outcome::Written: m_hasScan = true; break;
+        case ScanRunner::Outcome::Written:
+            m_hasScan = true;
+            m_scannedPages = result.pages;
+            break;
         case ScanRunner::Outcome::Cancelled: break;
         case ScanRunner::Outcome::Unavailable:
             // The device's own answer alone would not say which scanner it is about.
@@ -563,7 +607,18 @@ void DocumentDialog::removeWorkingPdf()
         // A file a viewer still holds stays until the dialog goes; it is no scan of the next document.
         m_workingPdf.remove();
         m_hasScan = false;
+        m_scannedPages = 0;
     });
+}
+
+bool DocumentDialog::mayDiscardScan()
+{
+    if (!m_hasScan)
+        return true;
+    const QString text = m_scannedPages == 1
+                             ? QStringLiteral("Discard the scanned page?")
+                             : QStringLiteral("Discard the %1 scanned pages?").arg(m_scannedPages);
+    return m_seams.messages.ask(this, QLatin1String(productName), text);
 }
 
 Outcome<QString> DocumentDialog::storedPdf()
@@ -743,6 +798,13 @@ void DocumentDialog::onHelpRequested()
 {
     handler(module, helpProcedure,
             [&] { m_seams.desktop.openUrl(m_settings.webPage(QStringLiteral("/help/index.html"))); });
+}
+
+void DocumentDialog::reject()
+{
+    if (!m_closed && !mayDiscardScan())
+        return;
+    QDialog::reject();
 }
 
 void DocumentDialog::done(int result)

@@ -13,7 +13,6 @@
 
 #include <optional>
 
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,6 +21,7 @@ class QToolButton;
 
 namespace filora {
 
+class DateField;
 class PopupMenu;
 class Scanner;
 class Settings;
@@ -49,6 +49,8 @@ public:
 
     // Every way of closing (Save, Cancel, Escape, the close box) ends here.
     void done(int result) override;
+    // Cancel, Escape and the close box: a scan not saved is dropped only when the person agrees.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -85,6 +87,8 @@ private:
     void removeTagRow();
     void scanFrom(const ScannerDevice &device);
     void removeWorkingPdf();
+    // True when nothing scanned would be lost, or the person agrees to lose it.
+    bool mayDiscardScan();
     void showViewChoice();
     void openStoredPdf();
     // The PDF the document has on file: the edited document's, or the unfiled one.
@@ -110,16 +114,19 @@ private:
     // A PDF under scanned_files that no document names, filed where it lies unless a scan replaces it.
     QString m_unfiledPdf;
     bool m_hasScan = false;
+    // The pages of the scan in the working PDF.
+    int m_scannedPages = 0;
     bool m_saved = false;
     bool m_scanMenuPending = false;
     bool m_closed = false;
     QIcon m_removeIcon;
 
     QLabel *m_scanLabel = nullptr;
+    QLabel *m_pagesLabel = nullptr;
     QToolButton *m_scanButton = nullptr;
     QToolButton *m_viewButton = nullptr;
     PopupMenu *m_menu = nullptr;
-    QDateEdit *m_dateEdit = nullptr;
+    DateField *m_dateEdit = nullptr;
     QLineEdit *m_descriptionEdit = nullptr;
     TagPicker *m_tagPicker = nullptr;
     QToolButton *m_addTagButton = nullptr;

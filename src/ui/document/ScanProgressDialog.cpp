@@ -1,15 +1,35 @@
 #include "ui/document/ScanProgressDialog.h"
 
+#include "core/Clock.h"
+
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace filora {
+
+namespace {
+
+// "0:12", "12:05", "1:02:03".
+QString elapsedText(qint64 seconds)
+{
+    const auto twoDigits = [](qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
+    const QString minutesAndSeconds = twoDigits(seconds % 60);
+    if (seconds < 3600)
+        return QStringLiteral("%1:%2").arg(seconds / 60).arg(minutesAndSeconds);
+    return QStringLiteral("%1:%2:%3").arg(seconds / 3600).arg(twoDigits(seconds / 60 % 60), minutesAndSeconds);
+}
+
+} // namespace
 
 ScanProgressDialog::ScanProgressDialog(const QString &scannerName, QWidget *parent)
     : QDialog(parent)
+    , m_started(clock::now())
 {
     setObjectName(QStringLiteral("ScanProgressDialog"));
     setWindowTitle(QStringLiteral("Scanning"));
@@ -19,9 +39,15 @@ ScanProgressDialog::ScanProgressDialog(const QString &scannerName, QWidget *pare
     auto *device = new QLabel(scannerName, this);
     device->setObjectName(QStringLiteral("scannerLabel"));
     layout->addWidget(device);
+    auto *counts = new QHBoxLayout;
     m_page = new QLabel(QStringLiteral("Page 1"), this);
     m_page->setObjectName(QStringLiteral("pageLabel"));
-    layout->addWidget(m_page);
+    counts->addWidget(m_page);
+    counts->addStretch();
+    m_total = new QLabel(this);
+    m_total->setObjectName(QStringLiteral("totalLabel"));
+    counts->addWidget(m_total);
+    layout->addLayout(counts);
     m_bar = new QProgressBar(this);
     m_bar->setObjectName(QStringLiteral("pageBar"));
     m_bar->setRange(0, 100);
@@ -34,6 +60,11 @@ ScanProgressDialog::ScanProgressDialog(const QString &scannerName, QWidget *pare
     connect(m_cancel, &QPushButton::clicked, this, &ScanProgressDialog::reject);
     layout->addWidget(buttons);
     setMinimumWidth(320);
+
+    showTotal();
+    m_clockTick.setInterval(1000);
+    connect(&m_clockTick, &QTimer::timeout, this, &ScanProgressDialog::showTotal);
+    m_clockTick.start();
 }
 
 void ScanProgressDialog::setPage(int number)
@@ -41,6 +72,8 @@ void ScanProgressDialog::setPage(int number)
     if (!m_cancel->isEnabled())
         return;
     m_page->setText(QStringLiteral("Page %1").arg(number));
+    m_pagesDone = number - 1;
+    showTotal();
     m_bar->setRange(0, 100);
     m_bar->setValue(0);
     emit pageStarted(number);
@@ -56,6 +89,13 @@ void ScanProgressDialog::setPageProgress(qint64 received, qint64 expected)
     }
     m_bar->setRange(0, 100);
     m_bar->setValue(static_cast<int>(qBound(qint64(0), received * 100 / expected, qint64(100))));
+}
+
+void ScanProgressDialog::showTotal()
+{
+    const QString pages =
+        m_pagesDone == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(m_pagesDone);
+    m_total->setText(QStringLiteral("%1 scanned, %2").arg(pages, elapsedText(std::max(qint64(0), m_started.secsTo(clock::now())))));
 }
 
 void ScanProgressDialog::finish()

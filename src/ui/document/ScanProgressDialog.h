@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDateTime>
 #include <QDialog>
+#include <QTimer>
 
 class QLabel;
 class QProgressBar;
@@ -8,8 +10,9 @@ class QPushButton;
 
 namespace filora {
 
-// Shows which page is coming in while the scanner works, and lets the person cancel. It closes
-// itself through finish(); Cancel and Escape only ask the scan to stop.
+// Shows which page is coming in while the scanner works, how many pages came in before it and
+// for how long the scan has run, and lets the person cancel. It closes itself through finish();
+// Cancel and Escape only ask the scan to stop.
 class ScanProgressDialog : public QDialog
 {
     Q_OBJECT
@@ -31,10 +34,17 @@ signals:
     void cancelRequested();
 
 private:
+    void showTotal();
+
     QLabel *m_page;
+    QLabel *m_total;
     QProgressBar *m_bar;
     QPushButton *m_cancel;
     bool m_finished = false;
+    int m_pagesDone = 0;
+    // The time runs from the dialog's making, which is the scan's start.
+    QDateTime m_started;
+    QTimer m_clockTick;
 };
 
 } // namespace filora

@@ -9,6 +9,7 @@
 #include "store/Database.h"
 #include "support/Contrast.h"
 #include "support/Fixture.h"
+#include "support/LayoutCheck.h"
 #include "support/SmallDisk.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/Twips.h"
@@ -249,6 +250,19 @@ private:
     bool m_active = false;
 };
 
+// The rectangle of a control in the window's coordinates.
+QRect placeIn(const QWidget &window, const char *name)
+{
+    const QWidget *widget = control<QWidget>(window, name);
+    return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+}
+
+// `left` ends before `right` begins, and the two share a line.
+bool leftOfOnALine(const QRect &left, const QRect &right)
+{
+    return left.right() < right.left() && left.top() <= right.center().y() && right.center().y() <= left.bottom();
+}
+
 // Ways of closing the dialog, as the user has them.
 enum class Closing { CancelButton, Escape, CloseBox };
 
@@ -268,6 +282,7 @@ private:
     std::unique_ptr<test::Fixture> f;
     std::unique_ptr<FakeScanner> fake;
     QString data;
+    QFont m_font;
 
     Archive &archive() { return f->archive(); }
     Database &db() { return archive().database(); }
@@ -363,6 +378,7 @@ private:
 private slots:
     void initTestCase()
     {
+        m_font = QApplication::font();
         // Before SANE first starts: the test backend only, from the scanner tests' folder.
         qputenv("SANE_CONFIG_DIR", FILORA_SANE_CONFIG_DIR);
     }
@@ -400,6 +416,7 @@ private slots:
     void cleanup()
     {
         ScanSettingsDialog::clearNextAnswer();
+        QApplication::setFont(m_font);
         clock::setFixed(QDateTime());
         fake.reset();
         f.reset();
@@ -424,13 +441,19 @@ private slots:
         QCOMPARE(scanLabel(*w)->text(), QStringLiteral("Scan"));
         QVERIFY(!viewButton(*w)->isEnabled());
         QVERIFY(scanButton(*w)->isEnabled());
-        QCOMPARE(scanButton(*w)->toolTip(), QStringLiteral("Scan"));
-        QCOMPARE(viewButton(*w)->toolTip(), QStringLiteral("View PDF File"));
+        QCOMPARE(scanButton(*w)->toolTip(), QStringLiteral("Scan (Ctrl+Shift+S)"));
+        QCOMPARE(viewButton(*w)->toolTip(), QStringLiteral("View PDF File (Ctrl+O)"));
+        QCOMPARE(scanButton(*w)->accessibleName(), QStringLiteral("Scan"));
+        QCOMPARE(viewButton(*w)->accessibleName(), QStringLiteral("View PDF File"));
         QCOMPARE(control<QPushButton>(*w, "saveButton")->text(), QStringLiteral("&Save"));
         QCOMPARE(control<QPushButton>(*w, "saveAndNewButton")->text(), QStringLiteral("Save && &New"));
         QCOMPARE(control<QPushButton>(*w, "cancelButton")->text(), QStringLiteral("&Cancel"));
         QCOMPARE(control<QPushButton>(*w, "helpButton")->text(), QStringLiteral("Help"));
-        QCOMPARE(control<QToolButton>(*w, "saveOptionsButton")->toolTip(), QStringLiteral("Tags after Save & New"));
+        QCOMPARE(control<QPushButton>(*w, "helpButton")->toolTip(), QStringLiteral("Help (F1)"));
+        QCOMPARE(control<QToolButton>(*w, "saveOptionsButton")->toolTip(),
+                 QStringLiteral("Tags after Save & New (Ctrl+Shift+N)"));
+        QCOMPARE(control<QToolButton>(*w, "saveOptionsButton")->accessibleName(),
+                 QStringLiteral("Tags after Save & New"));
         QCOMPARE(control<QToolButton>(*w, "addTagButton")->toolTip(), QStringLiteral("Add the tag"));
         QComboBox *picker = tagPicker(*w);
         QCOMPARE(picker->count(), 2);
@@ -491,6 +514,179 @@ private slots:
         QTRY_VERIFY(focusIn(*w, qPrintable(field)));
     }
 
+    void layoutAtEveryFont_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("font 1x, 800x600") << 1.0 << QSize(800, 600);
+        QTest::newRow("font 1x, 1280x1024") << 1.0 << QSize(1280, 1024);
+        QTest::newRow("font 1x, 1920x1080") << 1.0 << QSize(1920, 1080);
+        QTest::newRow("font 1.5x, 1280x1024") << 1.5 << QSize(1280, 1024);
+        QTest::newRow("font 2x, 1920x1080") << 2.0 << QSize(1920, 1080);
+    }
+
+    void layoutAtEveryFont()
+    {
+        QFETCH(double, scale);
+        QFETCH(QSize, screen);
+        QFont font = m_font;
+        font.setPointSizeF(m_font.pointSizeF() * scale);
+        QApplication::setFont(font);
+        fake->pages = 10;
+        const TagId bills = newTag(QStringLiteral("Bills"));
+        const auto w = editor(storeDocument(QStringLiteral("A description long enough to fill the field"),
+                                            QDate(2010, 12, 28), {bills}));
+        showDialog(*w);
+        scan(*w);
+        QCOMPARE(control<QLabel>(*w, "pagesLabel")->text(), QStringLiteral("10 pages"));
+
+        const QStringList problems = test::layoutProblems(w.get());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        // The dialog keeps its designed size while that holds everything, and fits the screen.
+        if (scale == 1.0)
+            QCOMPARE(w->size(), QSize(twips::toPixels(7620), twips::toPixels(6150)));
+        QVERIFY(w->width() <= screen.width() && w->height() <= screen.height());
+
+        const QRect scanPanel = placeIn(*w, "scanPanel");
+        const QRect fieldsPanel = placeIn(*w, "fieldsPanel");
+        QVERIFY(scanPanel.right() < fieldsPanel.left());
+        QVERIFY(scanPanel.width() >= twips::toPixels(1560));
+        QVERIFY(placeIn(*w, "scanLabel").bottom() < placeIn(*w, "pagesLabel").top());
+        QVERIFY(placeIn(*w, "pagesLabel").bottom() < placeIn(*w, "scanButton").top());
+        QVERIFY(placeIn(*w, "scanButton").bottom() < placeIn(*w, "viewButton").top());
+        for (const char *button : {"scanButton", "viewButton"})
+            QVERIFY(placeIn(*w, button).width() >= twips::toPixels(1080));
+        QVERIFY(leftOfOnALine(placeIn(*w, "dateLabel"), placeIn(*w, "dateEdit")));
+        QVERIFY(leftOfOnALine(placeIn(*w, "descriptionLabel"), placeIn(*w, "descriptionEdit")));
+        QVERIFY(leftOfOnALine(placeIn(*w, "tagsLabel"), placeIn(*w, "tagPicker")));
+        QVERIFY(leftOfOnALine(placeIn(*w, "tagPicker"), placeIn(*w, "addTagButton")));
+        QVERIFY(placeIn(*w, "dateEdit").bottom() < placeIn(*w, "descriptionEdit").top());
+        QVERIFY(placeIn(*w, "descriptionEdit").bottom() < placeIn(*w, "tagPicker").top());
+        QVERIFY(placeIn(*w, "tagPicker").bottom() < placeIn(*w, "tagList").top());
+        // The buttons in one row below both panels, in their order.
+        const QStringList row{"helpButton", "cancelButton", "saveButton", "saveAndNewButton", "saveOptionsButton"};
+        for (qsizetype k = 0; k < row.size(); ++k) {
+            const QRect button = placeIn(*w, qPrintable(row.at(k)));
+            QVERIFY2(button.top() > std::max(scanPanel.bottom(), fieldsPanel.bottom()), qPrintable(row.at(k)));
+            if (k > 0)
+                QVERIFY2(leftOfOnALine(placeIn(*w, qPrintable(row.at(k - 1))), button), qPrintable(row.at(k)));
+        }
+    }
+
+    void tabOrderFollowsTheRows_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QStringList>("order"); // from the description, where the dialog opens, round
+        const QStringList before{"tagPicker", "addTagButton", "tagList", "helpButton", "cancelButton",
+                                 "saveButton", "saveAndNewButton", "saveOptionsButton", "scanButton"};
+        // Nothing to view yet: Tab passes the disabled View button by.
+        QTest::newRow("new document") << false << before + QStringList{"dateEdit", "descriptionEdit"};
+        QTest::newRow("stored document") << true << before + QStringList{"viewButton", "dateEdit", "descriptionEdit"};
+    }
+
+    void tabOrderFollowsTheRows()
+    {
+        QFETCH(bool, stored);
+        QFETCH(QStringList, order);
+        const TagId bills = newTag(QStringLiteral("Bills"));
+        const auto w = stored ? editor(storeDocument(QStringLiteral("stored"), QDate(2010, 3, 15), {bills})) : dialog();
+        showDialog(*w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("descriptionEdit"));
+
+        QStringList forward;
+        for (qsizetype k = 0; k < order.size(); ++k) {
+            press(Qt::Key_Tab);
+            forward << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(forward, order);
+
+        QStringList backward;
+        for (qsizetype k = 0; k < order.size(); ++k) {
+            press(Qt::Key_Backtab, Qt::ShiftModifier);
+            backward.prepend(QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(backward, QStringList{order.last()} + order.first(order.size() - 1));
+    }
+
+    void commandKeys_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("focus");
+        const struct
+        {
+            const char *command;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        } commands[] = {
+            {"scan", Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier},
+            {"view", Qt::Key_O, Qt::ControlModifier},
+            {"help", Qt::Key_F1, Qt::NoModifier},
+            {"cancel", Qt::Key_C, Qt::AltModifier},
+            {"save", Qt::Key_S, Qt::AltModifier},
+            {"save and new", Qt::Key_N, Qt::AltModifier},
+            {"save options", Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier},
+        };
+        for (const auto &command : commands) {
+            for (const char *focus : {"descriptionEdit", "dateEdit", "tagPicker", "tagList"}) {
+                QTest::addRow("%s, in %s", command.command, focus)
+                    << command.command << int(command.key) << int(command.modifiers) << focus;
+            }
+        }
+    }
+
+    void commandKeys()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, focus);
+        const auto w = dialog();
+        showDialog(*w);
+        prepareNew(*w, QStringLiteral("keyed"), {QStringLiteral("Bills")});
+        QVERIFY(w->hasScan());
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        control<QWidget>(*w, qPrintable(focus))->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
+        f->messages.answers.enqueue(Messages::Answer::Yes);
+
+        press(static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+
+        if (command == QLatin1String("scan")) {
+            QTRY_VERIFY(popupMenu(*w)->isVisible());
+            QCOMPARE(menuTitle(*w), QStringLiteral("Select which scanner"));
+        } else if (command == QLatin1String("view")) {
+            QTRY_COMPARE(f->desktop.openedFiles, QStringList{w->workingPdfPath()});
+        } else if (command == QLatin1String("help")) {
+            QTRY_COMPARE(f->desktop.urls, QList<QUrl>{f->settings.webPage(QStringLiteral("/help/index.html"))});
+        } else if (command == QLatin1String("cancel")) {
+            QTRY_VERIFY(!w->isVisible());
+            QCOMPARE(w->result(), int(QDialog::Rejected));
+            QCOMPARE(f->messages.texts(), QStringList{QStringLiteral("Discard the scanned page?")});
+            QVERIFY(documents().isEmpty());
+        } else if (command == QLatin1String("save")) {
+            QTRY_VERIFY(!w->isVisible());
+            QCOMPARE(w->result(), int(QDialog::Accepted));
+            QCOMPARE(documents().size(), 1);
+        } else if (command == QLatin1String("save and new")) {
+            QTRY_COMPARE(documents().size(), 1);
+            QVERIFY(w->isVisible());
+            QVERIFY(descriptionEdit(*w)->text().isEmpty());
+        } else {
+            QTRY_VERIFY(popupMenu(*w)->isVisible());
+            QCOMPARE(menuTitle(*w), QStringLiteral("After you click 'Save && New...'"));
+        }
+        if (command != QLatin1String("cancel"))
+            QVERIFY(f->messages.shown.isEmpty());
+        // The key ran its own command and no other.
+        if (command != QLatin1String("save") && command != QLatin1String("save and new"))
+            QVERIFY(documents().isEmpty());
+    }
+
     void scanButtonNeedsASource_data()
     {
         QTest::addColumn<int>("sources");
@@ -519,7 +715,7 @@ private slots:
         QCOMPARE(fake->discoveries, 1);
         QToolButton *button = scanButton(*w);
         QVERIFY(button->isEnabled());
-        QCOMPARE(button->toolTip(), QStringLiteral("Scan"));
+        QCOMPARE(button->toolTip(), QStringLiteral("Scan (Ctrl+Shift+S)"));
         PopupMenu *menu = popupMenu(*w);
         button->click();
         QVERIFY(!menu->isVisible());
@@ -564,7 +760,7 @@ private slots:
         QCOMPARE(scanButton(*again)->accessibleName(), QStringLiteral("Scan"));
         // The first dialog hears of it too.
         QVERIFY(button->isEnabled());
-        QCOMPARE(button->toolTip(), QStringLiteral("Scan"));
+        QCOMPARE(button->toolTip(), QStringLiteral("Scan (Ctrl+Shift+S)"));
     }
 
     void loadsStoredDocument()
@@ -610,12 +806,14 @@ private slots:
         QTest::addColumn<bool>("scanned");
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("viewEnabled");
-        QTest::newRow("new, no scan") << "new" << false << "Scan" << false;
-        QTest::newRow("new, scanned") << "new" << true << "Re-Scan" << true;
-        QTest::newRow("edit") << "edit" << false << "Re-Scan" << true;
-        QTest::newRow("edit, re-scanned") << "edit" << true << "Re-Scan" << true;
-        QTest::newRow("unfiled PDF") << "unfiled" << false << "Re-Scan" << true;
-        QTest::newRow("unfiled PDF, re-scanned") << "unfiled" << true << "Re-Scan" << true;
+        QTest::addColumn<QString>("pages"); // the count below the label; empty when none is shown
+        QTest::newRow("new, no scan") << "new" << false << "Scan" << false << QString();
+        QTest::newRow("new, scanned") << "new" << true << "Re-Scan" << true << "1 page";
+        // The stored PDF kept: the dialog has no count of its own to show.
+        QTest::newRow("edit") << "edit" << false << "Re-Scan" << true << QString();
+        QTest::newRow("edit, re-scanned") << "edit" << true << "Re-Scan" << true << "1 page";
+        QTest::newRow("unfiled PDF") << "unfiled" << false << "Re-Scan" << true << QString();
+        QTest::newRow("unfiled PDF, re-scanned") << "unfiled" << true << "Re-Scan" << true << "1 page";
     }
 
     void scanPanel()
@@ -624,6 +822,7 @@ private slots:
         QFETCH(bool, scanned);
         QFETCH(QString, label);
         QFETCH(bool, viewEnabled);
+        QFETCH(QString, pages);
         DocumentRequest request;
         if (opened == QLatin1String("edit"))
             request.edit = storeDocument(QStringLiteral("stored"), QDate(2010, 3, 15), {newTag("Bills")});
@@ -633,11 +832,15 @@ private slots:
             writeFile(request.unfiledPdf, "%PDF-1.4\n% found\n%%EOF\n");
         }
         const auto w = dialog(request);
+        showDialog(*w);
         if (scanned)
             scan(*w);
         QCOMPARE(w->hasScan(), scanned);
         QCOMPARE(scanLabel(*w)->text(), label);
         QCOMPARE(viewButton(*w)->isEnabled(), viewEnabled);
+        const QLabel *count = control<QLabel>(*w, "pagesLabel");
+        QCOMPARE(count->text(), pages);
+        QCOMPARE(count->isVisible(), !pages.isEmpty());
     }
 
     void addTag_data()
@@ -1463,6 +1666,7 @@ private slots:
         QCOMPARE(QFile::exists(w->workingPdfPath()), written);
         QCOMPARE(w->hasScan(), written);
         QCOMPARE(scanLabel(*w)->text(), written ? QStringLiteral("Re-Scan") : QStringLiteral("Scan"));
+        QCOMPARE(control<QLabel>(*w, "pagesLabel")->text(), written ? QStringLiteral("%1 pages").arg(pages) : QString());
         QCOMPARE(f->messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
         if (!message.isEmpty()) {
             QCOMPARE(f->messages.shown.first().icon, Messages::Icon::None);
@@ -1483,10 +1687,12 @@ private slots:
         scan(*w);
         QCOMPARE(contents(w->workingPdfPath()), first); // a scan without pages keeps the earlier one
         QVERIFY(w->hasScan());
+        QCOMPARE(control<QLabel>(*w, "pagesLabel")->text(), QStringLiteral("1 page"));
         fake->pages = 2;
         scan(*w);
         QVERIFY(contents(w->workingPdfPath()) != first);
         QVERIFY(w->hasScan());
+        QCOMPARE(control<QLabel>(*w, "pagesLabel")->text(), QStringLiteral("2 pages"));
     }
 
     void scanWithTheTestBackend()
@@ -1509,6 +1715,7 @@ private slots:
         choose(w, 0);
         QVERIFY(w.hasScan());
         QCOMPARE(test::pdfPageCount(w.workingPdfPath()), 1);
+        QCOMPARE(control<QLabel>(w, "pagesLabel")->text(), QStringLiteral("1 page"));
         QCOMPARE(rememberedScanSettings(f->settings.document().root(), QStringLiteral("test:0")), chosen);
 
         descriptionEdit(w)->setText(QStringLiteral("scanned"));
@@ -1640,22 +1847,50 @@ private slots:
     void closing_data()
     {
         QTest::addColumn<Closing>("how");
-        QTest::newRow("Cancel") << Closing::CancelButton;
-        QTest::newRow("Escape") << Closing::Escape;
-        QTest::newRow("close box") << Closing::CloseBox;
+        QTest::addColumn<int>("pages"); // scanned and not saved; 0 when nothing was scanned
+        QTest::addColumn<bool>("saved"); // filed with Save & New before closing
+        QTest::addColumn<QString>("question"); // empty when the dialog closes without asking
+        QTest::addColumn<bool>("discard"); // the answer
+        const QList<std::pair<const char *, Closing>> ways{
+            {"Cancel", Closing::CancelButton}, {"Escape", Closing::Escape}, {"close box", Closing::CloseBox}};
+        for (const auto &[name, how] : ways) {
+            QTest::addRow("%s, nothing scanned", name) << how << 0 << false << QString() << true;
+            QTest::addRow("%s, scan saved", name) << how << 1 << true << QString() << true;
+            QTest::addRow("%s, ten pages, discarded", name)
+                << how << 10 << false << QStringLiteral("Discard the 10 scanned pages?") << true;
+            QTest::addRow("%s, ten pages, kept", name)
+                << how << 10 << false << QStringLiteral("Discard the 10 scanned pages?") << false;
+            QTest::addRow("%s, one page, discarded", name)
+                << how << 1 << false << QStringLiteral("Discard the scanned page?") << true;
+            QTest::addRow("%s, one page, kept", name)
+                << how << 1 << false << QStringLiteral("Discard the scanned page?") << false;
+        }
     }
 
     void closing()
     {
         QFETCH(Closing, how);
+        QFETCH(int, pages);
+        QFETCH(bool, saved);
+        QFETCH(QString, question);
+        QFETCH(bool, discard);
+        fake->pages = pages;
         const auto w = dialog();
         showDialog(*w);
-        scan(*w);
+        if (saved) {
+            prepareNew(*w, QStringLiteral("filed"), {QStringLiteral("Taxes")});
+            click(*w, "saveAndNewButton");
+            QVERIFY(w->hasSaved());
+        }
+        if (pages > 0 && !saved)
+            scan(*w);
         descriptionEdit(*w)->setText(QStringLiteral("never saved"));
         typeTag(*w, QStringLiteral("Bills"));
         w->move(w->pos() + QPoint(40, 25));
         const QPoint place = w->pos();
         descriptionEdit(*w)->setFocus();
+        const QByteArray scanned = contents(w->workingPdfPath());
+        f->messages.answers.enqueue(discard ? Messages::Answer::Yes : Messages::Answer::No);
 
         switch (how) {
         case Closing::CancelButton: QTest::mouseClick(control<QPushButton>(*w, "cancelButton"), Qt::LeftButton); break;
@@ -1663,16 +1898,33 @@ private slots:
         case Closing::CloseBox: w->close(); break;
         }
 
+        QCOMPARE(f->messages.texts(), question.isEmpty() ? QStringList() : QStringList{question});
+        if (!question.isEmpty()) {
+            QCOMPARE(f->messages.shown.first().buttons, Messages::Buttons::YesNo);
+            QCOMPARE(f->messages.shown.first().title, QStringLiteral("Filora"));
+        }
+        QCOMPARE(w->hasSaved(), saved);
+        QCOMPARE(documents().size(), saved ? 1 : 0);
+        if (!discard) {
+            // Everything stays as it was, to be saved or closed later.
+            QVERIFY(w->isVisible());
+            QVERIFY(w->hasScan());
+            QCOMPARE(contents(w->workingPdfPath()), scanned);
+            QCOMPARE(descriptionEdit(*w)->text(), QStringLiteral("never saved"));
+            QCOMPARE(listedTags(*w), QStringList{QStringLiteral("Bills")});
+            QCOMPARE(scanLabel(*w)->text(), QStringLiteral("Re-Scan"));
+            QCOMPARE(control<QLabel>(*w, "pagesLabel")->text(),
+                     pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pages));
+            return;
+        }
         QVERIFY(!w->isVisible());
         QCOMPARE(w->result(), int(QDialog::Rejected));
-        QVERIFY(!w->hasSaved());
         QVERIFY(!QFile::exists(w->workingPdfPath()));
         QCOMPARE(leadingNumber(f->settings.windowSetting(QStringLiteral("frmScanNew"), QStringLiteral("Left"))),
                  twips::fromPixels(place.x()));
         QCOMPARE(leadingNumber(f->settings.windowSetting(QStringLiteral("frmScanNew"), QStringLiteral("Top"))),
                  twips::fromPixels(place.y()));
-        QVERIFY(documents().isEmpty());
-        QCOMPARE(number(QStringLiteral("SELECT count(*) FROM tagged")), 0);
+        QCOMPARE(number(QStringLiteral("SELECT count(*) FROM tagged")), saved ? 1 : 0);
     }
 
     void help_data()

@@ -1,8 +1,10 @@
 #include "pdf/PdfInspect.h"
 
+#include "core/Clock.h"
 #include "scanner/SaneScanner.h"
 #include "archive/WorkingPdf.h"
 #include "support/Fixture.h"
+#include "support/LayoutCheck.h"
 #include "support/SaneReadModes.h"
 #include "ui/document/ScanProgressDialog.h"
 #include "ui/document/ScanRunner.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -84,6 +87,32 @@ private:
     bool m_acted = false;
 };
 
+// Acts on each dialog of type `Window` of `parent` as it is readied to be shown: before its
+// event loop runs, so before it hears of the scan.
+template <class Window>
+class WhenPolished : public QObject
+{
+public:
+    WhenPolished(QWidget &parent, std::function<void(Window &)> act)
+        : m_act(std::move(act))
+    {
+        parent.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildPolished) {
+            if (auto *window = qobject_cast<Window *>(static_cast<QChildEvent *>(event)->child()))
+                m_act(*window);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(Window &)> m_act;
+};
+
 // A key as the keyboard sends it: to the focus, or to the active window when nothing has it.
 void press(Qt::Key key)
 {
@@ -96,6 +125,41 @@ void press(Qt::Key key)
 bool needsScanner(const QByteArray &function)
 {
     return !function.startsWith("settingsDialogShows") && !function.startsWith("progressDialog");
+}
+
+// The rectangle of a control in the window's coordinates.
+QRect placeIn(const QWidget &window, const char *name)
+{
+    const QWidget *widget = control<QWidget>(window, name);
+    return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+}
+
+// `left` ends before `right` begins, and the two share a line.
+bool leftOfOnALine(const QRect &left, const QRect &right)
+{
+    return left.right() < right.left() && left.top() <= right.center().y() && right.center().y() <= left.bottom();
+}
+
+// The font table of the layout tests: the application's font scaled, on a screen of that size.
+void addFontRows()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("font 1x, 800x600") << 1.0 << QSize(800, 600);
+    QTest::newRow("font 1x, 1280x1024") << 1.0 << QSize(1280, 1024);
+    QTest::newRow("font 1x, 1920x1080") << 1.0 << QSize(1920, 1080);
+    QTest::newRow("font 1.5x, 1280x1024") << 1.5 << QSize(1280, 1024);
+    QTest::newRow("font 2x, 1920x1080") << 2.0 << QSize(1920, 1080);
+}
+
+// A shown dialog: nothing cut or on top of another, and the whole of it on the screen.
+void checkShown(QDialog &dialog, const QSize &screen)
+{
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QStringList problems = layoutProblems(&dialog);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    QVERIFY(dialog.width() <= screen.width() && dialog.height() <= screen.height());
 }
 
 bool setOption(SaneScanner &scanner, const QString &name, const QString &value)
@@ -117,7 +181,12 @@ private slots:
     void cleanup();
     void settingsDialogShowsTheOffer_data();
     void settingsDialogShowsTheOffer();
+    void settingsDialogShowsAllAtEveryFont_data();
+    void settingsDialogShowsAllAtEveryFont();
     void progressDialogFollowsThePages();
+    void progressDialogCountsPagesAndTime();
+    void progressDialogAtEveryFont_data();
+    void progressDialogAtEveryFont();
     void progressDialogCancelsOnce_data();
     void progressDialogCancelsOnce();
     void scanWritesThePdf();
@@ -151,10 +220,19 @@ private:
     std::unique_ptr<SaneScanner> m_scanner;
     std::unique_ptr<QWidget> m_parent;
     bool m_haveSane = false;
+    QFont m_font;
+
+    void scaleFont(double scale)
+    {
+        QFont font = m_font;
+        font.setPointSizeF(m_font.pointSizeF() * scale);
+        QApplication::setFont(font);
+    }
 };
 
 void tst_ScanDialogs::initTestCase()
 {
+    m_font = QApplication::font();
     // Before SANE first starts: the test backend only, from the scanner tests' folder.
     qputenv("SANE_CONFIG_DIR", FILORA_SANE_CONFIG_DIR);
     SaneScanner probe;
@@ -179,6 +257,8 @@ void tst_ScanDialogs::init()
 void tst_ScanDialogs::cleanup()
 {
     ScanSettingsDialog::clearNextAnswer();
+    QApplication::setFont(m_font);
+    clock::setFixed(QDateTime());
     m_scanner.reset();
     m_parent.reset();
     m_workingPdf.reset();
@@ -225,6 +305,34 @@ void tst_ScanDialogs::settingsDialogShowsTheOffer()
     QCOMPARE(dialog.settings(), answer);
 }
 
+void tst_ScanDialogs::settingsDialogShowsAllAtEveryFont_data()
+{
+    addFontRows();
+}
+
+void tst_ScanDialogs::settingsDialogShowsAllAtEveryFont()
+{
+    QFETCH(double, scale);
+    QFETCH(QSize, screen);
+    scaleFont(scale);
+    const ScanOffer offer{{flatbed, feeder}, {ScanMode::Grey, ScanMode::Colour, ScanMode::LineArt}, {75, 1200}};
+    ScanSettingsDialog dialog(testDevice.label, offer, settings(feeder, ScanMode::LineArt, 1200), m_parent.get());
+    checkShown(dialog, screen);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(placeIn(dialog, "scannerLabel").bottom() < placeIn(dialog, "sourceBox").top());
+    const char *const rows[] = {"source", "mode", "resolution"};
+    for (const char *row : rows) {
+        const QByteArray name(row);
+        QVERIFY2(leftOfOnALine(placeIn(dialog, name + "Label"), placeIn(dialog, name + "Box")), row);
+    }
+    QVERIFY(placeIn(dialog, "sourceBox").bottom() < placeIn(dialog, "modeBox").top());
+    QVERIFY(placeIn(dialog, "modeBox").bottom() < placeIn(dialog, "resolutionBox").top());
+    const QRect scan = placeIn(dialog, "scanButton");
+    QVERIFY(placeIn(dialog, "resolutionBox").bottom() < scan.top());
+    QVERIFY(leftOfOnALine(scan, placeIn(dialog, "cancelButton")));
+}
+
 void tst_ScanDialogs::progressDialogFollowsThePages()
 {
     ScanProgressDialog progress(testDevice.label, m_parent.get());
@@ -247,6 +355,56 @@ void tst_ScanDialogs::progressDialogFollowsThePages()
     progress.setPage(3);
     QCOMPARE(bar->maximum(), 100);
     QCOMPARE(bar->value(), 0);
+}
+
+void tst_ScanDialogs::progressDialogCountsPagesAndTime()
+{
+    const QDateTime start(QDate(2010, 4, 2), QTime(9, 5, 7));
+    clock::setFixed(start);
+    ScanProgressDialog progress(testDevice.label, m_parent.get());
+    auto *total = control<QLabel>(progress, "totalLabel");
+    QCOMPARE(total->text(), QStringLiteral("0 pages scanned, 0:00"));
+    progress.setPage(1);
+    QCOMPARE(total->text(), QStringLiteral("0 pages scanned, 0:00"));
+    clock::setFixed(start.addSecs(5));
+    progress.setPage(2);
+    QCOMPARE(total->text(), QStringLiteral("1 page scanned, 0:05"));
+    clock::setFixed(start.addSecs(12));
+    progress.setPage(4);
+    QCOMPARE(control<QLabel>(progress, "pageLabel")->text(), QStringLiteral("Page 4"));
+    QCOMPARE(total->text(), QStringLiteral("3 pages scanned, 0:12"));
+    // The time goes on while a page comes in slowly.
+    clock::setFixed(start.addSecs(754));
+    QTRY_COMPARE(total->text(), QStringLiteral("3 pages scanned, 12:34"));
+    clock::setFixed(start.addSecs(3723));
+    progress.setPage(11);
+    QCOMPARE(total->text(), QStringLiteral("10 pages scanned, 1:02:03"));
+}
+
+void tst_ScanDialogs::progressDialogAtEveryFont_data()
+{
+    addFontRows();
+}
+
+void tst_ScanDialogs::progressDialogAtEveryFont()
+{
+    QFETCH(double, scale);
+    QFETCH(QSize, screen);
+    scaleFont(scale);
+    const QDateTime start(QDate(2010, 4, 2), QTime(9, 5, 7));
+    clock::setFixed(start);
+    ScanProgressDialog progress(testDevice.label, m_parent.get());
+    clock::setFixed(start.addSecs(3723));
+    progress.setPage(12);
+    progress.setPageProgress(500, 1000);
+    checkShown(progress, screen);
+    if (QTest::currentTestFailed())
+        return;
+    const QRect page = placeIn(progress, "pageLabel");
+    QVERIFY(placeIn(progress, "scannerLabel").bottom() < page.top());
+    QVERIFY(leftOfOnALine(page, placeIn(progress, "totalLabel")));
+    QVERIFY(placeIn(progress, "totalLabel").bottom() < placeIn(progress, "pageBar").top());
+    QVERIFY(placeIn(progress, "pageBar").bottom() < placeIn(progress, "cancelButton").top());
 }
 
 void tst_ScanDialogs::progressDialogCancelsOnce_data()
@@ -283,12 +441,29 @@ void tst_ScanDialogs::progressDialogCancelsOnce()
 
 void tst_ScanDialogs::scanWritesThePdf()
 {
+    // What the progress dialog shows as each page starts.
+    QStringList shown;
+    const WhenPolished<ScanProgressDialog> watch(*m_parent, [&shown](ScanProgressDialog &progress) {
+        QObject::connect(&progress, &ScanProgressDialog::pageStarted, &progress, [&progress, &shown] {
+            shown << control<QLabel>(progress, "pageLabel")->text() + QLatin1Char('|')
+                         + control<QLabel>(progress, "totalLabel")->text();
+        });
+    });
+
     ScanSettingsDialog::setNextAnswer(settings(feeder, ScanMode::Grey));
     const ScanRunner::Result result = run();
     QCOMPARE(int(result.outcome), int(ScanRunner::Outcome::Written));
     QCOMPARE(result.pages, 10);
     QVERIFY(result.message.isEmpty());
     QCOMPARE(pdfPageCount(workPdf()), 10);
+
+    // Each page of the feeder, with the pages before it and the time so far.
+    QCOMPARE(shown.size(), 10);
+    for (int page = 1; page <= 10; ++page) {
+        const QString done = page == 2 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(page - 1);
+        const QRegularExpression expected(QStringLiteral("^Page %1\\|%2 scanned, \\d+:\\d\\d$").arg(page).arg(done));
+        QVERIFY2(expected.match(shown.at(page - 1)).hasMatch(), qPrintable(shown.at(page - 1)));
+    }
 }
 
 void tst_ScanDialogs::settingsDialogAnswers()
