@@ -1,9 +1,13 @@
 // Scanning an A4 page at 300 dpi to the working PDF with the real SaneScanner on SANE's test
 // device, from the request to the written file, in colour, grey and line art, beside `scanimage`
 // alone (the acquisition) and beside `scanimage` followed by a JPEG encoding at the writer's
-// quality and Debian's `img2pdf`.
+// quality and Debian's `img2pdf`. First, a typed A4 letter drawn with QPainter, compressed by the
+// PDF writer beside the encodings it used before: Flate-9 for line art, JPEG with the standard
+// Huffman tables for grey and colour.
 // filora-bench-scan
 #include "Measure.h"
+#include "PageReference.h"
+#include "TextPage.h"
 
 #include "pdf/PdfWriter.h"
 #include "scanner/SaneScanner.h"
@@ -30,6 +34,9 @@ namespace {
 constexpr int resolution = 300;
 constexpr int runs = 3;
 constexpr qint64 lineArtLimit = 60 * 1024;
+constexpr int encodingRuns = 9;
+// Group 4 of a text page against the Flate-9 it replaces.
+constexpr double lineArtBytesTarget = 0.7;
 // Something to compress in every mode: the grid alone is all black and white.
 const QString picture = QStringLiteral("Color pattern");
 
@@ -118,6 +125,60 @@ void encodeAndConvert(const Mode &mode, const QString &pnm, const QString &pdf)
     run(QStringLiteral("img2pdf"), {QStringLiteral("--output"), pdf, encoded});
 }
 
+qint64 blackPixels(const PageImage &page)
+{
+    qint64 count = 0;
+    for (const char byte : page.pixels)
+        count += qPopulationCount(static_cast<quint8>(byte));
+    return count;
+}
+
+// The typed letter in each format: the writer's page (as it compresses it when the page is
+// added) beside the former encoding of the same page, in image bytes and time.
+void measureTextPage()
+{
+    const QImage drawn = textPage();
+    const struct
+    {
+        PageImage::Format format;
+        const char *name;
+    } formats[] = {{PageImage::Format::Mono1, "line art"},
+                   {PageImage::Format::Grey8, "grey"},
+                   {PageImage::Format::Rgb8, "colour"}};
+    for (const auto &format : formats) {
+        const PageImage page = scannedTextPage(drawn, format.format);
+        const bool lineArt = format.format == PageImage::Format::Mono1;
+        // A page without ink means no font was found, and every figure would flatter.
+        if (lineArt && blackPixels(page) < qint64(page.width) * page.height / 100)
+            qFatal("the text page came out blank; is a font installed (fonts-dejavu-core)?");
+        qint64 ourBytes = 0;
+        qint64 theirBytes = 0;
+        const SideBySide times = sideBySide(
+            encodingRuns,
+            [&] {
+                PdfWriter writer;
+                writer.addPage(page);
+                ourBytes = writer.imageBytes();
+            },
+            [&] {
+                theirBytes = lineArt ? flate9(page).size()
+                                     : jpegStandardTables(page, PdfWriter::defaultJpegQuality).size();
+            });
+        const QString figure =
+            QStringLiteral("text page A4 %1 dpi %2").arg(resolution).arg(QLatin1String(format.name));
+        const QString versus = lineArt ? QStringLiteral("Group 4 vs Flate-9")
+                                       : QStringLiteral("JPEG optimised vs standard Huffman");
+        const double bytesRatio = static_cast<double>(ourBytes) / static_cast<double>(theirBytes);
+        emitRow(figure + QStringLiteral(", image bytes, ") + versus, kilobytes(ourBytes), kilobytes(theirBytes),
+                ratioText(bytesRatio),
+                lineArt ? QStringLiteral("<=%1x").arg(lineArtBytesTarget) : QStringLiteral("<1x"),
+                lineArt ? bytesRatio <= lineArtBytesTarget : bytesRatio < 1);
+        emitRow(figure + QStringLiteral(", time per page, ") + versus, ms(times.ours), ms(times.reference),
+                ratioText(times.ratio()), lineArt ? QStringLiteral("<1x") : QStringLiteral("-"),
+                lineArt ? std::optional<bool>(times.ratio() < 1) : std::nullopt);
+    }
+}
+
 // Makes a request of the scanner and waits for `answer`; false when it does not come.
 template <class Signal, class Request>
 bool answered(SaneScanner &scanner, Signal answer, Request request)
@@ -145,6 +206,7 @@ bool prepare(SaneScanner &scanner)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    measureTextPage();
     for (const char *tool : {"scanimage", "img2pdf"}) {
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
             std::fprintf(stderr, "%s is needed (scripts/setup with FILORA_SETUP_BENCH=1)\n", tool);

@@ -7,11 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include <jpeglib.h>
-#include <zlib.h>
+#include <tiffio.h>
 
 namespace filora {
 
@@ -59,6 +63,8 @@ bool compressJpeg(const PageImage &page, int quality, unsigned char **output, un
     info.in_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    // Tables made for this page instead of the standard ones: a smaller page, the same pixels.
+    info.optimize_coding = TRUE;
     info.density_unit = 1;
     info.X_density = static_cast<UINT16>(page.dpi);
     info.Y_density = static_cast<UINT16>(page.dpi);
@@ -89,26 +95,122 @@ QByteArray jpegData(const PageImage &page, int quality)
     return data;
 }
 
-// PDF's 1-bit grey is 0 for black, the scanner's 1; rows are packed without padding.
-QByteArray flateMono(const PageImage &page)
+// A TIFF file in memory, only as a container for libtiff's Group 4 encoder.
+struct TiffMemory
+{
+    QByteArray bytes;
+    qint64 position = 0;
+    QString error;
+};
+
+tmsize_t tiffRead(thandle_t handle, void *buffer, tmsize_t size)
+{
+    auto *memory = static_cast<TiffMemory *>(handle);
+    const qint64 count = qBound(qint64(0), memory->bytes.size() - memory->position, qint64(size));
+    std::memcpy(buffer, memory->bytes.constData() + memory->position, static_cast<std::size_t>(count));
+    memory->position += count;
+    return static_cast<tmsize_t>(count);
+}
+
+tmsize_t tiffWrite(thandle_t handle, void *buffer, tmsize_t size)
+{
+    auto *memory = static_cast<TiffMemory *>(handle);
+    const qint64 end = memory->position + size;
+    if (end > memory->bytes.size())
+        memory->bytes.resize(static_cast<qsizetype>(end));
+    std::memcpy(memory->bytes.data() + memory->position, buffer, static_cast<std::size_t>(size));
+    memory->position = end;
+    return size;
+}
+
+toff_t tiffSeek(thandle_t handle, toff_t offset, int whence)
+{
+    auto *memory = static_cast<TiffMemory *>(handle);
+    const auto delta = static_cast<qint64>(offset);
+    memory->position = whence == SEEK_SET ? delta : (whence == SEEK_CUR ? memory->position : memory->bytes.size()) + delta;
+    return static_cast<toff_t>(memory->position);
+}
+
+int tiffClose(thandle_t)
+{
+    return 0;
+}
+
+toff_t tiffSize(thandle_t handle)
+{
+    return static_cast<toff_t>(static_cast<TiffMemory *>(handle)->bytes.size());
+}
+
+// Keeps libtiff's complaints with the page instead of on standard error.
+int tiffError(TIFF *, void *userData, const char *, const char *format, va_list arguments)
+{
+    char message[512];
+    std::vsnprintf(message, sizeof message, format, arguments);
+    auto *memory = static_cast<TiffMemory *>(userData);
+    if (memory->error.isEmpty())
+        memory->error = QString::fromLocal8Bit(message);
+    return 1;
+}
+
+int tiffWarning(TIFF *, void *, const char *, const char *, va_list)
+{
+    return 1;
+}
+
+// Line art as one CCITT Group 4 strip: libtiff encodes the page into a TIFF in memory, and the
+// strip's bytes are the image data PDF's CCITTFaxDecode reads. The coded runs are black where the
+// scanner's bits are 1, and the rows are not byte-aligned, as PDF expects by default.
+QByteArray group4(const PageImage &page)
 {
     const qsizetype rowBytes = (page.width + 7) / 8;
-    QByteArray raw(rowBytes * page.height, Qt::Uninitialized);
-    for (int y = 0; y < page.height; ++y) {
-        const char *from = page.pixels.constData() + y * page.bytesPerLine;
-        char *to = raw.data() + y * rowBytes;
-        for (qsizetype x = 0; x < rowBytes; ++x)
-            to[x] = static_cast<char>(~from[x]);
-    }
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    QByteArray data(static_cast<qsizetype>(size), Qt::Uninitialized);
-    const int result = compress2(reinterpret_cast<Bytef *>(data.data()), &size,
-                                 reinterpret_cast<const Bytef *>(raw.constData()), static_cast<uLong>(raw.size()),
-                                 Z_BEST_COMPRESSION);
-    if (result != Z_OK)
-        throw PdfError(QStringLiteral("The scanned page could not be compressed: %1.").arg(QString::fromLatin1(zError(result))));
-    data.truncate(static_cast<qsizetype>(size));
-    return data;
+    QByteArray rows(rowBytes * page.height, Qt::Uninitialized);
+    for (int y = 0; y < page.height; ++y)
+        std::memcpy(rows.data() + y * rowBytes, page.pixels.constData() + y * page.bytesPerLine,
+                    static_cast<std::size_t>(rowBytes));
+
+    TiffMemory memory;
+    // Text pages code to a tenth of their bits or less; the file grows beyond when needed.
+    memory.bytes.reserve(rows.size() / 8 + 4096);
+    const std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(TIFFOpenOptionsAlloc(),
+                                                                                   &TIFFOpenOptionsFree);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiffError, &memory);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiffWarning, nullptr);
+    const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(
+        TIFFClientOpenExt("page", "w", &memory, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, nullptr,
+                          nullptr, options.get()),
+        &TIFFClose);
+    const auto failed = [&memory] {
+        return PdfError(QStringLiteral("The scanned page could not be compressed: %1.")
+                            .arg(memory.error.isEmpty() ? QStringLiteral("unknown error") : memory.error));
+    };
+    if (!tiff)
+        throw failed();
+    const auto width = static_cast<uint32_t>(page.width);
+    const auto height = static_cast<uint32_t>(page.height);
+    if (!TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, width) || !TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, height) ||
+        !TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 1) || !TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 1) ||
+        !TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4) ||
+        !TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE) ||
+        !TIFFSetField(tiff.get(), TIFFTAG_FILLORDER, FILLORDER_MSB2LSB) ||
+        !TIFFSetField(tiff.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) ||
+        !TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, height))
+        throw failed();
+    // libtiff takes the rows as writable, but the Group 4 coder of 1-bit rows only reads them.
+    if (TIFFWriteEncodedStrip(tiff.get(), 0, rows.data(), static_cast<tmsize_t>(rows.size())) < 0)
+        throw failed();
+    uint64_t *offsets = nullptr;
+    uint64_t *counts = nullptr;
+    if (!TIFFGetField(tiff.get(), TIFFTAG_STRIPOFFSETS, &offsets) ||
+        !TIFFGetField(tiff.get(), TIFFTAG_STRIPBYTECOUNTS, &counts) || !offsets || !counts ||
+        offsets[0] + counts[0] > static_cast<uint64_t>(memory.bytes.size()))
+        throw failed();
+    return memory.bytes.mid(static_cast<qsizetype>(offsets[0]), static_cast<qsizetype>(counts[0]));
+}
+
+QByteArray group4Parameters(const PageImage &page)
+{
+    return "<< /K -1 /Columns " + QByteArray::number(page.width) + " /Rows " + QByteArray::number(page.height) +
+           " /BlackIs1 false >>";
 }
 
 QString noPageMessage()
@@ -209,8 +311,10 @@ void PdfWriter::addPage(const PageImage &page)
         throw PdfError(QStringLiteral("The scanned page is too small to be stored; check the scan area and resolution."));
     encoded.colourSpace = channels == 3 ? "/DeviceRGB" : "/DeviceGray";
     encoded.bitsPerComponent = mono ? 1 : 8;
-    encoded.filter = mono ? "/FlateDecode" : "/DCTDecode";
-    encoded.data = mono ? flateMono(page) : jpegData(page, m_jpegQuality);
+    encoded.filter = mono ? "/CCITTFaxDecode" : "/DCTDecode";
+    if (mono)
+        encoded.decodeParameters = group4Parameters(page);
+    encoded.data = mono ? group4(page) : jpegData(page, m_jpegQuality);
     m_pages.push_back(std::move(encoded));
 }
 
@@ -260,7 +364,8 @@ void PdfWriter::write(QIODevice &device) const
         out.beginObject(object + 2);
         out.stream("/Type /XObject /Subtype /Image /Width " + QByteArray::number(page.width) + " /Height " +
                        QByteArray::number(page.height) + " /ColorSpace " + page.colourSpace + " /BitsPerComponent " +
-                       QByteArray::number(page.bitsPerComponent) + " /Filter " + page.filter,
+                       QByteArray::number(page.bitsPerComponent) + " /Filter " + page.filter +
+                       (page.decodeParameters.isEmpty() ? QByteArray() : " /DecodeParms " + page.decodeParameters),
                    page.data);
         object += 3;
     }

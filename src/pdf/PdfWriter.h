@@ -12,8 +12,9 @@ class QIODevice;
 
 namespace filora {
 
-// Scanned pages into one compact PDF: grey and colour pages as JPEG, line art losslessly
-// (1-bit Flate). Each page is compressed as it is added, so only compressed pages are held.
+// Scanned pages into one compact PDF: grey and colour pages as JPEG with tables made for each
+// page, line art losslessly as CCITT Group 4. Each page is compressed as it is added, so only
+// compressed pages are held.
 class PdfWriter
 {
 public:
@@ -46,6 +47,8 @@ private:
         QByteArray colourSpace;
         int bitsPerComponent;
         QByteArray filter;
+        // The filter's /DecodeParms dictionary; empty when it needs none.
+        QByteArray decodeParameters;
         QByteArray data;
     };
     int m_jpegQuality;

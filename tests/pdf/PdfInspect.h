@@ -23,7 +23,7 @@ struct PdfImage
     int height = 0;
     QString colour; // "gray", "rgb"
     int bitsPerComponent = 0;
-    QString encoding; // "jpeg"; "image" for Flate
+    QString encoding; // "jpeg", "ccitt"; "image" for Flate
 };
 
 inline bool haveTool(const QString &name)

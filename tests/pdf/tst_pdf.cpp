@@ -66,13 +66,86 @@ PageImage noise(int width, int height)
     return page;
 }
 
+enum class Drawing { White, Black, Text, Checkerboard, Noise };
+
+// Line art whose every pixel is known; the padding and the unused bits of each row's last byte
+// hold noise, which must not reach the page.
+PageImage lineArt(Drawing drawing, int width, int height, double dpi, qsizetype padding)
+{
+    PageImage page;
+    page.format = PageImage::Format::Mono1;
+    page.width = width;
+    page.height = height;
+    page.dpi = dpi;
+    page.bytesPerLine = (width + 7) / 8 + padding;
+    page.pixels = QByteArray(page.bytesPerLine * height, Qt::Uninitialized);
+    QRandomGenerator random(quint32(width) * 31u + quint32(height));
+    for (char &c : page.pixels)
+        c = static_cast<char>(random.bounded(256));
+    for (int y = 0; y < height; ++y) {
+        char *row = page.pixels.data() + y * page.bytesPerLine;
+        for (int x = 0; x < width; ++x) {
+            bool black = false;
+            switch (drawing) {
+            case Drawing::White:
+                break;
+            case Drawing::Black:
+                black = true;
+                break;
+            case Drawing::Text: {
+                // Lines of words: letters of strokes and bars of several widths, with gaps.
+                const int line = y / 24;
+                const int inLine = y % 24;
+                const int letter = x / 9;
+                const quint32 shape = (quint32(letter) * 2654435761u) ^ (quint32(line) * 40503u);
+                const bool inWord = (letter + line) % 7 != 0 && inLine >= 4 && inLine < 18;
+                const int column = x % 9;
+                black = inWord && ((column == 1 + int(shape % 3)) || (column < 7 && inLine == 4 + int(shape % 13)) ||
+                                   (shape % 5 == 0 && column >= 2 && column < 5 && inLine >= 10));
+                break;
+            }
+            case Drawing::Checkerboard:
+                black = (x + y) % 2 == 0;
+                break;
+            case Drawing::Noise:
+                black = random.bounded(2) == 1;
+                break;
+            }
+            const char bit = static_cast<char>(0x80 >> (x % 8));
+            row[x / 8] = static_cast<char>(black ? row[x / 8] | bit : row[x / 8] & ~bit);
+        }
+    }
+    return page;
+}
+
+bool pixelBlack(const PageImage &page, int x, int y)
+{
+    return (page.pixels.at(y * page.bytesPerLine + x / 8) & (0x80 >> (x % 8))) != 0;
+}
+
+// The page as poppler's cairo renderer draws it at the scan's resolution, cut to the image's
+// size: the page's side in points has three decimals, which can round the drawing up by one
+// pixel. (pdftoppm smooths every image drawn at less than four times its size, so it cannot show
+// a page pixel for pixel at the scan's resolution.)
+QImage rendered(const QString &pdf, const QString &prefix, double dpi, QSize size, bool grey)
+{
+    QStringList arguments{QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-x"),
+                          QStringLiteral("0"), QStringLiteral("-y"), QStringLiteral("0"), QStringLiteral("-W"),
+                          QString::number(size.width()), QStringLiteral("-H"), QString::number(size.height()),
+                          QStringLiteral("-singlefile"), pdf, prefix};
+    if (grey)
+        arguments.prepend(QStringLiteral("-gray"));
+    runTool(QStringLiteral("pdftocairo"), arguments);
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A grey page and a line-art page: JPEG and Flate data between the PDF's own structure.
+// A grey page and a line-art page: JPEG and Group 4 data between the PDF's own structure.
 PdfWriter twoPages()
 {
     PdfWriter writer;
@@ -103,6 +176,12 @@ private slots:
     void pagesInOrder();
     void tonesSurvive_data();
     void tonesSurvive();
+    void lineArtExact_data();
+    void lineArtExact();
+    void jpegCloseToSource_data();
+    void jpegCloseToSource();
+    void jpegTablesMadeForPage_data();
+    void jpegTablesMadeForPage();
     void pageSizeBounds_data();
     void pageSizeBounds();
     void qualityChangesSize();
@@ -150,12 +229,12 @@ void tst_Pdf::pageStored_data()
                                              << "gray" << 8 << "jpeg";
     QTest::newRow("colour as RGB JPEG") << rgb << 150 << 100 << 50.0 << qsizetype(0) << QSizeF(216, 144) << "rgb"
                                         << 8 << "jpeg";
-    QTest::newRow("line art as 1-bit Flate") << mono << 150 << 100 << 50.0 << qsizetype(0) << QSizeF(216, 144)
-                                             << "gray" << 1 << "image";
+    QTest::newRow("line art as CCITT Group 4") << mono << 150 << 100 << 50.0 << qsizetype(0) << QSizeF(216, 144)
+                                               << "gray" << 1 << "ccitt";
     QTest::newRow("padded grey rows") << grey << 37 << 20 << 72.0 << qsizetype(11) << QSizeF(37, 20) << "gray" << 8
                                       << "jpeg";
     QTest::newRow("padded line-art rows") << mono << 37 << 20 << 72.0 << qsizetype(3) << QSizeF(37, 20) << "gray"
-                                          << 1 << "image";
+                                          << 1 << "ccitt";
     QTest::newRow("A4 at 300 dpi") << grey << 2480 << 3508 << 300.0 << qsizetype(0) << QSizeF(595.2, 841.92)
                                    << "gray" << 8 << "jpeg";
 }
@@ -251,6 +330,143 @@ void tst_Pdf::tonesSurvive()
         QVERIFY2(near(rendered.pixelColor(at), expected),
                  qPrintable(QStringLiteral("(%1, %2): %3").arg(at.x()).arg(at.y()).arg(rendered.pixelColor(at).name())));
     }
+}
+
+void tst_Pdf::lineArtExact_data()
+{
+    QTest::addColumn<int>("drawing");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<qsizetype>("padding");
+
+    QTest::newRow("all white") << int(Drawing::White) << 200 << 120 << 100.0 << qsizetype(0);
+    QTest::newRow("all black") << int(Drawing::Black) << 200 << 120 << 100.0 << qsizetype(0);
+    QTest::newRow("text") << int(Drawing::Text) << 640 << 240 << 300.0 << qsizetype(0);
+    QTest::newRow("text, odd width, padded rows") << int(Drawing::Text) << 613 << 97 << 300.0 << qsizetype(5);
+    QTest::newRow("checkerboard, odd width") << int(Drawing::Checkerboard) << 101 << 64 << 200.0 << qsizetype(0);
+    QTest::newRow("noise, width below a byte") << int(Drawing::Noise) << 13 << 50 << 24.0 << qsizetype(2);
+    QTest::newRow("noise, odd width") << int(Drawing::Noise) << 333 << 111 << 150.0 << qsizetype(0);
+    QTest::newRow("one row") << int(Drawing::Noise) << 77 << 1 << 24.0 << qsizetype(1);
+    QTest::newRow("one black row") << int(Drawing::Black) << 77 << 1 << 24.0 << qsizetype(0);
+    QTest::newRow("one column") << int(Drawing::Noise) << 1 << 90 << 24.0 << qsizetype(0);
+    QTest::newRow("one white column") << int(Drawing::White) << 1 << 90 << 24.0 << qsizetype(3);
+}
+
+// Line art is lossless: poppler draws every pixel of the scan where it was, pure black or white.
+void tst_Pdf::lineArtExact()
+{
+    if (!haveTool(QStringLiteral("pdftocairo")) || !haveTool(QStringLiteral("qpdf")))
+        QSKIP("pdftocairo and qpdf are needed to render and check the page");
+    QFETCH(int, drawing);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(double, dpi);
+    QFETCH(qsizetype, padding);
+
+    const PageImage page = lineArt(Drawing(drawing), width, height, dpi, padding);
+    PdfWriter writer;
+    writer.addPage(page);
+    const QString file = path(QStringLiteral("line-art.pdf"));
+    writer.save(file);
+
+    QCOMPARE(qpdfProblems(file), QString());
+    const QList<PdfImage> images = pdfImages(file);
+    QCOMPARE(images.size(), 1);
+    QCOMPARE(images[0].encoding, QStringLiteral("ccitt"));
+    QCOMPARE(QSize(images[0].width, images[0].height), QSize(width, height));
+    QCOMPARE(images[0].bitsPerComponent, 1);
+
+    const QImage image = rendered(file, path(QStringLiteral("line-art")), dpi, QSize(width, height), true);
+    QCOMPARE(image.size(), QSize(width, height));
+    int wrong = 0;
+    QString first;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int shade = qGray(image.pixel(x, y));
+            if (shade != (pixelBlack(page, x, y) ? 0 : 255)) {
+                if (wrong++ == 0)
+                    first = QStringLiteral("(%1, %2)").arg(x).arg(y);
+            }
+        }
+    }
+    QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 pixels differ, the first at %2").arg(wrong).arg(first)));
+}
+
+void tst_Pdf::jpegCloseToSource_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("grey") << int(PageImage::Format::Grey8);
+    QTest::newRow("colour") << int(PageImage::Format::Rgb8);
+}
+
+// A grey or colour page decodes to its own size and, within JPEG's loss, to its own pixels.
+void tst_Pdf::jpegCloseToSource()
+{
+    if (!haveTool(QStringLiteral("pdftocairo")))
+        QSKIP("pdftocairo is needed to render the page");
+    QFETCH(int, format);
+    constexpr int width = 300;
+    constexpr int height = 200;
+    constexpr double dpi = 150;
+    PageImage page;
+    page.format = PageImage::Format(format);
+    page.width = width;
+    page.height = height;
+    page.dpi = dpi;
+    const int channels = page.format == PageImage::Format::Rgb8 ? 3 : 1;
+    page.bytesPerLine = qsizetype(width) * channels;
+    page.pixels = QByteArray(page.bytesPerLine * height, Qt::Uninitialized);
+    // Soft gradients in each channel, as paper and photographs have.
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c)
+                page.pixels[y * page.bytesPerLine + x * channels + c] =
+                    static_cast<char>((x * (c + 1) * 255 / width + y * (3 - c) * 255 / height) / (4 - c % 2) % 256);
+    PdfWriter writer;
+    writer.addPage(page);
+    const QString file = path(QStringLiteral("jpeg.pdf"));
+    writer.save(file);
+
+    const QImage image = rendered(file, path(QStringLiteral("jpeg")), dpi, QSize(width, height), channels == 1);
+    QCOMPARE(image.size(), QSize(width, height));
+    qint64 difference = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            const int shown[3] = {qRed(pixel), qGreen(pixel), qBlue(pixel)};
+            for (int c = 0; c < channels; ++c)
+                difference += qAbs(shown[c] - int(static_cast<uchar>(page.pixels[y * page.bytesPerLine + x * channels + c])));
+        }
+    }
+    const double mean = static_cast<double>(difference) / (double(width) * height * channels);
+    QVERIFY2(mean < 2, qPrintable(QStringLiteral("mean difference %1").arg(mean)));
+}
+
+void tst_Pdf::jpegTablesMadeForPage_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("grey") << int(PageImage::Format::Grey8);
+    QTest::newRow("colour") << int(PageImage::Format::Rgb8);
+}
+
+// Huffman tables made for the page, not the standard ones of JPEG's annex K: the first (DC
+// luminance) table's code counts tell them apart.
+void tst_Pdf::jpegTablesMadeForPage()
+{
+    QFETCH(int, format);
+    PdfWriter writer;
+    writer.addPage(cornerMark(PageImage::Format(format), 160, 120, 72));
+    const QByteArray pdf = written(writer);
+    const qsizetype start = pdf.indexOf("\xff\xd8");
+    const qsizetype table = pdf.indexOf("\xff\xc4", start);
+    QVERIFY(start > 0);
+    QVERIFY(table > start);
+    // Marker, length, then class and number of the table, then how many codes of each length.
+    QCOMPARE(static_cast<uchar>(pdf.at(table + 4)), uchar(0x00));
+    const QByteArray counts = pdf.mid(table + 5, 16);
+    const QByteArray standard("\0\1\5\1\1\1\1\1\1\0\0\0\0\0\0\0", 16);
+    QVERIFY2(counts != standard, counts.toHex(' ').constData());
 }
 
 void tst_Pdf::pageSizeBounds_data()

@@ -303,7 +303,7 @@ void tst_Scanner::flatbedGivesOnePage_data()
     QTest::addColumn<QString>("encoding");
     QTest::newRow("grey") << ScanMode::Grey << "gray" << 8 << "jpeg";
     QTest::newRow("colour") << ScanMode::Colour << "rgb" << 8 << "jpeg";
-    QTest::newRow("line art") << ScanMode::LineArt << "gray" << 1 << "image";
+    QTest::newRow("line art") << ScanMode::LineArt << "gray" << 1 << "ccitt";
 }
 
 void tst_Scanner::flatbedGivesOnePage()
