@@ -21,9 +21,9 @@ QStringList RecordingMessages::texts() const
     return all;
 }
 
-QString ScriptedFolderPicker::pickFolder(QWidget *, const QString &prompt)
+QString ScriptedFolderPicker::pickFolder(QWidget *, const QString &title)
 {
-    prompts << prompt;
+    titles << title;
     return answers.isEmpty() ? QString() : answers.dequeue();
 }
 

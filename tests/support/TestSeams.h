@@ -53,9 +53,9 @@ class ScriptedFolderPicker : public FolderPicker
 {
 public:
     QQueue<QString> answers; // an empty text is a cancelled picker
-    QStringList prompts;
+    QStringList titles;
 
-    QString pickFolder(QWidget *parent, const QString &prompt) override;
+    QString pickFolder(QWidget *parent, const QString &title) override;
 };
 
 // Records which windows were asked for (by their names: "MainWindow", "DataLocationDialog",

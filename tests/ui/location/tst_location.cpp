@@ -630,14 +630,17 @@ void tst_Location::browse_data()
     QTest::addColumn<QString>("location");
     QTest::addColumn<QString>("existing");
     QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("title"); // the picker's window title
+    const QString where = QStringLiteral("Choose where to make the data folder");
+    const QString existing = QStringLiteral("Choose the data folder");
     QTest::newRow("location picked") << "browseLocationButton" << "/home/ann" << "/home/ann" << "before 2"
-                                     << "folderNameEdit";
+                                     << "folderNameEdit" << where;
     QTest::newRow("location cancelled") << "browseLocationButton" << "" << "before 1" << "before 2"
-                                        << "browseLocationButton";
+                                        << "browseLocationButton" << where;
     QTest::newRow("existing picked") << "browseExistingButton" << "/srv/data" << "before 1" << "/srv/data"
-                                     << "browseExistingButton";
+                                     << "browseExistingButton" << existing;
     QTest::newRow("existing cancelled") << "browseExistingButton" << "" << "before 1" << "before 2"
-                                        << "browseExistingButton";
+                                        << "browseExistingButton" << existing;
 }
 
 void tst_Location::browse()
@@ -647,6 +650,7 @@ void tst_Location::browse()
     QFETCH(QString, location);
     QFETCH(QString, existing);
     QFETCH(QString, focus);
+    QFETCH(QString, title);
     DataLocationDialog *dialog = showDialog();
     put(dialog, "locationEdit", QStringLiteral("before 1"));
     put(dialog, "existingEdit", QStringLiteral("before 2"));
@@ -655,7 +659,7 @@ void tst_Location::browse()
     browseButton->setFocus();
     QTest::mouseClick(browseButton, Qt::LeftButton);
 
-    QCOMPARE(m_fixture->picker.prompts, QStringList{QDir::toNativeSeparators(QDir::rootPath())});
+    QCOMPARE(m_fixture->picker.titles, QStringList{title});
     QCOMPARE(text(dialog, "locationEdit"), location);
     QCOMPARE(text(dialog, "existingEdit"), existing);
     QCOMPARE(dialog->focusWidget()->objectName(), focus);
