@@ -37,16 +37,30 @@ public:
     void clear() { shown.clear(); }
 };
 
+// Keeps every request; with `fails` set, the desktop answers each as one it could not do.
 class RecordingDesktop : public Desktop
 {
 public:
     QList<QUrl> urls;
     QStringList openedFiles;
     QStringList shownFiles;
+    bool fails = false;
 
-    void openUrl(const QUrl &url) override { urls << url; }
-    void openFile(const QString &path) override { openedFiles << path; }
-    void showInFileManager(const QString &path) override { shownFiles << path; }
+    bool openUrl(const QUrl &url) override
+    {
+        urls << url;
+        return !fails;
+    }
+    bool openFile(const QString &path) override
+    {
+        openedFiles << path;
+        return !fails;
+    }
+    bool showInFileManager(const QString &path) override
+    {
+        shownFiles << path;
+        return !fails;
+    }
 };
 
 class ScriptedFolderPicker : public FolderPicker

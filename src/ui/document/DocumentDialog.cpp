@@ -576,10 +576,16 @@ Outcome<QString> DocumentDialog::storedPdf()
 void DocumentDialog::openStoredPdf()
 {
     const Outcome<QString> stored = storedPdf();
-    if (stored)
-        m_seams.desktop.openFile(*stored);
-    else
+    if (!stored)
         m_seams.messages.error(this, stored.problem().message);
+    else if (!m_seams.desktop.openFile(*stored))
+        sayCannotOpenPdf(m_seams.messages, this, *stored);
+}
+
+void DocumentDialog::openScan()
+{
+    if (!m_seams.desktop.openFile(m_workingPdf.path()))
+        sayCannotOpenPdf(m_seams.messages, this, m_workingPdf.path());
 }
 
 void DocumentDialog::onViewClicked()
@@ -587,7 +593,7 @@ void DocumentDialog::onViewClicked()
     handler(module, viewProcedure, [&] {
         const bool onFile = m_edited || !m_unfiledPdf.isEmpty();
         if (!onFile && m_hasScan)
-            m_seams.desktop.openFile(m_workingPdf.path());
+            openScan();
         else if (onFile && !m_hasScan)
             openStoredPdf();
         else if (onFile)
@@ -609,7 +615,7 @@ void DocumentDialog::showViewChoice()
 
 void DocumentDialog::onViewScanTriggered()
 {
-    handler(module, menuProcedure, [&] { m_seams.desktop.openFile(m_workingPdf.path()); });
+    handler(module, menuProcedure, [&] { openScan(); });
 }
 
 void DocumentDialog::onViewStoredTriggered()

@@ -87,6 +87,7 @@ private:
     void removeWorkingPdf();
     void showViewChoice();
     void openStoredPdf();
+    void openScan();
     // The PDF the document has on file: the edited document's, or the unfiled one.
     Outcome<QString> storedPdf();
     bool validateSave();

@@ -964,8 +964,9 @@ void MainWindow::openDocument()
         const std::optional<Document> selected = selectedDocument();
         if (!selected)
             return;
-        if (const std::optional<QString> path = pdfOf(*selected))
-            m_seams.desktop.openFile(*path);
+        const std::optional<QString> path = pdfOf(*selected);
+        if (path && !m_seams.desktop.openFile(*path))
+            sayCannotOpenPdf(m_seams.messages, this, *path);
     });
 }
 
@@ -982,8 +983,14 @@ void MainWindow::locateDocument()
             m_seams.messages.error(this, QStringLiteral("Cannot find file: ") + QDir::toNativeSeparators(*path));
             return;
         }
-        const BusyPointer busy;
-        m_seams.desktop.showInFileManager(*path);
+        bool shown = false;
+        {
+            // The pointer is busy while the file manager answers, not while the person reads a message.
+            const BusyPointer busy;
+            shown = m_seams.desktop.showInFileManager(*path);
+        }
+        if (!shown)
+            sayCannotShowFile(m_seams.messages, this, *path);
     });
 }
 

@@ -1363,12 +1363,17 @@ private slots:
         QTest::addColumn<bool>("scanned");
         QTest::addColumn<int>("choice"); // the item of the choice menu, -1 when none is asked
         QTest::addColumn<bool>("opensWorking");
-        QTest::newRow("new scan") << "new" << true << -1 << true;
-        QTest::newRow("stored document") << "edit" << false << -1 << false;
-        QTest::newRow("re-scanned, my new scan") << "edit" << true << 0 << true;
-        QTest::newRow("re-scanned, the scan on file") << "edit" << true << 1 << false;
-        QTest::newRow("unfiled PDF") << "unfiled" << false << -1 << false;
-        QTest::newRow("unfiled PDF re-scanned, the scan on file") << "unfiled" << true << 1 << false;
+        QTest::addColumn<bool>("desktopFails"); // no program on the desktop opens PDFs
+        for (const bool fails : {false, true}) {
+            const char *desktop = fails ? ", no program for PDFs" : "";
+            QTest::addRow("new scan%s", desktop) << "new" << true << -1 << true << fails;
+            QTest::addRow("stored document%s", desktop) << "edit" << false << -1 << false << fails;
+            QTest::addRow("re-scanned, my new scan%s", desktop) << "edit" << true << 0 << true << fails;
+            QTest::addRow("re-scanned, the scan on file%s", desktop) << "edit" << true << 1 << false << fails;
+            QTest::addRow("unfiled PDF%s", desktop) << "unfiled" << false << -1 << false << fails;
+            QTest::addRow("unfiled PDF re-scanned, the scan on file%s", desktop)
+                << "unfiled" << true << 1 << false << fails;
+        }
     }
 
     void viewOpensThePdf()
@@ -1377,6 +1382,8 @@ private slots:
         QFETCH(bool, scanned);
         QFETCH(int, choice);
         QFETCH(bool, opensWorking);
+        QFETCH(bool, desktopFails);
+        f->desktop.fails = desktopFails;
         DocumentRequest request;
         QString onFile;
         if (opened == QLatin1String("edit")) {
@@ -1402,7 +1409,17 @@ private slots:
             QCOMPARE(menuItems(*w).at(1)->text(), QStringLiteral("The scan on file."));
             choose(*w, choice);
         }
-        QCOMPARE(f->desktop.openedFiles, QStringList{opensWorking ? w->workingPdfPath() : onFile});
+        const QString pdf = opensWorking ? w->workingPdfPath() : onFile;
+        QCOMPARE(f->desktop.openedFiles, QStringList{pdf});
+        if (!desktopFails) {
+            QVERIFY(f->messages.shown.isEmpty());
+            return;
+        }
+        QCOMPARE(f->messages.shown.size(), 1);
+        QCOMPARE(f->messages.shown.first().buttons, Messages::Buttons::Ok);
+        QCOMPARE(f->messages.shown.first().text, QStringLiteral("No program on this computer could open the PDF "
+                                                                "file:\r\n")
+                                                     + QDir::toNativeSeparators(pdf));
     }
 
     void scanMenuListsSources()

@@ -88,6 +88,8 @@ private slots:
     void open_asksTheDesktop();
     void locate_showsTheFile();
     void locate_missingFileIsReported();
+    void desktopFailureIsSaid_data();
+    void desktopFailureIsSaid();
     void storedNamesOutsideTheDataFolderAreRefused_data();
     void storedNamesOutsideTheDataFolderAreRefused();
     void doubleClick_data();
@@ -847,6 +849,40 @@ void TestMainWindow::locate_missingFileIsReported()
     QCOMPARE(shown.title, QStringLiteral("Error"));
     QCOMPARE(shown.text, QStringLiteral("Cannot find file: ") + QDir::toNativeSeparators(pdf));
     QVERIFY(shown.text.endsWith(QStringLiteral("scanned_files/0909/") + archive().document(id)->fileName));
+}
+
+void TestMainWindow::desktopFailureIsSaid_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("text"); // the message's first line; the file's path follows
+    QTest::newRow("Open") << "openAction" << "No program on this computer could open the PDF file:";
+    QTest::newRow("Locate") << "locateAction" << "No file manager on this computer could show the file:";
+}
+
+void TestMainWindow::desktopFailureIsSaid()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, text);
+    const DocumentId id = fileOneDocument();
+    const QString pdf = storedPdf(archive(), id);
+    selectResult(*m_window, 0);
+    m_fixture->desktop.fails = true;
+    bool busyWhileShown = true;
+    m_fixture->messages.onShow = [&](const RecordingMessages::Shown &) {
+        busyWhileShown = QGuiApplication::overrideCursor() != nullptr;
+    };
+
+    control<QAction>(*m_window, qPrintable(action))->trigger();
+
+    QCOMPARE(m_fixture->desktop.openedFiles.size() + m_fixture->desktop.shownFiles.size(), 1);
+    QCOMPARE(m_fixture->messages.shown.size(), 1);
+    const RecordingMessages::Shown &shown = m_fixture->messages.shown.first();
+    QCOMPARE(shown.buttons, Messages::Buttons::Ok);
+    QCOMPARE(shown.title, QStringLiteral("Filora"));
+    QCOMPARE(shown.text, text + QStringLiteral("\r\n") + QDir::toNativeSeparators(pdf));
+    QVERIFY(!busyWhileShown);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY(m_fixture->sink.reports.isEmpty());
 }
 
 void TestMainWindow::storedNamesOutsideTheDataFolderAreRefused_data()
