@@ -74,6 +74,7 @@ public:
 
 // Records which windows were asked for (by their names: "MainWindow", "DataLocationDialog",
 // "DocumentDialog", "TagsDialog", "AboutDialog", "restart"); optional actions run the real ones.
+// showDocument returns what `onDocument` returns: what the test's dialog filed; nothing without it.
 class RecordingWindows : public Windows
 {
 public:
@@ -83,14 +84,14 @@ public:
     std::function<void()> onRestart;
     std::function<void()> onMainWindow;
     std::function<void(const QString &)> onDataLocation;
-    std::function<bool(QWidget *, const DocumentRequest &)> onDocument;
+    std::function<QList<FiledDocument>(QWidget *, const DocumentRequest &)> onDocument;
     std::function<void(QWidget *)> onTagMaintenance;
     std::function<void(QWidget *)> onAbout;
 
     void restart() override;
     void showMainWindow() override;
     void showDataLocation(const QString &problem) override;
-    bool showDocument(QWidget *parent, const DocumentRequest &request) override;
+    QList<FiledDocument> showDocument(QWidget *parent, const DocumentRequest &request) override;
     void showTagMaintenance(QWidget *parent) override;
     void showAbout(QWidget *parent) override;
 };

@@ -539,7 +539,10 @@ void DocumentDialog::scanFrom(const ScannerDevice &device)
         const ScanRunner::Result result =
             ScanRunner(m_scanner, m_settings.document().root(), this).run(device, m_workingPdf.path());
         switch (result.outcome) {
-        case ScanRunner::Outcome::Written: m_hasScan = true; break;
+        case ScanRunner::Outcome::Written:
+            m_hasScan = true;
+            m_scanPages = result.pages;
+            break;
         case ScanRunner::Outcome::Cancelled: break;
         case ScanRunner::Outcome::Unavailable:
             // The device's own answer alone would not say which scanner it is about.
@@ -665,19 +668,29 @@ bool DocumentDialog::save()
         const DocumentDraft draft{m_dateEdit->date(), m_descriptionEdit->text(), listedTags(),
                                   m_hasScan ? m_workingPdf.path() : QString()};
         std::optional<Problem> refused;
+        DocumentId saved = 0;
         if (m_edited) {
+            saved = m_edited->id;
             if (const Outcome<void> updated = m_archive.updateDocument(m_edited->id, draft); !updated) {
                 // A row still there was changed elsewhere, or lost a tag: that is no deletion.
-                if (updated.problem().kind != Problem::Kind::NotFound || m_archive.document(m_edited->id))
+                if (updated.problem().kind != Problem::Kind::NotFound || m_archive.document(m_edited->id)) {
                     refused = updated.problem();
-                else if (!fileDeletedAsNew(draft))
-                    return false;
+                } else {
+                    const std::optional<DocumentId> filedAsNew = fileDeletedAsNew(draft);
+                    if (!filedAsNew)
+                        return false;
+                    saved = *filedAsNew;
+                }
             }
         } else if (!m_hasScan) {
             if (const Outcome<DocumentId> adopted = m_archive.adoptPdf(m_unfiledPdf, draft); !adopted)
                 refused = adopted.problem();
+            else
+                saved = *adopted;
         } else if (const Outcome<DocumentId> filed = m_archive.fileDocument(draft); !filed) {
             refused = filed.problem();
+        } else {
+            saved = *filed;
         }
         if (refused) {
             // Everything typed stays, to be saved again once the cause is mended.
@@ -685,17 +698,18 @@ bool DocumentDialog::save()
             return false;
         }
         m_saved = true;
+        recordFiled(saved, draft);
         return true;
     });
 }
 
-bool DocumentDialog::fileDeletedAsNew(DocumentDraft draft)
+std::optional<DocumentId> DocumentDialog::fileDeletedAsNew(DocumentDraft draft)
 {
     Messages &messages = m_seams.messages;
     if (!messages.ask(this, newTitle(),
                       QStringLiteral("This document is no longer in the archive; another program may have deleted "
                                      "it. Do you want to file it as a new document?")))
-        return false;
+        return std::nullopt;
     const Document deleted = *m_edited;
     m_edited.reset();
     updateScanPanel();
@@ -704,20 +718,30 @@ bool DocumentDialog::fileDeletedAsNew(DocumentDraft draft)
         const Outcome<QString> stored = m_archive.pdfPath(deleted);
         if (!stored || !QFileInfo(*stored).isFile()) {
             messages.error(this, QStringLiteral("You have no scanned document."));
-            return false;
+            return std::nullopt;
         }
         draft.pdf = *stored;
     }
     const Outcome<DocumentId> filed = m_archive.fileDocument(draft);
     if (filed)
-        return true;
+        return *filed;
     if (!m_hasScan) {
         // The old PDF is the only one the dialog has: the next Save offers it again.
         m_edited = deleted;
         updateScanPanel();
     }
     messages.error(this, filed.problem().message);
-    return false;
+    return std::nullopt;
+}
+
+void DocumentDialog::recordFiled(DocumentId id, const DocumentDraft &draft)
+{
+    QStringList tags;
+    for (int row = 0; row < m_tagList->rowCount(); ++row)
+        tags << m_tagList->item(row, nameColumn)->text();
+    // Only a scan of this dialog has a page count it knows.
+    const std::optional<int> pages = m_hasScan ? std::optional<int>(m_scanPages) : std::nullopt;
+    m_filed << FiledDocument{id, draft.date, draft.description, pages, tags};
 }
 
 void DocumentDialog::onSaveClicked()

@@ -40,6 +40,8 @@ public:
 
     // At least one document was saved since the dialog opened ("Save & New" saves and stays open).
     bool hasSaved() const { return m_saved; }
+    // What each save since the dialog opened filed, in the order of the saves.
+    QList<FiledDocument> filed() const { return m_filed; }
     // The stored document being changed; none while a new one is captured.
     std::optional<DocumentId> editedDocument() const;
     // The working PDF: the scans of this dialog, and nothing else's.
@@ -93,8 +95,11 @@ private:
     bool validateSave();
     bool save();
     // The edited document was deleted by another program: offers to file what the dialog holds
-    // as a new document. False when declined (nothing changes) or refused (the reason shown).
-    bool fileDeletedAsNew(DocumentDraft draft);
+    // as a new document, and returns its number. None when declined (nothing changes) or refused
+    // (the reason shown).
+    std::optional<DocumentId> fileDeletedAsNew(DocumentDraft draft);
+    // Keeps what a save filed, as the dialog shows it.
+    void recordFiled(DocumentId id, const DocumentDraft &draft);
     void setRetainTags(bool retain);
     // The scan button as the scanner's devices allow: "No scanner found" once a discovery found
     // none. A click while the first discovery runs shows the menu when the devices are known.
@@ -112,6 +117,9 @@ private:
     QString m_unfiledPdf;
     bool m_hasScan = false;
     bool m_saved = false;
+    // The pages of the scan in the working PDF.
+    int m_scanPages = 0;
+    QList<FiledDocument> m_filed;
     bool m_scanMenuPending = false;
     bool m_closed = false;
     QIcon m_removeIcon;

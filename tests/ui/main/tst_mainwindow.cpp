@@ -712,7 +712,7 @@ void TestMainWindow::newDocument_refillsPickerAndResults()
             QVERIFY(request.unfiledPdf.isEmpty());
         }();
         filed = fileDocument(today, QStringLiteral("Gas bill"), {invoices, addTag(QStringLiteral("Energy"))});
-        return true;
+        return QList<FiledDocument>{{filed, today, QStringLiteral("Gas bill"), 1, {"Invoices", "Energy"}}};
     };
 
     control<QAction>(w, "newAction")->trigger();
@@ -800,7 +800,10 @@ void TestMainWindow::edit_showsTheDocumentDialogOnTheDocument()
         const QList<TagId> tags = archive().tagsOf(id) << addTag(QStringLiteral("Mobile"));
         const Outcome<void> changed =
             archive().updateDocument(id, DocumentDraft{today, QStringLiteral("Mobile phone bill"), tags, QString()});
-        return changed.ok();
+        if (!changed)
+            return QList<FiledDocument>();
+        return QList<FiledDocument>{
+            {id, today, QStringLiteral("Mobile phone bill"), std::nullopt, {"Invoices", "Mobile"}}};
     };
 
     control<QAction>(w, "editAction")->trigger();
@@ -1054,7 +1057,7 @@ void TestMainWindow::archiveCheck_offersUnfiledAndListsMissing()
     bool filedInTurn = false;
     m_fixture->windows.onDocument = [&](QWidget *parent, const DocumentRequest &request) {
         filedInTurn = parent == m_window.get() && !request.edit && m_fixture->messages.shown.size() == 2;
-        return true;
+        return QList<FiledDocument>();
     };
     MainWindow &w = open();
     QSignalSpy checked(&w, &MainWindow::archiveCheckFinished);
