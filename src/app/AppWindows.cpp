@@ -36,14 +36,14 @@ void AppWindows::showDataLocation(const QString &problem)
     m_dataLocation->activateWindow();
 }
 
-bool AppWindows::showDocument(QWidget *parent, const DocumentRequest &request)
+QList<FiledDocument> AppWindows::showDocument(QWidget *parent, const DocumentRequest &request)
 {
     Application &app = *m_application;
     DocumentDialog dialog(*app.archive(), app.settings(), app.seams(), m_scanner, Application::ownFolder(), request,
                           parent);
     dialog.exec();
-    // "Save & New" saves and stays open, so a dialog closed by Cancel may have saved too.
-    return dialog.hasSaved();
+    // "Save & New" saves and stays open, so a dialog closed by Cancel may have filed documents too.
+    return dialog.filed();
 }
 
 void AppWindows::showTagMaintenance(QWidget *parent)

@@ -23,7 +23,7 @@ public:
     void restart() override;
     void showMainWindow() override;
     void showDataLocation(const QString &problem) override;
-    bool showDocument(QWidget *parent, const DocumentRequest &request) override;
+    QList<FiledDocument> showDocument(QWidget *parent, const DocumentRequest &request) override;
     void showTagMaintenance(QWidget *parent) override;
     void showAbout(QWidget *parent) override;
 

@@ -21,9 +21,9 @@ QStringList RecordingMessages::texts() const
     return all;
 }
 
-QString ScriptedFolderPicker::pickFolder(QWidget *, const QString &prompt)
+QString ScriptedFolderPicker::pickFolder(QWidget *, const QString &title)
 {
-    prompts << prompt;
+    titles << title;
     return answers.isEmpty() ? QString() : answers.dequeue();
 }
 
@@ -49,11 +49,11 @@ void RecordingWindows::showDataLocation(const QString &problem)
         onDataLocation(problem);
 }
 
-bool RecordingWindows::showDocument(QWidget *parent, const DocumentRequest &request)
+QList<FiledDocument> RecordingWindows::showDocument(QWidget *parent, const DocumentRequest &request)
 {
     calls << QStringLiteral("DocumentDialog");
     documentRequests << request;
-    return onDocument ? onDocument(parent, request) : false;
+    return onDocument ? onDocument(parent, request) : QList<FiledDocument>();
 }
 
 void RecordingWindows::showTagMaintenance(QWidget *parent)

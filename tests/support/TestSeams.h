@@ -37,29 +37,44 @@ public:
     void clear() { shown.clear(); }
 };
 
+// Keeps every request; with `fails` set, the desktop answers each as one it could not do.
 class RecordingDesktop : public Desktop
 {
 public:
     QList<QUrl> urls;
     QStringList openedFiles;
     QStringList shownFiles;
+    bool fails = false;
 
-    void openUrl(const QUrl &url) override { urls << url; }
-    void openFile(const QString &path) override { openedFiles << path; }
-    void showInFileManager(const QString &path) override { shownFiles << path; }
+    bool openUrl(const QUrl &url) override
+    {
+        urls << url;
+        return !fails;
+    }
+    bool openFile(const QString &path) override
+    {
+        openedFiles << path;
+        return !fails;
+    }
+    bool showInFileManager(const QString &path) override
+    {
+        shownFiles << path;
+        return !fails;
+    }
 };
 
 class ScriptedFolderPicker : public FolderPicker
 {
 public:
     QQueue<QString> answers; // an empty text is a cancelled picker
-    QStringList prompts;
+    QStringList titles;
 
-    QString pickFolder(QWidget *parent, const QString &prompt) override;
+    QString pickFolder(QWidget *parent, const QString &title) override;
 };
 
 // Records which windows were asked for (by their names: "MainWindow", "DataLocationDialog",
 // "DocumentDialog", "TagsDialog", "AboutDialog", "restart"); optional actions run the real ones.
+// showDocument returns what `onDocument` returns: what the test's dialog filed; nothing without it.
 class RecordingWindows : public Windows
 {
 public:
@@ -69,14 +84,14 @@ public:
     std::function<void()> onRestart;
     std::function<void()> onMainWindow;
     std::function<void(const QString &)> onDataLocation;
-    std::function<bool(QWidget *, const DocumentRequest &)> onDocument;
+    std::function<QList<FiledDocument>(QWidget *, const DocumentRequest &)> onDocument;
     std::function<void(QWidget *)> onTagMaintenance;
     std::function<void(QWidget *)> onAbout;
 
     void restart() override;
     void showMainWindow() override;
     void showDataLocation(const QString &problem) override;
-    bool showDocument(QWidget *parent, const DocumentRequest &request) override;
+    QList<FiledDocument> showDocument(QWidget *parent, const DocumentRequest &request) override;
     void showTagMaintenance(QWidget *parent) override;
     void showAbout(QWidget *parent) override;
 };

@@ -1,5 +1,8 @@
 #include "ui/common/Desktop.h"
 
+#include "core/Product.h"
+#include "ui/common/Messages.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
@@ -9,30 +12,52 @@
 
 namespace filora {
 
-void SystemDesktop::openUrl(const QUrl &url)
+bool SystemDesktop::openUrl(const QUrl &url)
 {
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
-void SystemDesktop::openFile(const QString &path)
+bool SystemDesktop::openFile(const QString &path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void SystemDesktop::showInFileManager(const QString &path)
+bool SystemDesktop::showInFileManager(const QString &path)
 {
 #ifdef Q_OS_WIN
-    QProcess::startDetached(QStringLiteral("explorer"),
-                            {QStringLiteral("/select,") + QDir::toNativeSeparators(path)});
+    return QProcess::startDetached(QStringLiteral("explorer"),
+                                   {QStringLiteral("/select,") + QDir::toNativeSeparators(path)});
 #else
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return true;
+    // Without a file manager on the bus, the folder opened by its program still shows the file.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 #endif
+}
+
+namespace {
+
+void sayFailed(Messages &messages, QWidget *parent, const QString &text, const QString &path)
+{
+    messages.show(parent, Messages::Icon::Information, QLatin1String(productName),
+                  text + QStringLiteral("\r\n") + QDir::toNativeSeparators(path), Messages::Buttons::Ok);
+}
+
+} // namespace
+
+void sayCannotOpenPdf(Messages &messages, QWidget *parent, const QString &path)
+{
+    sayFailed(messages, parent, QStringLiteral("No program on this computer could open the PDF file:"), path);
+}
+
+void sayCannotShowFile(Messages &messages, QWidget *parent, const QString &path)
+{
+    sayFailed(messages, parent, QStringLiteral("No file manager on this computer could show the file:"), path);
 }
 
 } // namespace filora

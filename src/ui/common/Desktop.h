@@ -3,25 +3,36 @@
 #include <QString>
 #include <QUrl>
 
+class QWidget;
+
 namespace filora {
 
+class Messages;
+
 // What the program asks of the desktop: web pages, files opened with their program, a file
-// shown selected in the file manager. Tests record the requests.
+// shown selected in the file manager. Each says whether the desktop did it. Tests record the
+// requests.
 class Desktop
 {
 public:
     virtual ~Desktop() = default;
-    virtual void openUrl(const QUrl &url) = 0;
-    virtual void openFile(const QString &path) = 0;
-    virtual void showInFileManager(const QString &path) = 0;
+    virtual bool openUrl(const QUrl &url) = 0;
+    virtual bool openFile(const QString &path) = 0;
+    // False when neither the file manager nor a program for the file's folder could show it.
+    virtual bool showInFileManager(const QString &path) = 0;
 };
 
 class SystemDesktop : public Desktop
 {
 public:
-    void openUrl(const QUrl &url) override;
-    void openFile(const QString &path) override;
-    void showInFileManager(const QString &path) override;
+    bool openUrl(const QUrl &url) override;
+    bool openFile(const QString &path) override;
+    bool showInFileManager(const QString &path) override;
 };
+
+// Tells the person that openFile() failed for a PDF, naming the file.
+void sayCannotOpenPdf(Messages &messages, QWidget *parent, const QString &path);
+// Tells the person that showInFileManager() failed, naming the file.
+void sayCannotShowFile(Messages &messages, QWidget *parent, const QString &path);
 
 } // namespace filora

@@ -6,10 +6,10 @@
 
 namespace filora {
 
-QString DialogFolderPicker::pickFolder(QWidget *parent, const QString &prompt)
+QString DialogFolderPicker::pickFolder(QWidget *parent, const QString &title)
 {
     const QString start = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-    const QString chosen = QFileDialog::getExistingDirectory(parent, prompt, start, QFileDialog::ShowDirsOnly);
+    const QString chosen = QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
     return chosen.isEmpty() ? QString() : QDir::toNativeSeparators(chosen);
 }
 

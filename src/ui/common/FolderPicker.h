@@ -6,18 +6,19 @@ class QWidget;
 
 namespace filora {
 
-// Asks the user for a folder; an empty text when cancelled. Tests give scripted answers.
+// Asks the user for a folder; an empty text when cancelled. The caller's `title` says what the
+// folder is for. Tests give scripted answers.
 class FolderPicker
 {
 public:
     virtual ~FolderPicker() = default;
-    virtual QString pickFolder(QWidget *parent, const QString &prompt) = 0;
+    virtual QString pickFolder(QWidget *parent, const QString &title) = 0;
 };
 
 class DialogFolderPicker : public FolderPicker
 {
 public:
-    QString pickFolder(QWidget *parent, const QString &prompt) override;
+    QString pickFolder(QWidget *parent, const QString &title) override;
 };
 
 } // namespace filora

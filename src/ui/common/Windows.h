@@ -2,7 +2,10 @@
 
 #include "archive/Archive.h"
 
+#include <QDate>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,6 +21,18 @@ struct DocumentRequest
     QString unfiledPdf;
 };
 
+// What one save of the document dialog filed, as the dialog saved it.
+struct FiledDocument
+{
+    DocumentId id = 0;
+    QDate date;
+    QString description;
+    // Known when the dialog scanned them; none when a change kept the stored PDF, or for a
+    // PDF filed where it lies.
+    std::optional<int> pages;
+    QStringList tags;
+};
+
 // How one window opens another. The program makes the real windows; tests substitute a
 // recorder. Keeps each window's library free of the others.
 class Windows
@@ -30,9 +45,9 @@ public:
     // which shows `problem` (why the stored data folder could not be opened) when not empty.
     virtual void showMainWindow() = 0;
     virtual void showDataLocation(const QString &problem) = 0;
-    // Modal windows; each returns when the window has closed. showDocument returns whether a
-    // document was saved.
-    virtual bool showDocument(QWidget *parent, const DocumentRequest &request) = 0;
+    // Modal windows; each returns when the window has closed. showDocument returns what was
+    // filed while it was open, in the order of the saves ("Save & New" saves and stays open).
+    virtual QList<FiledDocument> showDocument(QWidget *parent, const DocumentRequest &request) = 0;
     virtual void showTagMaintenance(QWidget *parent) = 0;
     virtual void showAbout(QWidget *parent) = 0;
 };

@@ -631,10 +631,16 @@ Outcome<QString> DocumentDialog::storedPdf()
 void DocumentDialog::openStoredPdf()
 {
     const Outcome<QString> stored = storedPdf();
-    if (stored)
-        m_seams.desktop.openFile(*stored);
-    else
+    if (!stored)
         m_seams.messages.error(this, stored.problem().message);
+    else if (!m_seams.desktop.openFile(*stored))
+        sayCannotOpenPdf(m_seams.messages, this, *stored);
+}
+
+void DocumentDialog::openScan()
+{
+    if (!m_seams.desktop.openFile(m_workingPdf.path()))
+        sayCannotOpenPdf(m_seams.messages, this, m_workingPdf.path());
 }
 
 void DocumentDialog::onViewClicked()
@@ -642,7 +648,7 @@ void DocumentDialog::onViewClicked()
     handler(module, viewProcedure, [&] {
         const bool onFile = m_edited || !m_unfiledPdf.isEmpty();
         if (!onFile && m_hasScan)
-            m_seams.desktop.openFile(m_workingPdf.path());
+            openScan();
         else if (onFile && !m_hasScan)
             openStoredPdf();
         else if (onFile)
@@ -664,7 +670,7 @@ void DocumentDialog::showViewChoice()
 
 void DocumentDialog::onViewScanTriggered()
 {
-    handler(module, menuProcedure, [&] { m_seams.desktop.openFile(m_workingPdf.path()); });
+    handler(module, menuProcedure, [&] { openScan(); });
 }
 
 void DocumentDialog::onViewStoredTriggered()
@@ -714,37 +720,47 @@ bool DocumentDialog::save()
         const DocumentDraft draft{m_dateEdit->date(), m_descriptionEdit->text(), listedTags(),
                                   m_hasScan ? m_workingPdf.path() : QString()};
         std::optional<Problem> refused;
+        DocumentId saved = 0;
         if (m_edited) {
+            saved = m_edited->id;
             if (const Outcome<void> updated = m_archive.updateDocument(m_edited->id, draft); !updated) {
                 // A row still there was changed elsewhere, or lost a tag: that is no deletion.
-                if (updated.problem().kind != Problem::Kind::NotFound || m_archive.document(m_edited->id))
+                if (updated.problem().kind != Problem::Kind::NotFound || m_archive.document(m_edited->id)) {
                     refused = updated.problem();
-                else if (!fileDeletedAsNew(draft))
-                    return false;
+                } else {
+                    const std::optional<DocumentId> filedAsNew = fileDeletedAsNew(draft);
+                    if (!filedAsNew)
+                        return false;
+                    saved = *filedAsNew;
+                }
             }
         } else if (!m_hasScan) {
             if (const Outcome<DocumentId> adopted = m_archive.adoptPdf(m_unfiledPdf, draft); !adopted)
                 refused = adopted.problem();
+            else
+                saved = *adopted;
         } else if (const Outcome<DocumentId> filed = m_archive.fileDocument(draft); !filed) {
             refused = filed.problem();
+        } else {
+            saved = *filed;
         }
         if (refused) {
             // Everything typed stays, to be saved again once the cause is mended.
             m_seams.messages.error(this, refused->message);
             return false;
         }
-        m_saved = true;
+        recordFiled(saved, draft);
         return true;
     });
 }
 
-bool DocumentDialog::fileDeletedAsNew(DocumentDraft draft)
+std::optional<DocumentId> DocumentDialog::fileDeletedAsNew(DocumentDraft draft)
 {
     Messages &messages = m_seams.messages;
     if (!messages.ask(this, newTitle(),
                       QStringLiteral("This document is no longer in the archive; another program may have deleted "
                                      "it. Do you want to file it as a new document?")))
-        return false;
+        return std::nullopt;
     const Document deleted = *m_edited;
     m_edited.reset();
     updateScanPanel();
@@ -753,20 +769,30 @@ bool DocumentDialog::fileDeletedAsNew(DocumentDraft draft)
         const Outcome<QString> stored = m_archive.pdfPath(deleted);
         if (!stored || !QFileInfo(*stored).isFile()) {
             messages.error(this, QStringLiteral("You have no scanned document."));
-            return false;
+            return std::nullopt;
         }
         draft.pdf = *stored;
     }
     const Outcome<DocumentId> filed = m_archive.fileDocument(draft);
     if (filed)
-        return true;
+        return *filed;
     if (!m_hasScan) {
         // The old PDF is the only one the dialog has: the next Save offers it again.
         m_edited = deleted;
         updateScanPanel();
     }
     messages.error(this, filed.problem().message);
-    return false;
+    return std::nullopt;
+}
+
+void DocumentDialog::recordFiled(DocumentId id, const DocumentDraft &draft)
+{
+    QStringList tags;
+    for (int row = 0; row < m_tagList->rowCount(); ++row)
+        tags << m_tagList->item(row, nameColumn)->text();
+    // Only a scan of this dialog has a page count it knows.
+    const std::optional<int> pages = m_hasScan ? std::optional<int>(m_scannedPages) : std::nullopt;
+    m_filed << FiledDocument{id, draft.date, draft.description, pages, tags};
 }
 
 void DocumentDialog::onSaveClicked()

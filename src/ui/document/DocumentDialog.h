@@ -39,7 +39,9 @@ public:
                    const QString &ownFolder, const DocumentRequest &request, QWidget *parent = nullptr);
 
     // At least one document was saved since the dialog opened ("Save & New" saves and stays open).
-    bool hasSaved() const { return m_saved; }
+    bool hasSaved() const { return !m_filed.isEmpty(); }
+    // What each save since the dialog opened filed, in the order of the saves.
+    QList<FiledDocument> filed() const { return m_filed; }
     // The stored document being changed; none while a new one is captured.
     std::optional<DocumentId> editedDocument() const;
     // The working PDF: the scans of this dialog, and nothing else's.
@@ -91,13 +93,17 @@ private:
     bool mayDiscardScan();
     void showViewChoice();
     void openStoredPdf();
+    void openScan();
     // The PDF the document has on file: the edited document's, or the unfiled one.
     Outcome<QString> storedPdf();
     bool validateSave();
     bool save();
     // The edited document was deleted by another program: offers to file what the dialog holds
-    // as a new document. False when declined (nothing changes) or refused (the reason shown).
-    bool fileDeletedAsNew(DocumentDraft draft);
+    // as a new document, and returns its number. None when declined (nothing changes) or refused
+    // (the reason shown).
+    std::optional<DocumentId> fileDeletedAsNew(DocumentDraft draft);
+    // Keeps what a save filed, as the dialog shows it.
+    void recordFiled(DocumentId id, const DocumentDraft &draft);
     void setRetainTags(bool retain);
     // The scan button as the scanner's devices allow: "No scanner found" once a discovery found
     // none. A click while the first discovery runs shows the menu when the devices are known.
@@ -116,7 +122,7 @@ private:
     bool m_hasScan = false;
     // The pages of the scan in the working PDF.
     int m_scannedPages = 0;
-    bool m_saved = false;
+    QList<FiledDocument> m_filed;
     bool m_scanMenuPending = false;
     bool m_closed = false;
     QIcon m_removeIcon;

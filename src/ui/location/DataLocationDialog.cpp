@@ -236,10 +236,10 @@ void DataLocationDialog::load()
     });
 }
 
-QString DataLocationDialog::browse()
+QString DataLocationDialog::browse(const QString &title)
 {
     try {
-        return m_seams.folderPicker.pickFolder(this, QDir::toNativeSeparators(QDir::rootPath()));
+        return m_seams.folderPicker.pickFolder(this, title);
     } catch (const Failure &f) {
         m_seams.messages.error(this, QStringLiteral("Error ") + QString::number(f.number()) + QLatin1Char(' ')
                                          + f.description());
@@ -249,7 +249,7 @@ QString DataLocationDialog::browse()
 
 void DataLocationDialog::onBrowseLocationClicked()
 {
-    const QString path = browse();
+    const QString path = browse(QStringLiteral("Choose where to make the data folder"));
     if (path.isEmpty())
         return;
     m_locationEdit->setText(path);
@@ -258,7 +258,7 @@ void DataLocationDialog::onBrowseLocationClicked()
 
 void DataLocationDialog::onBrowseExistingClicked()
 {
-    const QString path = browse();
+    const QString path = browse(QStringLiteral("Choose the data folder"));
     if (!path.isEmpty())
         m_existingEdit->setText(path);
 }

@@ -43,7 +43,8 @@ private:
     void buildControls();
     void load();
     QString explanatoryText() const;
-    QString browse();
+    // Asks for a folder under a title that says what it is for; empty when cancelled.
+    QString browse(const QString &title);
     // Makes the new folder, one level, in the location typed. False, after its message, when
     // the location is missing or the folder exists already; a refusal of the file system is
     // reported and thrown.

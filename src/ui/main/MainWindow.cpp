@@ -11,6 +11,7 @@
 #include "ui/common/TagPicker.h"
 #include "ui/common/Twips.h"
 #include "ui/common/Windows.h"
+#include "ui/main/ElidedLabel.h"
 #include "ui/main/LinkLabel.h"
 #include "ui/main/ResultsModel.h"
 #include "ui/main/TitledFrame.h"
@@ -29,8 +30,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
@@ -143,6 +146,30 @@ QString deletedDocumentLine(const Document &document)
     return QLocale().toString(document.date, QLocale::ShortFormat) + QStringLiteral(" - ") + document.description;
 }
 
+// A filed document as the status bar names it: "Gas bill" (06/18/2026, 3 pages, tags: Bills, Home).
+QString filedLine(const FiledDocument &filed)
+{
+    QStringList details;
+    if (filed.date.isValid())
+        details << filed.date.toString(QStringLiteral("MM/dd/yyyy"));
+    if (filed.pages)
+        details << (*filed.pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(*filed.pages));
+    if (!filed.tags.isEmpty())
+        details << (filed.tags.size() == 1 ? QStringLiteral("tag: ") : QStringLiteral("tags: "))
+                + filed.tags.join(QStringLiteral(", "));
+    QString line = QLatin1Char('"') + filed.description + QLatin1Char('"');
+    if (!details.isEmpty())
+        line += QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return line;
+}
+
+QString filedText(const QList<FiledDocument> &filed)
+{
+    if (filed.size() == 1)
+        return QStringLiteral("Filed ") + filedLine(filed.last());
+    return QStringLiteral("Filed %1 documents; the last: ").arg(filed.size()) + filedLine(filed.last());
+}
+
 class BusyPointer
 {
 public:
@@ -192,6 +219,7 @@ MainWindow::MainWindow(Archive &archive, Settings &settings, const Seams &seams,
     setTabOrder(m_tagList, m_resultsView);
     m_tagPicker->setFocus();
 
+    buildStatusBar();
     openOnArchive();
 }
 
@@ -943,8 +971,9 @@ void MainWindow::refreshAfterDialog()
 
 void MainWindow::newDocument()
 {
-    m_seams.windows.showDocument(this, DocumentRequest{});
+    const QList<FiledDocument> filed = m_seams.windows.showDocument(this, DocumentRequest{});
     refreshAfterDialog();
+    reportFiled(filed);
 }
 
 void MainWindow::editDocument()
@@ -953,8 +982,10 @@ void MainWindow::editDocument()
         const std::optional<Document> selected = selectedDocument();
         if (!selected)
             return;
-        m_seams.windows.showDocument(this, DocumentRequest{.edit = selected->id, .unfiledPdf = {}});
+        const QList<FiledDocument> filed =
+            m_seams.windows.showDocument(this, DocumentRequest{.edit = selected->id, .unfiledPdf = {}});
         refreshAfterDialog();
+        reportFiled(filed);
     });
 }
 
@@ -964,8 +995,9 @@ void MainWindow::openDocument()
         const std::optional<Document> selected = selectedDocument();
         if (!selected)
             return;
-        if (const std::optional<QString> path = pdfOf(*selected))
-            m_seams.desktop.openFile(*path);
+        const std::optional<QString> path = pdfOf(*selected);
+        if (path && !m_seams.desktop.openFile(*path))
+            sayCannotOpenPdf(m_seams.messages, this, *path);
     });
 }
 
@@ -982,8 +1014,14 @@ void MainWindow::locateDocument()
             m_seams.messages.error(this, QStringLiteral("Cannot find file: ") + QDir::toNativeSeparators(*path));
             return;
         }
-        const BusyPointer busy;
-        m_seams.desktop.showInFileManager(*path);
+        bool shown = false;
+        {
+            // The pointer is busy while the file manager answers, not while the person reads a message.
+            const BusyPointer busy;
+            shown = m_seams.desktop.showInFileManager(*path);
+        }
+        if (!shown)
+            sayCannotShowFile(m_seams.messages, this, *path);
     });
 }
 
@@ -1005,6 +1043,109 @@ void MainWindow::deleteDocument()
         letPendingEventsRun();
         runSearch();
     });
+}
+
+// What was filed, in the status bar.
+
+void MainWindow::buildStatusBar()
+{
+    m_statusText = new ElidedLabel(statusBar());
+    m_statusText->setObjectName(QStringLiteral("statusText"));
+    m_showFiledButton = new QPushButton(QStringLiteral("Sho&w it"), statusBar());
+    m_showFiledButton->setObjectName(QStringLiteral("showFiledButton"));
+    m_showFiledButton->setToolTip(QStringLiteral("Change the filter to show the document"));
+    m_showFiledButton->hide();
+    statusBar()->addWidget(m_statusText, 1);
+    statusBar()->addWidget(m_showFiledButton);
+    connect(m_showFiledButton, &QPushButton::clicked, this, &MainWindow::onShowFiledClicked);
+}
+
+void MainWindow::reportFiled(const QList<FiledDocument> &filed)
+{
+    if (filed.isEmpty())
+        return;
+    const FiledDocument &last = filed.last();
+    if (selectResultOf(last.id)) {
+        m_unshownFiled.reset();
+        m_statusText->setFullText(filedText(filed));
+        m_showFiledButton->hide();
+        return;
+    }
+    m_unshownFiled = last;
+    m_statusText->setFullText(filedText(filed) + QStringLiteral(". The filter does not show it."));
+    m_showFiledButton->show();
+}
+
+bool MainWindow::selectResultOf(DocumentId id)
+{
+    for (int row = 0; row < m_results->rowCount(); ++row) {
+        if (m_results->row(row).id == id) {
+            m_resultsView->selectRow(row);
+            m_resultsView->scrollTo(m_results->index(row, ResultsModel::DescriptionColumn));
+            return true;
+        }
+    }
+    return false;
+}
+
+void MainWindow::onShowFiledClicked()
+{
+    handler(module, "ShowFiled_Click", [&] {
+        if (!m_unshownFiled)
+            return;
+        const FiledDocument filed = *std::exchange(m_unshownFiled, std::nullopt);
+        m_showFiledButton->hide();
+        const std::optional<Document> document = m_archive.document(filed.id);
+        if (!document) {
+            m_statusText->setFullText(QLatin1Char('"') + filed.description
+                                      + QStringLiteral("\" is no longer in the archive."));
+            return;
+        }
+        widenFilterFor(*document, filed.tags);
+        if (selectResultOf(document->id))
+            m_resultsView->setFocus();
+    });
+}
+
+void MainWindow::widenFilterFor(const Document &document, const QStringList &tagNames)
+{
+    const QList<TagId> carried = m_archive.tagsOf(document.id);
+    bool shownByTag = false;
+    for (int row = 0; row < m_tagList->rowCount() && !shownByTag; ++row)
+        shownByTag = carried.contains(listedTag(row));
+    if (!shownByTag) {
+        // The first of its tags as the dialog listed them; any it still carries when those changed since.
+        std::optional<Tag> added;
+        for (const QString &name : tagNames) {
+            const int entry = m_tagPicker->findText(name, Qt::MatchFixedString);
+            if (entry >= 0 && carried.contains(m_tagPicker->itemData(entry, Qt::UserRole).toInt())) {
+                added = Tag{m_tagPicker->itemData(entry, Qt::UserRole).toInt(), m_tagPicker->itemText(entry)};
+                break;
+            }
+        }
+        for (int i = 0; i < m_tagPicker->count() && !added; ++i) {
+            if (carried.contains(m_tagPicker->itemData(i, Qt::UserRole).toInt()))
+                added = Tag{m_tagPicker->itemData(i, Qt::UserRole).toInt(), m_tagPicker->itemText(i)};
+        }
+        if (added)
+            appendTagRow(*added);
+    }
+    if (!m_allDates->isChecked()) {
+        // One search for the whole change, as after any other change of the filter.
+        const QSignalBlocker blockDates(m_allDates);
+        const QSignalBlocker blockFrom(m_from);
+        const QSignalBlocker blockTo(m_to);
+        if (const std::optional<QDate> date = pickable(document.date, m_from)) {
+            if (*date < m_from->date())
+                m_from->setDate(*date);
+            if (*date > m_to->date())
+                m_to->setDate(*date);
+        } else {
+            m_allDates->setChecked(true);
+        }
+    }
+    letPendingEventsRun();
+    runSearch();
 }
 
 void MainWindow::onResultActivated()
@@ -1089,9 +1230,11 @@ void MainWindow::offerUnfiledPdfs(const QStringList &pdfs)
                      .arg(pdfs.size()));
     if (!m_seams.messages.ask(this, QLatin1String(productName), question))
         return;
+    QList<FiledDocument> filed;
     for (const QString &pdf : pdfs)
-        m_seams.windows.showDocument(this, DocumentRequest{.edit = std::nullopt, .unfiledPdf = pdf});
+        filed << m_seams.windows.showDocument(this, DocumentRequest{.edit = std::nullopt, .unfiledPdf = pdf});
     refreshAfterDialog();
+    reportFiled(filed);
 }
 
 } // namespace filora

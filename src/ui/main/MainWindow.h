@@ -4,6 +4,7 @@
 #include "settings/Settings.h"
 #include "ui/common/Seams.h"
 #include "ui/common/TagPicker.h"
+#include "ui/common/Windows.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -15,6 +16,7 @@ class QAction;
 class QCheckBox;
 class QDateEdit;
 class QLabel;
+class QPushButton;
 class QTableView;
 class QTableWidget;
 class QToolBar;
@@ -24,6 +26,7 @@ class QFutureWatcher;
 
 namespace filora {
 
+class ElidedLabel;
 class LinkLabel;
 class PopupMenu;
 class ResultsModel;
@@ -87,6 +90,7 @@ private slots:
     void onResultActivated();
 
     void onArchiveChecked();
+    void onShowFiledClicked();
 
 private:
     void buildToolbar();
@@ -94,6 +98,7 @@ private:
     void buildResults(QWidget *central);
     void buildMaintenanceMenu();
     void buildHelpMenu();
+    void buildStatusBar();
 
     void openOnArchive();
     void layOut();
@@ -124,6 +129,13 @@ private:
     void locateDocument();
     void deleteDocument();
     void refreshAfterDialog();
+    // Says in the status bar what the document dialog filed, and selects the last one filed;
+    // when the filter does not show it, offers to change the filter so that it does.
+    void reportFiled(const QList<FiledDocument> &filed);
+    // Selects the document in the results and scrolls to it; false when the results lack it.
+    bool selectResultOf(DocumentId id);
+    // Changes the filter as little as shows the document: one of its tags added, the dates widened.
+    void widenFilterFor(const Document &document, const QStringList &tagNames);
 
     // Starts a check on a worker thread; one that asks shows its findings even when there are none.
     void startArchiveCheck(bool asked);
@@ -151,6 +163,10 @@ private:
     QTableView *m_resultsView = nullptr;
     PopupMenu *m_maintenanceMenu = nullptr;
     PopupMenu *m_helpMenu = nullptr;
+    ElidedLabel *m_statusText = nullptr;
+    QPushButton *m_showFiledButton = nullptr;
+    // The document last filed, while the filter does not show it.
+    std::optional<FiledDocument> m_unshownFiled;
 
     ResultsModel *m_results = nullptr;
     QIcon m_removeIcon;

@@ -1191,6 +1191,69 @@ private slots:
         click(*w, "cancelButton");
         QCOMPARE(w->result(), int(QDialog::Rejected));
         QVERIFY(w->hasSaved());
+        const QList<FiledDocument> filed = w->filed();
+        QCOMPARE(filed.size(), documents().size());
+        for (qsizetype k = 0; k < filed.size(); ++k) {
+            QCOMPARE(filed.at(k).id, documents().at(k));
+            QCOMPARE(filed.at(k).description, k == 0 ? QStringLiteral("first") : QStringLiteral("second"));
+            QCOMPARE(filed.at(k).tags, (QStringList{"Bills", "Taxes"}));
+        }
+    }
+
+    void filedSaysWhatEachSaveFiled_data()
+    {
+        QTest::addColumn<QString>("opened"); // "new", "edit" or "unfiled"
+        QTest::addColumn<bool>("scanned");
+        QTest::addColumn<bool>("pagesKnown");
+        QTest::newRow("new scan") << "new" << true << true;
+        QTest::newRow("stored document, its PDF kept") << "edit" << false << false;
+        QTest::newRow("stored document re-scanned") << "edit" << true << true;
+        QTest::newRow("unfiled PDF") << "unfiled" << false << false;
+        QTest::newRow("unfiled PDF re-scanned") << "unfiled" << true << true;
+    }
+
+    void filedSaysWhatEachSaveFiled()
+    {
+        QFETCH(QString, opened);
+        QFETCH(bool, scanned);
+        QFETCH(bool, pagesKnown);
+        fake->pages = 3;
+        DocumentRequest request;
+        if (opened == QLatin1String("edit")) {
+            request.edit = storeDocument(QStringLiteral("before"), QDate(2009, 1, 2), {newTag("Home")});
+        } else if (opened == QLatin1String("unfiled")) {
+            QVERIFY(QDir().mkpath(month(QStringLiteral("0310"))));
+            request.unfiledPdf = month(QStringLiteral("0310")) + QStringLiteral("/found.pdf");
+            writeFile(request.unfiledPdf, "%PDF-1.4\n% found\n%%EOF\n");
+        }
+        const auto w = dialog(request);
+        showDialog(*w);
+        dateEdit(*w)->setDate(QDate(2010, 3, 15));
+        descriptionEdit(*w)->setText(QStringLiteral("Electricity bill"));
+        typeTag(*w, QStringLiteral("Bills"));
+        typeTag(*w, QStringLiteral("Home"));
+        if (scanned)
+            scan(*w);
+        // A save refused files nothing.
+        descriptionEdit(*w)->clear();
+        click(*w, "saveButton");
+        QCOMPARE(f->messages.shown.size(), 1);
+        QVERIFY(w->filed().isEmpty());
+        descriptionEdit(*w)->setText(QStringLiteral("Electricity bill"));
+
+        click(*w, "saveButton");
+
+        QVERIFY(!w->isVisible());
+        QCOMPARE(documents().size(), 1);
+        QCOMPARE(w->filed().size(), 1);
+        const FiledDocument filed = w->filed().first();
+        QCOMPARE(filed.id, documents().first());
+        QCOMPARE(filed.date, QDate(2010, 3, 15));
+        QCOMPARE(filed.description, QStringLiteral("Electricity bill"));
+        QCOMPARE(filed.pages, pagesKnown ? std::optional<int>(3) : std::nullopt);
+        const QStringList tags = opened == QLatin1String("edit") ? QStringList{"Home", "Bills"}
+                                                                 : QStringList{"Bills", "Home"};
+        QCOMPARE(filed.tags, tags);
     }
 
     void editSwapsTags()
@@ -1492,6 +1555,7 @@ private slots:
         if (!fileAsNew) {
             QVERIFY(w->isVisible());
             QVERIFY(!w->hasSaved());
+            QVERIFY(w->filed().isEmpty());
             QCOMPARE(w->editedDocument(), std::optional<DocumentId>(id));
             QCOMPARE(descriptionEdit(*w)->text(), QStringLiteral("after"));
             QCOMPARE(listedTags(*w), (QStringList{QStringLiteral("Bills"), QStringLiteral("Medical")}));
@@ -1509,6 +1573,9 @@ private slots:
         QCOMPARE(documents().size(), 1);
         const DocumentId filed = documents().first();
         QVERIFY(filed != id);
+        QCOMPARE(w->filed().size(), 1);
+        QCOMPARE(w->filed().first().id, filed);
+        QCOMPARE(w->filed().first().pages, rescanned ? std::optional<int>(fake->pages) : std::nullopt);
         const std::optional<Document> document = archive().document(filed);
         QVERIFY(document);
         QCOMPARE(document->description, QStringLiteral("after"));
@@ -1566,12 +1633,17 @@ private slots:
         QTest::addColumn<bool>("scanned");
         QTest::addColumn<int>("choice"); // the item of the choice menu, -1 when none is asked
         QTest::addColumn<bool>("opensWorking");
-        QTest::newRow("new scan") << "new" << true << -1 << true;
-        QTest::newRow("stored document") << "edit" << false << -1 << false;
-        QTest::newRow("re-scanned, my new scan") << "edit" << true << 0 << true;
-        QTest::newRow("re-scanned, the scan on file") << "edit" << true << 1 << false;
-        QTest::newRow("unfiled PDF") << "unfiled" << false << -1 << false;
-        QTest::newRow("unfiled PDF re-scanned, the scan on file") << "unfiled" << true << 1 << false;
+        QTest::addColumn<bool>("desktopFails"); // no program on the desktop opens PDFs
+        for (const bool fails : {false, true}) {
+            const char *desktop = fails ? ", no program for PDFs" : "";
+            QTest::addRow("new scan%s", desktop) << "new" << true << -1 << true << fails;
+            QTest::addRow("stored document%s", desktop) << "edit" << false << -1 << false << fails;
+            QTest::addRow("re-scanned, my new scan%s", desktop) << "edit" << true << 0 << true << fails;
+            QTest::addRow("re-scanned, the scan on file%s", desktop) << "edit" << true << 1 << false << fails;
+            QTest::addRow("unfiled PDF%s", desktop) << "unfiled" << false << -1 << false << fails;
+            QTest::addRow("unfiled PDF re-scanned, the scan on file%s", desktop)
+                << "unfiled" << true << 1 << false << fails;
+        }
     }
 
     void viewOpensThePdf()
@@ -1580,6 +1652,8 @@ private slots:
         QFETCH(bool, scanned);
         QFETCH(int, choice);
         QFETCH(bool, opensWorking);
+        QFETCH(bool, desktopFails);
+        f->desktop.fails = desktopFails;
         DocumentRequest request;
         QString onFile;
         if (opened == QLatin1String("edit")) {
@@ -1605,7 +1679,17 @@ private slots:
             QCOMPARE(menuItems(*w).at(1)->text(), QStringLiteral("The scan on file."));
             choose(*w, choice);
         }
-        QCOMPARE(f->desktop.openedFiles, QStringList{opensWorking ? w->workingPdfPath() : onFile});
+        const QString pdf = opensWorking ? w->workingPdfPath() : onFile;
+        QCOMPARE(f->desktop.openedFiles, QStringList{pdf});
+        if (!desktopFails) {
+            QVERIFY(f->messages.shown.isEmpty());
+            return;
+        }
+        QCOMPARE(f->messages.shown.size(), 1);
+        QCOMPARE(f->messages.shown.first().buttons, Messages::Buttons::Ok);
+        QCOMPARE(f->messages.shown.first().text, QStringLiteral("No program on this computer could open the PDF "
+                                                                "file:\r\n")
+                                                     + QDir::toNativeSeparators(pdf));
     }
 
     void scanMenuListsSources()

@@ -640,14 +640,17 @@ void tst_Location::browse_data()
     QTest::addColumn<QString>("location");
     QTest::addColumn<QString>("existing");
     QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("title"); // the picker's window title
+    const QString where = QStringLiteral("Choose where to make the data folder");
+    const QString existing = QStringLiteral("Choose the data folder");
     QTest::newRow("location picked") << "browseLocationButton" << "/home/ann" << "/home/ann" << "before 2"
-                                     << "folderNameEdit";
+                                     << "folderNameEdit" << where;
     QTest::newRow("location cancelled") << "browseLocationButton" << "" << "before 1" << "before 2"
-                                        << "browseLocationButton";
+                                        << "browseLocationButton" << where;
     QTest::newRow("existing picked") << "browseExistingButton" << "/srv/data" << "before 1" << "/srv/data"
-                                     << "browseExistingButton";
+                                     << "browseExistingButton" << existing;
     QTest::newRow("existing cancelled") << "browseExistingButton" << "" << "before 1" << "before 2"
-                                        << "browseExistingButton";
+                                        << "browseExistingButton" << existing;
 }
 
 void tst_Location::browse()
@@ -657,6 +660,7 @@ void tst_Location::browse()
     QFETCH(QString, location);
     QFETCH(QString, existing);
     QFETCH(QString, focus);
+    QFETCH(QString, title);
     DataLocationDialog *dialog = showDialog();
     put(dialog, "locationEdit", QStringLiteral("before 1"));
     put(dialog, "existingEdit", QStringLiteral("before 2"));
@@ -665,7 +669,7 @@ void tst_Location::browse()
     browseButton->setFocus();
     QTest::mouseClick(browseButton, Qt::LeftButton);
 
-    QCOMPARE(m_fixture->picker.prompts, QStringList{QDir::toNativeSeparators(QDir::rootPath())});
+    QCOMPARE(m_fixture->picker.titles, QStringList{title});
     QCOMPARE(text(dialog, "locationEdit"), location);
     QCOMPARE(text(dialog, "existingEdit"), existing);
     QCOMPARE(dialog->focusWidget()->objectName(), focus);
@@ -855,11 +859,11 @@ void tst_Location::keys()
     } else if (command == QLatin1String("folder name")) {
         QTRY_COMPARE(focusName(), QStringLiteral("folderNameEdit"));
     } else if (command == QLatin1String("browse location")) {
-        QTRY_COMPARE(m_fixture->picker.prompts.size(), 1);
+        QTRY_COMPARE(m_fixture->picker.titles.size(), 1);
         QCOMPARE(text(dialog, "locationEdit"), QStringLiteral("/srv/picked"));
         QCOMPARE(text(dialog, "existingEdit"), here(QStringLiteral("@")));
     } else if (command == QLatin1String("browse existing")) {
-        QTRY_COMPARE(m_fixture->picker.prompts.size(), 1);
+        QTRY_COMPARE(m_fixture->picker.titles.size(), 1);
         QCOMPARE(text(dialog, "existingEdit"), QStringLiteral("/srv/picked"));
         QVERIFY(text(dialog, "locationEdit").isEmpty());
     } else if (command == QLatin1String("help")) {
@@ -872,7 +876,7 @@ void tst_Location::keys()
         QVERIFY(m_fixture->windows.calls.isEmpty());
     }
     if (!command.startsWith(QLatin1String("browse")))
-        QVERIFY(m_fixture->picker.prompts.isEmpty());
+        QVERIFY(m_fixture->picker.titles.isEmpty());
     QVERIFY(m_fixture->messages.shown.isEmpty());
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/Clock.h"
 #include "support/Contrast.h"
+#include "support/LayoutCheck.h"
 #include "support/SmallDisk.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/Twips.h"
@@ -17,8 +18,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStyleOptionButton>
 #include <QThreadPool>
 #include <QToolBar>
@@ -79,6 +82,13 @@ private slots:
     void tagMaintenance_prunesTheTagList_data();
     void tagMaintenance_prunesTheTagList();
     void newDocument_refillsPickerAndResults();
+    void filed_shownByTheFilterIsSelected_data();
+    void filed_shownByTheFilterIsSelected();
+    void filed_notShownOffersToShowIt_data();
+    void filed_notShownOffersToShowIt();
+    void filed_messageNamesWhatWasFiled_data();
+    void filed_messageNamesWhatWasFiled();
+    void filed_longMessageElides();
     void picker_enterFromTheKeyboardAddsTheTag_data();
     void picker_enterFromTheKeyboardAddsTheTag();
 
@@ -88,6 +98,8 @@ private slots:
     void open_asksTheDesktop();
     void locate_showsTheFile();
     void locate_missingFileIsReported();
+    void desktopFailureIsSaid_data();
+    void desktopFailureIsSaid();
     void storedNamesOutsideTheDataFolderAreRefused_data();
     void storedNamesOutsideTheDataFolderAreRefused();
     void doubleClick_data();
@@ -114,6 +126,8 @@ private:
     // Shows the maintenance menu as its toolbar button does and chooses an item.
     void chooseFromMaintenanceMenu(const char *item);
     PopupMenu *maintenanceMenu() const { return control<PopupMenu>(*m_window, "maintenanceMenu"); }
+    // The document selected in the results; 0 when none is.
+    DocumentId selectedId() const;
 
     std::unique_ptr<Fixture> m_fixture;
     std::unique_ptr<MainWindow> m_window;
@@ -146,6 +160,12 @@ DocumentId TestMainWindow::fileOneDocument()
     MainWindow &w = open();
     addToFilter(w, QStringLiteral("Invoices"));
     return id;
+}
+
+DocumentId TestMainWindow::selectedId() const
+{
+    const QModelIndexList rows = control<QTableView>(*m_window, "resultsView")->selectionModel()->selectedRows(4);
+    return rows.size() == 1 ? rows.first().data().toInt() : 0;
 }
 
 void TestMainWindow::chooseFromMaintenanceMenu(const char *item)
@@ -710,7 +730,7 @@ void TestMainWindow::newDocument_refillsPickerAndResults()
             QVERIFY(request.unfiledPdf.isEmpty());
         }();
         filed = fileDocument(today, QStringLiteral("Gas bill"), {invoices, addTag(QStringLiteral("Energy"))});
-        return true;
+        return QList<FiledDocument>{{filed, today, QStringLiteral("Gas bill"), 1, {"Invoices", "Energy"}}};
     };
 
     control<QAction>(w, "newAction")->trigger();
@@ -718,6 +738,190 @@ void TestMainWindow::newDocument_refillsPickerAndResults()
     QCOMPARE(m_fixture->windows.calls, QStringList{"DocumentDialog"});
     QCOMPARE(resultIds(w), QList<DocumentId>{filed});
     QVERIFY(control<QComboBox>(w, "tagPicker")->findText(QStringLiteral("Energy")) >= 0);
+}
+
+void TestMainWindow::filed_shownByTheFilterIsSelected_data()
+{
+    QTest::addColumn<int>("saves"); // documents filed in one dialog, with Save & New before the last
+    QTest::addColumn<QString>("message");
+    QTest::newRow("one save") << 1 << R"(Filed "Bill 1" (09/23/2009, 2 pages, tag: Invoices))";
+    QTest::newRow("three saves") << 3
+                                 << R"(Filed 3 documents; the last: "Bill 3" (09/23/2009, 2 pages, tag: Invoices))";
+}
+
+void TestMainWindow::filed_shownByTheFilterIsSelected()
+{
+    QFETCH(int, saves);
+    QFETCH(QString, message);
+    const TagId invoices = addTag(QStringLiteral("Invoices"));
+    // More than the results show at once: the filed one, listed last, is out of sight at first.
+    for (int day = 1; day <= 20; ++day)
+        fileDocument(today.addDays(-day), QStringLiteral("Older %1").arg(day), {invoices});
+    MainWindow &w = open();
+    QVERIFY(showActive(w));
+    addToFilter(w, QStringLiteral("Invoices"));
+    QList<DocumentId> filed;
+    m_fixture->windows.onDocument = [&](QWidget *, const DocumentRequest &) {
+        QList<FiledDocument> saved;
+        for (int k = 1; k <= saves; ++k) {
+            const QString description = QStringLiteral("Bill %1").arg(k);
+            filed << fileDocument(today, description, {invoices});
+            saved << FiledDocument{filed.last(), today, description, 2, {"Invoices"}};
+        }
+        return saved;
+    };
+
+    control<QAction>(w, "newAction")->trigger();
+
+    QCOMPARE(resultIds(w).size(), 20 + saves);
+    QCOMPARE(selectedId(), filed.last());
+    auto *results = control<QTableView>(w, "resultsView");
+    const QModelIndex selected = results->selectionModel()->selectedRows(1).first();
+    QVERIFY(results->viewport()->rect().contains(results->visualRect(selected)));
+    QCOMPARE(control<QLabel>(w, "statusText")->toolTip(), message);
+    QVERIFY(!control<QPushButton>(w, "showFiledButton")->isVisible());
+    QVERIFY(m_fixture->messages.shown.isEmpty());
+}
+
+void TestMainWindow::filed_notShownOffersToShowIt_data()
+{
+    QTest::addColumn<QStringList>("tags"); // the filed document's, in the dialog's order
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<bool>("byKey"); // Alt+W instead of a click
+    QTest::addColumn<QStringList>("listed"); // the filter's tags after the click
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    const QDate from(2009, 3, 23); // six months before today: the filter's dates at first
+    QTest::newRow("a tag the filter lacks")
+        << QStringList{"Home"} << today << false << QStringList{"Invoices", "Home"} << from << today;
+    QTest::newRow("before the dates")
+        << QStringList{"Invoices"} << QDate(2001, 2, 3) << false << QStringList{"Invoices"} << QDate(2001, 2, 3)
+        << today;
+    QTest::newRow("after the dates, by its key")
+        << QStringList{"Invoices"} << QDate(2010, 1, 5) << true << QStringList{"Invoices"} << from
+        << QDate(2010, 1, 5);
+    QTest::newRow("tags the filter lacks, before the dates, by its key")
+        << QStringList{"Home", "Bank"} << QDate(2009, 1, 31) << true << QStringList{"Invoices", "Home"}
+        << QDate(2009, 1, 31) << today;
+}
+
+void TestMainWindow::filed_notShownOffersToShowIt()
+{
+    QFETCH(QStringList, tags);
+    QFETCH(QDate, date);
+    QFETCH(bool, byKey);
+    QFETCH(QStringList, listed);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    const TagId invoices = addTag(QStringLiteral("Invoices"));
+    const DocumentId shown = fileDocument(today, QStringLiteral("Phone bill"), {invoices});
+    // Bank sorts before Home: the tag added is the dialog's first, not the first by name.
+    QList<TagId> tagIds;
+    for (const QString &tag : std::as_const(tags))
+        tagIds << (tag == QLatin1String("Invoices") ? invoices : addTag(tag));
+    MainWindow &w = open();
+    QVERIFY(showActive(w));
+    addToFilter(w, QStringLiteral("Invoices"));
+    DocumentId filed = 0;
+    m_fixture->windows.onDocument = [&](QWidget *, const DocumentRequest &) {
+        filed = fileDocument(date, QStringLiteral("Electricity bill"), tagIds);
+        return QList<FiledDocument>{{filed, date, QStringLiteral("Electricity bill"), 3, tags}};
+    };
+
+    control<QAction>(w, "newAction")->trigger();
+
+    QCOMPARE(resultIds(w), QList<DocumentId>{shown});
+    auto *button = control<QPushButton>(w, "showFiledButton");
+    QVERIFY(button->isVisible());
+    const QStringList problems = layoutProblems(w.statusBar());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    QVERIFY(control<QLabel>(w, "statusText")->toolTip().endsWith(QStringLiteral("The filter does not show it.")));
+
+    if (byKey)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::AltModifier);
+    else
+        button->click();
+
+    // A button's access key clicks it the way the eye can follow: a moment later.
+    QTRY_VERIFY(!button->isVisible());
+    QCOMPARE(listedTags(w), listed);
+    QCOMPARE(control<QDateEdit>(w, "fromDate")->date(), from);
+    QCOMPARE(control<QDateEdit>(w, "toDate")->date(), to);
+    QVERIFY(!control<QCheckBox>(w, "allDates")->isChecked());
+    QVERIFY(resultIds(w).contains(shown));
+    QCOMPARE(selectedId(), filed);
+    QCOMPARE(QApplication::focusWidget(), control<QTableView>(w, "resultsView"));
+    // The changed filter is kept as every searched filter is.
+    const SavedFilter saved = m_fixture->settings.filter();
+    QCOMPARE(saved.from, std::optional<QDate>(from));
+    QCOMPARE(saved.to, std::optional<QDate>(to));
+    QCOMPARE(saved.tags.size(), listed.size());
+    QVERIFY(m_fixture->messages.shown.isEmpty());
+}
+
+void TestMainWindow::filed_messageNamesWhatWasFiled_data()
+{
+    QTest::addColumn<int>("saves");
+    QTest::addColumn<int>("pages"); // -1: not known
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<QString>("message");
+    const QStringList two{"Bills", "Home"};
+    QTest::newRow("pages and tags") << 1 << 3 << two
+                                    << R"(Filed "Electricity bill" (06/18/2026, 3 pages, tags: Bills, Home))";
+    QTest::newRow("one page, one tag") << 1 << 1 << QStringList{"Bills"}
+                                       << R"(Filed "Electricity bill" (06/18/2026, 1 page, tag: Bills))";
+    QTest::newRow("pages not known") << 1 << -1 << two
+                                     << R"(Filed "Electricity bill" (06/18/2026, tags: Bills, Home))";
+    QTest::newRow("three saves")
+        << 3 << 3 << two
+        << R"(Filed 3 documents; the last: "Electricity bill" (06/18/2026, 3 pages, tags: Bills, Home))";
+    QTest::newRow("nothing filed") << 0 << 3 << two << QString();
+}
+
+void TestMainWindow::filed_messageNamesWhatWasFiled()
+{
+    QFETCH(int, saves);
+    QFETCH(int, pages);
+    QFETCH(QStringList, tags);
+    QFETCH(QString, message);
+    const DocumentId id = fileOneDocument();
+    MainWindow &w = *m_window;
+    m_fixture->windows.onDocument = [&](QWidget *, const DocumentRequest &) {
+        // The dialog's account, whatever the archive holds: the status bar repeats it.
+        const FiledDocument filed{id, QDate(2026, 6, 18), QStringLiteral("Electricity bill"),
+                                  pages < 0 ? std::nullopt : std::optional<int>(pages), tags};
+        return QList<FiledDocument>(saves, filed);
+    };
+
+    control<QAction>(w, "newAction")->trigger();
+
+    const auto *status = control<QLabel>(w, "statusText");
+    QCOMPARE(status->toolTip(), message);
+    QVERIFY(status->text() == message || status->text().endsWith(QChar(0x2026)));
+    QVERIFY(w.statusBar()->isAncestorOf(status));
+    QCOMPARE(selectedId(), saves > 0 ? id : 0);
+}
+
+void TestMainWindow::filed_longMessageElides()
+{
+    const DocumentId id = fileOneDocument();
+    MainWindow &w = *m_window;
+    QVERIFY(showActive(w));
+    const int widthBefore = w.width();
+    const int leastBefore = w.minimumSizeHint().width();
+    const QString description = QStringLiteral("A very long description ").repeated(20);
+    m_fixture->windows.onDocument = [&](QWidget *, const DocumentRequest &) {
+        return QList<FiledDocument>{{id, today, description, 1, {"Invoices"}}};
+    };
+
+    control<QAction>(w, "newAction")->trigger();
+
+    const auto *status = control<QLabel>(w, "statusText");
+    QVERIFY(status->toolTip().contains(description));
+    QTRY_VERIFY(status->text().endsWith(QChar(0x2026)));
+    QVERIFY(status->fontMetrics().horizontalAdvance(status->text()) <= status->contentsRect().width());
+    QCOMPARE(w.minimumSizeHint().width(), leastBefore);
+    QCOMPARE(w.width(), widthBefore);
 }
 
 void TestMainWindow::picker_enterFromTheKeyboardAddsTheTag_data()
@@ -798,7 +1002,10 @@ void TestMainWindow::edit_showsTheDocumentDialogOnTheDocument()
         const QList<TagId> tags = archive().tagsOf(id) << addTag(QStringLiteral("Mobile"));
         const Outcome<void> changed =
             archive().updateDocument(id, DocumentDraft{today, QStringLiteral("Mobile phone bill"), tags, QString()});
-        return changed.ok();
+        if (!changed)
+            return QList<FiledDocument>();
+        return QList<FiledDocument>{
+            {id, today, QStringLiteral("Mobile phone bill"), std::nullopt, {"Invoices", "Mobile"}}};
     };
 
     control<QAction>(w, "editAction")->trigger();
@@ -847,6 +1054,40 @@ void TestMainWindow::locate_missingFileIsReported()
     QCOMPARE(shown.title, QStringLiteral("Error"));
     QCOMPARE(shown.text, QStringLiteral("Cannot find file: ") + QDir::toNativeSeparators(pdf));
     QVERIFY(shown.text.endsWith(QStringLiteral("scanned_files/0909/") + archive().document(id)->fileName));
+}
+
+void TestMainWindow::desktopFailureIsSaid_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("text"); // the message's first line; the file's path follows
+    QTest::newRow("Open") << "openAction" << "No program on this computer could open the PDF file:";
+    QTest::newRow("Locate") << "locateAction" << "No file manager on this computer could show the file:";
+}
+
+void TestMainWindow::desktopFailureIsSaid()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, text);
+    const DocumentId id = fileOneDocument();
+    const QString pdf = storedPdf(archive(), id);
+    selectResult(*m_window, 0);
+    m_fixture->desktop.fails = true;
+    bool busyWhileShown = true;
+    m_fixture->messages.onShow = [&](const RecordingMessages::Shown &) {
+        busyWhileShown = QGuiApplication::overrideCursor() != nullptr;
+    };
+
+    control<QAction>(*m_window, qPrintable(action))->trigger();
+
+    QCOMPARE(m_fixture->desktop.openedFiles.size() + m_fixture->desktop.shownFiles.size(), 1);
+    QCOMPARE(m_fixture->messages.shown.size(), 1);
+    const RecordingMessages::Shown &shown = m_fixture->messages.shown.first();
+    QCOMPARE(shown.buttons, Messages::Buttons::Ok);
+    QCOMPARE(shown.title, QStringLiteral("Filora"));
+    QCOMPARE(shown.text, text + QStringLiteral("\r\n") + QDir::toNativeSeparators(pdf));
+    QVERIFY(!busyWhileShown);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY(m_fixture->sink.reports.isEmpty());
 }
 
 void TestMainWindow::storedNamesOutsideTheDataFolderAreRefused_data()
@@ -1018,7 +1259,7 @@ void TestMainWindow::archiveCheck_offersUnfiledAndListsMissing()
     bool filedInTurn = false;
     m_fixture->windows.onDocument = [&](QWidget *parent, const DocumentRequest &request) {
         filedInTurn = parent == m_window.get() && !request.edit && m_fixture->messages.shown.size() == 2;
-        return true;
+        return QList<FiledDocument>{{0, today, QStringLiteral("Stray"), std::nullopt, {"Bank"}}};
     };
     MainWindow &w = open();
     QSignalSpy checked(&w, &MainWindow::archiveCheckFinished);
@@ -1044,8 +1285,11 @@ void TestMainWindow::archiveCheck_offersUnfiledAndListsMissing()
         QCOMPARE(m_fixture->windows.calls, QStringList{"DocumentDialog"});
         QCOMPARE(canonical(m_fixture->windows.documentRequests.first().unfiledPdf), canonical(stray));
         QVERIFY(filedInTurn);
+        const QString status = control<QLabel>(w, "statusText")->toolTip();
+        QVERIFY2(status.startsWith(QStringLiteral(R"(Filed "Stray" (09/23/2009, tag: Bank))")), qPrintable(status));
     } else {
         QVERIFY(m_fixture->windows.calls.isEmpty());
+        QVERIFY(control<QLabel>(w, "statusText")->toolTip().isEmpty());
     }
     QVERIFY(QFileInfo::exists(stray));
     QVERIFY(m_fixture->sink.reports.isEmpty());
