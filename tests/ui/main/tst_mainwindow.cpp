@@ -4,6 +4,7 @@
 
 #include "core/Clock.h"
 #include "support/Contrast.h"
+#include "support/LayoutCheck.h"
 #include "support/SmallDisk.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/Twips.h"
@@ -30,9 +31,30 @@ namespace {
 
 const QDate today(2009, 9, 23);
 
-int px(double twipsValue)
+// Where a control lies in the window.
+QRect placeOf(const QWidget &window, const char *name)
 {
-    return twips::toPixels(std::max(0.0, twipsValue));
+    const auto *widget = control<QWidget>(window, name);
+    return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+}
+
+bool above(const QRect &upper, const QRect &lower)
+{
+    return upper.bottom() < lower.top();
+}
+
+// Left of the other and in the same row.
+bool besides(const QRect &left, const QRect &right)
+{
+    return left.right() < right.left() && left.top() <= right.bottom() && right.top() <= left.bottom();
+}
+
+// The height of a titled frame's title bar: its bold title, a pixel above and the line below.
+int titleBarHeight(const QWidget &frame)
+{
+    QFont bold = frame.font();
+    bold.setBold(true);
+    return QFontMetrics(bold).height() + 2;
 }
 
 QString canonical(const QString &path)
@@ -54,13 +76,16 @@ private slots:
     void opening_makesTheMonthFolder();
     void opening_unwritablePdfFolderIsReportedAndTheWindowStays();
     void opening_makesNoMonthFolderOutsideTheDataFolder();
-    void frame_controlsAtTheirPlaces_data();
-    void frame_controlsAtTheirPlaces();
+    void frame_captions_data();
+    void frame_captions();
     void frame_toolbar();
+    void layout_fitsEverySizeAndFont_data();
+    void layout_fitsEverySizeAndFont();
+    void layout_resultsTakeWhatTheWindowGains();
+    void tabOrder_followsTheControls_data();
+    void tabOrder_followsTheControls();
     void theme_textsReadable_data();
     void theme_textsReadable();
-    void resizing_followsTheFormulas_data();
-    void resizing_followsTheFormulas();
     void resizing_minimisedKeepsEverySize();
     void resultsColumns_fitTheWindow_data();
     void resultsColumns_fitTheWindow();
@@ -117,10 +142,12 @@ private:
 
     std::unique_ptr<Fixture> m_fixture;
     std::unique_ptr<MainWindow> m_window;
+    QFont m_applicationFont;
 };
 
 void TestMainWindow::init()
 {
+    m_applicationFont = QApplication::font();
     m_fixture = std::make_unique<Fixture>();
     m_fixture->makeDataFolder();
     clock::setFixed(QDateTime(today, QTime(14, 30, 5)));
@@ -131,6 +158,7 @@ void TestMainWindow::cleanup()
     m_window.reset();
     clock::setFixed(QDateTime());
     m_fixture.reset();
+    QApplication::setFont(m_applicationFont);
 }
 
 MainWindow &TestMainWindow::open()
@@ -221,43 +249,23 @@ void TestMainWindow::opening_makesNoMonthFolderOutsideTheDataFolder()
     QVERIFY(m_fixture->sink.lastMessages.isEmpty());
 }
 
-void TestMainWindow::frame_controlsAtTheirPlaces_data()
+void TestMainWindow::frame_captions_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("place");
     QTest::addColumn<QString>("text");
-    QTest::newRow("allDates") << "allDates" << QRect(330, 360, 990, 240) << "&All Dates";
-    QTest::newRow("fromLabel") << "fromLabel" << QRect(300, 720, 1380, 270) << "&From:";
-    QTest::newRow("fromDate") << "fromDate" << QRect(1095, 720, 1440, 315) << "";
-    QTest::newRow("toLabel") << "toLabel" << QRect(300, 1125, 870, 255) << "&To:";
-    QTest::newRow("toDate") << "toDate" << QRect(1095, 1125, 1440, 315) << "";
-    QTest::newRow("tagsLabel") << "tagsLabel" << QRect(180, 1635, 495, 255) << "Ta&gs:";
-    QTest::newRow("addAllLink") << "addAllLink" << QRect(690, 1665, 690, 195) << "Add All";
-    QTest::newRow("tagPicker") << "tagPicker" << QRect(225, 1905, 2460, 315) << "";
-    QTest::newRow("addTagButton") << "addTagButton" << QRect(2700, 1905, 330, 300) << "";
-    QTest::newRow("tagList left, top") << "tagList" << QRect(225, 2250, 0, 0) << "";
-    QTest::newRow("resultsView left, top") << "resultsView" << QRect(90, 225, 0, 0) << "";
+    QTest::newRow("allDates") << "allDates" << "&All Dates";
+    QTest::newRow("fromLabel") << "fromLabel" << "&From:";
+    QTest::newRow("toLabel") << "toLabel" << "&To:";
+    QTest::newRow("tagsLabel") << "tagsLabel" << "Ta&gs:";
+    QTest::newRow("addAllLink") << "addAllLink" << "Add All";
 }
 
-void TestMainWindow::frame_controlsAtTheirPlaces()
+void TestMainWindow::frame_captions()
 {
     QFETCH(QString, name);
-    QFETCH(QRect, place);
     QFETCH(QString, text);
     const MainWindow &w = open();
-    const auto *widget = control<QWidget>(w, qPrintable(name));
-
-    QCOMPARE(widget->pos(), twips::rect(place.x(), place.y(), 0, 0).topLeft());
-    const QSize designed = twips::rect(0, 0, place.width(), place.height()).size();
-    if (text.isEmpty()) {
-        if (place.width() > 0)
-            QCOMPARE(widget->size(), designed);
-    } else {
-        QCOMPARE(widget->property("text").toString(), text);
-        // A caption is never cut off, whatever the desktop's font.
-        QVERIFY(widget->width() >= designed.width() && widget->height() >= designed.height());
-        QVERIFY(widget->width() >= widget->sizeHint().width());
-    }
+    QCOMPARE(control<QWidget>(w, qPrintable(name))->property("text").toString(), text);
 }
 
 void TestMainWindow::theme_textsReadable_data()
@@ -320,12 +328,14 @@ void TestMainWindow::frame_toolbar()
     QVERIFY(w.windowState() & Qt::WindowMaximized);
     QCOMPARE(control<QGroupBox>(w, "filterFrame")->title(), QStringLiteral("Filter"));
     QCOMPARE(control<QGroupBox>(w, "resultsFrame")->title(), QStringLiteral("Results"));
-    QCOMPARE(control<QWidget>(w, "filterFrame")->width(), twips::toPixels(3285)); // the heights follow the window
-    QCOMPARE(control<QWidget>(w, "filterFrame")->mapTo(&w, QPoint(0, 0)), twips::rect(60, 435, 0, 0).topLeft());
-    QCOMPARE(control<QWidget>(w, "resultsFrame")->mapTo(&w, QPoint(0, 0)), twips::rect(3420, 435, 0, 0).topLeft());
+    const QRect filter = placeOf(w, "filterFrame");
+    QCOMPARE(filter.width(), twips::toPixels(3285)); // the heights follow the window
+    QCOMPARE(filter.left(), twips::toPixels(60));
+    QCOMPARE(placeOf(w, "resultsFrame").left(), filter.right() + 1 + twips::toPixels(75));
 
     const auto *toolbar = control<QToolBar>(w, "toolbar");
-    QCOMPARE(toolbar->height(), twips::toPixels(420));
+    QVERIFY(toolbar->height() >= twips::toPixels(420)); // taller only when its buttons need it
+    QCOMPARE(filter.top(), placeOf(w, "toolbar").bottom() + 1 + twips::toPixels(15));
     QStringList names;
     QStringList tooltips;
     QStringList iconOnly;
@@ -354,51 +364,164 @@ void TestMainWindow::frame_toolbar()
                                      "Alt+X"}));
 }
 
-void TestMainWindow::resizing_followsTheFormulas_data()
+void TestMainWindow::layout_fitsEverySizeAndFont_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("as designed") << twips::rect(0, 0, 10455, 7110).size();
-    QTest::newRow("large") << QSize(1600, 1000);
-    QTest::newRow("smaller than the frames") << QSize(120, 90);
+    QTest::addColumn<double>("fontScale");
+    QTest::newRow("font 1x, 800x600") << QSize(800, 600) << 1.0;
+    QTest::newRow("font 1x, 1280x1024") << QSize(1280, 1024) << 1.0;
+    QTest::newRow("font 1x, 1920x1080") << QSize(1920, 1080) << 1.0;
+    QTest::newRow("font 1.5x, 1280x1024") << QSize(1280, 1024) << 1.5;
+    QTest::newRow("font 2x, 1920x1080") << QSize(1920, 1080) << 2.0;
 }
 
-void TestMainWindow::resizing_followsTheFormulas()
+void TestMainWindow::layout_fitsEverySizeAndFont()
 {
     QFETCH(QSize, size);
+    QFETCH(double, fontScale);
+    QFont font = QApplication::font();
+    font.setPointSizeF(font.pointSizeF() * fontScale);
+    QApplication::setFont(font);
+    // A listed tag, a found document and a long tag name: none may widen the filter or push a control out.
+    const TagId invoices = addTag(QStringLiteral("Invoices"));
+    addTag(QStringLiteral("Letters from the health insurance about the claims of the whole year"));
+    fileDocument(today, QStringLiteral("Phone bill"), {invoices});
     MainWindow &w = open();
+    addToFilter(w, QStringLiteral("Invoices"));
+    QVERIFY(showActive(w));
     w.setWindowState(Qt::WindowNoState);
     w.resize(size);
     sendResize(w);
+    QCOMPARE(w.size(), size);
 
-    const double height = twips::fromPixels(w.frameGeometry().height());
-    const double width = twips::fromPixels(w.frameGeometry().width());
-    const auto *filter = control<QWidget>(w, "filterFrame");
-    const auto *results = control<QWidget>(w, "resultsFrame");
-    const double resultsWidth = std::max(0.0, width - 3285 - 330);
-    QCOMPARE(filter->height(), px(height - 1050));
-    QCOMPARE(results->height(), filter->height());
-    QCOMPARE(results->y(), filter->y());
-    QCOMPARE(results->width(), px(resultsWidth));
-    QCOMPARE(control<QWidget>(w, "tagList")->size(), QSize(px(3285 - 370), px(height - (2250 + 435) - 800)));
-    QCOMPARE(control<QWidget>(w, "resultsView")->size(), QSize(px(resultsWidth - 200), px(height - 225 - 435 - 800)));
+    const QStringList problems = layoutProblems(&w);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+
+    // The toolbar on top; the filter on the left at its width; the results take the rest; both
+    // frames as tall as the window.
+    const int nearEdge = twips::toPixels(150);
+    const QRect toolbar = placeOf(w, "toolbar");
+    const QRect filter = placeOf(w, "filterFrame");
+    const QRect results = placeOf(w, "resultsFrame");
+    QVERIFY(above(toolbar, filter));
+    QVERIFY(besides(filter, results));
+    QCOMPARE(results.top(), filter.top());
+    QCOMPARE(results.height(), filter.height());
+    QVERIFY(filter.left() <= nearEdge);
+    QVERIFY(w.width() - 1 - results.right() <= nearEdge);
+    QVERIFY(w.height() - 1 - filter.bottom() <= nearEdge);
+    if (fontScale == 1.0)
+        QCOMPARE(filter.width(), twips::toPixels(3285));
+    else
+        QVERIFY(filter.width() >= twips::toPixels(3285));
+    QVERIFY(results.width() > filter.width());
+
+    // Below the title bars, top to bottom: All Dates, From, To, Tags with its link, the picker
+    // with its button, the list down to the frame's foot; the results fill their frame.
+    const QRect allDates = placeOf(w, "allDates");
+    const QRect fromLabel = placeOf(w, "fromLabel");
+    const QRect from = placeOf(w, "fromDate");
+    const QRect toLabel = placeOf(w, "toLabel");
+    const QRect to = placeOf(w, "toDate");
+    const QRect tagsLabel = placeOf(w, "tagsLabel");
+    const QRect addAll = placeOf(w, "addAllLink");
+    const QRect picker = placeOf(w, "tagPicker");
+    const QRect addTag = placeOf(w, "addTagButton");
+    const QRect tagList = placeOf(w, "tagList");
+    const QRect resultsView = placeOf(w, "resultsView");
+    QVERIFY(allDates.top() >= filter.top() + titleBarHeight(*control<QWidget>(w, "filterFrame")));
+    QVERIFY(above(allDates, from));
+    QVERIFY(besides(fromLabel, from));
+    QVERIFY(above(from, to));
+    QVERIFY(besides(toLabel, to));
+    QCOMPARE(to.left(), from.left());
+    QVERIFY(above(to, tagsLabel));
+    QVERIFY(besides(tagsLabel, addAll));
+    QVERIFY(above(tagsLabel, picker));
+    QVERIFY(above(addAll, picker));
+    QVERIFY(besides(picker, addTag));
+    QVERIFY(above(picker, tagList));
+    QVERIFY(above(addTag, tagList));
+    QVERIFY(addTag.right() <= tagList.right());
+    QVERIFY(filter.bottom() - tagList.bottom() <= nearEdge);
+    QVERIFY(resultsView.top() >= results.top() + titleBarHeight(*control<QWidget>(w, "resultsFrame")));
+    QVERIFY(resultsView.left() - results.left() <= nearEdge);
+    QVERIFY(results.right() - resultsView.right() <= nearEdge);
+    QVERIFY(results.bottom() - resultsView.bottom() <= nearEdge);
+}
+
+void TestMainWindow::layout_resultsTakeWhatTheWindowGains()
+{
+    MainWindow &w = open();
+    QVERIFY(showActive(w));
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(800, 600);
+    sendResize(w);
+    const QRect filter = placeOf(w, "filterFrame");
+    const QRect results = placeOf(w, "resultsFrame");
+    const QRect tagList = placeOf(w, "tagList");
+
+    w.resize(1600, 1000);
+    sendResize(w);
+
+    QCOMPARE(placeOf(w, "filterFrame"), filter.adjusted(0, 0, 0, 400));
+    QCOMPARE(placeOf(w, "resultsFrame"), results.adjusted(0, 0, 800, 400));
+    QCOMPARE(placeOf(w, "tagList"), tagList.adjusted(0, 0, 0, 400));
+}
+
+void TestMainWindow::tabOrder_followsTheControls_data()
+{
+    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("Tab") << false
+                         << QStringList{"addTagButton", "tagList", "resultsView", "allDates", "fromDate", "toDate",
+                                        "addAllLink", "tagPicker"};
+    QTest::newRow("Shift+Tab") << true
+                               << QStringList{"addAllLink", "toDate", "fromDate", "allDates", "resultsView",
+                                              "tagList", "addTagButton", "tagPicker"};
+}
+
+void TestMainWindow::tabOrder_followsTheControls()
+{
+    QFETCH(bool, backwards);
+    QFETCH(QStringList, order);
+    MainWindow &w = open();
+    QVERIFY(showActive(w));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("tagPicker")); // where the window opens
+
+    QStringList reached;
+    do {
+        if (backwards)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    } while (reached.size() < 2 * order.size() && reached.last() != QLatin1String("tagPicker"));
+
+    QCOMPARE(reached, order); // all the way round, back to the picker
 }
 
 void TestMainWindow::resizing_minimisedKeepsEverySize()
 {
     MainWindow &w = open();
+    QVERIFY(showActive(w));
     w.setWindowState(Qt::WindowNoState);
     w.resize(900, 700);
     sendResize(w);
-    const QSize results = control<QWidget>(w, "resultsView")->size();
+    const QRect results = placeOf(w, "resultsView");
+    const QRect tagList = placeOf(w, "tagList");
 
     w.setWindowState(Qt::WindowMinimized);
     w.resize(500, 400);
     sendResize(w);
-    QCOMPARE(control<QWidget>(w, "resultsView")->size(), results);
+    QCOMPARE(placeOf(w, "resultsView"), results);
+    QCOMPARE(placeOf(w, "tagList"), tagList);
 
     w.setWindowState(Qt::WindowNoState);
     sendResize(w);
-    QVERIFY(control<QWidget>(w, "resultsView")->height() < results.height());
+    QVERIFY(placeOf(w, "resultsView").height() < results.height());
+    QVERIFY(placeOf(w, "resultsView").width() < results.width());
+    QVERIFY(placeOf(w, "tagList").height() < tagList.height());
 }
 
 void TestMainWindow::resultsColumns_fitTheWindow_data()
