@@ -555,28 +555,29 @@ void MainWindow::buildMaintenanceMenu()
     const struct
     {
         const char *text;
+        char16_t key;
         const char *objectName;
         DoubleClickAction action;
     } choices[] = {
-        {" -> Edit Scan", "doubleClickEditAction", DoubleClickAction::Edit},
-        {" -> Open PDF", "doubleClickOpenAction", DoubleClickAction::Open},
-        {" -> Locate PDF", "doubleClickLocateAction", DoubleClickAction::Locate},
+        {" -> Edit Scan", u'E', "doubleClickEditAction", DoubleClickAction::Edit},
+        {" -> Open PDF", u'O', "doubleClickOpenAction", DoubleClickAction::Open},
+        {" -> Locate PDF", u'L', "doubleClickLocateAction", DoubleClickAction::Locate},
     };
     for (const auto &choice : choices) {
-        QAction *item = menu.addChoice(QLatin1String(choice.text), choice.action == doubleClick);
+        QAction *item = menu.addChoice(QLatin1String(choice.text), choice.action == doubleClick, choice.key);
         item->setObjectName(QLatin1String(choice.objectName));
         const DoubleClickAction action = choice.action;
         connect(item, &QAction::triggered, this, [this, action] { chooseDoubleClickAction(action); });
     }
     menu.addSeparator();
-    QAction *tags = menu.addItem(QStringLiteral("Tag Maintenance"));
+    QAction *tags = menu.addItem(QStringLiteral("Tag Maintenance"), u'T');
     tags->setObjectName(QStringLiteral("tagMaintenanceAction"));
     connect(tags, &QAction::triggered, this, &MainWindow::onTagMaintenanceChosen);
-    QAction *check = menu.addItem(QStringLiteral("Check Archive"));
+    QAction *check = menu.addItem(QStringLiteral("Check Archive"), u'C');
     check->setObjectName(QStringLiteral("checkArchiveAction"));
     connect(check, &QAction::triggered, this, &MainWindow::onCheckArchiveChosen);
     menu.addSeparator();
-    QAction *location = menu.addItem(QStringLiteral("Data Location"));
+    QAction *location = menu.addItem(QStringLiteral("Data Location"), u'D');
     location->setObjectName(QStringLiteral("dataLocationAction"));
     connect(location, &QAction::triggered, this, &MainWindow::onDataLocationChosen);
 }
@@ -585,14 +586,14 @@ void MainWindow::buildHelpMenu()
 {
     PopupMenu &menu = *m_helpMenu;
     menu.reset();
-    QAction *help = menu.addItem(QStringLiteral("Online Help"));
+    QAction *help = menu.addItem(QStringLiteral("Online Help"), u'O');
     help->setObjectName(QStringLiteral("onlineHelpAction"));
     connect(help, &QAction::triggered, this, &MainWindow::onOnlineHelpChosen);
-    QAction *support = menu.addItem(QStringLiteral("Get Support"));
+    QAction *support = menu.addItem(QStringLiteral("Get Support"), u'S');
     support->setObjectName(QStringLiteral("supportAction"));
     connect(support, &QAction::triggered, this, &MainWindow::onSupportChosen);
     menu.addSeparator();
-    QAction *about = menu.addItem(QStringLiteral("About ") + QLatin1String(productName));
+    QAction *about = menu.addItem(QStringLiteral("About ") + QLatin1String(productName), u'A');
     about->setObjectName(QStringLiteral("aboutAction"));
     connect(about, &QAction::triggered, this, &MainWindow::onAboutChosen);
 }

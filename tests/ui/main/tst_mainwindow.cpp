@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
 #include <QScrollBar>
@@ -47,6 +48,19 @@ bool above(const QRect &upper, const QRect &lower)
 bool besides(const QRect &left, const QRect &right)
 {
     return left.right() < right.left() && left.top() <= right.bottom() && right.top() <= left.bottom();
+}
+
+// A menu item's text as shown, without the marker of its access key.
+QString shownText(const QAction *item)
+{
+    QString shown;
+    const QString text = item->text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && ++i == text.size())
+            break;
+        shown += text.at(i);
+    }
+    return shown;
 }
 
 // The height of a titled frame's title bar: its bold title, a pixel above and the line below.
@@ -100,6 +114,8 @@ private slots:
     void helpMenu_items();
     void menuCommands_data();
     void menuCommands();
+    void menuKeys_data();
+    void menuKeys();
     void dataLocation_closesBeforeTheDialog();
     void tagMaintenance_prunesTheTagList_data();
     void tagMaintenance_prunesTheTagList();
@@ -672,13 +688,18 @@ void TestMainWindow::maintenanceMenu_items()
     const PopupMenu *menu = maintenanceMenu();
 
     QStringList texts;
+    QStringList keys;
     for (const QAction *item : menu->actions()) {
-        texts << (item->isSeparator() ? QStringLiteral("|") : item->text());
-        if (!item->isSeparator())
+        texts << (item->isSeparator() ? QStringLiteral("|") : shownText(item));
+        if (!item->isSeparator()) {
             QCOMPARE(PopupMenu::itemColour(item), QColor(128, 128, 128));
+            keys << QKeySequence::mnemonic(item->text()).toString(QKeySequence::PortableText);
+        }
     }
     QCOMPARE(texts, QStringList({"When double clicking on a file...", "|", " -> Edit Scan", " -> Open PDF",
                                  " -> Locate PDF", "|", "Tag Maintenance", "Check Archive", "|", "Data Location"}));
+    // Each command has its own key; the title is none.
+    QCOMPARE(keys, QStringList({"", "Alt+E", "Alt+O", "Alt+L", "Alt+T", "Alt+C", "Alt+D"}));
     QVERIFY(!menu->actions().first()->isEnabled());
     QVERIFY(control<QAction>(*menu, "tagMaintenanceAction")->isEnabled());
     QVERIFY(menu->isVisible());
@@ -719,9 +740,14 @@ void TestMainWindow::helpMenu_items()
     const auto *menu = control<PopupMenu>(w, "helpMenu");
 
     QStringList texts;
-    for (const QAction *item : menu->actions())
-        texts << (item->isSeparator() ? QStringLiteral("|") : item->text());
+    QStringList keys;
+    for (const QAction *item : menu->actions()) {
+        texts << (item->isSeparator() ? QStringLiteral("|") : shownText(item));
+        if (!item->isSeparator())
+            keys << QKeySequence::mnemonic(item->text()).toString(QKeySequence::PortableText);
+    }
     QCOMPARE(texts, QStringList({"Online Help", "Get Support", "|", "About Filora"}));
+    QCOMPARE(keys, QStringList({"Alt+O", "Alt+S", "Alt+A"}));
     QVERIFY(menu->isVisible());
 }
 
@@ -762,6 +788,56 @@ void TestMainWindow::menuCommands()
     QCOMPARE(m_fixture->settings.value(Settings::Key::DoubleClick), doubleClick);
     QCOMPARE(m_fixture->desktop.urls, url.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(url)});
     QCOMPARE(m_fixture->windows.calls, window.isEmpty() ? QStringList() : QStringList{window});
+    QVERIFY(m_fixture->sink.reports.isEmpty());
+}
+
+void TestMainWindow::menuKeys_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("doubleClick");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Alt+M, E") << "maintenanceAction" << int(Qt::Key_E) << "Edit" << "" << "" << "";
+    QTest::newRow("Alt+M, O") << "maintenanceAction" << int(Qt::Key_O) << "Open" << "" << "" << "";
+    QTest::newRow("Alt+M, L") << "maintenanceAction" << int(Qt::Key_L) << "Locate" << "" << "" << "";
+    QTest::newRow("Alt+M, T") << "maintenanceAction" << int(Qt::Key_T) << "" << "" << "TagsDialog" << "";
+    QTest::newRow("Alt+M, C") << "maintenanceAction" << int(Qt::Key_C) << "" << "" << ""
+                              << "The archive is in order.";
+    QTest::newRow("Alt+M, D") << "maintenanceAction" << int(Qt::Key_D) << "" << "" << "DataLocationDialog" << "";
+    QTest::newRow("Help, O") << "helpAction" << int(Qt::Key_O) << "" << "https://filora.example.org/help/index.html"
+                             << "" << "";
+    QTest::newRow("Help, S") << "helpAction" << int(Qt::Key_S) << "" << "https://filora.example.org/support.asp" << ""
+                             << "";
+    QTest::newRow("Help, A") << "helpAction" << int(Qt::Key_A) << "" << "" << "AboutDialog" << "";
+}
+
+void TestMainWindow::menuKeys()
+{
+    QFETCH(QString, command);
+    QFETCH(int, key);
+    QFETCH(QString, doubleClick);
+    QFETCH(QString, url);
+    QFETCH(QString, window);
+    QFETCH(QString, message);
+    MainWindow &w = open();
+    QVERIFY(showActive(w));
+    const auto *menu = control<PopupMenu>(w, command == QLatin1String("helpAction") ? "helpMenu" : "maintenanceMenu");
+
+    QTest::keySequence(QApplication::focusWidget(), control<QAction>(w, qPrintable(command))->shortcut());
+    QCOMPARE(QApplication::activePopupWidget(), menu);
+    // The window system hands the keys of the focus window to its open popup.
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key(key));
+
+    QVERIFY(!menu->isVisible());
+    QCOMPARE(m_fixture->settings.value(Settings::Key::DoubleClick), doubleClick);
+    QCOMPARE(m_fixture->desktop.urls, url.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(url)});
+    QCOMPARE(m_fixture->windows.calls, window.isEmpty() ? QStringList() : QStringList{window});
+    if (message.isEmpty())
+        QVERIFY(m_fixture->messages.shown.isEmpty());
+    else
+        QTRY_COMPARE(m_fixture->messages.texts(), QStringList{message});
     QVERIFY(m_fixture->sink.reports.isEmpty());
 }
 
