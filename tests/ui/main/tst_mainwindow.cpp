@@ -464,6 +464,14 @@ void TestMainWindow::layout_fitsEverySizeAndFont()
     QVERIFY(resultsView.left() - results.left() <= nearEdge);
     QVERIFY(results.right() - resultsView.right() <= nearEdge);
     QVERIFY(results.bottom() - resultsView.bottom() <= nearEdge);
+
+    // The link's longer caption has its room beside the label too.
+    QTest::mouseClick(control<QWidget>(w, "addAllLink"), Qt::LeftButton);
+    QCOMPARE(control<QLabel>(w, "addAllLink")->text(), QStringLiteral("Delete All"));
+    const QStringList withLongerLink = layoutProblems(&w);
+    QVERIFY2(withLongerLink.isEmpty(), qPrintable(withLongerLink.join('\n')));
+    QVERIFY(besides(tagsLabel, placeOf(w, "addAllLink")));
+    QCOMPARE(placeOf(w, "filterFrame"), filter);
 }
 
 void TestMainWindow::layout_resultsTakeWhatTheWindowGains()
