@@ -129,17 +129,25 @@ void PopupMenu::reset(const QString &title)
     addSeparator();
 }
 
-QAction *PopupMenu::addItem(const QString &text)
+QAction *PopupMenu::addItem(const QString &text, QChar key)
 {
     // Texts come from scanners and tag names too: an ampersand is shown, not an access key.
-    QAction *action = addAction(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    QString shown = QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    if (!key.isNull() && key != QLatin1Char('&')) {
+        qsizetype at = shown.indexOf(key);
+        if (at < 0)
+            at = shown.indexOf(key, 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            shown.insert(at, QLatin1Char('&'));
+    }
+    QAction *action = addAction(shown);
     action->setProperty(colourProperty, QColor(128, 128, 128));
     return action;
 }
 
-QAction *PopupMenu::addChoice(const QString &text, bool checked)
+QAction *PopupMenu::addChoice(const QString &text, bool checked, QChar key)
 {
-    QAction *action = addItem(text);
+    QAction *action = addItem(text, key);
     action->setCheckable(true);
     action->setChecked(checked);
     return action;

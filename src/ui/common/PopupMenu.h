@@ -16,10 +16,12 @@ public:
 
     // Empties the menu; a title becomes a disabled first line with a separator under it.
     void reset(const QString &title = {});
-    // Appends an item showing `text` as it is (an ampersand is no access key).
-    QAction *addItem(const QString &text);
+    // Appends an item showing `text` as it is (an ampersand is no access key). A `key` makes the
+    // first letter of the text that matches it the item's access key, underlined; a letter in the
+    // key's own case is preferred.
+    QAction *addItem(const QString &text, QChar key = {});
     // Appends a checkable item.
-    QAction *addChoice(const QString &text, bool checked);
+    QAction *addChoice(const QString &text, bool checked, QChar key = {});
     // The colour an item's text is drawn in; invalid when none.
     static QColor itemColour(const QAction *action);
 

@@ -4,6 +4,7 @@
 #include "core/Failure.h"
 #include "core/Guard.h"
 #include "core/Product.h"
+#include "ui/common/DateField.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/DialogLook.h"
 #include "ui/common/Messages.h"
@@ -24,7 +25,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -40,6 +43,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -65,13 +69,17 @@ constexpr auto module = "frmMain";
 constexpr auto toolbarProcedure = "TB1_ButtonClick";
 constexpr auto menuProcedure = "Dmnu_ItemClick";
 
-// Places on the window, in twips.
+// Sizes on the window, in twips.
 constexpr double toolbarHeight = 420;
-constexpr double frameTop = 435;
-constexpr double tagListTop = 2250;
-constexpr double resultsTop = 225;
+constexpr double filterWidth = 3285;
+// Around the frames and between them.
+constexpr double belowToolbar = 15;
+constexpr double windowMargin = 60;
+constexpr double frameGap = 75;
 constexpr double tagRowHeight = 300;
 constexpr double iconColumnWidth = 300;
+// The picker's width in characters of the font: room for its hint "Enter or Select".
+constexpr int pickerCharacters = 12;
 
 enum TagColumn { IconColumn, NameColumn, TagColumnCount };
 
@@ -79,28 +87,6 @@ enum TagColumn { IconColumn, NameColumn, TagColumnCount };
 constexpr std::array sizedResultsColumns{ResultsModel::DateColumn, ResultsModel::FileNameColumn};
 // Stored column widths are pixels at 96 dpi, as many twips each.
 constexpr double twipsPerStoredPixel = 15;
-
-// Places a child of a frame; the frames themselves sit below the toolbar.
-void placeOnWindow(QWidget *widget, double left, double top, double width, double height)
-{
-    twips::place(widget, left, top - toolbarHeight, width, height);
-}
-
-// Places a control that shows a text; it grows to its text when the desktop's font is larger
-// than the one the places were measured with, so that no caption is cut off.
-void placeText(QWidget *widget, double left, double top, double width, double height, const QString &widest = {})
-{
-    twips::place(widget, left, top, width, height);
-    QSize needed = widget->sizeHint();
-    if (!widest.isEmpty())
-        needed.setWidth(std::max(needed.width(), widget->fontMetrics().horizontalAdvance(widest) + 4));
-    widget->resize(widget->size().expandedTo(needed));
-}
-
-int pixels(double value)
-{
-    return twips::toPixels(std::max(0.0, value));
-}
 
 // Repaints after a change of the lists, without taking user input in the middle of a handler.
 void letPendingEventsRun()
@@ -199,8 +185,14 @@ MainWindow::MainWindow(Archive &archive, Settings &settings, const Seams &seams,
     buildToolbar();
     auto *central = new QWidget(this);
     setCentralWidget(central);
+    auto *frames = new QHBoxLayout(central);
+    const int margin = twips::toPixels(windowMargin);
+    frames->setContentsMargins(margin, twips::toPixels(belowToolbar), margin, margin);
+    frames->setSpacing(twips::toPixels(frameGap));
     buildFilter(central);
     buildResults(central);
+    frames->addWidget(m_filterFrame);
+    frames->addWidget(m_resultsFrame, 1);
 
     m_maintenanceMenu = new PopupMenu(this);
     m_maintenanceMenu->setObjectName(QStringLiteral("maintenanceMenu"));
@@ -267,7 +259,8 @@ void MainWindow::buildToolbar()
     m_toolbar->setObjectName(QStringLiteral("toolbar"));
     m_toolbar->setMovable(false);
     m_toolbar->setFloatable(false);
-    m_toolbar->setFixedHeight(twips::toPixels(toolbarHeight));
+    // As designed, or taller when a larger font needs it.
+    m_toolbar->setMinimumHeight(twips::toPixels(toolbarHeight));
     m_toolbar->setIconSize(QSize(16, 16));
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     addToolBar(Qt::TopToolBarArea, m_toolbar);
@@ -296,69 +289,80 @@ void MainWindow::buildFilter(QWidget *central)
 {
     m_filterFrame = new TitledFrame(QStringLiteral("Filter"), central);
     m_filterFrame->setObjectName(QStringLiteral("filterFrame"));
-    placeOnWindow(m_filterFrame, 60, frameTop, 3285, 4965);
+    // The designed width, wider only when a large font needs more; the results take the rest.
+    m_filterFrame->setMinimumWidth(twips::toPixels(filterWidth));
+    m_filterFrame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto *filter = new QGridLayout(m_filterFrame);
+    // The dates keep their own width in the column after the labels.
+    filter->setColumnStretch(2, 1);
 
     m_allDates = new QCheckBox(QStringLiteral("&All Dates"), m_filterFrame);
     m_allDates->setObjectName(QStringLiteral("allDates"));
-    placeText(m_allDates, 330, 360, 990, 240);
     connect(m_allDates, &QCheckBox::toggled, this, &MainWindow::onAllDatesToggled);
+    // Only as wide as its box and caption, where a click toggles it.
+    filter->addWidget(m_allDates, 0, 0, 1, 3, Qt::AlignLeft);
 
     auto *fromLabel = new QLabel(QStringLiteral("&From:"), m_filterFrame);
     fromLabel->setObjectName(QStringLiteral("fromLabel"));
-    placeText(fromLabel, 300, 720, 1380, 270);
-
     const QDate today = clock::today();
-    m_from = new QDateEdit(today, m_filterFrame);
+    m_from = new DateField(m_filterFrame);
     m_from->setObjectName(QStringLiteral("fromDate"));
-    twips::place(m_from, 1095, 720, 1440, 315);
+    m_from->setDate(today);
     fromLabel->setBuddy(m_from);
+    filter->addWidget(fromLabel, 1, 0);
+    filter->addWidget(m_from, 1, 1);
 
     auto *toLabel = new QLabel(QStringLiteral("&To:"), m_filterFrame);
     toLabel->setObjectName(QStringLiteral("toLabel"));
-    placeText(toLabel, 300, 1125, 870, 255);
-
-    m_to = new QDateEdit(today, m_filterFrame);
+    m_to = new DateField(m_filterFrame);
     m_to->setObjectName(QStringLiteral("toDate"));
-    twips::place(m_to, 1095, 1125, 1440, 315);
+    m_to->setDate(today);
     toLabel->setBuddy(m_to);
-    for (QDateEdit *picker : {m_from, m_to}) {
-        picker->setCalendarPopup(true);
-        picker->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-        picker->raise();
-    }
+    filter->addWidget(toLabel, 2, 0);
+    filter->addWidget(m_to, 2, 1);
     connect(m_from, &QDateEdit::dateChanged, this, &MainWindow::onFromDateChanged);
     connect(m_to, &QDateEdit::dateChanged, this, &MainWindow::onToDateChanged);
 
     auto *tagsLabel = new QLabel(QStringLiteral("Ta&gs:"), m_filterFrame);
     tagsLabel->setObjectName(QStringLiteral("tagsLabel"));
-    placeText(tagsLabel, 180, 1635, 495, 255);
-
     m_addAll = new LinkLabel(QStringLiteral("Add All"), m_filterFrame);
     m_addAll->setObjectName(QStringLiteral("addAllLink"));
-    placeText(m_addAll, 690, 1665, 690, 195, QStringLiteral("Delete All"));
     connect(m_addAll, &LinkLabel::clicked, this, &MainWindow::onAddAllClicked);
+    auto *tagsRow = new QHBoxLayout;
+    tagsRow->addWidget(tagsLabel);
+    tagsRow->addWidget(m_addAll);
+    tagsRow->addStretch(1);
+    filter->addLayout(tagsRow, 3, 0, 1, 3);
 
     m_tagPicker = new TagPicker(m_filterFrame);
     m_tagPicker->setObjectName(QStringLiteral("tagPicker"));
+    // Its width follows the font, not the tags' names: a long name must not widen the filter.
+    m_tagPicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_tagPicker->setMinimumContentsLength(pickerCharacters);
     connect(m_tagPicker, &TagPicker::addRequested, this, &MainWindow::onAddTagRequested);
-    twips::place(m_tagPicker, 225, 1905, 2460, 315);
     tagsLabel->setBuddy(m_tagPicker);
-
     m_addTag = new QToolButton(m_filterFrame);
     m_addTag->setObjectName(QStringLiteral("addTagButton"));
     m_addTag->setIcon(addIcon());
     m_addTag->setToolTip(QStringLiteral("Add the tag to the filter"));
     m_addTag->setAccessibleName(QStringLiteral("Add tag"));
-    twips::place(m_addTag, 2700, 1905, 330, 300);
     m_tagPicker->setAddButton(m_addTag);
+    auto *pickerRow = new QHBoxLayout;
+    pickerRow->addWidget(m_tagPicker, 1);
+    pickerRow->addWidget(m_addTag);
+    filter->addLayout(pickerRow, 4, 0, 1, 3);
 
     m_tagList = new QTableWidget(0, TagColumnCount, m_filterFrame);
     m_tagList->setObjectName(QStringLiteral("tagList"));
     m_tagList->setAccessibleName(QStringLiteral("Tags of the search"));
+    // The list takes the filter's width and height; it asks for no width of its own.
+    m_tagList->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     m_tagList->horizontalHeader()->hide();
     m_tagList->verticalHeader()->hide();
     m_tagList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_tagList->verticalHeader()->setDefaultSectionSize(twips::toPixels(tagRowHeight));
+    // The designed rows, taller when a large font needs it.
+    m_tagList->verticalHeader()->setDefaultSectionSize(
+        std::max(twips::toPixels(tagRowHeight), m_tagList->fontMetrics().height() + 4));
     m_tagList->setColumnWidth(IconColumn, twips::toPixels(iconColumnWidth));
     m_tagList->horizontalHeader()->setStretchLastSection(true);
     m_tagList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -366,15 +370,16 @@ void MainWindow::buildFilter(QWidget *central)
     m_tagList->setTabKeyNavigation(false);
     m_tagList->setIconSize(QSize(16, 16));
     m_tagList->installEventFilter(this);
-    twips::place(m_tagList, 225, tagListTop, 2790, 870);
     connect(m_tagList, &QTableWidget::cellClicked, this, &MainWindow::onTagListClicked);
+    filter->addWidget(m_tagList, 5, 0, 1, 3);
+    filter->setRowStretch(5, 1);
 }
 
 void MainWindow::buildResults(QWidget *central)
 {
     m_resultsFrame = new TitledFrame(QStringLiteral("Results"), central);
     m_resultsFrame->setObjectName(QStringLiteral("resultsFrame"));
-    placeOnWindow(m_resultsFrame, 3420, frameTop, 6525, 4965);
+    auto *results = new QVBoxLayout(m_resultsFrame);
 
     m_results = new ResultsModel(this);
     m_resultsView = new QTableView(m_resultsFrame);
@@ -395,7 +400,7 @@ void MainWindow::buildResults(QWidget *central)
     m_resultsView->setColumnHidden(ResultsModel::IdColumn, true);
     restoreResultsColumns();
     m_resultsView->installEventFilter(this);
-    twips::place(m_resultsView, 90, resultsTop, 6180, 1680);
+    results->addWidget(m_resultsView);
     connect(m_resultsView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::onResultSelectionChanged);
     connect(m_resultsView, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
@@ -471,28 +476,18 @@ void MainWindow::showEvent(QShowEvent *event)
     });
 }
 
-void MainWindow::resizeEvent(QResizeEvent *event)
+void MainWindow::changeEvent(QEvent *event)
 {
-    QMainWindow::resizeEvent(event);
-    layOut();
-}
-
-void MainWindow::layOut()
-{
-    handler(module, "Form_Resize", [&] {
-        if (isMinimized())
-            return;
-        const double height = twips::fromPixels(frameGeometry().height());
-        const double width = twips::fromPixels(frameGeometry().width());
-        const double filterWidth = twips::fromPixels(m_filterFrame->width());
-        const double filterHeight = std::max(0.0, height - 1050);
-        const double resultsWidth = std::max(0.0, width - filterWidth - 330);
-        m_filterFrame->resize(m_filterFrame->width(), pixels(filterHeight));
-        m_resultsFrame->setGeometry(m_resultsFrame->x(), m_filterFrame->y(), pixels(resultsWidth),
-                                    m_filterFrame->height());
-        m_tagList->resize(pixels(filterWidth - 370), pixels(height - (tagListTop + frameTop) - 800));
-        m_resultsView->resize(pixels(resultsWidth - 200), pixels(height - resultsTop - frameTop - 800));
-    });
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // A minimised window keeps its controls' sizes whatever size the window system gives it,
+    // and takes up its own size again once it is back.
+    layout()->setEnabled(!isMinimized());
+    if (!isMinimized()) {
+        layout()->invalidate();
+        layout()->activate();
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -588,28 +583,29 @@ void MainWindow::buildMaintenanceMenu()
     const struct
     {
         const char *text;
+        char16_t key;
         const char *objectName;
         DoubleClickAction action;
     } choices[] = {
-        {" -> Edit Scan", "doubleClickEditAction", DoubleClickAction::Edit},
-        {" -> Open PDF", "doubleClickOpenAction", DoubleClickAction::Open},
-        {" -> Locate PDF", "doubleClickLocateAction", DoubleClickAction::Locate},
+        {" -> Edit Scan", u'E', "doubleClickEditAction", DoubleClickAction::Edit},
+        {" -> Open PDF", u'O', "doubleClickOpenAction", DoubleClickAction::Open},
+        {" -> Locate PDF", u'L', "doubleClickLocateAction", DoubleClickAction::Locate},
     };
     for (const auto &choice : choices) {
-        QAction *item = menu.addChoice(QLatin1String(choice.text), choice.action == doubleClick);
+        QAction *item = menu.addChoice(QLatin1String(choice.text), choice.action == doubleClick, choice.key);
         item->setObjectName(QLatin1String(choice.objectName));
         const DoubleClickAction action = choice.action;
         connect(item, &QAction::triggered, this, [this, action] { chooseDoubleClickAction(action); });
     }
     menu.addSeparator();
-    QAction *tags = menu.addItem(QStringLiteral("Tag Maintenance"));
+    QAction *tags = menu.addItem(QStringLiteral("Tag Maintenance"), u'T');
     tags->setObjectName(QStringLiteral("tagMaintenanceAction"));
     connect(tags, &QAction::triggered, this, &MainWindow::onTagMaintenanceChosen);
-    QAction *check = menu.addItem(QStringLiteral("Check Archive"));
+    QAction *check = menu.addItem(QStringLiteral("Check Archive"), u'C');
     check->setObjectName(QStringLiteral("checkArchiveAction"));
     connect(check, &QAction::triggered, this, &MainWindow::onCheckArchiveChosen);
     menu.addSeparator();
-    QAction *location = menu.addItem(QStringLiteral("Data Location"));
+    QAction *location = menu.addItem(QStringLiteral("Data Location"), u'D');
     location->setObjectName(QStringLiteral("dataLocationAction"));
     connect(location, &QAction::triggered, this, &MainWindow::onDataLocationChosen);
 }
@@ -618,14 +614,14 @@ void MainWindow::buildHelpMenu()
 {
     PopupMenu &menu = *m_helpMenu;
     menu.reset();
-    QAction *help = menu.addItem(QStringLiteral("Online Help"));
+    QAction *help = menu.addItem(QStringLiteral("Online Help"), u'O');
     help->setObjectName(QStringLiteral("onlineHelpAction"));
     connect(help, &QAction::triggered, this, &MainWindow::onOnlineHelpChosen);
-    QAction *support = menu.addItem(QStringLiteral("Get Support"));
+    QAction *support = menu.addItem(QStringLiteral("Get Support"), u'S');
     support->setObjectName(QStringLiteral("supportAction"));
     connect(support, &QAction::triggered, this, &MainWindow::onSupportChosen);
     menu.addSeparator();
-    QAction *about = menu.addItem(QStringLiteral("About ") + QLatin1String(productName));
+    QAction *about = menu.addItem(QStringLiteral("About ") + QLatin1String(productName), u'A');
     about->setObjectName(QStringLiteral("aboutAction"));
     connect(about, &QAction::triggered, this, &MainWindow::onAboutChosen);
 }

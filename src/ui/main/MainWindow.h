@@ -14,7 +14,6 @@
 
 class QAction;
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -26,6 +25,7 @@ class QFutureWatcher;
 
 namespace filora {
 
+class DateField;
 class ElidedLabel;
 class LinkLabel;
 class PopupMenu;
@@ -55,7 +55,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -101,7 +101,6 @@ private:
     void buildStatusBar();
 
     void openOnArchive();
-    void layOut();
     void chooseDoubleClickAction(DoubleClickAction action);
     // The width that shows a whole typical value and the caption of a results column.
     int fittingWidth(int column) const;
@@ -154,8 +153,8 @@ private:
     TitledFrame *m_filterFrame = nullptr;
     TitledFrame *m_resultsFrame = nullptr;
     QCheckBox *m_allDates = nullptr;
-    QDateEdit *m_from = nullptr;
-    QDateEdit *m_to = nullptr;
+    DateField *m_from = nullptr;
+    DateField *m_to = nullptr;
     LinkLabel *m_addAll = nullptr;
     TagPicker *m_tagPicker = nullptr;
     QToolButton *m_addTag = nullptr;

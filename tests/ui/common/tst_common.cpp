@@ -90,6 +90,10 @@ private slots:
     void menuTitleItemsAndChoices();
     void resetEmptiesMenu();
     void keyboardChoosesItem();
+    void accessKeys_data();
+    void accessKeys();
+    void accessKeyChoosesItem_data();
+    void accessKeyChoosesItem();
     void menuLook();
 
     void firstOpeningCentred();
@@ -166,6 +170,76 @@ void tst_Common::keyboardChoosesItem()
     QTest::keyClick(&menu, Qt::Key_Return);
     QCOMPARE(aboutChosen.size(), 1);
     QCOMPARE(helpChosen.size(), 0);
+}
+
+void tst_Common::accessKeys_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QChar>("key");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("first letter") << "Tag Maintenance" << QChar(u'T') << "&Tag Maintenance";
+    QTest::newRow("inside a word") << "Get Support" << QChar(u'S') << "Get &Support";
+    QTest::newRow("same case first") << "Open Pdf" << QChar(u'P') << "Open &Pdf";
+    QTest::newRow("other case") << "Open pdf" << QChar(u'P') << "O&pen pdf";
+    QTest::newRow("ampersand kept") << "Smith & Sons" << QChar(u'S') << "&Smith && Sons";
+    QTest::newRow("after an ampersand") << "A & B" << QChar(u'B') << "A && &B";
+    QTest::newRow("letter not in the text") << "Online Help" << QChar(u'Z') << "Online Help";
+    QTest::newRow("ampersand as key") << "A & B" << QChar(u'&') << "A && B";
+    QTest::newRow("no key") << "Online Help" << QChar() << "Online Help";
+}
+
+void tst_Common::accessKeys()
+{
+    QFETCH(QString, text);
+    QFETCH(QChar, key);
+    QFETCH(QString, caption);
+    PopupMenu menu(nullptr);
+    const QAction *item = menu.addItem(text, key);
+    const QAction *choice = menu.addChoice(text, true, key);
+
+    QCOMPARE(item->text(), caption);
+    QCOMPARE(choice->text(), caption);
+    QVERIFY(choice->isChecked());
+    // The text shown is the one given; the key is only underlined.
+    QCOMPARE(item->iconText(), text);
+}
+
+void tst_Common::accessKeyChoosesItem_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("S") << int(Qt::Key_S) << int(Qt::NoModifier) << "support";
+    QTest::newRow("Alt+S") << int(Qt::Key_S) << int(Qt::AltModifier) << "support";
+    QTest::newRow("A, a checkable item") << int(Qt::Key_A) << int(Qt::NoModifier) << "about";
+    QTest::newRow("O, the plain text's letter") << int(Qt::Key_O) << int(Qt::NoModifier) << "";
+}
+
+void tst_Common::accessKeyChoosesItem()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, chosen);
+    PopupMenu menu(nullptr);
+    menu.reset(QStringLiteral("Options"));
+    QAction *help = menu.addItem(QStringLiteral("Online Help"));
+    help->setObjectName(QStringLiteral("help"));
+    QAction *support = menu.addItem(QStringLiteral("Get Support"), u'S');
+    support->setObjectName(QStringLiteral("support"));
+    QAction *about = menu.addChoice(QStringLiteral("About Filora"), false, u'A');
+    about->setObjectName(QStringLiteral("about"));
+    QStringList triggered;
+    for (QAction *item : {help, support, about})
+        connect(item, &QAction::triggered, &menu, [&triggered, item] { triggered << item->objectName(); });
+    menu.popup(QPoint(10, 10));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    // An open popup holds the keyboard: the keys go to it.
+    QCOMPARE(QApplication::activePopupWidget(), &menu);
+
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(triggered, chosen.isEmpty() ? QStringList() : QStringList{chosen});
+    QCOMPARE(menu.isVisible(), chosen.isEmpty());
 }
 
 void tst_Common::menuLook()

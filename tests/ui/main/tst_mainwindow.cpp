@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -33,9 +34,43 @@ namespace {
 
 const QDate today(2009, 9, 23);
 
-int px(double twipsValue)
+// Where a control lies in the window.
+QRect placeOf(const QWidget &window, const char *name)
 {
-    return twips::toPixels(std::max(0.0, twipsValue));
+    const auto *widget = control<QWidget>(window, name);
+    return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+}
+
+bool above(const QRect &upper, const QRect &lower)
+{
+    return upper.bottom() < lower.top();
+}
+
+// Left of the other and in the same row.
+bool besides(const QRect &left, const QRect &right)
+{
+    return left.right() < right.left() && left.top() <= right.bottom() && right.top() <= left.bottom();
+}
+
+// A menu item's text as shown, without the marker of its access key.
+QString shownText(const QAction *item)
+{
+    QString shown;
+    const QString text = item->text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && ++i == text.size())
+            break;
+        shown += text.at(i);
+    }
+    return shown;
+}
+
+// The height of a titled frame's title bar: its bold title, a pixel above and the line below.
+int titleBarHeight(const QWidget &frame)
+{
+    QFont bold = frame.font();
+    bold.setBold(true);
+    return QFontMetrics(bold).height() + 2;
 }
 
 QString canonical(const QString &path)
@@ -57,13 +92,16 @@ private slots:
     void opening_makesTheMonthFolder();
     void opening_unwritablePdfFolderIsReportedAndTheWindowStays();
     void opening_makesNoMonthFolderOutsideTheDataFolder();
-    void frame_controlsAtTheirPlaces_data();
-    void frame_controlsAtTheirPlaces();
+    void frame_captions_data();
+    void frame_captions();
     void frame_toolbar();
+    void layout_fitsEverySizeAndFont_data();
+    void layout_fitsEverySizeAndFont();
+    void layout_resultsTakeWhatTheWindowGains();
+    void tabOrder_followsTheControls_data();
+    void tabOrder_followsTheControls();
     void theme_textsReadable_data();
     void theme_textsReadable();
-    void resizing_followsTheFormulas_data();
-    void resizing_followsTheFormulas();
     void resizing_minimisedKeepsEverySize();
     void resultsColumns_fitTheWindow_data();
     void resultsColumns_fitTheWindow();
@@ -78,6 +116,8 @@ private slots:
     void helpMenu_items();
     void menuCommands_data();
     void menuCommands();
+    void menuKeys_data();
+    void menuKeys();
     void dataLocation_closesBeforeTheDialog();
     void tagMaintenance_prunesTheTagList_data();
     void tagMaintenance_prunesTheTagList();
@@ -131,10 +171,12 @@ private:
 
     std::unique_ptr<Fixture> m_fixture;
     std::unique_ptr<MainWindow> m_window;
+    QFont m_applicationFont;
 };
 
 void TestMainWindow::init()
 {
+    m_applicationFont = QApplication::font();
     m_fixture = std::make_unique<Fixture>();
     m_fixture->makeDataFolder();
     clock::setFixed(QDateTime(today, QTime(14, 30, 5)));
@@ -145,6 +187,7 @@ void TestMainWindow::cleanup()
     m_window.reset();
     clock::setFixed(QDateTime());
     m_fixture.reset();
+    QApplication::setFont(m_applicationFont);
 }
 
 MainWindow &TestMainWindow::open()
@@ -241,43 +284,23 @@ void TestMainWindow::opening_makesNoMonthFolderOutsideTheDataFolder()
     QVERIFY(m_fixture->sink.lastMessages.isEmpty());
 }
 
-void TestMainWindow::frame_controlsAtTheirPlaces_data()
+void TestMainWindow::frame_captions_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("place");
     QTest::addColumn<QString>("text");
-    QTest::newRow("allDates") << "allDates" << QRect(330, 360, 990, 240) << "&All Dates";
-    QTest::newRow("fromLabel") << "fromLabel" << QRect(300, 720, 1380, 270) << "&From:";
-    QTest::newRow("fromDate") << "fromDate" << QRect(1095, 720, 1440, 315) << "";
-    QTest::newRow("toLabel") << "toLabel" << QRect(300, 1125, 870, 255) << "&To:";
-    QTest::newRow("toDate") << "toDate" << QRect(1095, 1125, 1440, 315) << "";
-    QTest::newRow("tagsLabel") << "tagsLabel" << QRect(180, 1635, 495, 255) << "Ta&gs:";
-    QTest::newRow("addAllLink") << "addAllLink" << QRect(690, 1665, 690, 195) << "Add All";
-    QTest::newRow("tagPicker") << "tagPicker" << QRect(225, 1905, 2460, 315) << "";
-    QTest::newRow("addTagButton") << "addTagButton" << QRect(2700, 1905, 330, 300) << "";
-    QTest::newRow("tagList left, top") << "tagList" << QRect(225, 2250, 0, 0) << "";
-    QTest::newRow("resultsView left, top") << "resultsView" << QRect(90, 225, 0, 0) << "";
+    QTest::newRow("allDates") << "allDates" << "&All Dates";
+    QTest::newRow("fromLabel") << "fromLabel" << "&From:";
+    QTest::newRow("toLabel") << "toLabel" << "&To:";
+    QTest::newRow("tagsLabel") << "tagsLabel" << "Ta&gs:";
+    QTest::newRow("addAllLink") << "addAllLink" << "Add All";
 }
 
-void TestMainWindow::frame_controlsAtTheirPlaces()
+void TestMainWindow::frame_captions()
 {
     QFETCH(QString, name);
-    QFETCH(QRect, place);
     QFETCH(QString, text);
     const MainWindow &w = open();
-    const auto *widget = control<QWidget>(w, qPrintable(name));
-
-    QCOMPARE(widget->pos(), twips::rect(place.x(), place.y(), 0, 0).topLeft());
-    const QSize designed = twips::rect(0, 0, place.width(), place.height()).size();
-    if (text.isEmpty()) {
-        if (place.width() > 0)
-            QCOMPARE(widget->size(), designed);
-    } else {
-        QCOMPARE(widget->property("text").toString(), text);
-        // A caption is never cut off, whatever the desktop's font.
-        QVERIFY(widget->width() >= designed.width() && widget->height() >= designed.height());
-        QVERIFY(widget->width() >= widget->sizeHint().width());
-    }
+    QCOMPARE(control<QWidget>(w, qPrintable(name))->property("text").toString(), text);
 }
 
 void TestMainWindow::theme_textsReadable_data()
@@ -340,12 +363,14 @@ void TestMainWindow::frame_toolbar()
     QVERIFY(w.windowState() & Qt::WindowMaximized);
     QCOMPARE(control<QGroupBox>(w, "filterFrame")->title(), QStringLiteral("Filter"));
     QCOMPARE(control<QGroupBox>(w, "resultsFrame")->title(), QStringLiteral("Results"));
-    QCOMPARE(control<QWidget>(w, "filterFrame")->width(), twips::toPixels(3285)); // the heights follow the window
-    QCOMPARE(control<QWidget>(w, "filterFrame")->mapTo(&w, QPoint(0, 0)), twips::rect(60, 435, 0, 0).topLeft());
-    QCOMPARE(control<QWidget>(w, "resultsFrame")->mapTo(&w, QPoint(0, 0)), twips::rect(3420, 435, 0, 0).topLeft());
+    const QRect filter = placeOf(w, "filterFrame");
+    QCOMPARE(filter.width(), twips::toPixels(3285)); // the heights follow the window
+    QCOMPARE(filter.left(), twips::toPixels(60));
+    QCOMPARE(placeOf(w, "resultsFrame").left(), filter.right() + 1 + twips::toPixels(75));
 
     const auto *toolbar = control<QToolBar>(w, "toolbar");
-    QCOMPARE(toolbar->height(), twips::toPixels(420));
+    QVERIFY(toolbar->height() >= twips::toPixels(420)); // taller only when its buttons need it
+    QCOMPARE(filter.top(), placeOf(w, "toolbar").bottom() + 1 + twips::toPixels(15));
     QStringList names;
     QStringList tooltips;
     QStringList iconOnly;
@@ -374,51 +399,176 @@ void TestMainWindow::frame_toolbar()
                                      "Alt+X"}));
 }
 
-void TestMainWindow::resizing_followsTheFormulas_data()
+void TestMainWindow::layout_fitsEverySizeAndFont_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("as designed") << twips::rect(0, 0, 10455, 7110).size();
-    QTest::newRow("large") << QSize(1600, 1000);
-    QTest::newRow("smaller than the frames") << QSize(120, 90);
+    QTest::addColumn<double>("fontScale");
+    QTest::newRow("font 1x, 800x600") << QSize(800, 600) << 1.0;
+    QTest::newRow("font 1x, 1280x1024") << QSize(1280, 1024) << 1.0;
+    QTest::newRow("font 1x, 1920x1080") << QSize(1920, 1080) << 1.0;
+    QTest::newRow("font 1.5x, 1280x1024") << QSize(1280, 1024) << 1.5;
+    QTest::newRow("font 2x, 1920x1080") << QSize(1920, 1080) << 2.0;
 }
 
-void TestMainWindow::resizing_followsTheFormulas()
+void TestMainWindow::layout_fitsEverySizeAndFont()
 {
     QFETCH(QSize, size);
+    QFETCH(double, fontScale);
+    QFont font = QApplication::font();
+    font.setPointSizeF(font.pointSizeF() * fontScale);
+    QApplication::setFont(font);
+    // A listed tag, a found document and a long tag name: none may widen the filter or push a control out.
+    const TagId invoices = addTag(QStringLiteral("Invoices"));
+    addTag(QStringLiteral("Letters from the health insurance about the claims of the whole year"));
+    fileDocument(today, QStringLiteral("Phone bill"), {invoices});
     MainWindow &w = open();
+    addToFilter(w, QStringLiteral("Invoices"));
+    QVERIFY(showActive(w));
     w.setWindowState(Qt::WindowNoState);
     w.resize(size);
     sendResize(w);
+    QCOMPARE(w.size(), size);
 
-    const double height = twips::fromPixels(w.frameGeometry().height());
-    const double width = twips::fromPixels(w.frameGeometry().width());
-    const auto *filter = control<QWidget>(w, "filterFrame");
-    const auto *results = control<QWidget>(w, "resultsFrame");
-    const double resultsWidth = std::max(0.0, width - 3285 - 330);
-    QCOMPARE(filter->height(), px(height - 1050));
-    QCOMPARE(results->height(), filter->height());
-    QCOMPARE(results->y(), filter->y());
-    QCOMPARE(results->width(), px(resultsWidth));
-    QCOMPARE(control<QWidget>(w, "tagList")->size(), QSize(px(3285 - 370), px(height - (2250 + 435) - 800)));
-    QCOMPARE(control<QWidget>(w, "resultsView")->size(), QSize(px(resultsWidth - 200), px(height - 225 - 435 - 800)));
+    const QStringList problems = layoutProblems(&w);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+
+    // The toolbar on top; the filter on the left at its width; the results take the rest; both
+    // frames as tall as the window above its status bar.
+    const int nearEdge = twips::toPixels(150);
+    const QRect toolbar = placeOf(w, "toolbar");
+    const QRect filter = placeOf(w, "filterFrame");
+    const QRect results = placeOf(w, "resultsFrame");
+    QVERIFY(above(toolbar, filter));
+    QVERIFY(besides(filter, results));
+    QCOMPARE(results.top(), filter.top());
+    QCOMPARE(results.height(), filter.height());
+    QVERIFY(filter.left() <= nearEdge);
+    QVERIFY(w.width() - 1 - results.right() <= nearEdge);
+    const QRect status = w.statusBar()->geometry();
+    QVERIFY(w.statusBar()->isVisible());
+    QVERIFY(above(filter, status));
+    QVERIFY(status.top() - 1 - filter.bottom() <= nearEdge);
+    QCOMPARE(status.bottom(), w.height() - 1);
+    if (fontScale == 1.0)
+        QCOMPARE(filter.width(), twips::toPixels(3285));
+    else
+        QVERIFY(filter.width() >= twips::toPixels(3285));
+    QVERIFY(results.width() > filter.width());
+
+    // Below the title bars, top to bottom: All Dates, From, To, Tags with its link, the picker
+    // with its button, the list down to the frame's foot; the results fill their frame.
+    const QRect allDates = placeOf(w, "allDates");
+    const QRect fromLabel = placeOf(w, "fromLabel");
+    const QRect from = placeOf(w, "fromDate");
+    const QRect toLabel = placeOf(w, "toLabel");
+    const QRect to = placeOf(w, "toDate");
+    const QRect tagsLabel = placeOf(w, "tagsLabel");
+    const QRect addAll = placeOf(w, "addAllLink");
+    const QRect picker = placeOf(w, "tagPicker");
+    const QRect addTag = placeOf(w, "addTagButton");
+    const QRect tagList = placeOf(w, "tagList");
+    const QRect resultsView = placeOf(w, "resultsView");
+    QVERIFY(allDates.top() >= filter.top() + titleBarHeight(*control<QWidget>(w, "filterFrame")));
+    QVERIFY(above(allDates, from));
+    QVERIFY(besides(fromLabel, from));
+    QVERIFY(above(from, to));
+    QVERIFY(besides(toLabel, to));
+    QCOMPARE(to.left(), from.left());
+    QVERIFY(above(to, tagsLabel));
+    QVERIFY(besides(tagsLabel, addAll));
+    QVERIFY(above(tagsLabel, picker));
+    QVERIFY(above(addAll, picker));
+    QVERIFY(besides(picker, addTag));
+    QVERIFY(above(picker, tagList));
+    QVERIFY(above(addTag, tagList));
+    QVERIFY(addTag.right() <= tagList.right());
+    QVERIFY(filter.bottom() - tagList.bottom() <= nearEdge);
+    QVERIFY(resultsView.top() >= results.top() + titleBarHeight(*control<QWidget>(w, "resultsFrame")));
+    QVERIFY(resultsView.left() - results.left() <= nearEdge);
+    QVERIFY(results.right() - resultsView.right() <= nearEdge);
+    QVERIFY(results.bottom() - resultsView.bottom() <= nearEdge);
+
+    // The link's longer caption has its room beside the label too.
+    QTest::mouseClick(control<QWidget>(w, "addAllLink"), Qt::LeftButton);
+    QCOMPARE(control<QLabel>(w, "addAllLink")->text(), QStringLiteral("Delete All"));
+    const QStringList withLongerLink = layoutProblems(&w);
+    QVERIFY2(withLongerLink.isEmpty(), qPrintable(withLongerLink.join('\n')));
+    QVERIFY(besides(tagsLabel, placeOf(w, "addAllLink")));
+    QCOMPARE(placeOf(w, "filterFrame"), filter);
+}
+
+void TestMainWindow::layout_resultsTakeWhatTheWindowGains()
+{
+    MainWindow &w = open();
+    QVERIFY(showActive(w));
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(800, 600);
+    sendResize(w);
+    const QRect filter = placeOf(w, "filterFrame");
+    const QRect results = placeOf(w, "resultsFrame");
+    const QRect tagList = placeOf(w, "tagList");
+
+    w.resize(1600, 1000);
+    sendResize(w);
+
+    QCOMPARE(placeOf(w, "filterFrame"), filter.adjusted(0, 0, 0, 400));
+    QCOMPARE(placeOf(w, "resultsFrame"), results.adjusted(0, 0, 800, 400));
+    QCOMPARE(placeOf(w, "tagList"), tagList.adjusted(0, 0, 0, 400));
+}
+
+void TestMainWindow::tabOrder_followsTheControls_data()
+{
+    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("Tab") << false
+                         << QStringList{"addTagButton", "tagList", "resultsView", "allDates", "fromDate", "toDate",
+                                        "addAllLink", "tagPicker"};
+    QTest::newRow("Shift+Tab") << true
+                               << QStringList{"addAllLink", "toDate", "fromDate", "allDates", "resultsView",
+                                              "tagList", "addTagButton", "tagPicker"};
+}
+
+void TestMainWindow::tabOrder_followsTheControls()
+{
+    QFETCH(bool, backwards);
+    QFETCH(QStringList, order);
+    MainWindow &w = open();
+    QVERIFY(showActive(w));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("tagPicker")); // where the window opens
+
+    QStringList reached;
+    do {
+        if (backwards)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    } while (reached.size() < 2 * order.size() && reached.last() != QLatin1String("tagPicker"));
+
+    QCOMPARE(reached, order); // all the way round, back to the picker
 }
 
 void TestMainWindow::resizing_minimisedKeepsEverySize()
 {
     MainWindow &w = open();
+    QVERIFY(showActive(w));
     w.setWindowState(Qt::WindowNoState);
     w.resize(900, 700);
     sendResize(w);
-    const QSize results = control<QWidget>(w, "resultsView")->size();
+    const QRect results = placeOf(w, "resultsView");
+    const QRect tagList = placeOf(w, "tagList");
 
     w.setWindowState(Qt::WindowMinimized);
     w.resize(500, 400);
     sendResize(w);
-    QCOMPARE(control<QWidget>(w, "resultsView")->size(), results);
+    QCOMPARE(placeOf(w, "resultsView"), results);
+    QCOMPARE(placeOf(w, "tagList"), tagList);
 
     w.setWindowState(Qt::WindowNoState);
     sendResize(w);
-    QVERIFY(control<QWidget>(w, "resultsView")->height() < results.height());
+    QVERIFY(placeOf(w, "resultsView").height() < results.height());
+    QVERIFY(placeOf(w, "resultsView").width() < results.width());
+    QVERIFY(placeOf(w, "tagList").height() < tagList.height());
 }
 
 void TestMainWindow::resultsColumns_fitTheWindow_data()
@@ -569,13 +719,18 @@ void TestMainWindow::maintenanceMenu_items()
     const PopupMenu *menu = maintenanceMenu();
 
     QStringList texts;
+    QStringList keys;
     for (const QAction *item : menu->actions()) {
-        texts << (item->isSeparator() ? QStringLiteral("|") : item->text());
-        if (!item->isSeparator())
+        texts << (item->isSeparator() ? QStringLiteral("|") : shownText(item));
+        if (!item->isSeparator()) {
             QCOMPARE(PopupMenu::itemColour(item), QColor(128, 128, 128));
+            keys << QKeySequence::mnemonic(item->text()).toString(QKeySequence::PortableText);
+        }
     }
     QCOMPARE(texts, QStringList({"When double clicking on a file...", "|", " -> Edit Scan", " -> Open PDF",
                                  " -> Locate PDF", "|", "Tag Maintenance", "Check Archive", "|", "Data Location"}));
+    // Each command has its own key; the title is none.
+    QCOMPARE(keys, QStringList({"", "Alt+E", "Alt+O", "Alt+L", "Alt+T", "Alt+C", "Alt+D"}));
     QVERIFY(!menu->actions().first()->isEnabled());
     QVERIFY(control<QAction>(*menu, "tagMaintenanceAction")->isEnabled());
     QVERIFY(menu->isVisible());
@@ -616,9 +771,14 @@ void TestMainWindow::helpMenu_items()
     const auto *menu = control<PopupMenu>(w, "helpMenu");
 
     QStringList texts;
-    for (const QAction *item : menu->actions())
-        texts << (item->isSeparator() ? QStringLiteral("|") : item->text());
+    QStringList keys;
+    for (const QAction *item : menu->actions()) {
+        texts << (item->isSeparator() ? QStringLiteral("|") : shownText(item));
+        if (!item->isSeparator())
+            keys << QKeySequence::mnemonic(item->text()).toString(QKeySequence::PortableText);
+    }
     QCOMPARE(texts, QStringList({"Online Help", "Get Support", "|", "About Filora"}));
+    QCOMPARE(keys, QStringList({"Alt+O", "Alt+S", "Alt+A"}));
     QVERIFY(menu->isVisible());
 }
 
@@ -659,6 +819,56 @@ void TestMainWindow::menuCommands()
     QCOMPARE(m_fixture->settings.value(Settings::Key::DoubleClick), doubleClick);
     QCOMPARE(m_fixture->desktop.urls, url.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(url)});
     QCOMPARE(m_fixture->windows.calls, window.isEmpty() ? QStringList() : QStringList{window});
+    QVERIFY(m_fixture->sink.reports.isEmpty());
+}
+
+void TestMainWindow::menuKeys_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("doubleClick");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Alt+M, E") << "maintenanceAction" << int(Qt::Key_E) << "Edit" << "" << "" << "";
+    QTest::newRow("Alt+M, O") << "maintenanceAction" << int(Qt::Key_O) << "Open" << "" << "" << "";
+    QTest::newRow("Alt+M, L") << "maintenanceAction" << int(Qt::Key_L) << "Locate" << "" << "" << "";
+    QTest::newRow("Alt+M, T") << "maintenanceAction" << int(Qt::Key_T) << "" << "" << "TagsDialog" << "";
+    QTest::newRow("Alt+M, C") << "maintenanceAction" << int(Qt::Key_C) << "" << "" << ""
+                              << "The archive is in order.";
+    QTest::newRow("Alt+M, D") << "maintenanceAction" << int(Qt::Key_D) << "" << "" << "DataLocationDialog" << "";
+    QTest::newRow("Help, O") << "helpAction" << int(Qt::Key_O) << "" << "https://filora.example.org/help/index.html"
+                             << "" << "";
+    QTest::newRow("Help, S") << "helpAction" << int(Qt::Key_S) << "" << "https://filora.example.org/support.asp" << ""
+                             << "";
+    QTest::newRow("Help, A") << "helpAction" << int(Qt::Key_A) << "" << "" << "AboutDialog" << "";
+}
+
+void TestMainWindow::menuKeys()
+{
+    QFETCH(QString, command);
+    QFETCH(int, key);
+    QFETCH(QString, doubleClick);
+    QFETCH(QString, url);
+    QFETCH(QString, window);
+    QFETCH(QString, message);
+    MainWindow &w = open();
+    QVERIFY(showActive(w));
+    const auto *menu = control<PopupMenu>(w, command == QLatin1String("helpAction") ? "helpMenu" : "maintenanceMenu");
+
+    QTest::keySequence(QApplication::focusWidget(), control<QAction>(w, qPrintable(command))->shortcut());
+    QCOMPARE(QApplication::activePopupWidget(), menu);
+    // The window system hands the keys of the focus window to its open popup.
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key(key));
+
+    QVERIFY(!menu->isVisible());
+    QCOMPARE(m_fixture->settings.value(Settings::Key::DoubleClick), doubleClick);
+    QCOMPARE(m_fixture->desktop.urls, url.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(url)});
+    QCOMPARE(m_fixture->windows.calls, window.isEmpty() ? QStringList() : QStringList{window});
+    if (message.isEmpty())
+        QVERIFY(m_fixture->messages.shown.isEmpty());
+    else
+        QTRY_COMPARE(m_fixture->messages.texts(), QStringList{message});
     QVERIFY(m_fixture->sink.reports.isEmpty());
 }
 
