@@ -411,15 +411,22 @@ void MainWindow::buildResults(QWidget *central)
 
 int MainWindow::fittingWidth(int column) const
 {
-    // Measured on one typical value, never on the rows: a million of them must list at once.
-    const QString typical = column == ResultsModel::DateColumn
-                                ? QLocale().toString(QDate(2026, 12, 28), QLocale::ShortFormat)
-                                : QStringLiteral("121826143005_1234567.pdf");
+    // Measured on typical values, never on the rows: a million of them must list at once. Dates
+    // on the 28th of every month, as month names differ in width.
+    QStringList typical;
+    if (column == ResultsModel::DateColumn) {
+        for (int month = 1; month <= 12; ++month)
+            typical << QLocale().toString(QDate(2026, month, 28), QLocale::ShortFormat);
+    } else {
+        typical << QStringLiteral("121826143005_1234567.pdf");
+    }
+    int widest = 0;
+    for (const QString &text : typical)
+        widest = std::max(widest, m_resultsView->fontMetrics().horizontalAdvance(text));
     // The item's text margins on both sides, as the style draws them, and the grid line.
     const int textMargin = m_resultsView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_resultsView) + 1;
     const int margins = 2 * textMargin + 1;
-    return std::max(m_resultsView->horizontalHeader()->sectionSizeHint(column),
-                    m_resultsView->fontMetrics().horizontalAdvance(typical) + margins);
+    return std::max(m_resultsView->horizontalHeader()->sectionSizeHint(column), widest + margins);
 }
 
 void MainWindow::restoreResultsColumns()

@@ -599,10 +599,16 @@ void TestMainWindow::resultsColumns_fitTheWindow()
         const QString caption = view->model()->headerData(column, Qt::Horizontal).toString();
         QVERIFY2(view->columnWidth(column) >= metrics.horizontalAdvance(caption), qPrintable(caption));
     }
+    // Whole texts as the view draws them, inside the item's margins: a file name, and a date of
+    // every month (the names differ in width).
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
     QVERIFY(view->columnWidth(ResultsModel::FileNameColumn)
-            >= metrics.horizontalAdvance(QStringLiteral("121826143005_1234567.pdf")));
-    QVERIFY(view->columnWidth(ResultsModel::DateColumn)
-            >= metrics.horizontalAdvance(QLocale().toString(QDate(2026, 12, 28), QLocale::ShortFormat)));
+            >= metrics.horizontalAdvance(QStringLiteral("121826143005_1234567.pdf")) + margins);
+    for (int month = 1; month <= 12; ++month) {
+        const QString date = QLocale().toString(QDate(2026, month, 30 - (month == 2) * 2), QLocale::ShortFormat);
+        QVERIFY2(view->columnWidth(ResultsModel::DateColumn) >= metrics.horizontalAdvance(date) + margins,
+                 qPrintable(date));
+    }
 
     // The description takes what the other two leave, so nothing scrolls sideways.
     QTRY_COMPARE(view->horizontalHeader()->length(), view->viewport()->width());
