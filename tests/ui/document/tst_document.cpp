@@ -11,6 +11,7 @@
 #include "support/Fixture.h"
 #include "support/LayoutCheck.h"
 #include "support/SmallDisk.h"
+#include "support/WindowCheck.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/Twips.h"
 #include "ui/document/DocumentDialog.h"
@@ -250,11 +251,10 @@ private:
     bool m_active = false;
 };
 
-// The rectangle of a control in the window's coordinates.
+// The rectangle of a control, found by its name, in the window's coordinates.
 QRect placeIn(const QWidget &window, const char *name)
 {
-    const QWidget *widget = control<QWidget>(window, name);
-    return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+    return test::placeIn(&window, control<QWidget>(window, name));
 }
 
 // `left` ends before `right` begins, and the two share a line.
@@ -282,7 +282,6 @@ private:
     std::unique_ptr<test::Fixture> f;
     std::unique_ptr<FakeScanner> fake;
     QString data;
-    QFont m_font;
 
     Archive &archive() { return f->archive(); }
     Database &db() { return archive().database(); }
@@ -378,7 +377,6 @@ private:
 private slots:
     void initTestCase()
     {
-        m_font = QApplication::font();
         // Before SANE first starts: the test backend only, from the scanner tests' folder.
         qputenv("SANE_CONFIG_DIR", FILORA_SANE_CONFIG_DIR);
     }
@@ -416,7 +414,6 @@ private slots:
     void cleanup()
     {
         ScanSettingsDialog::clearNextAnswer();
-        QApplication::setFont(m_font);
         clock::setFixed(QDateTime());
         fake.reset();
         f.reset();
@@ -516,22 +513,14 @@ private slots:
 
     void layoutAtEveryFont_data()
     {
-        QTest::addColumn<double>("scale");
-        QTest::addColumn<QSize>("screen");
-        QTest::newRow("font 1x, 800x600") << 1.0 << QSize(800, 600);
-        QTest::newRow("font 1x, 1280x1024") << 1.0 << QSize(1280, 1024);
-        QTest::newRow("font 1x, 1920x1080") << 1.0 << QSize(1920, 1080);
-        QTest::newRow("font 1.5x, 1280x1024") << 1.5 << QSize(1280, 1024);
-        QTest::newRow("font 2x, 1920x1080") << 2.0 << QSize(1920, 1080);
+        test::addFontAndScreenRows();
     }
 
     void layoutAtEveryFont()
     {
-        QFETCH(double, scale);
+        QFETCH(qreal, fontScale);
         QFETCH(QSize, screen);
-        QFont font = m_font;
-        font.setPointSizeF(m_font.pointSizeF() * scale);
-        QApplication::setFont(font);
+        const test::ScaledApplicationFont font(fontScale);
         fake->pages = 10;
         const TagId bills = newTag(QStringLiteral("Bills"));
         const auto w = editor(storeDocument(QStringLiteral("A description long enough to fill the field"),
@@ -543,7 +532,7 @@ private slots:
         const QStringList problems = test::layoutProblems(w.get());
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
         // The dialog keeps its designed size while that holds everything, and fits the screen.
-        if (scale == 1.0)
+        if (fontScale == 1.0)
             QCOMPARE(w->size(), QSize(twips::toPixels(7620), twips::toPixels(6150)));
         QVERIFY(w->width() <= screen.width() && w->height() <= screen.height());
 
@@ -595,13 +584,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("descriptionEdit"));
 
-        QStringList forward;
-        for (qsizetype k = 0; k < order.size(); ++k) {
-            press(Qt::Key_Tab);
-            forward << QApplication::focusWidget()->objectName();
-        }
-        QCOMPARE(forward, order);
+        QCOMPARE(test::tabCycle(), order);
 
+        // Shift+Tab back the same way round, a walk test::tabCycle() does not take.
         QStringList backward;
         for (qsizetype k = 0; k < order.size(); ++k) {
             press(Qt::Key_Backtab, Qt::ShiftModifier);

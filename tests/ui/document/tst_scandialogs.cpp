@@ -6,6 +6,7 @@
 #include "support/Fixture.h"
 #include "support/LayoutCheck.h"
 #include "support/SaneReadModes.h"
+#include "support/WindowCheck.h"
 #include "ui/document/ScanProgressDialog.h"
 #include "ui/document/ScanRunner.h"
 #include "ui/document/ScanSettingsDialog.h"
@@ -127,29 +128,16 @@ bool needsScanner(const QByteArray &function)
     return !function.startsWith("settingsDialogShows") && !function.startsWith("progressDialog");
 }
 
-// The rectangle of a control in the window's coordinates.
+// The rectangle of a control, found by its name, in the window's coordinates.
 QRect placeIn(const QWidget &window, const char *name)
 {
-    const QWidget *widget = control<QWidget>(window, name);
-    return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+    return test::placeIn(&window, control<QWidget>(window, name));
 }
 
 // `left` ends before `right` begins, and the two share a line.
 bool leftOfOnALine(const QRect &left, const QRect &right)
 {
     return left.right() < right.left() && left.top() <= right.center().y() && right.center().y() <= left.bottom();
-}
-
-// The font table of the layout tests: the application's font scaled, on a screen of that size.
-void addFontRows()
-{
-    QTest::addColumn<double>("scale");
-    QTest::addColumn<QSize>("screen");
-    QTest::newRow("font 1x, 800x600") << 1.0 << QSize(800, 600);
-    QTest::newRow("font 1x, 1280x1024") << 1.0 << QSize(1280, 1024);
-    QTest::newRow("font 1x, 1920x1080") << 1.0 << QSize(1920, 1080);
-    QTest::newRow("font 1.5x, 1280x1024") << 1.5 << QSize(1280, 1024);
-    QTest::newRow("font 2x, 1920x1080") << 2.0 << QSize(1920, 1080);
 }
 
 // A shown dialog: nothing cut or on top of another, and the whole of it on the screen.
@@ -220,19 +208,10 @@ private:
     std::unique_ptr<SaneScanner> m_scanner;
     std::unique_ptr<QWidget> m_parent;
     bool m_haveSane = false;
-    QFont m_font;
-
-    void scaleFont(double scale)
-    {
-        QFont font = m_font;
-        font.setPointSizeF(m_font.pointSizeF() * scale);
-        QApplication::setFont(font);
-    }
 };
 
 void tst_ScanDialogs::initTestCase()
 {
-    m_font = QApplication::font();
     // Before SANE first starts: the test backend only, from the scanner tests' folder.
     qputenv("SANE_CONFIG_DIR", FILORA_SANE_CONFIG_DIR);
     SaneScanner probe;
@@ -257,7 +236,6 @@ void tst_ScanDialogs::init()
 void tst_ScanDialogs::cleanup()
 {
     ScanSettingsDialog::clearNextAnswer();
-    QApplication::setFont(m_font);
     clock::setFixed(QDateTime());
     m_scanner.reset();
     m_parent.reset();
@@ -307,14 +285,14 @@ void tst_ScanDialogs::settingsDialogShowsTheOffer()
 
 void tst_ScanDialogs::settingsDialogShowsAllAtEveryFont_data()
 {
-    addFontRows();
+    addFontAndScreenRows();
 }
 
 void tst_ScanDialogs::settingsDialogShowsAllAtEveryFont()
 {
-    QFETCH(double, scale);
+    QFETCH(qreal, fontScale);
     QFETCH(QSize, screen);
-    scaleFont(scale);
+    const ScaledApplicationFont font(fontScale);
     const ScanOffer offer{{flatbed, feeder}, {ScanMode::Grey, ScanMode::Colour, ScanMode::LineArt}, {75, 1200}};
     ScanSettingsDialog dialog(testDevice.label, offer, settings(feeder, ScanMode::LineArt, 1200), m_parent.get());
     checkShown(dialog, screen);
@@ -383,14 +361,14 @@ void tst_ScanDialogs::progressDialogCountsPagesAndTime()
 
 void tst_ScanDialogs::progressDialogAtEveryFont_data()
 {
-    addFontRows();
+    addFontAndScreenRows();
 }
 
 void tst_ScanDialogs::progressDialogAtEveryFont()
 {
-    QFETCH(double, scale);
+    QFETCH(qreal, fontScale);
     QFETCH(QSize, screen);
-    scaleFont(scale);
+    const ScaledApplicationFont font(fontScale);
     const QDateTime start(QDate(2010, 4, 2), QTime(9, 5, 7));
     clock::setFixed(start);
     ScanProgressDialog progress(testDevice.label, m_parent.get());

@@ -6,6 +6,7 @@
 #include "support/Contrast.h"
 #include "support/LayoutCheck.h"
 #include "support/SmallDisk.h"
+#include "support/WindowCheck.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/Twips.h"
 #include "ui/main/ResultsModel.h"
@@ -34,11 +35,21 @@ namespace {
 
 const QDate today(2009, 9, 23);
 
-// Where a control lies in the window.
+// Where a control, found by its name, lies in the window.
 QRect placeOf(const QWidget &window, const char *name)
 {
-    const auto *widget = control<QWidget>(window, name);
-    return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+    return placeIn(&window, control<QWidget>(window, name));
+}
+
+// Shows the window active, out of its opening state, at `size` as after the user's resize.
+bool showRestoredAt(QWidget &window, const QSize &size)
+{
+    if (!showActive(window))
+        return false;
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(size);
+    sendResize(window);
+    return true;
 }
 
 bool above(const QRect &upper, const QRect &lower)
@@ -171,12 +182,10 @@ private:
 
     std::unique_ptr<Fixture> m_fixture;
     std::unique_ptr<MainWindow> m_window;
-    QFont m_applicationFont;
 };
 
 void TestMainWindow::init()
 {
-    m_applicationFont = QApplication::font();
     m_fixture = std::make_unique<Fixture>();
     m_fixture->makeDataFolder();
     clock::setFixed(QDateTime(today, QTime(14, 30, 5)));
@@ -187,7 +196,6 @@ void TestMainWindow::cleanup()
     m_window.reset();
     clock::setFixed(QDateTime());
     m_fixture.reset();
-    QApplication::setFont(m_applicationFont);
 }
 
 MainWindow &TestMainWindow::open()
@@ -401,33 +409,22 @@ void TestMainWindow::frame_toolbar()
 
 void TestMainWindow::layout_fitsEverySizeAndFont_data()
 {
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<double>("fontScale");
-    QTest::newRow("font 1x, 800x600") << QSize(800, 600) << 1.0;
-    QTest::newRow("font 1x, 1280x1024") << QSize(1280, 1024) << 1.0;
-    QTest::newRow("font 1x, 1920x1080") << QSize(1920, 1080) << 1.0;
-    QTest::newRow("font 1.5x, 1280x1024") << QSize(1280, 1024) << 1.5;
-    QTest::newRow("font 2x, 1920x1080") << QSize(1920, 1080) << 2.0;
+    addFontAndScreenRows();
 }
 
 void TestMainWindow::layout_fitsEverySizeAndFont()
 {
-    QFETCH(QSize, size);
-    QFETCH(double, fontScale);
-    QFont font = QApplication::font();
-    font.setPointSizeF(font.pointSizeF() * fontScale);
-    QApplication::setFont(font);
+    QFETCH(qreal, fontScale);
+    QFETCH(QSize, screen);
+    const ScaledApplicationFont font(fontScale);
     // A listed tag, a found document and a long tag name: none may widen the filter or push a control out.
     const TagId invoices = addTag(QStringLiteral("Invoices"));
     addTag(QStringLiteral("Letters from the health insurance about the claims of the whole year"));
     fileDocument(today, QStringLiteral("Phone bill"), {invoices});
     MainWindow &w = open();
     addToFilter(w, QStringLiteral("Invoices"));
-    QVERIFY(showActive(w));
-    w.setWindowState(Qt::WindowNoState);
-    w.resize(size);
-    sendResize(w);
-    QCOMPARE(w.size(), size);
+    QVERIFY(showRestoredAt(w, screen));
+    QCOMPARE(w.size(), screen);
 
     const QStringList problems = layoutProblems(&w);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
@@ -500,10 +497,7 @@ void TestMainWindow::layout_fitsEverySizeAndFont()
 void TestMainWindow::layout_resultsTakeWhatTheWindowGains()
 {
     MainWindow &w = open();
-    QVERIFY(showActive(w));
-    w.setWindowState(Qt::WindowNoState);
-    w.resize(800, 600);
-    sendResize(w);
+    QVERIFY(showRestoredAt(w, QSize(800, 600)));
     const QRect filter = placeOf(w, "filterFrame");
     const QRect results = placeOf(w, "resultsFrame");
     const QRect tagList = placeOf(w, "tagList");
@@ -536,6 +530,7 @@ void TestMainWindow::tabOrder_followsTheControls()
     QVERIFY(showActive(w));
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("tagPicker")); // where the window opens
 
+    // Shift+Tab as well, which tabCycle() does not walk.
     QStringList reached;
     do {
         if (backwards)
@@ -551,10 +546,7 @@ void TestMainWindow::tabOrder_followsTheControls()
 void TestMainWindow::resizing_minimisedKeepsEverySize()
 {
     MainWindow &w = open();
-    QVERIFY(showActive(w));
-    w.setWindowState(Qt::WindowNoState);
-    w.resize(900, 700);
-    sendResize(w);
+    QVERIFY(showRestoredAt(w, QSize(900, 700)));
     const QRect results = placeOf(w, "resultsView");
     const QRect tagList = placeOf(w, "tagList");
 
@@ -584,10 +576,7 @@ void TestMainWindow::resultsColumns_fitTheWindow()
     QFETCH(QSize, size);
     fileOneDocument();
     MainWindow &w = *m_window;
-    QVERIFY(showActive(w));
-    w.setWindowState(Qt::WindowNoState);
-    w.resize(size);
-    sendResize(w);
+    QVERIFY(showRestoredAt(w, size));
 
     auto *view = control<QTableView>(w, "resultsView");
     QCOMPARE(view->model()->rowCount(), 1);
