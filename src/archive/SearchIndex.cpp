@@ -160,18 +160,9 @@ bool SearchIndex::catchUp(Database &db, bool force)
                         scans.push_back(link);
                 }
             }
-            // A merge of tags changes the documents that carried either, as the index and the rows know them.
+            // A merge logs both tags, and the kept one carries every document of the other by then;
+            // a tag is deleted only when no document carries it.
             for (const qint32 tag : tags) {
-                if (const auto found = m_ranksOfTag.find(tag); found != m_ranksOfTag.end()) {
-                    for (const std::uint32_t rank : found->second) {
-                        if (!m_gone[rank])
-                            scans.push_back(m_links[rank]);
-                    }
-                }
-                for (const Changed &changed : m_changed) {
-                    if (std::binary_search(changed.tags.begin(), changed.tags.end(), tag))
-                        scans.push_back(changed.link);
-                }
                 QSqlQuery carrying = db.prepare(text(sql::scansCarrying), {tag});
                 while (carrying.next())
                     scans.push_back(carrying.value(0).toInt());
