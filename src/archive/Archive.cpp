@@ -561,10 +561,14 @@ std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optio
 std::vector<Document> Archive::documentsOf(const std::vector<qint32> &links)
 {
     std::vector<std::optional<Document>> found(links.size());
-    QSqlQuery query(m_db->connection());
-    query.setForwardOnly(true);
-    if (!query.prepare(sql::documentsOfLinksText(fetchBatch)))
-        Database::failWith(query.lastError(), std::source_location::current());
+    if (!m_fetch) {
+        auto prepared = std::make_unique<QSqlQuery>(m_db->connection());
+        prepared->setForwardOnly(true);
+        if (!prepared->prepare(sql::documentsOfLinksText(fetchBatch)))
+            Database::failWith(prepared->lastError(), std::source_location::current());
+        m_fetch = std::move(prepared);
+    }
+    QSqlQuery &query = *m_fetch;
     std::vector<std::pair<qint32, std::size_t>> places;
     for (std::size_t start = 0; start < links.size(); start += fetchBatch) {
         const std::size_t count = std::min<std::size_t>(fetchBatch, links.size() - start);
@@ -584,6 +588,8 @@ std::vector<Document> Archive::documentsOf(const std::vector<qint32> &links)
                 found[at->second] = documentOf(query);
         }
     }
+    // Done with its rows: the read transaction may end.
+    query.finish();
     std::vector<Document> documents;
     documents.reserve(found.size());
     for (std::optional<Document> &document : found) {

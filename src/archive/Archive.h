@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+class QSqlQuery;
+
 namespace filora {
 
 class Database;
@@ -204,6 +206,8 @@ private:
     // Known to need no upgrade: checked at opening, or brought up to date by a committed write.
     bool m_schemaCurrent = false;
     std::unique_ptr<SearchIndex> m_index;
+    // The statement that reads the found rows by link, prepared once.
+    std::unique_ptr<QSqlQuery> m_fetch;
     std::future<std::unique_ptr<SearchIndex>> m_indexReading;
     std::atomic<bool> m_stopIndexReading{false};
     // This program wrote since the index last caught up with the log.

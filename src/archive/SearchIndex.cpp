@@ -20,6 +20,8 @@ constexpr qint64 undated = std::numeric_limits<qint64>::min();
 constexpr std::size_t changedLimit = 4096;
 // Up to this many tags are merged run by run; more are gathered in a bitmap of the span.
 constexpr std::size_t mergedRuns = 8;
+// Runs holding more than this share of the span's ranks are gathered in the bitmap.
+constexpr std::size_t denseShare = 16;
 
 // The date as the index orders it; nothing for a value the statement would order differently.
 std::optional<qint64> dateKey(const QVariant &date)
@@ -241,7 +243,12 @@ std::vector<std::uint32_t> SearchIndex::baseRanks(const std::vector<qint32> &tag
         if (!m_gone[rank])
             found.push_back(rank);
     };
-    if (runs.size() <= mergedRuns) {
+    if (runs.size() == 1) {
+        std::for_each(runs.front().at, runs.front().end, keep);
+        return found;
+    }
+    // Runs that fill much of the span are gathered faster in a bitmap, however few.
+    if (runs.size() <= mergedRuns && total < (high - low) / denseShare) {
         // Each step takes the smallest head and moves every run that holds it.
         while (!runs.empty()) {
             std::uint32_t smallest = *runs.front().at;

@@ -25,8 +25,9 @@ namespace {
 const QDate from(2020, 1, 1);
 const QDate to(2020, 6, 30);
 
-// Tag links of the fixture. Nobody carries Spare; Unlisted is carried but has no row in tags.
-enum : TagId { Bills = 1, Taxes = 2, Spare = 3, Bank = 4, Unlisted = 7 };
+// Tag links of the fixture. Nobody carries Spare; Unlisted is carried but has no row in tags;
+// Filler is on many documents, so that the few of the others lie sparse among them.
+enum : TagId { Bills = 1, Taxes = 2, Spare = 3, Bank = 4, Filler = 5, Unlisted = 7 };
 
 struct Filter
 {
@@ -48,6 +49,7 @@ QList<Filter> filters()
         {QStringLiteral("a pair stored twice"), {Taxes}, range},
         {QStringLiteral("same date, by link"), {Bank, Bills}, range},
         {QStringLiteral("All Dates, undated first"), {Bills}, std::nullopt},
+        {QStringLiteral("All Dates, two tags sparse among the others"), {Bank, Bills}, std::nullopt},
         {QStringLiteral("All Dates, shared tags"), {Bills, Taxes, Bank}, std::nullopt},
         {QStringLiteral("a tag nobody carries"), {Spare}, range},
         {QStringLiteral("no tags"), {}, std::nullopt},
@@ -56,6 +58,8 @@ QList<Filter> filters()
         {QStringLiteral("from after to"), {Bills, Taxes}, DateRange{to.addDays(1), to}},
         {QStringLiteral("one day, the range's last"), {Taxes, Bank}, DateRange{to, to}},
         {QStringLiteral("the day before the range"), {Bills}, DateRange{from.addDays(-1), from.addDays(-1)}},
+        {QStringLiteral("a tag on most documents"), {Filler}, range},
+        {QStringLiteral("a tag on most documents and a rare one"), {Filler, Bank}, std::nullopt},
         {QStringLiteral("many tags, a range"), many, range},
         {QStringLiteral("many tags, All Dates"), many, std::nullopt},
     };
@@ -169,7 +173,9 @@ void tst_Index::init()
     QVERIFY(writePdf(m_pdf));
     Database db;
     db.open(QDir(m_data).filePath(QStringLiteral("db.mdb")));
-    for (const auto &[link, name] : {std::pair{Bills, "Bills"}, {Taxes, "Taxes"}, {Spare, "Spare"}, {Bank, "Bank"}})
+    Database::Transaction transaction(db);
+    for (const auto &[link, name] :
+         {std::pair{Bills, "Bills"}, {Taxes, "Taxes"}, {Spare, "Spare"}, {Bank, "Bank"}, {Filler, "Filler"}})
         db.execute(sql::insertFoldedTag, {link, QString::fromLatin1(name), foldedName(QString::fromLatin1(name))});
     const auto document = [&](qint32 link, std::optional<QDate> date, QList<TagId> tags) {
         db.execute(sql::insertScan, {link, QStringLiteral("O'Brien %1").arg(link),
@@ -188,9 +194,15 @@ void tst_Index::init()
     document(16, std::nullopt, {Bills});
     document(17, std::nullopt, {Taxes, Bank});
     document(18, QDate(2020, 2, 2), {Unlisted});
+    for (qint32 i = 0; i < 200; ++i) {
+        const std::optional<QDate> date =
+            i % 50 == 0 ? std::nullopt : std::optional<QDate>(QDate(2019, 3, 1).addDays(4 * i));
+        document(1000 + i, date, i % 7 == 0 ? QList<TagId>{Filler, Taxes} : QList<TagId>{Filler});
+    }
     // A tagged row of a document that is gone.
     db.execute(sql::insertTagged, {99, Bills});
-    db.execute(sql::advanceCounter, {100});
+    db.execute(sql::advanceCounter, {2000});
+    transaction.commit();
 }
 
 void tst_Index::cleanup()
