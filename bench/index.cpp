@@ -51,7 +51,7 @@ int main(int argc, char **argv)
         Database db;
         db.open(path);
         const std::atomic<bool> stop{false};
-        const double read = medianMs(runs, [&] { index = SearchIndex::read(db, stop); });
+        const double read = medianMs(runs, [&] { index = SearchIndex::read(db, SearchIndex::dataVersion(db), stop); });
         if (!index) {
             std::fprintf(stderr, "the archive's dates cannot be held in the index\n");
             return 1;

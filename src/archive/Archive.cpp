@@ -43,6 +43,8 @@ constexpr qint64 loggedChanges = 10000;
 constexpr int fetchBatch = 256;
 const char *const scanChange = "scan";
 const char *const tagChange = "tag";
+// A tag's name: nothing the search sees, logged so that other programs know the write was Filora's.
+const char *const nameChange = "name";
 // Numbers the provisional names of new PDFs, which wait under a name of this process until
 // their record number is drawn.
 QAtomicInteger<quint64> g_provisionalNames;
@@ -336,13 +338,16 @@ void Archive::startIndexReading()
 {
     m_stopIndexReading.store(false);
     const QString path = m_db->path();
-    m_indexReading = std::async(std::launch::async, [path, &stop = m_stopIndexReading]() -> std::unique_ptr<SearchIndex> {
+    // Taken before the reading, so that a write another program makes meanwhile is not missed.
+    const qint64 version = SearchIndex::dataVersion(*m_db);
+    m_indexReading = std::async(std::launch::async,
+                                [path, version, &stop = m_stopIndexReading]() -> std::unique_ptr<SearchIndex> {
         if (const IndexHook hook = g_indexHook.load())
             hook();
         try {
             Database db;
             db.open(path);
-            return SearchIndex::read(db, stop);
+            return SearchIndex::read(db, version, stop);
         } catch (const Failure &failure) {
             qWarning("The search index of %s cannot be read: %s", qPrintable(shown(path)), failure.what());
             return nullptr;
@@ -453,6 +458,7 @@ Outcome<Tag> Archive::tagNamed(const QString &name, bool reuse)
             if (!reuse)
                 return duplicateName(name);
             // Folded names filled in above are worth keeping.
+            logChanges(nameChange, {same->id});
             transaction.commit();
             committed();
             return *same;
@@ -461,6 +467,7 @@ Outcome<Tag> Archive::tagNamed(const QString &name, bool reuse)
         if (!link)
             return link.problem();
         m_db->execute(sql::insertFoldedTag, {*link, name, fold});
+        logChanges(nameChange, {*link});
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -486,6 +493,7 @@ Outcome<void> Archive::renameTag(TagId id, const QString &name)
         }
         m_db->execute(sql::renameTag, {name, id});
         m_db->execute(sql::setTagFold, {fold, id});
+        logChanges(nameChange, {id});
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -537,7 +545,16 @@ std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optio
     if (SearchIndex *index = searchIndex()) {
         // One moment for the log, the index and the rows it names.
         const Database::ReadTransaction transaction(*m_db);
-        if (index->catchUp(*m_db, m_indexBehind)) {
+        bool following = false;
+        try {
+            following = index->catchUp(*m_db, m_indexBehind);
+        } catch (const Failure &) {
+            // Part of the log may be applied: a reading anew knows what the index holds.
+            m_index.reset();
+            startIndexReading();
+            throw;
+        }
+        if (following) {
             m_indexBehind = false;
             std::optional<SearchIndex::Dates> range;
             if (dates)

@@ -70,9 +70,15 @@ std::size_t bytesOf(const std::vector<T> &values)
 
 SearchIndex::~SearchIndex() = default;
 
-std::unique_ptr<SearchIndex> SearchIndex::read(Database &db, const std::atomic<bool> &stop)
+qint64 SearchIndex::dataVersion(Database &db)
+{
+    return numberOf(db, sql::dataVersion);
+}
+
+std::unique_ptr<SearchIndex> SearchIndex::read(Database &db, qint64 dataVersion, const std::atomic<bool> &stop)
 {
     std::unique_ptr<SearchIndex> index(new SearchIndex);
+    index->m_dataVersion = dataVersion;
     const Database::ReadTransaction transaction(db);
     index->m_schemaVersion = numberOf(db, sql::schemaVersion);
     if (db.prepare(text(sql::changesTable), {}).next()) {
@@ -137,53 +143,55 @@ bool SearchIndex::catchUp(Database &db, bool force)
     if (numberOf(db, sql::schemaVersion) != m_schemaVersion)
         return false;
     const qint64 version = numberOf(db, sql::dataVersion);
-    if (!force && m_dataVersion == version)
+    const bool othersWrote = version != m_dataVersion;
+    if (!force && !othersWrote)
         return true;
-    // Without the log nothing is written that the index could follow.
-    if (db.prepare(text(sql::changesTable), {}).next()) {
+    m_dataVersion = version;
+    // Without the log, or with nothing after this index's position, another connection's write is unknown.
+    if (!db.prepare(text(sql::changesTable), {}).next())
+        return !othersWrote;
+    {
         QSqlQuery reach = db.prepare(text(sql::changesReach), {});
-        if (reach.next() && !reach.value(0).isNull()) {
-            const qint64 first = reach.value(0).toLongLong();
-            const qint64 last = reach.value(1).toLongLong();
-            // A log begun again, or pruned past this index's position.
-            if (last < m_logPosition || first > m_logPosition + 1)
-                return false;
-            std::vector<qint32> scans;
-            std::vector<qint32> tags;
-            qint64 position = m_logPosition;
-            {
-                QSqlQuery entries = db.prepare(text(sql::changesAfter), {m_logPosition});
-                while (entries.next()) {
-                    position = entries.value(0).toLongLong();
-                    const qint32 link = entries.value(1).toInt();
-                    if (entries.value(2).toString() == QLatin1String("tag"))
-                        tags.push_back(link);
-                    else
-                        scans.push_back(link);
-                }
-            }
-            // A merge logs both tags, and the kept one carries every document of the other by then;
-            // a tag is deleted only when no document carries it.
-            for (const qint32 tag : tags) {
-                QSqlQuery carrying = db.prepare(text(sql::scansCarrying), {tag});
-                while (carrying.next())
-                    scans.push_back(carrying.value(0).toInt());
-            }
-            std::sort(scans.begin(), scans.end());
-            scans.erase(std::unique(scans.begin(), scans.end()), scans.end());
-            if (scans.size() > changedLimit)
-                return false;
-            for (const qint32 link : scans) {
-                if (!reread(db, link))
-                    return false;
-            }
-            if (m_changed.size() > changedLimit)
-                return false;
-            m_logPosition = position;
+        if (!reach.next() || reach.value(0).isNull())
+            return !othersWrote;
+        const qint64 first = reach.value(0).toLongLong();
+        const qint64 last = reach.value(1).toLongLong();
+        // A log begun again, or pruned past this index's position.
+        if (last < m_logPosition || first > m_logPosition + 1)
+            return false;
+        if (last == m_logPosition)
+            return !othersWrote;
+    }
+    std::vector<qint32> scans;
+    std::vector<qint32> tags;
+    {
+        QSqlQuery entries = db.prepare(text(sql::changesAfter), {m_logPosition});
+        while (entries.next()) {
+            m_logPosition = entries.value(0).toLongLong();
+            const qint32 link = entries.value(1).toInt();
+            const QString kind = entries.value(2).toString();
+            if (kind == QLatin1String("scan"))
+                scans.push_back(link);
+            else if (kind == QLatin1String("tag"))
+                tags.push_back(link);
         }
     }
-    m_dataVersion = version;
-    return true;
+    // A merge logs both tags, and the kept one carries every document of the other by then;
+    // a tag is deleted only when no document carries it.
+    for (const qint32 tag : tags) {
+        QSqlQuery carrying = db.prepare(text(sql::scansCarrying), {tag});
+        while (carrying.next())
+            scans.push_back(carrying.value(0).toInt());
+    }
+    std::sort(scans.begin(), scans.end());
+    scans.erase(std::unique(scans.begin(), scans.end()), scans.end());
+    if (scans.size() > changedLimit)
+        return false;
+    for (const qint32 link : scans) {
+        if (!reread(db, link))
+            return false;
+    }
+    return m_changed.size() <= changedLimit;
 }
 
 bool SearchIndex::reread(Database &db, qint32 link)

@@ -28,9 +28,12 @@ public:
     };
 
     // Reads every document and its tags, with the position in the log of changes, in one read
-    // transaction of its own connection. Nothing when `stop` was set meanwhile, or when a
-    // document's date is neither a whole number nor empty, which only the statements order.
-    static std::unique_ptr<SearchIndex> read(Database &db, const std::atomic<bool> &stop);
+    // transaction of its own connection. `dataVersion` is the data version of the connection that
+    // will search with it, taken before the reading began. Nothing when `stop` was set meanwhile,
+    // or when a document's date is neither a whole number nor empty, which only the statements order.
+    static std::unique_ptr<SearchIndex> read(Database &db, qint64 dataVersion, const std::atomic<bool> &stop);
+    // The connection's data version, which changes with every commit of another connection.
+    static qint64 dataVersion(Database &db);
 
     ~SearchIndex();
     SearchIndex(const SearchIndex &) = delete;
@@ -38,8 +41,9 @@ public:
 
     // Applies the log's entries after the last one read, inside the caller's read transaction;
     // `force` reads the log even when no other connection wrote since (this one's own writes).
-    // False when the index cannot follow: the schema changed, the log no longer reaches back, a
-    // date it cannot hold, or too many documents waiting beside it. Then it must be read anew.
+    // False when the index cannot follow: the schema changed, another connection wrote without a
+    // row in the log (another tool, an older Filora), the log no longer reaches back, a date it
+    // cannot hold, or too many documents waiting beside it. Then it must be read anew.
     bool catchUp(Database &db, bool force);
 
     // The links of the documents carrying at least one of the tags and, when given, dated within
@@ -79,7 +83,7 @@ private:
     std::vector<Changed> m_changed; // in search order
     qint64 m_logPosition = 0;
     qint64 m_schemaVersion = 0;
-    std::optional<qint64> m_dataVersion;
+    qint64 m_dataVersion = 0;
 };
 
 } // namespace filora

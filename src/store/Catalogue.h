@@ -72,7 +72,8 @@ inline constexpr Statement namedAndDeletedFiles{
     "UNION ALL SELECT 0, NULL, NULL, fname, location FROM deleted_files"};
 
 // The log of changes that Filora writes in the transaction of each change, and what the search
-// index reads to catch up. kind is 'scan' (link names a document) or 'tag'.
+// index reads to catch up. kind is 'scan' (link names a document), 'tag' (the documents carrying
+// the tag changed: a merge or a delete) or 'name' (a tag added or renamed).
 inline constexpr Statement logChange{"INSERT INTO changes (link, kind) VALUES (?, ?)"};
 // Keeps the newest rows, as many as the bound value.
 inline constexpr Statement pruneChanges{"DELETE FROM changes WHERE seq <= (SELECT max(seq) FROM changes) - ?"};

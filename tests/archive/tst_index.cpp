@@ -153,6 +153,7 @@ private slots:
     void followsChanges_data();
     void followsChanges();
     void readsAnewWhenTheLogIsPrunedPastIt();
+    void readsAnewAfterAnotherToolsWrite();
     void logKeepsTheNewestChanges();
     void datesItCannotHoldLeaveItToTheStatements();
     void datesItCannotHoldLaterLeaveItToTheStatements();
@@ -301,6 +302,20 @@ void tst_Index::readsAnewWhenTheLogIsPrunedPastIt()
     // Only the newest entry is left: the index cannot know of the first change from the log.
     plainSql(m_data, {QStringLiteral("DELETE FROM changes WHERE seq < (SELECT max(seq) FROM changes)")});
     QVERIFY(sameAsReference(*archive, "the log pruned"));
+    QVERIFY(archive->waitForSearchIndex());
+    QVERIFY(sameAsReference(*archive, "read anew"));
+}
+
+void tst_Index::readsAnewAfterAnotherToolsWrite()
+{
+    auto archive = Archive::open(m_data);
+    QVERIFY(archive->waitForSearchIndex());
+    QVERIFY(sameAsReference(*archive, "before"));
+    plainSql(m_data, {QStringLiteral("INSERT INTO scans (link, description, date, fname, location) "
+                                     "VALUES (500, 'Plain', 43831, 'p.pdf', '0120')"),
+                      QStringLiteral("INSERT INTO tagged (scan, tag) VALUES (500, 1), (500, 4)"),
+                      QStringLiteral("UPDATE scans SET date = NULL WHERE link = 13")});
+    QVERIFY(sameAsReference(*archive, "after the tool's write"));
     QVERIFY(archive->waitForSearchIndex());
     QVERIFY(sameAsReference(*archive, "read anew"));
 }
