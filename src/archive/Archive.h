@@ -133,7 +133,8 @@ public:
     // Documents carrying at least one of the tags and, when a range is given, dated within
     // it; each once, in date and id order. No tags find nothing. Answered from an index in
     // memory, which a worker thread reads when the archive opens and which follows this
-    // program's changes and those other Filora programs log; by the statements until it is read.
+    // program's changes and those other Filora programs log; by the statements until it is read,
+    // and while it is read anew (after another tool's write, or when the log no longer reaches back).
     std::vector<Document> search(const QList<TagId> &tags, const std::optional<DateRange> &dates);
     // Waits until the search index is read; false when the archive searches by statements
     // (an index it cannot hold). For benchmarks and tests.
