@@ -46,6 +46,8 @@ Session::Session(test::Fixture &fixture, const QString &archive)
     QObject::connect(m_window.get(), &MainWindow::archiveCheckFinished, &checked, &QEventLoop::quit);
     m_window->show();
     checked.exec();
+    // Searches are measured from the index in memory, not by the statements that answer until it is read.
+    m_archive->waitForSearchIndex();
     m_tagList = control<QTableWidget>(*m_window, "tagList");
     m_results = control<QTableView>(*m_window, "resultsView");
     m_tagPicker = control<QComboBox>(*m_window, "tagPicker");

@@ -22,3 +22,12 @@ CREATE TABLE IF NOT EXISTS deleted_files (
     fname    TEXT NOT NULL,
     PRIMARY KEY (location, fname)
 );
+-- What Filora changed, in order, written in the transaction of the change: a program keeping
+-- the search in memory catches up with the rows after the last it read. link names a scan or a
+-- tag (kind 'scan', 'tag' or 'name'); old rows are pruned, so a reader whose position is gone
+-- reads anew, as does one that sees a write without a row here (another tool's).
+CREATE TABLE IF NOT EXISTS changes (
+    seq  INTEGER PRIMARY KEY AUTOINCREMENT,
+    link INTEGER NOT NULL,
+    kind TEXT NOT NULL
+);

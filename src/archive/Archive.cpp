@@ -3,6 +3,7 @@
 #include "archive/ArchiveFolder.h"
 #include "archive/EngineProblem.h"
 #include "archive/SchemaUpgrade.h"
+#include "archive/SearchIndex.h"
 #include "archive/TagNames.h"
 #include "core/Clock.h"
 #include "core/DateNumber.h"
@@ -20,10 +21,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <unistd.h>
 
@@ -32,6 +36,15 @@ namespace filora {
 namespace {
 
 std::atomic<Archive::StepHook> g_stepHook{nullptr};
+std::atomic<Archive::IndexHook> g_indexHook{nullptr};
+// The log of changes keeps this many rows; a search index further behind is read anew.
+constexpr qint64 loggedChanges = 10000;
+// Documents read by link per statement when a search's rows are fetched.
+constexpr int fetchBatch = 256;
+const char *const scanChange = "scan";
+const char *const tagChange = "tag";
+// A tag's name: nothing the search sees, logged so that other programs know the write was Filora's.
+const char *const nameChange = "name";
 // Numbers the provisional names of new PDFs, which wait under a name of this process until
 // their record number is drawn.
 QAtomicInteger<quint64> g_provisionalNames;
@@ -219,13 +232,23 @@ void Archive::setStepHook(StepHook hook)
     g_stepHook.store(hook);
 }
 
+void Archive::setIndexHook(IndexHook hook)
+{
+    g_indexHook.store(hook);
+}
+
 Archive::Archive(QString dataFolder, std::unique_ptr<Database> db)
     : m_dataFolder(std::move(dataFolder))
     , m_db(std::move(db))
 {
 }
 
-Archive::~Archive() = default;
+Archive::~Archive()
+{
+    m_stopIndexReading.store(true);
+    if (m_indexReading.valid())
+        m_indexReading.wait();
+}
 
 template <class T, class Body>
 Outcome<T> Archive::writing(Body &&body)
@@ -253,6 +276,7 @@ std::unique_ptr<Archive> Archive::open(const QString &dataFolder)
     std::unique_ptr<Archive> archive(new Archive(resolved, std::move(db)));
     if (inspectSchema(*archive->m_db).current()) {
         archive->m_schemaCurrent = true;
+        archive->startIndexReading();
         return archive;
     }
     // A read-only data folder, or another program holding the lock past the wait, keeps the
@@ -265,6 +289,7 @@ std::unique_ptr<Archive> Archive::open(const QString &dataFolder)
         return {};
     });
     Q_UNUSED(upgraded);
+    archive->startIndexReading();
     return archive;
 }
 
@@ -290,13 +315,65 @@ void Archive::begun()
 {
     reach(Step::Begun);
     if (!m_schemaCurrent)
-        upgradeSchema(*m_db);
+        logChanges(tagChange, upgradeSchema(*m_db));
 }
 
 void Archive::committed()
 {
     m_schemaCurrent = true;
+    m_indexBehind = true;
     reach(Step::Committed);
+}
+
+void Archive::logChanges(const char *kind, const QList<qint32> &links)
+{
+    if (links.isEmpty())
+        return;
+    for (const qint32 link : links)
+        m_db->execute(sql::logChange, {link, QString::fromLatin1(kind)});
+    m_db->execute(sql::pruneChanges, {loggedChanges});
+}
+
+void Archive::startIndexReading()
+{
+    m_stopIndexReading.store(false);
+    const QString path = m_db->path();
+    // Taken before the reading, so that a write another program makes meanwhile is not missed.
+    const qint64 version = SearchIndex::dataVersion(*m_db);
+    m_indexReading = std::async(std::launch::async,
+                                [path, version, &stop = m_stopIndexReading]() -> std::unique_ptr<SearchIndex> {
+        if (const IndexHook hook = g_indexHook.load())
+            hook();
+        try {
+            Database db;
+            db.open(path);
+            return SearchIndex::read(db, version, stop);
+        } catch (const Failure &failure) {
+            qWarning("The search index of %s cannot be read: %s", qPrintable(shown(path)), failure.what());
+            return nullptr;
+        }
+    });
+}
+
+SearchIndex *Archive::searchIndex()
+{
+    if (!m_index && m_indexReading.valid()
+        && m_indexReading.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        m_index = m_indexReading.get();
+        m_indexRefused = !m_index;
+        // Read on its own connection: what this one has seen since is unknown to it.
+        m_indexBehind = true;
+    }
+    if (!m_index && !m_indexReading.valid() && !m_indexRefused)
+        startIndexReading();
+    return m_index.get();
+}
+
+bool Archive::waitForSearchIndex()
+{
+    if (m_indexReading.valid())
+        m_indexReading.wait();
+    return searchIndex() != nullptr;
 }
 
 Outcome<qint32> Archive::newRecordNumber()
@@ -370,7 +447,7 @@ Outcome<Tag> Archive::tagNamed(const QString &name, bool reuse)
         Database::Transaction transaction(*m_db);
         begun();
         // A tag another program inserted meanwhile gets its folded name before names are compared.
-        assignFoldedNames(*m_db, FoldScope::Missing);
+        logChanges(tagChange, assignFoldedNames(*m_db, FoldScope::Missing));
         std::optional<Tag> same;
         {
             QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagOfFold.text), {fold});
@@ -381,6 +458,7 @@ Outcome<Tag> Archive::tagNamed(const QString &name, bool reuse)
             if (!reuse)
                 return duplicateName(name);
             // Folded names filled in above are worth keeping.
+            logChanges(nameChange, {same->id});
             transaction.commit();
             committed();
             return *same;
@@ -389,6 +467,7 @@ Outcome<Tag> Archive::tagNamed(const QString &name, bool reuse)
         if (!link)
             return link.problem();
         m_db->execute(sql::insertFoldedTag, {*link, name, fold});
+        logChanges(nameChange, {*link});
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -404,7 +483,7 @@ Outcome<void> Archive::renameTag(TagId id, const QString &name)
     return writing<void>([&]() -> Outcome<void> {
         Database::Transaction transaction(*m_db);
         begun();
-        assignFoldedNames(*m_db, FoldScope::Missing);
+        logChanges(tagChange, assignFoldedNames(*m_db, FoldScope::Missing));
         if (!m_db->prepare(QString::fromLatin1(sql::tagOfLink.text), {id}).next())
             return tagGone(id);
         {
@@ -414,6 +493,7 @@ Outcome<void> Archive::renameTag(TagId id, const QString &name)
         }
         m_db->execute(sql::renameTag, {name, id});
         m_db->execute(sql::setTagFold, {fold, id});
+        logChanges(nameChange, {id});
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -435,6 +515,7 @@ Outcome<void> Archive::deleteTag(TagId id)
         // Rows of documents that are gone go with it.
         m_db->execute(sql::deleteTaggedOfTag, {id});
         m_db->execute(sql::deleteTag, {id});
+        logChanges(tagChange, {id});
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -461,6 +542,30 @@ QList<TagId> Archive::tagsOf(DocumentId id)
 
 std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optional<DateRange> &dates)
 {
+    if (SearchIndex *index = searchIndex()) {
+        // One moment for the log, the index and the rows it names.
+        const Database::ReadTransaction transaction(*m_db);
+        bool following = false;
+        try {
+            following = index->catchUp(*m_db, m_indexBehind);
+        } catch (const Failure &) {
+            // Part of the log may be applied: a reading anew knows what the index holds.
+            m_index.reset();
+            startIndexReading();
+            throw;
+        }
+        if (following) {
+            m_indexBehind = false;
+            std::optional<SearchIndex::Dates> range;
+            if (dates)
+                range = SearchIndex::Dates{dateNumber(dates->from), dateNumber(dates->to)};
+            return documentsOf(index->search(tags, range));
+        }
+    }
+    if (m_index) {
+        m_index.reset();
+        startIndexReading();
+    }
     std::optional<SearchDates> numbers;
     if (dates)
         numbers = SearchDates{dateNumber(dates->from), dateNumber(dates->to)};
@@ -468,6 +573,47 @@ std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optio
     for (const FoundScan &scan : searchScans(*m_db, tags, numbers))
         found.push_back(Document{scan.link, scan.date, scan.description, scan.fname, scan.location});
     return found;
+}
+
+std::vector<Document> Archive::documentsOf(const std::vector<qint32> &links)
+{
+    std::vector<std::optional<Document>> found(links.size());
+    if (!m_fetch) {
+        auto prepared = std::make_unique<QSqlQuery>(m_db->connection());
+        prepared->setForwardOnly(true);
+        if (!prepared->prepare(sql::documentsOfLinksText(fetchBatch)))
+            Database::failWith(prepared->lastError(), std::source_location::current());
+        m_fetch = std::move(prepared);
+    }
+    QSqlQuery &query = *m_fetch;
+    std::vector<std::pair<qint32, std::size_t>> places;
+    for (std::size_t start = 0; start < links.size(); start += fetchBatch) {
+        const std::size_t count = std::min<std::size_t>(fetchBatch, links.size() - start);
+        places.clear();
+        for (std::size_t i = 0; i < fetchBatch; ++i) {
+            query.bindValue(static_cast<int>(i), i < count ? QVariant(links[start + i]) : QVariant());
+            if (i < count)
+                places.emplace_back(links[start + i], start + i);
+        }
+        if (!query.exec())
+            Database::failWith(query.lastError(), std::source_location::current());
+        std::sort(places.begin(), places.end());
+        while (query.next()) {
+            const qint32 link = query.value(0).toInt();
+            const auto at = std::lower_bound(places.begin(), places.end(), std::pair<qint32, std::size_t>(link, 0));
+            if (at != places.end() && at->first == link)
+                found[at->second] = documentOf(query);
+        }
+    }
+    // Done with its rows: the read transaction may end.
+    query.finish();
+    std::vector<Document> documents;
+    documents.reserve(found.size());
+    for (std::optional<Document> &document : found) {
+        if (document)
+            documents.push_back(std::move(*document));
+    }
+    return documents;
 }
 
 Outcome<DocumentId> Archive::fileDocument(const DocumentDraft &draft)
@@ -494,6 +640,7 @@ Outcome<DocumentId> Archive::fileDocument(const DocumentDraft &draft)
         const QString fileName = stamp + QLatin1Char('_') + QString::number(*link) + QStringLiteral(".pdf");
         m_db->execute(sql::insertScan, {*link, draft.description, dateNumber(draft.date), fileName, location});
         addTagged(*link, draft.tags);
+        logChanges(scanChange, {*link});
         reach(Step::RowsWritten);
         pdf.retarget(*month + QLatin1Char('/') + fileName);
         QString error;
@@ -542,6 +689,7 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
         m_db->execute(sql::insertScan, {*link, draft.description, dateNumber(draft.date), fileName, location});
         addTagged(*link, draft.tags);
         m_db->execute(sql::forgetDeletedFile, {location, fileName});
+        logChanges(scanChange, {*link});
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -581,6 +729,7 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
             return documentGone(id);
         m_db->execute(sql::deleteTaggedOfScan, {id});
         addTagged(id, draft.tags);
+        logChanges(scanChange, {id});
         reach(Step::RowsWritten);
         std::optional<ReplacedFile> replaced;
         if (pdf) {
@@ -619,6 +768,7 @@ Outcome<void> Archive::deleteDocument(DocumentId id)
         m_db->execute(sql::deleteTaggedOfScan, {id});
         if (!stored->folder.isEmpty() && !stored->fileName.isEmpty())
             m_db->execute(sql::rememberDeletedFile, {stored->folder, stored->fileName});
+        logChanges(scanChange, {id});
         reach(Step::RowsWritten);
         transaction.commit();
         committed();

@@ -7,13 +7,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class QSqlQuery;
+
 namespace filora {
 
 class Database;
+class SearchIndex;
 
 using DocumentId = qint32;
 using TagId = qint32;
@@ -86,6 +91,10 @@ public:
     // For tests that stop a program at a step or let another act there: called at each step of
     // every archive in this process. None by default.
     static void setStepHook(StepHook hook);
+    // For tests that search before the search index is read: called on the worker thread of every
+    // archive in this process before it reads its index. None by default.
+    using IndexHook = void (*)();
+    static void setIndexHook(IndexHook hook);
 
     // Opens the data folder's database. Brings an older database up to date (search indexes,
     // the folded tag names with their unique index, duplicate tag names merged, missing
@@ -122,8 +131,14 @@ public:
     std::optional<Document> document(DocumentId id);
     QList<TagId> tagsOf(DocumentId id);
     // Documents carrying at least one of the tags and, when a range is given, dated within
-    // it; each once, in date and id order. No tags find nothing.
+    // it; each once, in date and id order. No tags find nothing. Answered from an index in
+    // memory, which a worker thread reads when the archive opens and which follows this
+    // program's changes and those other Filora programs log; by the statements until it is read,
+    // and while it is read anew (after another tool's write, or when the log no longer reaches back).
     std::vector<Document> search(const QList<TagId> &tags, const std::optional<DateRange> &dates);
+    // Waits until the search index is read; false when the archive searches by statements
+    // (an index it cannot hold). For benchmarks and tests.
+    bool waitForSearchIndex();
 
     // Files a new document: its PDF copied into the month folder of its date, named after the
     // moment of filing and its record number. Refused (Problem::NotFound) when one of its tags
@@ -178,11 +193,28 @@ private:
     Outcome<Tag> tagNamed(const QString &name, bool reuse);
     std::optional<Problem> missingTag(const QList<TagId> &tags);
     void addTagged(DocumentId id, const QList<TagId> &tags);
+    // Inside the write transaction: what changed, for the search indexes of every program.
+    void logChanges(const char *kind, const QList<qint32> &links);
+
+    // The search index once it is read, without waiting for it; starts a reading when none is held.
+    SearchIndex *searchIndex();
+    void startIndexReading();
+    // The documents of the links in their order, read in batches.
+    std::vector<Document> documentsOf(const std::vector<qint32> &links);
 
     QString m_dataFolder;
     std::unique_ptr<Database> m_db;
     // Known to need no upgrade: checked at opening, or brought up to date by a committed write.
     bool m_schemaCurrent = false;
+    std::unique_ptr<SearchIndex> m_index;
+    // The statement that reads the found rows by link, prepared once.
+    std::unique_ptr<QSqlQuery> m_fetch;
+    std::future<std::unique_ptr<SearchIndex>> m_indexReading;
+    std::atomic<bool> m_stopIndexReading{false};
+    // This program wrote since the index last caught up with the log.
+    bool m_indexBehind = false;
+    // A reading gave no index: the statements search from now on.
+    bool m_indexRefused = false;
 };
 
 } // namespace filora

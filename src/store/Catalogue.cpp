@@ -53,4 +53,10 @@ QString countTaggedUpToText(int tagCount)
         .arg(placeholders(tagCount));
 }
 
+QString documentsOfLinksText(int count)
+{
+    return QStringLiteral("SELECT link, date, description, fname, location FROM scans WHERE link IN (%1)")
+        .arg(placeholders(count));
+}
+
 } // namespace filora::sql

@@ -71,6 +71,24 @@ inline constexpr Statement namedAndDeletedFiles{
     "SELECT link, date, description, fname, location FROM scans "
     "UNION ALL SELECT 0, NULL, NULL, fname, location FROM deleted_files"};
 
+// The log of changes that Filora writes in the transaction of each change, and what the search
+// index reads to catch up. kind is 'scan' (link names a document), 'tag' (the documents carrying
+// the tag changed: a merge or a delete) or 'name' (a tag added or renamed).
+inline constexpr Statement logChange{"INSERT INTO changes (link, kind) VALUES (?, ?)"};
+// Keeps the newest rows, as many as the bound value.
+inline constexpr Statement pruneChanges{"DELETE FROM changes WHERE seq <= (SELECT max(seq) FROM changes) - ?"};
+inline constexpr Statement changesTable{"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'changes'"};
+inline constexpr Statement changesReach{"SELECT min(seq), max(seq) FROM changes"};
+inline constexpr Statement changesAfter{"SELECT seq, link, kind FROM changes WHERE seq > ? ORDER BY seq"};
+inline constexpr Statement dataVersion{"PRAGMA data_version"};
+inline constexpr Statement schemaVersion{"PRAGMA schema_version"};
+// The search index's reading: every document in result order, every tag each carries.
+inline constexpr Statement documentsInSearchOrder{"SELECT link, date FROM scans ORDER BY date, link"};
+inline constexpr Statement taggedByScan{"SELECT scan, tag FROM tagged ORDER BY scan, tag"};
+inline constexpr Statement dateOfLink{"SELECT date FROM scans WHERE link = ?"};
+inline constexpr Statement tagsCarriedBy{"SELECT DISTINCT tag FROM tagged WHERE scan = ?"};
+inline constexpr Statement scansCarrying{"SELECT DISTINCT scan FROM tagged WHERE tag = ?"};
+
 // The search: documents carrying any of `tagCount` tags, optionally within a date range
 // (two more values: from and to date numbers, both ends included), in date and link order.
 // Bound values: the tag links in order, then the two dates when `withDates`.
@@ -85,6 +103,9 @@ QString searchByDatesText(int tagCount);
 // so that choosing costs no more than the cheaper search. Values: the tag links, then the bound;
 // the two dates, then the bound.
 QString countTaggedUpToText(int tagCount);
+// The search's columns of the documents of `count` links, in no particular order; an unused
+// place is bound to NULL.
+QString documentsOfLinksText(int count);
 inline constexpr Statement countDatedUpTo{
     "SELECT count(*) FROM (SELECT 1 FROM scans WHERE date >= ? AND date <= ? LIMIT ?) AS dated"};
 

@@ -198,4 +198,24 @@ void Database::Transaction::commit(std::source_location where)
     m_open = false;
 }
 
+Database::ReadTransaction::ReadTransaction(Database &db, std::source_location where)
+    : m_db(db)
+{
+    m_db.execute(QStringLiteral("BEGIN"), {}, where);
+    try {
+        // A deferred transaction takes its moment at its first read.
+        m_db.execute(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, where);
+    } catch (const Failure &) {
+        QSqlQuery end(m_db.connection());
+        end.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+Database::ReadTransaction::~ReadTransaction()
+{
+    QSqlQuery end(m_db.connection());
+    end.exec(QStringLiteral("COMMIT"));
+}
+
 } // namespace filora

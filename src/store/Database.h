@@ -57,6 +57,20 @@ public:
         bool m_open = true;
     };
 
+    // A read transaction: every statement inside it sees the database at one moment, which it
+    // takes at once, and no write of another connection between.
+    class ReadTransaction
+    {
+    public:
+        explicit ReadTransaction(Database &db, std::source_location where = std::source_location::current());
+        ~ReadTransaction();
+        ReadTransaction(const ReadTransaction &) = delete;
+        ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+    private:
+        Database &m_db;
+    };
+
     QSqlDatabase connection() const { return QSqlDatabase::database(m_connectionName, false); }
 
     // Makes a new database file from the template schema (tables, counter row, indexes).

@@ -1177,7 +1177,13 @@ void tst_Archive::upgradesOlderArchive()
         QCOMPARE(db.number(QStringLiteral("SELECT newlink FROM comp")), qint64(15));
         QCOMPARE(db.rows(QStringLiteral("SELECT scan, tag FROM tagged ORDER BY scan, tag")),
                  (QList<QVariantList>{{10, 1}, {11, 1}, {12, 1}, {13, 3}, {14, 1}, {14, 2}}));
+        // Every merge logged, both its tags, for the search indexes of running programs.
+        const QString tag = QStringLiteral("tag");
+        QCOMPARE(db.rows(QStringLiteral("SELECT link, kind FROM changes ORDER BY seq")),
+                 (QList<QVariantList>{{1, tag}, {4, tag}, {1, tag}, {6, tag}, {3, tag}, {8, tag}}));
     }
+    QVERIFY(archive->waitForSearchIndex());
+    QCOMPARE(archive->search({1}, std::nullopt).size(), std::size_t(4));
     archive.reset();
     verifyInvariants(data, m_sources);
 

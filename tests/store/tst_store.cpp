@@ -111,7 +111,7 @@ void tst_Store::templateHoldsTablesAndCounter()
     while (schema.next())
         objects << schema.value(0).toString();
     QCOMPARE(objects,
-             (QStringList{"comp", "deleted_files", "scans", "scans_by_date_covering", "tagged", "tagged_by_scan",
+             (QStringList{"changes", "comp", "deleted_files", "scans", "scans_by_date_covering", "tagged", "tagged_by_scan",
                           "tagged_by_tag", "tags", "tags_by_description", "tags_by_fold", "tags_fold_stale"}));
     for (const QString &table : {QStringLiteral("scans"), QStringLiteral("tags"), QStringLiteral("tagged"),
                                  QStringLiteral("deleted_files")})

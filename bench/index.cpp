@@ -1,0 +1,101 @@
+// The search from the index in memory: its reading and its size, and each filter beside the
+// original statement run bare against SQLite, both through the archive (the index, then the
+// rows' texts read by link) and the index alone (the links in order, no texts).
+// filora-bench-index <cache folder> <documents>
+#include "Archive.h"
+#include "Measure.h"
+#include "Reference.h"
+
+#include "archive/Archive.h"
+#include "archive/SearchIndex.h"
+#include "core/DateNumber.h"
+#include "store/Catalogue.h"
+#include "store/Database.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+
+using namespace filora;
+using namespace filora::bench;
+
+namespace {
+
+QString thousands(qint64 n)
+{
+    return QLocale(QLocale::English).toString(n);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const std::optional<FigureArchive> found =
+        figureArchive(QCoreApplication::arguments(), 3, "filora-bench-index <cache folder> <documents>");
+    if (!found)
+        return 2;
+    const auto &[spec, archive] = *found;
+    const QString path = QDir(dataFolder(archive)).filePath(QLatin1String(Archive::databaseFileName));
+    const bool million = spec.documents >= 1000000;
+    const int runs = million ? 3 : 5;
+    const QString size = thousands(spec.documents);
+
+    // The reading as the worker thread does it, on a connection of its own.
+    std::unique_ptr<SearchIndex> index;
+    {
+        Database db;
+        db.open(path);
+        const std::atomic<bool> stop{false};
+        const double read = medianMs(runs, [&] { index = SearchIndex::read(db, SearchIndex::dataVersion(db), stop); });
+        if (!index) {
+            std::fprintf(stderr, "the archive's dates cannot be held in the index\n");
+            return 1;
+        }
+        emitRow(QStringLiteral("index read %1 docs (worker thread, window not waiting)").arg(size), ms(read),
+                QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), std::nullopt);
+        const double mib = static_cast<double>(index->memoryBytes()) / (1024.0 * 1024.0);
+        emitRow(QStringLiteral("index memory %1 docs").arg(size), QStringLiteral("%1 MiB").arg(mib, 0, 'f', 1),
+                QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("<=40 MiB"), mib <= 40);
+    }
+
+    const std::unique_ptr<Archive> filed = Archive::open(dataFolder(archive));
+    if (!filed->waitForSearchIndex()) {
+        std::fprintf(stderr, "the archive searches without its index\n");
+        return 1;
+    }
+    SqliteReference reference(path);
+    const DateRange sixMonths{lastDate().addMonths(-6), lastDate()};
+    const qint64 from = dateNumber(sixMonths.from);
+    const qint64 to = dateNumber(sixMonths.to);
+    for (const TagFilter &filter : tagFilters(spec)) {
+        for (const bool allDates : {false, true}) {
+            const std::optional<DateRange> range = allDates ? std::nullopt : std::optional<DateRange>(sixMonths);
+            const std::optional<SearchIndex::Dates> numbers =
+                allDates ? std::nullopt : std::optional<SearchIndex::Dates>(SearchIndex::Dates{from, to});
+            const QString text = sql::searchText(static_cast<int>(filter.links.size()), !allDates);
+            const QList<qint64> values = searchValues(filter.links, !allDates, from, to);
+            std::size_t rows = 0;
+            // A million documents over all dates take seconds a search (the statement up to half a minute): once.
+            const int searchRuns = million && allDates ? 1 : runs;
+            const SideBySide search = sideBySide(searchRuns, [&] { rows = filed->search(filter.links, range).size(); },
+                                                 [&] { reference.run(text, values); });
+            // Beside the statement's time measured with the search just before.
+            SideBySide alone = search;
+            alone.ours = medianMs(runs, [&] { (void)index->search(filter.links, numbers); });
+            const QString what = QStringLiteral("%1 docs, %2, %3 (%4 found)")
+                                     .arg(size, filter.name,
+                                          allDates ? QStringLiteral("All Dates") : QStringLiteral("six months"),
+                                          thousands(static_cast<qint64>(rows)));
+            emitRow(QStringLiteral("index search with rows ") + what, ms(search.ours), ms(search.reference),
+                    ratioText(search.ratio()), QStringLiteral("<=1.5x"), search.ratio() <= 1.5);
+            emitRow(QStringLiteral("index alone ") + what, ms(alone.ours), ms(alone.reference),
+                    ratioText(alone.ratio()), QStringLiteral("<5 ms"), alone.ours < 5);
+        }
+    }
+    return 0;
+}

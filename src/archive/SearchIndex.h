@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QList>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace filora {
+
+class Database;
+
+// The search held in memory: which documents carry which tags, and their dates, without their
+// texts. Documents are ranked in the search's order (date, undated first, then link); each tag
+// keeps the sorted ranks of its documents, and a date range is a span of ranks. Documents changed
+// since the reading wait beside it, in order, until a new reading takes them in.
+class SearchIndex
+{
+public:
+    // Both ends included, as date numbers.
+    struct Dates
+    {
+        qint64 from = 0;
+        qint64 to = 0;
+    };
+
+    // Reads every document and its tags, with the position in the log of changes, in one read
+    // transaction of its own connection. `dataVersion` is the data version of the connection that
+    // will search with it, taken before the reading began. Nothing when `stop` was set meanwhile,
+    // or when a document's date is neither a whole number nor empty, which only the statements order.
+    static std::unique_ptr<SearchIndex> read(Database &db, qint64 dataVersion, const std::atomic<bool> &stop);
+    // The connection's data version, which changes with every commit of another connection.
+    static qint64 dataVersion(Database &db);
+
+    ~SearchIndex();
+    SearchIndex(const SearchIndex &) = delete;
+    SearchIndex &operator=(const SearchIndex &) = delete;
+
+    // Applies the log's entries after the last one read, inside the caller's read transaction;
+    // `force` reads the log even when no other connection wrote since (this one's own writes).
+    // False when the index cannot follow: the schema changed, another connection wrote without a
+    // row in the log (another tool, an older Filora), the log no longer reaches back, a date it
+    // cannot hold, or too many documents waiting beside it. Then it must be read anew.
+    bool catchUp(Database &db, bool force);
+
+    // The links of the documents carrying at least one of the tags and, when given, dated within
+    // the range: each once, in date and link order.
+    std::vector<qint32> search(const QList<qint32> &tags, const std::optional<Dates> &dates) const;
+
+    // The memory it holds, in bytes.
+    std::size_t memoryBytes() const;
+
+private:
+    // A document changed since the reading.
+    struct Changed
+    {
+        qint64 date = 0;
+        qint32 link = 0;
+        std::vector<qint32> tags; // sorted
+    };
+
+    SearchIndex() = default;
+    // Reads the document's date and tags anew, in place of what the index held of it; false for
+    // a date the index cannot hold.
+    bool reread(Database &db, qint32 link);
+    // The ranks within [low, high) of documents carrying one of the tags (sorted, distinct).
+    std::vector<std::uint32_t> baseRanks(const std::vector<qint32> &tags, std::uint32_t low,
+                                         std::uint32_t high) const;
+    // The rank of a document of the reading, or nothing.
+    std::optional<std::uint32_t> rankOf(qint32 link) const;
+
+    // By rank: the document's link and date (an undated one sorts first).
+    std::vector<qint32> m_links;
+    std::vector<qint64> m_dates;
+    // Ranks in link order, to find a document by its link.
+    std::vector<std::uint32_t> m_byLink;
+    std::unordered_map<qint32, std::vector<std::uint32_t>> m_ranksOfTag;
+    // Documents of the reading that were deleted or changed since.
+    std::vector<bool> m_gone;
+    std::vector<Changed> m_changed; // in search order
+    qint64 m_logPosition = 0;
+    qint64 m_schemaVersion = 0;
+    qint64 m_dataVersion = 0;
+};
+
+} // namespace filora

@@ -1,0 +1,363 @@
+// The archive's search from its index in memory gives exactly the rows of the search statement as
+// first written, every column in the same order: before the index is read, once it is, after
+// this program's changes and another program's, and after the log of changes was pruned past it.
+#include "archive/Archive.h"
+#include "archive/TagNames.h"
+#include "core/DateNumber.h"
+#include "store/Catalogue.h"
+#include "store/Database.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSemaphore>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <optional>
+
+using namespace filora;
+
+namespace {
+
+const QDate from(2020, 1, 1);
+const QDate to(2020, 6, 30);
+
+// Tag links of the fixture. Nobody carries Spare; Unlisted is carried but has no row in tags;
+// Filler is on many documents, so that the few of the others lie sparse among them.
+enum : TagId { Bills = 1, Taxes = 2, Spare = 3, Bank = 4, Filler = 5, Unlisted = 7 };
+
+struct Filter
+{
+    QString name;
+    QList<TagId> tags;
+    std::optional<DateRange> dates;
+};
+
+// Every filter the fixture is searched with, after each change as well.
+QList<Filter> filters()
+{
+    const DateRange range{from, to};
+    QList<TagId> many;
+    for (TagId tag = 1; tag <= 12; ++tag)
+        many << tag;
+    return {
+        {QStringLiteral("one tag, both ends of the range"), {Bills}, range},
+        {QStringLiteral("shared tags"), {Bills, Taxes}, range},
+        {QStringLiteral("a pair stored twice"), {Taxes}, range},
+        {QStringLiteral("same date, by link"), {Bank, Bills}, range},
+        {QStringLiteral("All Dates, undated first"), {Bills}, std::nullopt},
+        {QStringLiteral("All Dates, two tags sparse among the others"), {Bank, Bills}, std::nullopt},
+        {QStringLiteral("All Dates, shared tags"), {Bills, Taxes, Bank}, std::nullopt},
+        {QStringLiteral("a tag nobody carries"), {Spare}, range},
+        {QStringLiteral("no tags"), {}, std::nullopt},
+        {QStringLiteral("a tag without its row"), {Unlisted}, std::nullopt},
+        {QStringLiteral("a tag listed twice"), {Bills, Bills}, range},
+        {QStringLiteral("from after to"), {Bills, Taxes}, DateRange{to.addDays(1), to}},
+        {QStringLiteral("one day, the range's last"), {Taxes, Bank}, DateRange{to, to}},
+        {QStringLiteral("the day before the range"), {Bills}, DateRange{from.addDays(-1), from.addDays(-1)}},
+        {QStringLiteral("a tag on most documents"), {Filler}, range},
+        {QStringLiteral("a tag on most documents and a rare one"), {Filler, Bank}, std::nullopt},
+        {QStringLiteral("many tags, a range"), many, range},
+        {QStringLiteral("many tags, All Dates"), many, std::nullopt},
+    };
+}
+
+QString rowOf(const Document &document)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(document.id)
+        .arg(document.date.isValid() ? document.date.toString(Qt::ISODate) : QStringLiteral("undated"),
+             document.description, document.fileName, document.folder);
+}
+
+QStringList rowsOf(const std::vector<Document> &documents)
+{
+    QStringList rows;
+    for (const Document &document : documents)
+        rows << rowOf(document);
+    return rows;
+}
+
+// The search statement as first written, run bare.
+QStringList referenceRows(Database &db, const Filter &filter)
+{
+    if (filter.tags.isEmpty())
+        return {};
+    QVariantList values;
+    for (const TagId tag : filter.tags)
+        values << tag;
+    if (filter.dates)
+        values << dateNumber(filter.dates->from) << dateNumber(filter.dates->to);
+    QSqlQuery query = db.prepare(sql::searchText(static_cast<int>(filter.tags.size()), filter.dates.has_value()), values);
+    QStringList rows;
+    while (query.next()) {
+        const QVariant date = query.value(0);
+        rows << rowOf(Document{query.value(4).toInt(), date.isNull() ? QDate() : dateFromNumber(date.toLongLong()),
+                               query.value(1).toString(), query.value(2).toString(), query.value(3).toString()});
+    }
+    return rows;
+}
+
+// Compares every filter's rows with the statement's; the first that differs fails the test.
+bool sameAsReference(Archive &archive, const char *when)
+{
+    for (const Filter &filter : filters()) {
+        const QStringList expected = referenceRows(archive.database(), filter);
+        const QStringList found = rowsOf(archive.search(filter.tags, filter.dates));
+        if (found != expected) {
+            qWarning("%s, %s:\n  found    %s\n  expected %s", when, qPrintable(filter.name),
+                     qPrintable(found.join(QStringLiteral("; "))), qPrintable(expected.join(QStringLiteral("; "))));
+            return false;
+        }
+    }
+    return true;
+}
+
+QSemaphore g_readingGate;
+
+void holdReading()
+{
+    g_readingGate.acquire();
+}
+
+// Another tool on the same file, which writes no log.
+void plainSql(const QString &dataFolder, const QStringList &statements)
+{
+    Database db;
+    db.open(QDir(dataFolder).filePath(QStringLiteral("db.mdb")));
+    for (const QString &statement : statements)
+        db.execute(statement, {});
+}
+
+bool writePdf(const QString &path)
+{
+    QFile file(path);
+    const QByteArray bytes("%PDF-1.4\n%%EOF\n");
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class tst_Index : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void sameRowsBeforeAndAfterReading();
+    void followsChanges_data();
+    void followsChanges();
+    void readsAnewWhenTheLogIsPrunedPastIt();
+    void readsAnewAfterAnotherToolsWrite();
+    void logKeepsTheNewestChanges();
+    void datesItCannotHoldLeaveItToTheStatements();
+    void datesItCannotHoldLaterLeaveItToTheStatements();
+
+private:
+    QString m_data;
+    QString m_pdf;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_Index::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_data = m_dir->filePath(QStringLiteral("data"));
+    QDir().mkpath(m_data + QStringLiteral("/scanned_files/0120"));
+    QVERIFY(Archive::create(m_data, QCoreApplication::applicationDirPath() + QStringLiteral("/dbm.mdb")));
+    m_pdf = m_dir->filePath(QStringLiteral("source.pdf"));
+    QVERIFY(writePdf(m_pdf));
+    Database db;
+    db.open(QDir(m_data).filePath(QStringLiteral("db.mdb")));
+    Database::Transaction transaction(db);
+    for (const auto &[link, name] :
+         {std::pair{Bills, "Bills"}, {Taxes, "Taxes"}, {Spare, "Spare"}, {Bank, "Bank"}, {Filler, "Filler"}})
+        db.execute(sql::insertFoldedTag, {link, QString::fromLatin1(name), foldedName(QString::fromLatin1(name))});
+    const auto document = [&](qint32 link, std::optional<QDate> date, QList<TagId> tags) {
+        db.execute(sql::insertScan, {link, QStringLiteral("O'Brien %1").arg(link),
+                                     date ? QVariant(dateNumber(*date)) : QVariant(), QStringLiteral("f%1.pdf").arg(link),
+                                     QStringLiteral("01%1").arg(link % 30, 2, 10, QLatin1Char('0'))});
+        for (const TagId tag : tags)
+            db.execute(sql::insertTagged, {link, tag});
+    };
+    document(10, from, {Bills});
+    document(11, from, {Bills, Taxes});
+    document(12, to, {Taxes, Taxes});
+    document(13, QDate(2020, 3, 1), {Bank});
+    document(9, QDate(2020, 3, 1), {Bills, Bank});
+    document(14, from.addDays(-1), {Bills});
+    document(15, to.addDays(1), {Taxes});
+    document(16, std::nullopt, {Bills});
+    document(17, std::nullopt, {Taxes, Bank});
+    document(18, QDate(2020, 2, 2), {Unlisted});
+    for (qint32 i = 0; i < 200; ++i) {
+        const std::optional<QDate> date =
+            i % 50 == 0 ? std::nullopt : std::optional<QDate>(QDate(2019, 3, 1).addDays(4 * i));
+        document(1000 + i, date, i % 7 == 0 ? QList<TagId>{Filler, Taxes} : QList<TagId>{Filler});
+    }
+    // A tagged row of a document that is gone.
+    db.execute(sql::insertTagged, {99, Bills});
+    db.execute(sql::advanceCounter, {2000});
+    transaction.commit();
+}
+
+void tst_Index::cleanup()
+{
+    Archive::setIndexHook(nullptr);
+    m_dir.reset();
+}
+
+void tst_Index::sameRowsBeforeAndAfterReading()
+{
+    Archive::setIndexHook(holdReading);
+    auto archive = Archive::open(m_data);
+    QVERIFY(sameAsReference(*archive, "before the index is read"));
+    g_readingGate.release();
+    QVERIFY(archive->waitForSearchIndex());
+    QVERIFY(sameAsReference(*archive, "from the index"));
+}
+
+using Change = std::function<void(Archive &actor, const QString &data, const QString &pdf)>;
+Q_DECLARE_METATYPE(Change)
+
+void tst_Index::followsChanges_data()
+{
+    QTest::addColumn<bool>("anotherProgram");
+    QTest::addColumn<Change>("change");
+
+    const QList<std::pair<const char *, Change>> changes{
+        {"a document filed on a shared date",
+         [](Archive &actor, const QString &, const QString &pdf) {
+             QVERIFY(actor.fileDocument(DocumentDraft{from, QStringLiteral("New"), {Bills, Bank}, pdf}));
+         }},
+        {"a PDF adopted",
+         [](Archive &actor, const QString &data, const QString &) {
+             const QString stored = data + QStringLiteral("/scanned_files/0120/found.pdf");
+             QVERIFY(writePdf(stored));
+             QVERIFY(actor.adoptPdf(stored, DocumentDraft{to, QStringLiteral("Found"), {Taxes}, {}}));
+         }},
+        {"a date and the tags changed",
+         [](Archive &actor, const QString &, const QString &) {
+             QVERIFY(actor.updateDocument(11, DocumentDraft{to, QStringLiteral("Moved"), {Bank}, {}}));
+         }},
+        {"an undated document dated, its PDF replaced",
+         [](Archive &actor, const QString &data, const QString &pdf) {
+             QDir().mkpath(data + QStringLiteral("/scanned_files/0116"));
+             QVERIFY(writePdf(data + QStringLiteral("/scanned_files/0116/f16.pdf")));
+             QVERIFY(actor.updateDocument(16, DocumentDraft{from.addDays(3), QStringLiteral("Dated"), {Taxes}, pdf}));
+         }},
+        {"a document deleted",
+         [](Archive &actor, const QString &, const QString &) { QVERIFY(actor.deleteDocument(9)); }},
+        {"a tag deleted", [](Archive &actor, const QString &, const QString &) { QVERIFY(actor.deleteTag(Spare)); }},
+        {"a tag renamed", [](Archive &actor, const QString &, const QString &) {
+             QVERIFY(actor.renameTag(Bank, QStringLiteral("Banking")));
+         }},
+        // Another tool's tag of the same name, then a Filora program merges it into the older one.
+        {"a tag merged",
+         [](Archive &actor, const QString &data, const QString &) {
+             plainSql(data, {QStringLiteral("INSERT INTO tags (link, Description) VALUES (50, 'BILLS')"),
+                             QStringLiteral("INSERT INTO tagged (scan, tag) VALUES (13, 50)")});
+             QVERIFY(actor.findOrAddTag(QStringLiteral("Other")));
+         }},
+    };
+    for (const bool another : {false, true}) {
+        for (const auto &[name, change] : changes)
+            QTest::addRow("%s, %s", another ? "another program" : "this program", name) << another << change;
+    }
+}
+
+void tst_Index::followsChanges()
+{
+    QFETCH(bool, anotherProgram);
+    QFETCH(Change, change);
+    auto archive = Archive::open(m_data);
+    QVERIFY(archive->waitForSearchIndex());
+    QVERIFY(sameAsReference(*archive, "before"));
+    std::unique_ptr<Archive> other = anotherProgram ? Archive::open(m_data) : nullptr;
+    Archive &actor = anotherProgram ? *other : *archive;
+    change(actor, m_data, m_pdf);
+    QVERIFY(sameAsReference(*archive, "after the change"));
+    // A second change on top of the first, and a search between each.
+    QVERIFY(actor.fileDocument(DocumentDraft{to, QStringLiteral("Last"), {Bills, Taxes}, m_pdf}));
+    QVERIFY(sameAsReference(*archive, "after a second change"));
+    QVERIFY(archive->waitForSearchIndex());
+    QVERIFY(sameAsReference(*archive, "from the index"));
+}
+
+void tst_Index::readsAnewWhenTheLogIsPrunedPastIt()
+{
+    auto archive = Archive::open(m_data);
+    QVERIFY(archive->waitForSearchIndex());
+    QVERIFY(sameAsReference(*archive, "before"));
+    {
+        auto other = Archive::open(m_data);
+        QVERIFY(other->updateDocument(10, DocumentDraft{to, QStringLiteral("Moved"), {Taxes}, {}}));
+        QVERIFY(other->fileDocument(DocumentDraft{from, QStringLiteral("New"), {Bills}, m_pdf}));
+    }
+    // Only the newest entry is left: the index cannot know of the first change from the log.
+    plainSql(m_data, {QStringLiteral("DELETE FROM changes WHERE seq < (SELECT max(seq) FROM changes)")});
+    QVERIFY(sameAsReference(*archive, "the log pruned"));
+    QVERIFY(archive->waitForSearchIndex());
+    QVERIFY(sameAsReference(*archive, "read anew"));
+}
+
+void tst_Index::readsAnewAfterAnotherToolsWrite()
+{
+    auto archive = Archive::open(m_data);
+    QVERIFY(archive->waitForSearchIndex());
+    QVERIFY(sameAsReference(*archive, "before"));
+    plainSql(m_data, {QStringLiteral("INSERT INTO scans (link, description, date, fname, location) "
+                                     "VALUES (500, 'Plain', 43831, 'p.pdf', '0120')"),
+                      QStringLiteral("INSERT INTO tagged (scan, tag) VALUES (500, 1), (500, 4)"),
+                      QStringLiteral("UPDATE scans SET date = NULL WHERE link = 13")});
+    QVERIFY(sameAsReference(*archive, "after the tool's write"));
+    QVERIFY(archive->waitForSearchIndex());
+    QVERIFY(sameAsReference(*archive, "read anew"));
+}
+
+void tst_Index::logKeepsTheNewestChanges()
+{
+    plainSql(m_data, {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10005) "
+                                     "INSERT INTO changes (link, kind) SELECT 10, 'scan' FROM n")});
+    auto archive = Archive::open(m_data);
+    QVERIFY(archive->deleteDocument(9));
+    QSqlQuery reach = archive->database().prepare(QStringLiteral("SELECT min(seq), max(seq), count(*) FROM changes"), {});
+    QVERIFY(reach.next());
+    QCOMPARE(reach.value(1).toLongLong(), qint64(10006));
+    QCOMPARE(reach.value(0).toLongLong(), qint64(10006 - 9999));
+    QCOMPARE(reach.value(2).toLongLong(), qint64(10000));
+    QSqlQuery last = archive->database().prepare(QStringLiteral("SELECT link, kind FROM changes WHERE seq = 10006"), {});
+    QVERIFY(last.next());
+    QCOMPARE(last.value(0).toInt(), 9);
+    QCOMPARE(last.value(1).toString(), QStringLiteral("scan"));
+}
+
+void tst_Index::datesItCannotHoldLeaveItToTheStatements()
+{
+    plainSql(m_data, {QStringLiteral("UPDATE scans SET date = 'soon' WHERE link = 13"),
+                      QStringLiteral("UPDATE scans SET date = 43831.5 WHERE link = 9")});
+    auto archive = Archive::open(m_data);
+    QVERIFY(!archive->waitForSearchIndex());
+    QVERIFY(sameAsReference(*archive, "by the statements"));
+}
+
+void tst_Index::datesItCannotHoldLaterLeaveItToTheStatements()
+{
+    auto archive = Archive::open(m_data);
+    QVERIFY(archive->waitForSearchIndex());
+    QVERIFY(sameAsReference(*archive, "before"));
+    // Logged as a Filora program logs its changes.
+    plainSql(m_data, {QStringLiteral("UPDATE scans SET date = 'soon' WHERE link = 13"),
+                      QStringLiteral("INSERT INTO changes (link, kind) VALUES (13, 'scan')")});
+    QVERIFY(sameAsReference(*archive, "after the change"));
+    QVERIFY(!archive->waitForSearchIndex());
+    QVERIFY(sameAsReference(*archive, "by the statements"));
+}
+
+QTEST_GUILESS_MAIN(tst_Index)
+#include "tst_index.moc"
