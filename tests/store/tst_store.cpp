@@ -43,13 +43,18 @@ QVariant firstValue(Database &db, const QString &text, const QVariantList &value
 // filing one document does, and prints them, one a line.
 int drawLinks(const QString &path, int count)
 {
-    Database db;
-    db.open(path);
-    for (int i = 0; i < count; ++i) {
-        Database::Transaction transaction(db);
-        const qint32 link = drawRecordNumber(db);
-        transaction.commit();
-        std::printf("%d\n", link);
+    try {
+        Database db;
+        db.open(path);
+        for (int i = 0; i < count; ++i) {
+            Database::Transaction transaction(db);
+            const qint32 link = drawRecordNumber(db);
+            transaction.commit();
+            std::printf("%d\n", link);
+        }
+    } catch (const Failure &f) {
+        std::fprintf(stderr, "%d %s\n", f.number(), qPrintable(f.description()));
+        return 1;
     }
     return 0;
 }
@@ -274,8 +279,10 @@ void tst_Store::twoProgramsNeverShareALink()
     second.start(QCoreApplication::applicationFilePath(), arguments);
     QVERIFY(first.waitForFinished(120000));
     QVERIFY(second.waitForFinished(120000));
-    QCOMPARE(first.exitCode(), 0);
-    QCOMPARE(second.exitCode(), 0);
+    for (QProcess *program : {&first, &second}) {
+        QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+        QVERIFY2(program->exitCode() == 0, program->readAllStandardError().constData());
+    }
 
     QSet<int> links;
     for (QProcess *program : {&first, &second}) {
