@@ -56,18 +56,27 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the archive's dates cannot be held in the index\n");
             return 1;
         }
+        const std::optional<bool> quick = million ? std::optional<bool>(read < 2000) : std::nullopt;
         emitRow(QStringLiteral("index read %1 docs (worker thread, window not waiting)").arg(size), ms(read),
-                QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), std::nullopt);
+                QStringLiteral("-"), QStringLiteral("-"), million ? QStringLiteral("<2000 ms") : QStringLiteral("-"),
+                quick, QStringLiteral("%1 to read").arg(ms(read)));
         const double mib = static_cast<double>(index->memoryBytes()) / (1024.0 * 1024.0);
         emitRow(QStringLiteral("index memory %1 docs").arg(size), QStringLiteral("%1 MiB").arg(mib, 0, 'f', 1),
                 QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("<=40 MiB"), mib <= 40);
     }
 
-    const std::unique_ptr<Archive> filed = Archive::open(dataFolder(archive));
-    if (!filed->waitForSearchIndex()) {
+    // The window opens its archive on the main thread; the index is read meanwhile on a worker.
+    std::unique_ptr<Archive> filed;
+    const double opening = elapsedMs([&] { filed = Archive::open(dataFolder(archive)); });
+    bool indexed = false;
+    const double waiting = elapsedMs([&] { indexed = filed->waitForSearchIndex(); });
+    if (!indexed) {
         std::fprintf(stderr, "the archive searches without its index\n");
         return 1;
     }
+    emitRow(QStringLiteral("archive opened %1 docs (main thread) vs index ready").arg(size), ms(opening),
+            ms(opening + waiting), ratioText(opening / (opening + waiting)), QStringLiteral("opened before the index"),
+            waiting > opening, QStringLiteral("the opening waited for the index"));
     SqliteReference reference(path);
     const DateRange sixMonths{lastDate().addMonths(-6), lastDate()};
     const qint64 from = dateNumber(sixMonths.from);
