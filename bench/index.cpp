@@ -62,7 +62,8 @@ int main(int argc, char **argv)
                 quick, QStringLiteral("%1 to read").arg(ms(read)));
         const double mib = static_cast<double>(index->memoryBytes()) / (1024.0 * 1024.0);
         emitRow(QStringLiteral("index memory %1 docs").arg(size), QStringLiteral("%1 MiB").arg(mib, 0, 'f', 1),
-                QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("<=40 MiB"), mib <= 40);
+                QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("<=40 MiB"), mib <= 40,
+                QStringLiteral("%1 MiB held").arg(mib, 0, 'f', 1));
     }
 
     // The window opens its archive on the main thread; the index is read meanwhile on a worker.
@@ -101,9 +102,11 @@ int main(int argc, char **argv)
                                           allDates ? QStringLiteral("All Dates") : QStringLiteral("six months"),
                                           thousands(static_cast<qint64>(rows)));
             emitRow(QStringLiteral("index search with rows ") + what, ms(search.ours), ms(search.reference),
-                    ratioText(search.ratio()), QStringLiteral("<=1.5x"), search.ratio() <= 1.5);
+                    ratioText(search.ratio()), QStringLiteral("<=1.5x"), search.ratio() <= 1.5,
+                    QStringLiteral("%1x the original statement's time").arg(search.ratio(), 0, 'f', 2));
             emitRow(QStringLiteral("index alone ") + what, ms(alone.ours), ms(alone.reference),
-                    ratioText(alone.ratio()), QStringLiteral("<5 ms"), alone.ours < 5);
+                    ratioText(alone.ratio()), QStringLiteral("<5 ms"), alone.ours < 5,
+                    QStringLiteral("%1 for the links alone").arg(ms(alone.ours)));
         }
     }
     return 0;

@@ -117,17 +117,6 @@ int main(int argc, char **argv)
     const QString filora = QDir(bin).filePath(QStringLiteral("filora-bench-filora"));
     const QString textWindow = QDir(bin).filePath(QStringLiteral("filora-bench-textwindow"));
 
-    // The search the start-up ends with, in this process through the same window.
-    double search = 0;
-    {
-        test::Fixture fixture;
-        clock::setFixed(QDateTime(lastDate(), QTime(12, 0)));
-        Session session(fixture, archive);
-        session.setFilter({1, 2, 3}, false, spec.tags);
-        search = medianMs(5, [&] { session.searchAndPaint(); });
-        clock::setFixed(QDateTime());
-    }
-
     QTemporaryDir home;
     const QString xdg = QDir(home.path()).filePath(QStringLiteral("xdg"));
     writePreferences(xdg, dataFolder(archive));
@@ -154,6 +143,18 @@ int main(int argc, char **argv)
         oursPeak = std::max(oursPeak, a.peakKiB);
         referencePeak = std::max(referencePeak, b.peakKiB);
     }
+    // The search the start-up ends with, in this process through the same window. After the
+    // processes: a child's peak memory counts from this process's size at its start.
+    double search = 0;
+    {
+        test::Fixture fixture;
+        clock::setFixed(QDateTime(lastDate(), QTime(12, 0)));
+        Session session(fixture, archive);
+        session.setFilter({1, 2, 3}, false, spec.tags);
+        search = medianMs(5, [&] { session.searchAndPaint(); });
+        clock::setFixed(QDateTime());
+    }
+
     const double oursMs = median(ours);
     const double referenceMs = median(reference);
     const double ratio = oursMs / referenceMs;
