@@ -266,7 +266,7 @@ void MainWindow::buildToolbar()
     addToolBar(Qt::TopToolBarArea, m_toolbar);
 
     for (const Command &command : commands) {
-        // The style's icon is drawn on request, which costs at start-up: only when the theme has none.
+        // Building the style's icon loads its pixmaps, which costs at start-up: only when the theme has none.
         const QString themeIcon = QLatin1String(command.themeIcon);
         QAction *action = m_toolbar->addAction(QIcon::hasThemeIcon(themeIcon) ? QIcon::fromTheme(themeIcon)
                                                                                : style()->standardIcon(command.fallback),
