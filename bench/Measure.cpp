@@ -1,8 +1,7 @@
 #include "Measure.h"
 
 #include <QElapsedTimer>
-
-#include <sys/resource.h>
+#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,6 +42,26 @@ SideBySide sideBySide(int runs, const std::function<void()> &ours, const std::fu
     return {median(oursTimes), median(referenceTimes)};
 }
 
+std::vector<double> rotated(int runs, const std::vector<std::function<void()>> &work, bool warm)
+{
+    if (warm) {
+        for (const auto &one : work)
+            one();
+    }
+    std::vector<std::vector<double>> times(work.size());
+    for (int i = 0; i < runs; ++i) {
+        // Each run starts with another one, so none always inherits the others' warm caches.
+        for (std::size_t k = 0; k < work.size(); ++k) {
+            const std::size_t which = (k + static_cast<std::size_t>(i)) % work.size();
+            times[which].push_back(elapsedMs(work[which]));
+        }
+    }
+    std::vector<double> medians;
+    for (const std::vector<double> &one : times)
+        medians.push_back(median(one));
+    return medians;
+}
+
 double medianMs(int runs, const std::function<void()> &work)
 {
     work();
@@ -52,17 +71,47 @@ double medianMs(int runs, const std::function<void()> &work)
     return median(times);
 }
 
-long peakRssKiB()
+namespace {
+
+long statusKiB(const char *field)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+} // namespace
+
+long residentKiB()
+{
+    return statusKiB("VmRSS");
+}
+
+long peakResidentKiB()
+{
+    return statusKiB("VmHWM");
+}
+
+void resetPeakResident()
+{
+    // Writing 5 to clear_refs resets the kernel's peak resident size to the present one.
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
 void emitRow(const QString &figure, const QString &ours, const QString &reference, const QString &ratio,
-             const QString &target, std::optional<bool> met)
+             const QString &target, std::optional<bool> met, const QString &why)
 {
-    const QString verdict = met ? (*met ? QStringLiteral("met") : QStringLiteral("MISSED")) : QStringLiteral("-");
+    QString verdict = met ? (*met ? QStringLiteral("met") : QStringLiteral("MISSED")) : QStringLiteral("-");
+    if (met && !*met && !why.isEmpty())
+        verdict += QStringLiteral(": ") + why;
     std::printf("row\t%s\t%s\t%s\t%s\t%s\t%s\n", qPrintable(figure), qPrintable(ours), qPrintable(reference),
                 qPrintable(ratio), qPrintable(target), qPrintable(verdict));
     std::fflush(stdout);

@@ -110,6 +110,13 @@ int Session::results() const
     return m_results->model()->rowCount();
 }
 
+std::optional<SearchDates> Session::dates() const
+{
+    if (m_allDates->isChecked())
+        return std::nullopt;
+    return SearchDates{dateNumber(m_from->date()), dateNumber(m_to->date())};
+}
+
 QList<qint64> Session::referenceValues(const QList<qint32> &links) const
 {
     return searchValues(links, !m_allDates->isChecked(), dateNumber(m_from->date()), dateNumber(m_to->date()));

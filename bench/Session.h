@@ -1,11 +1,13 @@
 #pragma once
 
+#include "store/ScanSearch.h"
 #include "ui/main/MainWindow.h"
 
 #include <QList>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -53,6 +55,9 @@ public:
     void paint();
 
     int results() const;
+    const QTableView &resultsView() const { return *m_results; }
+    // The window's date range as the search binds it; none with "All Dates".
+    std::optional<SearchDates> dates() const;
     // The values the original statement binds for the window's present dates.
     QList<qint64> referenceValues(const QList<qint32> &links) const;
 

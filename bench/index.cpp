@@ -56,18 +56,28 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the archive's dates cannot be held in the index\n");
             return 1;
         }
+        const std::optional<bool> quick = million ? std::optional<bool>(read < 2000) : std::nullopt;
         emitRow(QStringLiteral("index read %1 docs (worker thread, window not waiting)").arg(size), ms(read),
-                QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), std::nullopt);
+                QStringLiteral("-"), QStringLiteral("-"), million ? QStringLiteral("<2000 ms") : QStringLiteral("-"),
+                quick, QStringLiteral("%1 to read").arg(ms(read)));
         const double mib = static_cast<double>(index->memoryBytes()) / (1024.0 * 1024.0);
         emitRow(QStringLiteral("index memory %1 docs").arg(size), QStringLiteral("%1 MiB").arg(mib, 0, 'f', 1),
-                QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("<=40 MiB"), mib <= 40);
+                QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("<=40 MiB"), mib <= 40,
+                QStringLiteral("%1 MiB held").arg(mib, 0, 'f', 1));
     }
 
-    const std::unique_ptr<Archive> filed = Archive::open(dataFolder(archive));
-    if (!filed->waitForSearchIndex()) {
+    // The window opens its archive on the main thread; the index is read meanwhile on a worker.
+    std::unique_ptr<Archive> filed;
+    const double opening = elapsedMs([&] { filed = Archive::open(dataFolder(archive)); });
+    bool indexed = false;
+    const double waiting = elapsedMs([&] { indexed = filed->waitForSearchIndex(); });
+    if (!indexed) {
         std::fprintf(stderr, "the archive searches without its index\n");
         return 1;
     }
+    emitRow(QStringLiteral("archive opened %1 docs (main thread) vs index ready").arg(size), ms(opening),
+            ms(opening + waiting), ratioText(opening / (opening + waiting)), QStringLiteral("opened before the index"),
+            waiting > opening, QStringLiteral("the opening waited for the index"));
     SqliteReference reference(path);
     const DateRange sixMonths{lastDate().addMonths(-6), lastDate()};
     const qint64 from = dateNumber(sixMonths.from);
@@ -92,9 +102,11 @@ int main(int argc, char **argv)
                                           allDates ? QStringLiteral("All Dates") : QStringLiteral("six months"),
                                           thousands(static_cast<qint64>(rows)));
             emitRow(QStringLiteral("index search with rows ") + what, ms(search.ours), ms(search.reference),
-                    ratioText(search.ratio()), QStringLiteral("<=1.5x"), search.ratio() <= 1.5);
+                    ratioText(search.ratio()), QStringLiteral("<=1.5x"), search.ratio() <= 1.5,
+                    QStringLiteral("%1x the original statement's time").arg(search.ratio(), 0, 'f', 2));
             emitRow(QStringLiteral("index alone ") + what, ms(alone.ours), ms(alone.reference),
-                    ratioText(alone.ratio()), QStringLiteral("<5 ms"), alone.ours < 5);
+                    ratioText(alone.ratio()), QStringLiteral("<5 ms"), alone.ours < 5,
+                    QStringLiteral("%1 for the links alone").arg(ms(alone.ours)));
         }
     }
     return 0;

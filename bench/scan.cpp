@@ -172,10 +172,12 @@ void measureTextPage()
         emitRow(figure + QStringLiteral(", image bytes, ") + versus, kilobytes(ourBytes), kilobytes(theirBytes),
                 ratioText(bytesRatio),
                 lineArt ? QStringLiteral("<=%1x").arg(lineArtBytesTarget) : QStringLiteral("<1x"),
-                lineArt ? bytesRatio <= lineArtBytesTarget : bytesRatio < 1);
+                lineArt ? bytesRatio <= lineArtBytesTarget : bytesRatio < 1,
+                QStringLiteral("%1x the reference's bytes").arg(bytesRatio, 0, 'f', 2));
         emitRow(figure + QStringLiteral(", time per page, ") + versus, ms(times.ours), ms(times.reference),
                 ratioText(times.ratio()), lineArt ? QStringLiteral("<1x") : QStringLiteral("-"),
-                lineArt ? std::optional<bool>(times.ratio() < 1) : std::nullopt);
+                lineArt ? std::optional<bool>(times.ratio() < 1) : std::nullopt,
+                QStringLiteral("%1x the reference's time").arg(times.ratio(), 0, 'f', 2));
     }
 }
 
@@ -266,13 +268,16 @@ int main(int argc, char **argv)
         const QString encoding = lineArt ? QStringLiteral("PNG") : QStringLiteral("JPEG");
         emitRow(figure + QStringLiteral(", time per page vs scanimage + %1 + img2pdf").arg(encoding), ms(scan),
                 ms(pipeline), ratioText(scan / pipeline), lineArt ? QStringLiteral("-") : QStringLiteral("<=1.2x"),
-                lineArt ? std::nullopt : std::optional<bool>(scan <= 1.2 * pipeline));
+                lineArt ? std::nullopt : std::optional<bool>(scan <= 1.2 * pipeline),
+                QStringLiteral("%1x the pipeline's time").arg(scan / pipeline, 0, 'f', 2));
         const double bytesRatio = static_cast<double>(ourBytes) / static_cast<double>(theirBytes);
         emitRow(figure + (lineArt ? QStringLiteral(", bytes per page vs img2pdf of a 1-bit PNG")
                                   : QStringLiteral(", bytes per page vs img2pdf of the same JPEG")),
                 kilobytes(ourBytes), kilobytes(theirBytes), ratioText(bytesRatio),
                 lineArt ? QStringLiteral("<60 KB") : QStringLiteral("<=1.1x"),
-                lineArt ? ourBytes < lineArtLimit : bytesRatio <= 1.1);
+                lineArt ? ourBytes < lineArtLimit : bytesRatio <= 1.1,
+                lineArt ? QStringLiteral("%1 a page").arg(kilobytes(ourBytes))
+                        : QStringLiteral("%1x the reference's bytes").arg(bytesRatio, 0, 'f', 2));
     }
     return 0;
 }

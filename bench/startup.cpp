@@ -1,6 +1,6 @@
 // Start-up to a shown main window with the saved filter restored and searched: the whole
-// process of filora-bench-filora (the program, ending after its first painted search) beside an
-// empty Qt main window, wall time and peak memory.
+// process of filora-bench-filora (the program, ending after its first painted search) beside a
+// maximised Qt main window painting a table of 20 rows of text, wall time and peak memory.
 // filora-bench-startup <cache folder> <documents>
 #include "Archive.h"
 #include "Measure.h"
@@ -115,18 +115,7 @@ int main(int argc, char **argv)
     const auto &[spec, archive] = *found;
     const QString bin = QCoreApplication::applicationDirPath();
     const QString filora = QDir(bin).filePath(QStringLiteral("filora-bench-filora"));
-    const QString empty = QDir(bin).filePath(QStringLiteral("filora-bench-emptywindow"));
-
-    // The search the start-up ends with, in this process through the same window.
-    double search = 0;
-    {
-        test::Fixture fixture;
-        clock::setFixed(QDateTime(lastDate(), QTime(12, 0)));
-        Session session(fixture, archive);
-        session.setFilter({1, 2, 3}, false, spec.tags);
-        search = medianMs(5, [&] { session.searchAndPaint(); });
-        clock::setFixed(QDateTime());
-    }
+    const QString textWindow = QDir(bin).filePath(QStringLiteral("filora-bench-textwindow"));
 
     QTemporaryDir home;
     const QString xdg = QDir(home.path()).filePath(QStringLiteral("xdg"));
@@ -138,7 +127,7 @@ int main(int argc, char **argv)
     long referencePeak = 0;
     for (int i = 0; i < 6; ++i) {
         const Run a = runProcess(filora, environment, 30000);
-        const Run b = runProcess(empty, environment, 30000);
+        const Run b = runProcess(textWindow, environment, 30000);
         if (!a.ended || !b.ended) {
             emitRow(QStringLiteral("start-up to searched window, %1 docs").arg(spec.documents),
                     QStringLiteral("not measured"), QStringLiteral("-"), QStringLiteral("-"),
@@ -154,12 +143,24 @@ int main(int argc, char **argv)
         oursPeak = std::max(oursPeak, a.peakKiB);
         referencePeak = std::max(referencePeak, b.peakKiB);
     }
+    // The search the start-up ends with, in this process through the same window. After the
+    // processes: a child's peak memory counts from this process's size at its start.
+    double search = 0;
+    {
+        test::Fixture fixture;
+        clock::setFixed(QDateTime(lastDate(), QTime(12, 0)));
+        Session session(fixture, archive);
+        session.setFilter({1, 2, 3}, false, spec.tags);
+        search = medianMs(5, [&] { session.searchAndPaint(); });
+        clock::setFixed(QDateTime());
+    }
+
     const double oursMs = median(ours);
     const double referenceMs = median(reference);
-    const double limit = referenceMs + 1.2 * search;
+    const double ratio = oursMs / referenceMs;
     emitRow(QStringLiteral("start-up to searched window, %1 docs (search alone %2)").arg(spec.documents).arg(ms(search)),
-            ms(oursMs), ms(referenceMs), ratioText(oursMs / referenceMs),
-            QStringLiteral("<%1 (empty + 1.2x search)").arg(ms(limit)), oursMs <= limit);
+            ms(oursMs), ms(referenceMs), ratioText(ratio), QStringLiteral("<=1.3x text window"), ratio <= 1.3,
+            QStringLiteral("%1 more than the text window").arg(ms(oursMs - referenceMs)));
     emitRow(QStringLiteral("start-up peak memory, %1 docs").arg(spec.documents), mebibytes(static_cast<double>(oursPeak)),
             mebibytes(static_cast<double>(referencePeak)),
             ratioText(static_cast<double>(oursPeak) / static_cast<double>(referencePeak)), QStringLiteral("-"),

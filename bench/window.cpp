@@ -1,13 +1,18 @@
-// The search as the user sees it, through the real main window offscreen, each figure beside
-// the original statement run bare against SQLite.
+// The search as the user sees it, through the real main window offscreen, from the filter's
+// change to the painted results. Each figure stands beside the original statement and beside
+// the statement the store itself chooses, both run bare against SQLite, and small results also
+// beside the least a list can do to paint the same rows.
 // filora-bench-window <cache folder> <documents> search|add-all|memory
 #include "Archive.h"
 #include "Measure.h"
+#include "PaintFloor.h"
 #include "Reference.h"
 #include "Session.h"
 
 #include "core/Clock.h"
 #include "store/Catalogue.h"
+#include "store/Database.h"
+#include "store/ScanSearch.h"
 #include "support/Fixture.h"
 
 #include <QApplication>
@@ -20,39 +25,99 @@ using namespace filora::bench;
 
 namespace {
 
+// Results up to this many rows are judged against the paint floor.
+constexpr int smallResult = 1000;
+// A search slower than this on its first run is measured once: at a million documents over
+// all dates the statements take up to half a minute.
+constexpr double measuredOnceMs = 1000;
+
 QString thousands(qint64 n)
 {
     return QLocale(QLocale::English).toString(n);
 }
 
+QList<qint64> numbers(const QVariantList &values)
+{
+    QList<qint64> out;
+    out.reserve(values.size());
+    for (const QVariant &value : values)
+        out << value.toLongLong();
+    return out;
+}
+
+// Why a reference's rows differ from the window's; empty when they agree.
+QString rowsDiffer(const QString &reference, qint64 theirs, qint64 ours)
+{
+    if (theirs == ours)
+        return {};
+    return QStringLiteral("%1 found %2 rows, the window lists %3").arg(reference, thousands(theirs), thousands(ours));
+}
+
 void searchFigures(Session &session, const ArchiveSpec &spec)
 {
     SqliteReference reference(session.databasePath());
-    const bool million = spec.documents >= 1000000;
-    const int runs = million ? 3 : 5;
+    Database db;
+    db.open(session.databasePath());
+    PaintFloor floor(session.resultsView());
+    const double limit = spec.documents >= 1000000 ? 50 : 20;
+    const int runs = spec.documents >= 1000000 ? 3 : 5;
     for (const TagFilter &filter : tagFilters(spec)) {
-        // A million documents are judged on the six months only; their whole history is no daily search.
-        for (const bool allDates : million ? QList<bool>{false} : QList<bool>{false, true}) {
+        for (const bool allDates : {false, true}) {
             session.setFilter(filter.links, allDates, spec.tags);
-            const QString text = sql::searchText(static_cast<int>(filter.links.size()), !allDates);
-            const QList<qint64> values = session.referenceValues(filter.links);
-            const SideBySide times = sideBySide(runs, [&] { session.searchAndPaint(); },
-                                                [&] { reference.run(text, values); });
-            double limit = 0;
-            if (spec.documents <= 10000)
-                limit = 30;
-            else if (!allDates)
-                limit = million ? 400 : 50;
-            else if (session.results() >= 50000 && session.results() < 60000)
-                limit = 250;
-            const bool fast = limit == 0 || times.ours < limit;
-            const QString target = limit > 0 ? QStringLiteral("<=1.5x, <%1 ms").arg(limit) : QStringLiteral("<=1.5x");
-            emitRow(QStringLiteral("search %1 docs, %2, %3 (%4 found)")
-                        .arg(thousands(spec.documents), filter.name,
-                             allDates ? QStringLiteral("All Dates") : QStringLiteral("six months"),
-                             thousands(session.results())),
-                    ms(times.ours), ms(times.reference), ratioText(times.ratio()), target,
-                    times.ratio() <= 1.5 && fast);
+            const QString original = sql::searchText(static_cast<int>(filter.links.size()), !allDates);
+            const QList<qint64> originalValues = session.referenceValues(filter.links);
+            const SearchStatement chosen = searchStatement(db, filter.links, session.dates());
+            const QList<qint64> chosenValues = numbers(chosen.values);
+            qint64 originalRows = 0;
+            qint64 chosenRows = 0;
+            const auto ours = [&] { session.searchAndPaint(); };
+            const auto bareOriginal = [&] { originalRows = reference.run(original, originalValues); };
+            const auto bareChosen = [&] { chosenRows = reference.run(chosen.text, chosenValues); };
+
+            const double first = elapsedMs(ours);
+            const int found = session.results();
+            const bool small = found <= smallResult;
+            const QList<QStringList> rows = small ? PaintFloor::shownRows(*session.resultsView().model()) : QList<QStringList>{};
+            const auto floorPaint = [&] { floor.show(rows); };
+            std::vector<std::function<void()>> work{ours, bareOriginal, bareChosen};
+            if (small)
+                work.push_back(floorPaint);
+            std::vector<double> times;
+            if (first > measuredOnceMs) {
+                times = rotated(1, {bareOriginal, bareChosen}, false);
+                times.insert(times.begin(), first);
+            } else {
+                times = rotated(runs, work);
+            }
+
+            const QString what = QStringLiteral("search %1 docs, %2, %3 (%4 found)")
+                                     .arg(thousands(spec.documents), filter.name,
+                                          allDates ? QStringLiteral("All Dates") : QStringLiteral("six months"),
+                                          thousands(found));
+            const double oursMs = times.at(0);
+            QStringList why;
+            if (oursMs >= limit)
+                why << QStringLiteral("%1 from the filter's change to the painted rows").arg(ms(oursMs));
+            const QString originalDiffers = rowsDiffer(QStringLiteral("the original statement"), originalRows, found);
+            if (!originalDiffers.isEmpty())
+                why << originalDiffers;
+            emitRow(what + QStringLiteral(" vs original statement"), ms(oursMs), ms(times.at(1)),
+                    ratioText(oursMs / times.at(1)), QStringLiteral("<%1 ms, same rows").arg(limit), why.isEmpty(),
+                    why.join(QStringLiteral("; ")));
+            const QString chosenDiffers = rowsDiffer(QStringLiteral("Filora's statement"), chosenRows, found);
+            emitRow(what + QStringLiteral(" vs Filora's statement"), ms(oursMs), ms(times.at(2)),
+                    ratioText(oursMs / times.at(2)), QStringLiteral("same rows"), chosenDiffers.isEmpty(), chosenDiffers);
+            if (small) {
+                const double floorMs = times.at(3);
+                QStringList floorWhy;
+                if (oursMs > 1.2 * floorMs)
+                    floorWhy << QStringLiteral("%1x the floor's time").arg(oursMs / floorMs, 0, 'f', 2);
+                const QString floorDiffers = rowsDiffer(QStringLiteral("the paint floor"), floor.rows(), found);
+                if (!floorDiffers.isEmpty())
+                    floorWhy << floorDiffers;
+                emitRow(what + QStringLiteral(" vs paint floor"), ms(oursMs), ms(floorMs), ratioText(oursMs / floorMs),
+                        QStringLiteral("<=1.2x, same rows"), floorWhy.isEmpty(), floorWhy.join(QStringLiteral("; ")));
+            }
         }
     }
 }
@@ -79,18 +144,24 @@ void addAllFigure(Session &session, const ArchiveSpec &spec)
                 .arg(spec.tags)
                 .arg(thousands(spec.documents), thousands(session.results())),
             ms(times.ours), ms(times.reference), ratioText(times.ratio()), QStringLiteral("<2000 ms"),
-            times.ours < 2000);
+            times.ours < 2000, QStringLiteral("%1").arg(ms(times.ours)));
 }
 
 void memoryFigure(Session &session, const ArchiveSpec &spec)
 {
-    const long before = peakRssKiB();
-    session.setFilter({1, 2, 3}, true, spec.tags);
+    QList<qint32> all;
+    for (int rank = 1; rank <= spec.tags; ++rank)
+        all << rank;
+    session.setFilter(all, true, spec.tags);
+    const long before = residentKiB();
+    resetPeakResident();
     session.searchAndPaint();
-    const long after = peakRssKiB();
+    const long after = peakResidentKiB();
+    const double above = static_cast<double>(after - before);
     emitRow(QStringLiteral("peak memory, %1-row result list (window before the search)").arg(thousands(session.results())),
             mebibytes(static_cast<double>(after)), mebibytes(static_cast<double>(before)),
-            ratioText(static_cast<double>(after) / static_cast<double>(before)), QStringLiteral("-"), std::nullopt);
+            ratioText(static_cast<double>(after) / static_cast<double>(before)), QStringLiteral("<=60 MiB above"),
+            above <= 60 * 1024, QStringLiteral("%1 above the window").arg(mebibytes(above)));
 }
 
 } // namespace

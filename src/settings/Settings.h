@@ -22,6 +22,8 @@ struct SavedFilter
     std::optional<QDate> from; // none when never stored or unreadable
     std::optional<QDate> to;
     QSet<qint32> tags; // the tags ticked in the filter
+
+    bool operator==(const SavedFilter &) const = default;
 };
 
 // The user's settings over the preferences file. Every element name lives in one table of

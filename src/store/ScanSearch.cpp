@@ -22,39 +22,31 @@ qint64 countOf(Database &db, const QString &text, const QVariantList &values)
 
 } // namespace
 
-std::vector<FoundScan> searchScans(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates)
+SearchStatement searchStatement(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates)
 {
-    std::vector<FoundScan> found;
-    if (tags.isEmpty())
-        return found;
     const int tagCount = static_cast<int>(tags.size());
     QVariantList tagValues;
-    tagValues.reserve(tagCount + 1);
+    tagValues.reserve(tagCount + 2);
     for (const qint32 tag : tags)
         tagValues << tag;
 
     // Without statistics SQLite cannot tell which side finds fewer rows, so the search asks:
     // the side with fewer rows leads, which keeps both a rare tag and a short range fast.
-    QString text;
-    QVariantList values;
-    if (dates) {
-        const qint64 dated = countOf(db, QString::fromLatin1(sql::countDatedUpTo.text),
-                                     {dates->from, dates->to, countBound});
-        const qint64 tagged = countOf(db, sql::countTaggedUpToText(tagCount), QVariantList(tagValues) << dated);
-        if (tagged < dated) {
-            text = sql::searchByTagsText(tagCount, true);
-            values = tagValues;
-            values << dates->from << dates->to;
-        } else {
-            text = sql::searchByDatesText(tagCount);
-            values << dates->from << dates->to;
-            values += tagValues;
-        }
-    } else {
-        text = sql::searchByTagsText(tagCount, false);
-        values = tagValues;
-    }
+    if (!dates)
+        return {sql::searchByTagsText(tagCount, false), tagValues};
+    const qint64 dated = countOf(db, QString::fromLatin1(sql::countDatedUpTo.text), {dates->from, dates->to, countBound});
+    const qint64 tagged = countOf(db, sql::countTaggedUpToText(tagCount), QVariantList(tagValues) << dated);
+    if (tagged < dated)
+        return {sql::searchByTagsText(tagCount, true), tagValues << dates->from << dates->to};
+    return {sql::searchByDatesText(tagCount), QVariantList{dates->from, dates->to} + tagValues};
+}
 
+std::vector<FoundScan> searchScans(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates)
+{
+    std::vector<FoundScan> found;
+    if (tags.isEmpty())
+        return found;
+    const auto [text, values] = searchStatement(db, tags, dates);
     QSqlQuery query = db.prepare(text, values);
     while (query.next()) {
         const QVariant date = query.value(0);

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
 #include <vector>
@@ -27,6 +28,17 @@ struct SearchDates
     qint64 from = 0;
     qint64 to = 0;
 };
+
+// The statement the search runs for a filter, and the values it binds in order.
+struct SearchStatement
+{
+    QString text;
+    QVariantList values;
+};
+
+// The search's statement for tags (at least one): led by the tags or by the date range,
+// whichever side two bounded counts find smaller.
+SearchStatement searchStatement(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates);
 
 // Documents carrying at least one of the tags and, when a range is given, dated within it;
 // each once, in date and link order. No tags find nothing.

@@ -266,9 +266,11 @@ void MainWindow::buildToolbar()
     addToolBar(Qt::TopToolBarArea, m_toolbar);
 
     for (const Command &command : commands) {
-        QAction *action = m_toolbar->addAction(
-            QIcon::fromTheme(QLatin1String(command.themeIcon), style()->standardIcon(command.fallback)),
-            QLatin1String(command.text));
+        // Building the style's icon loads its pixmaps, which costs at start-up: only when the theme has none.
+        const QString themeIcon = QLatin1String(command.themeIcon);
+        QAction *action = m_toolbar->addAction(QIcon::hasThemeIcon(themeIcon) ? QIcon::fromTheme(themeIcon)
+                                                                               : style()->standardIcon(command.fallback),
+                                               QLatin1String(command.text));
         action->setObjectName(QLatin1String(command.objectName));
         if (command.tooltip)
             action->setToolTip(QLatin1String(command.tooltip));
@@ -915,6 +917,8 @@ void MainWindow::restoreFilter()
 {
     guarded(module, "load_filter", [&] {
         const SavedFilter saved = m_settings.filter();
+        m_storedFilter = saved;
+        m_storedTags = pickableTags();
         {
             // Restoring is not a change of the filter: nothing is searched or stored on the way.
             const QSignalBlocker blockDates(m_allDates);
@@ -936,6 +940,15 @@ void MainWindow::restoreFilter()
     });
 }
 
+QList<TagId> MainWindow::pickableTags() const
+{
+    QList<TagId> tags;
+    tags.reserve(m_tagPicker->count());
+    for (int i = 0; i < m_tagPicker->count(); ++i)
+        tags << m_tagPicker->itemData(i, Qt::UserRole).toInt();
+    return tags;
+}
+
 void MainWindow::storeFilter()
 {
     guarded(module, "save_filter", [&] {
@@ -945,11 +958,13 @@ void MainWindow::storeFilter()
         filter.to = m_to->date();
         for (int row = 0; row < m_tagList->rowCount(); ++row)
             filter.tags.insert(listedTag(row));
-        QList<TagId> known;
-        known.reserve(m_tagPicker->count());
-        for (int i = 0; i < m_tagPicker->count(); ++i)
-            known << m_tagPicker->itemData(i, Qt::UserRole).toInt();
+        const QList<TagId> known = pickableTags();
+        // Every search stores its filter; storing the same again would only rewrite each tag's element.
+        if (filter == m_storedFilter && known == m_storedTags)
+            return;
         m_settings.setFilter(filter, known);
+        m_storedFilter = filter;
+        m_storedTags = known;
     });
 }
 

@@ -118,6 +118,7 @@ private:
     void shadeTagsOfSelection();
     void restoreFilter();
     void storeFilter();
+    QList<TagId> pickableTags() const;
 
     std::optional<Document> selectedDocument() const;
     // The stored PDF of a document; none, after telling the user why, when the archive refuses it.
@@ -173,6 +174,9 @@ private:
     QFutureWatcher<ArchiveCheckRun> *m_check = nullptr;
     bool m_checkAsked = false;
     bool m_shownOnce = false;
+    // The filter as the preferences hold it, once read or stored.
+    std::optional<SavedFilter> m_storedFilter;
+    QList<TagId> m_storedTags;
 };
 
 } // namespace filora

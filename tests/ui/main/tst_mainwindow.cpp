@@ -21,10 +21,12 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStyleOptionButton>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QToolBar>
 
@@ -106,6 +108,7 @@ private slots:
     void frame_captions_data();
     void frame_captions();
     void frame_toolbar();
+    void toolbar_iconsFromTheThemeWhenItHasThem();
     void layout_fitsEverySizeAndFont_data();
     void layout_fitsEverySizeAndFont();
     void layout_resultsTakeWhatTheWindowGains();
@@ -120,6 +123,8 @@ private slots:
     void closing_writesThePreferences_data();
     void closing_writesThePreferences();
     void closing_failedWriteIsSaid();
+    void storedFilter_writtenOnlyWhenChanged_data();
+    void storedFilter_writtenOnlyWhenChanged();
 
     void maintenanceMenu_items();
     void maintenanceMenu_checkMark_data();
@@ -290,6 +295,49 @@ void TestMainWindow::opening_makesNoMonthFolderOutsideTheDataFolder()
     QCOMPARE(m_fixture->sink.reports.size(), 1);
     QVERIFY(m_fixture->sink.reports.first().contains(QStringLiteral("Module: frmMain\r\nProcedure: Form_Load")));
     QVERIFY(m_fixture->sink.lastMessages.isEmpty());
+}
+
+void TestMainWindow::toolbar_iconsFromTheThemeWhenItHasThem()
+{
+    // A theme of two icons: the other commands take the style's.
+    const QTemporaryDir themes;
+    QVERIFY(themes.isValid());
+    const QString actions = themes.path() + QStringLiteral("/filoratest/16x16/actions");
+    QVERIFY(QDir().mkpath(actions));
+    QFile index(themes.path() + QStringLiteral("/filoratest/index.theme"));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=filoratest\nDirectories=16x16/actions\n\n[16x16/actions]\nSize=16\n");
+    index.close();
+    const QStringList inTheme{QStringLiteral("document-new"), QStringLiteral("help-browser")};
+    QImage square(16, 16, QImage::Format_ARGB32);
+    square.fill(Qt::darkGreen);
+    for (const QString &name : inTheme)
+        QVERIFY(square.save(actions + QLatin1Char('/') + name + QStringLiteral(".png")));
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    QIcon::setThemeSearchPaths({themes.path()});
+    QIcon::setThemeName(QStringLiteral("filoratest"));
+    const auto restore = qScopeGuard([&] {
+        QIcon::setThemeName(themeName);
+        QIcon::setThemeSearchPaths(searchPaths);
+    });
+
+    const MainWindow &w = open();
+
+    const QList<std::pair<const char *, QString>> commands{
+        {"newAction", QStringLiteral("document-new")},      {"editAction", QStringLiteral("document-properties")},
+        {"deleteAction", QStringLiteral("edit-delete")},    {"locateAction", QStringLiteral("system-file-manager")},
+        {"openAction", QStringLiteral("document-open")},    {"maintenanceAction", QStringLiteral("preferences-system")},
+        {"helpAction", QStringLiteral("help-browser")},     {"exitAction", QStringLiteral("application-exit")},
+    };
+    for (const auto &[action, themeIcon] : commands) {
+        const QIcon icon = control<QAction>(w, action)->icon();
+        QVERIFY2(!icon.isNull(), action);
+        if (inTheme.contains(themeIcon))
+            QCOMPARE(icon.name(), themeIcon);
+        else
+            QVERIFY2(icon.name() != themeIcon, action);
+    }
 }
 
 void TestMainWindow::frame_captions_data()
@@ -705,6 +753,50 @@ void TestMainWindow::closing_failedWriteIsSaid()
                                                                           "not enough space")),
              qPrintable(m_fixture->messages.texts().first()));
     QCOMPARE(fileBytes(onSmallDisk.path()), before);
+}
+
+void TestMainWindow::storedFilter_writtenOnlyWhenChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("same filter searched again") << "none" << false;
+    QTest::newRow("All Dates ticked") << "allDates" << true;
+    QTest::newRow("earlier From date") << "from" << true;
+    QTest::newRow("another tag") << "tag" << true;
+}
+
+void TestMainWindow::storedFilter_writtenOnlyWhenChanged()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, stored);
+    const TagId invoices = addTag(QStringLiteral("Invoices"));
+    addTag(QStringLiteral("Taxes"));
+    fileDocument(today, QStringLiteral("Phone bill"), {invoices});
+    MainWindow &w = open();
+    addToFilter(w, QStringLiteral("Invoices"));
+    QCOMPARE(resultIds(w).size(), 1);
+    // A value put behind the window's back stays unless the window stores its filter again.
+    Settings &settings = m_fixture->settings;
+    const QString marker = QStringLiteral("marker");
+    settings.setValue(Settings::Key::FilterTo, marker);
+
+    if (change == QLatin1String("none"))
+        w.runSearch();
+    else if (change == QLatin1String("allDates"))
+        control<QCheckBox>(w, "allDates")->setChecked(true);
+    else if (change == QLatin1String("from"))
+        control<QDateEdit>(w, "fromDate")->setDate(today.addYears(-1));
+    else
+        addToFilter(w, QStringLiteral("Taxes"));
+
+    QTRY_COMPARE(settings.value(Settings::Key::FilterTo) != marker, stored);
+    QVERIFY(settings.save());
+    Settings again(QFileInfo(settings.path()).absolutePath());
+    QCOMPARE(again.load(), Settings::LoadResult::Read);
+    QCOMPARE(again.value(Settings::Key::FilterTo) != marker, stored);
+    if (stored)
+        QCOMPARE(again.filter().to, std::optional<QDate>(today));
+    QVERIFY(m_fixture->sink.reports.isEmpty());
 }
 
 void TestMainWindow::maintenanceMenu_items()
