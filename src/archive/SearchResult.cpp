@@ -24,16 +24,18 @@ DocumentId SearchResult::idAt(int row) const
 
 std::optional<Document> SearchResult::document(int row) const
 {
+    if (row < 0 || row >= count())
+        return std::nullopt;
     if (!m_rows.empty())
-        return m_rows.at(static_cast<std::size_t>(row));
-    (void)m_links.at(static_cast<std::size_t>(row));
+        return m_rows[static_cast<std::size_t>(row)];
     return pageOf(row).rows[static_cast<std::size_t>(row % pageSize)];
 }
 
 std::optional<int> SearchResult::rowOf(DocumentId id) const
 {
     if (!m_rows.empty()) {
-        const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(), [id](const Document &row) { return row.id == id; });
+        const auto found =
+            std::find_if(m_rows.cbegin(), m_rows.cend(), [id](const Document &row) { return row.id == id; });
         if (found != m_rows.cend())
             return static_cast<int>(found - m_rows.cbegin());
         return std::nullopt;
@@ -47,7 +49,8 @@ std::optional<int> SearchResult::rowOf(DocumentId id) const
 const SearchResult::Page &SearchResult::pageOf(int row) const
 {
     const int first = row - row % pageSize;
-    const auto kept = std::find_if(m_pages.begin(), m_pages.end(), [first](const Page &page) { return page.first == first; });
+    const auto kept =
+        std::find_if(m_pages.begin(), m_pages.end(), [first](const Page &page) { return page.first == first; });
     if (kept != m_pages.end()) {
         std::rotate(m_pages.begin(), kept, kept + 1);
         return m_pages.front();

@@ -25,7 +25,7 @@ public:
     int count() const { return static_cast<int>(m_rows.empty() ? m_links.size() : m_rows.size()); }
     DocumentId idAt(int row) const;
     // The document of a row, read with its page when not kept; nothing when another program
-    // deleted it after the search. Throws Failure when the engine fails.
+    // deleted it after the search, or for a row outside. Throws Failure when the engine fails.
     std::optional<Document> document(int row) const;
     // The row of a document, or nothing when the result does not hold it.
     std::optional<int> rowOf(DocumentId id) const;

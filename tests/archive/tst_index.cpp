@@ -402,8 +402,8 @@ void tst_Index::resultReadsRowsInAnyOrder()
 {
     QFETCH(bool, indexed);
     // More pages than the result keeps, so that pages are read again after they were let go.
-    plainSql(m_data, {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 3000 UNION ALL SELECT i + 1 FROM n WHERE i < 3799) "
-                                     "INSERT INTO scans (link, description, date, fname, location) "
+    plainSql(m_data, {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 3000 UNION ALL SELECT i + 1 FROM n "
+                                     "WHERE i < 3799) INSERT INTO scans (link, description, date, fname, location) "
                                      "SELECT i, 'Many ' || i, 43000 + i % 97, 'm' || i || '.pdf', '0120' FROM n"),
                       QStringLiteral("INSERT INTO tagged (scan, tag) SELECT link, 5 FROM scans WHERE link >= 3000")});
     if (!indexed)

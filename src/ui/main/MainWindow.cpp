@@ -521,7 +521,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     const bool homeOrEnd = key == Qt::Key_Home || key == Qt::Key_End;
-    if (watched == m_resultsView && homeOrEnd && !(static_cast<QKeyEvent *>(event)->modifiers() & ~Qt::KeypadModifier)) {
+    const bool plain = !(static_cast<QKeyEvent *>(event)->modifiers() & ~Qt::KeypadModifier);
+    if (watched == m_resultsView && homeOrEnd && plain) {
         // Whole rows are selected: Home and End go to the first and the last row, as in a list.
         const QModelIndex row =
             m_results->index(key == Qt::Key_Home ? 0 : m_results->rowCount() - 1, ResultsModel::DescriptionColumn);

@@ -447,9 +447,9 @@ void TestMainSearch::longList_lastRowAfterTheEndKey()
         Database::Transaction transaction(tool);
         for (int i = 0; i < count; ++i) {
             const qint32 link = 5000 + i;
-            tool.execute(sql::insertScan,
-                         {link, QStringLiteral("Paper %1").arg(i), dateNumber(QDate(2009, 1, 1).addDays((i * 37) % 200)),
-                          QStringLiteral("p%1.pdf").arg(link), QStringLiteral("0109")});
+            const QDate date = QDate(2009, 1, 1).addDays((i * 37) % 200);
+            tool.execute(sql::insertScan, {link, QStringLiteral("Paper %1").arg(i), dateNumber(date),
+                                           QStringLiteral("p%1.pdf").arg(link), QStringLiteral("0109")});
             tool.execute(sql::insertTagged, {link, many});
         }
         QSqlQuery reference = tool.prepare(sql::searchText(2, false), {many, last});

@@ -1246,8 +1246,9 @@ void TestMainWindow::actions_onARowDeletedSinceTheSearch()
         QVERIFY(m_fixture->messages.shown.isEmpty());
     } else {
         QVERIFY(m_fixture->windows.calls.isEmpty());
-        QCOMPARE(m_fixture->messages.texts(),
-                 QStringList{QStringLiteral("Cannot find record: %1. Another program may have deleted this document.").arg(id)});
+        const QString notFound =
+            QStringLiteral("Cannot find record: %1. Another program may have deleted this document.").arg(id);
+        QCOMPARE(m_fixture->messages.texts(), QStringList{notFound});
     }
     QVERIFY(m_fixture->desktop.openedFiles.isEmpty());
     QVERIFY(m_fixture->desktop.shownFiles.isEmpty());
