@@ -4,6 +4,7 @@
 #include "archive/EngineProblem.h"
 #include "archive/SchemaUpgrade.h"
 #include "archive/SearchIndex.h"
+#include "archive/SearchResult.h"
 #include "archive/TagNames.h"
 #include "core/Clock.h"
 #include "core/DateNumber.h"
@@ -101,6 +102,49 @@ Document documentOf(const QSqlQuery &query)
     const QVariant date = query.value(1);
     return Document{query.value(0).toInt(), date.isNull() ? QDate() : dateFromNumber(date.toLongLong()),
                     query.value(2).toString(), query.value(3).toString(), query.value(4).toString()};
+}
+
+// The statement that reads `batch` documents by link, prepared once per archive.
+QSqlQuery &linkStatement(std::unique_ptr<QSqlQuery> &statement, Database &db, int batch)
+{
+    if (!statement) {
+        auto prepared = std::make_unique<QSqlQuery>(db.connection());
+        prepared->setForwardOnly(true);
+        if (!prepared->prepare(sql::documentsOfLinksText(batch)))
+            Database::failWith(prepared->lastError(), std::source_location::current());
+        statement = std::move(prepared);
+    }
+    return *statement;
+}
+
+// The documents of the links in their order, `batch` links per statement; nothing for a link
+// without its row.
+std::vector<std::optional<Document>> documentsByLink(QSqlQuery &query, int batch, std::span<const qint32> links)
+{
+    std::vector<std::optional<Document>> found(links.size());
+    const auto size = static_cast<std::size_t>(batch);
+    std::vector<std::pair<qint32, std::size_t>> places;
+    for (std::size_t start = 0; start < links.size(); start += size) {
+        const std::size_t count = std::min(size, links.size() - start);
+        places.clear();
+        for (std::size_t i = 0; i < size; ++i) {
+            query.bindValue(static_cast<int>(i), i < count ? QVariant(links[start + i]) : QVariant());
+            if (i < count)
+                places.emplace_back(links[start + i], start + i);
+        }
+        if (!query.exec())
+            Database::failWith(query.lastError(), std::source_location::current());
+        std::sort(places.begin(), places.end());
+        while (query.next()) {
+            const qint32 link = query.value(0).toInt();
+            const auto at = std::lower_bound(places.begin(), places.end(), std::pair<qint32, std::size_t>(link, 0));
+            if (at != places.end() && at->first == link)
+                found[at->second] = documentOf(query);
+        }
+    }
+    // Done with its rows: no read transaction stays open.
+    query.finish();
+    return found;
 }
 
 // Copies a file into its staged file and makes it whole on disk.
@@ -540,11 +584,42 @@ QList<TagId> Archive::tagsOf(DocumentId id)
     return found;
 }
 
+Outcome<Document> Archive::storedDocument(DocumentId id)
+{
+    std::optional<Document> stored = document(id);
+    if (!stored)
+        return documentGone(id);
+    return std::move(*stored);
+}
+
 std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optional<DateRange> &dates)
 {
-    if (SearchIndex *index = searchIndex()) {
+    {
         // One moment for the log, the index and the rows it names.
         const Database::ReadTransaction transaction(*m_db);
+        if (const std::optional<std::vector<qint32>> links = indexedSearch(tags, dates))
+            return documentsOf(*links);
+    }
+    return statementSearch(tags, dates);
+}
+
+SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+{
+    std::optional<std::vector<qint32>> links;
+    {
+        // One moment for the log and the index; the rows are read when shown.
+        const Database::ReadTransaction transaction(*m_db);
+        links = indexedSearch(tags, dates);
+    }
+    if (links)
+        return SearchResult(*this, std::move(*links));
+    return SearchResult(statementSearch(tags, dates));
+}
+
+std::optional<std::vector<qint32>> Archive::indexedSearch(const QList<TagId> &tags,
+                                                          const std::optional<DateRange> &dates)
+{
+    if (SearchIndex *index = searchIndex()) {
         bool following = false;
         try {
             following = index->catchUp(*m_db, m_indexBehind);
@@ -559,13 +634,18 @@ std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optio
             std::optional<SearchIndex::Dates> range;
             if (dates)
                 range = SearchIndex::Dates{dateNumber(dates->from), dateNumber(dates->to)};
-            return documentsOf(index->search(tags, range));
+            return index->search(tags, range);
         }
     }
     if (m_index) {
         m_index.reset();
         startIndexReading();
     }
+    return std::nullopt;
+}
+
+std::vector<Document> Archive::statementSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+{
     std::optional<SearchDates> numbers;
     if (dates)
         numbers = SearchDates{dateNumber(dates->from), dateNumber(dates->to)};
@@ -577,36 +657,8 @@ std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optio
 
 std::vector<Document> Archive::documentsOf(const std::vector<qint32> &links)
 {
-    std::vector<std::optional<Document>> found(links.size());
-    if (!m_fetch) {
-        auto prepared = std::make_unique<QSqlQuery>(m_db->connection());
-        prepared->setForwardOnly(true);
-        if (!prepared->prepare(sql::documentsOfLinksText(fetchBatch)))
-            Database::failWith(prepared->lastError(), std::source_location::current());
-        m_fetch = std::move(prepared);
-    }
-    QSqlQuery &query = *m_fetch;
-    std::vector<std::pair<qint32, std::size_t>> places;
-    for (std::size_t start = 0; start < links.size(); start += fetchBatch) {
-        const std::size_t count = std::min<std::size_t>(fetchBatch, links.size() - start);
-        places.clear();
-        for (std::size_t i = 0; i < fetchBatch; ++i) {
-            query.bindValue(static_cast<int>(i), i < count ? QVariant(links[start + i]) : QVariant());
-            if (i < count)
-                places.emplace_back(links[start + i], start + i);
-        }
-        if (!query.exec())
-            Database::failWith(query.lastError(), std::source_location::current());
-        std::sort(places.begin(), places.end());
-        while (query.next()) {
-            const qint32 link = query.value(0).toInt();
-            const auto at = std::lower_bound(places.begin(), places.end(), std::pair<qint32, std::size_t>(link, 0));
-            if (at != places.end() && at->first == link)
-                found[at->second] = documentOf(query);
-        }
-    }
-    // Done with its rows: the read transaction may end.
-    query.finish();
+    std::vector<std::optional<Document>> found =
+        documentsByLink(linkStatement(m_fetch, *m_db, fetchBatch), fetchBatch, links);
     std::vector<Document> documents;
     documents.reserve(found.size());
     for (std::optional<Document> &document : found) {
@@ -614,6 +666,11 @@ std::vector<Document> Archive::documentsOf(const std::vector<qint32> &links)
             documents.push_back(std::move(*document));
     }
     return documents;
+}
+
+std::vector<std::optional<Document>> Archive::documentsOfPage(std::span<const qint32> links)
+{
+    return documentsByLink(linkStatement(m_pageFetch, *m_db, SearchResult::pageSize), SearchResult::pageSize, links);
 }
 
 Outcome<DocumentId> Archive::fileDocument(const DocumentDraft &draft)

@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QSqlQuery;
@@ -19,6 +20,7 @@ namespace filora {
 
 class Database;
 class SearchIndex;
+class SearchResult;
 
 using DocumentId = qint32;
 using TagId = qint32;
@@ -129,6 +131,8 @@ public:
 
     // Documents.
     std::optional<Document> document(DocumentId id);
+    // The same; refused (Problem::NotFound) when another program deleted it.
+    Outcome<Document> storedDocument(DocumentId id);
     QList<TagId> tagsOf(DocumentId id);
     // Documents carrying at least one of the tags and, when a range is given, dated within
     // it; each once, in date and id order. No tags find nothing. Answered from an index in
@@ -136,6 +140,8 @@ public:
     // program's changes and those other Filora programs log; by the statements until it is read,
     // and while it is read anew (after another tool's write, or when the log no longer reaches back).
     std::vector<Document> search(const QList<TagId> &tags, const std::optional<DateRange> &dates);
+    // The same rows, read only when asked for (see SearchResult): for lists of any length.
+    SearchResult find(const QList<TagId> &tags, const std::optional<DateRange> &dates);
     // Waits until the search index is read; false when the archive searches by statements
     // (an index it cannot hold). For benchmarks and tests.
     bool waitForSearchIndex();
@@ -176,6 +182,8 @@ public:
     Database &database() { return *m_db; }
 
 private:
+    friend class SearchResult;
+
     Archive(QString dataFolder, std::unique_ptr<Database> db);
 
     // Runs the body of a write; a full disk, a read-only file or a held lock that the engine
@@ -199,8 +207,14 @@ private:
     // The search index once it is read, without waiting for it; starts a reading when none is held.
     SearchIndex *searchIndex();
     void startIndexReading();
-    // The documents of the links in their order, read in batches.
+    // Inside the caller's read transaction: the found links from the index, in order; nothing
+    // when the statements must answer.
+    std::optional<std::vector<qint32>> indexedSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates);
+    std::vector<Document> statementSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates);
+    // The documents of the links in their order, read in batches; those gone are left out.
     std::vector<Document> documentsOf(const std::vector<qint32> &links);
+    // One page of a SearchResult: the documents of the links in their order, nothing for one gone.
+    std::vector<std::optional<Document>> documentsOfPage(std::span<const qint32> links);
 
     QString m_dataFolder;
     std::unique_ptr<Database> m_db;
@@ -209,6 +223,8 @@ private:
     std::unique_ptr<SearchIndex> m_index;
     // The statement that reads the found rows by link, prepared once.
     std::unique_ptr<QSqlQuery> m_fetch;
+    // The same for a page of a SearchResult.
+    std::unique_ptr<QSqlQuery> m_pageFetch;
     std::future<std::unique_ptr<SearchIndex>> m_indexReading;
     std::atomic<bool> m_stopIndexReading{false};
     // This program wrote since the index last caught up with the log.

@@ -1,7 +1,9 @@
 // The archive's search from its index in memory gives exactly the rows of the search statement as
 // first written, every column in the same order: before the index is read, once it is, after
-// this program's changes and another program's, and after the log of changes was pruned past it.
+// this program's changes and another program's, and after the log of changes was pruned past it;
+// through the vector and through the result that reads its rows when asked, in any order.
 #include "archive/Archive.h"
+#include "archive/SearchResult.h"
 #include "archive/TagNames.h"
 #include "core/DateNumber.h"
 #include "store/Catalogue.h"
@@ -10,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -81,6 +84,21 @@ QStringList rowsOf(const std::vector<Document> &documents)
     return rows;
 }
 
+// A row of a result as rowOf writes it; "gone" for a document deleted since the search.
+QString rowAt(const SearchResult &result, int row)
+{
+    const std::optional<Document> document = result.document(row);
+    return document ? rowOf(*document) : QStringLiteral("gone");
+}
+
+QStringList rowsOf(const SearchResult &result)
+{
+    QStringList rows;
+    for (int row = 0; row < result.count(); ++row)
+        rows << rowAt(result, row);
+    return rows;
+}
+
 // The search statement as first written, run bare.
 QStringList referenceRows(Database &db, const Filter &filter)
 {
@@ -106,11 +124,15 @@ bool sameAsReference(Archive &archive, const char *when)
 {
     for (const Filter &filter : filters()) {
         const QStringList expected = referenceRows(archive.database(), filter);
-        const QStringList found = rowsOf(archive.search(filter.tags, filter.dates));
-        if (found != expected) {
-            qWarning("%s, %s:\n  found    %s\n  expected %s", when, qPrintable(filter.name),
-                     qPrintable(found.join(QStringLiteral("; "))), qPrintable(expected.join(QStringLiteral("; "))));
-            return false;
+        for (const bool lazily : {false, true}) {
+            const QStringList found = lazily ? rowsOf(archive.find(filter.tags, filter.dates))
+                                             : rowsOf(archive.search(filter.tags, filter.dates));
+            if (found != expected) {
+                qWarning("%s, %s%s:\n  found    %s\n  expected %s", when, qPrintable(filter.name),
+                         lazily ? " (read when asked)" : "", qPrintable(found.join(QStringLiteral("; "))),
+                         qPrintable(expected.join(QStringLiteral("; "))));
+                return false;
+            }
         }
     }
     return true;
@@ -157,6 +179,10 @@ private slots:
     void logKeepsTheNewestChanges();
     void datesItCannotHoldLeaveItToTheStatements();
     void datesItCannotHoldLaterLeaveItToTheStatements();
+    void resultReadsRowsInAnyOrder_data();
+    void resultReadsRowsInAnyOrder();
+    void resultRowDeletedAfterTheSearchIsGone_data();
+    void resultRowDeletedAfterTheSearchIsGone();
 
 private:
     QString m_data;
@@ -357,6 +383,94 @@ void tst_Index::datesItCannotHoldLaterLeaveItToTheStatements()
     QVERIFY(sameAsReference(*archive, "after the change"));
     QVERIFY(!archive->waitForSearchIndex());
     QVERIFY(sameAsReference(*archive, "by the statements"));
+}
+
+// Whether the search index answers, or the statements while the index is held back.
+void addIndexedColumn()
+{
+    QTest::addColumn<bool>("indexed");
+    QTest::newRow("from the index") << true;
+    QTest::newRow("by the statements") << false;
+}
+
+void tst_Index::resultReadsRowsInAnyOrder_data()
+{
+    addIndexedColumn();
+}
+
+void tst_Index::resultReadsRowsInAnyOrder()
+{
+    QFETCH(bool, indexed);
+    // More pages than the result keeps, so that pages are read again after they were let go.
+    plainSql(m_data, {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 3000 UNION ALL SELECT i + 1 FROM n "
+                                     "WHERE i < 3799) INSERT INTO scans (link, description, date, fname, location) "
+                                     "SELECT i, 'Many ' || i, 43000 + i % 97, 'm' || i || '.pdf', '0120' FROM n"),
+                      QStringLiteral("INSERT INTO tagged (scan, tag) SELECT link, 5 FROM scans WHERE link >= 3000")});
+    if (!indexed)
+        Archive::setIndexHook(holdReading);
+    auto archive = Archive::open(m_data);
+    // Before the archive ends, which waits for its reading.
+    const auto letReadingGo = qScopeGuard([indexed] {
+        if (!indexed)
+            g_readingGate.release();
+    });
+    if (indexed)
+        QVERIFY(archive->waitForSearchIndex());
+    const Filter filter{QStringLiteral("many rows"), {Filler, Bank}, std::nullopt};
+    const QStringList expected = referenceRows(archive->database(), filter);
+    const SearchResult result = archive->find(filter.tags, filter.dates);
+    QCOMPARE(result.count(), int(expected.size()));
+    QVERIFY(result.count() > int(SearchResult::pageSize * (SearchResult::keptPages + 2)));
+    const int last = result.count() - 1;
+    QStringList visited;
+    // The last page first, then the first, a jump into the middle, then every row backwards.
+    QList<int> rows{last, last - 1, 0, 1, last / 2, last / 2 - 1};
+    for (int row = last; row >= 0; --row)
+        rows << row;
+    for (const int row : rows) {
+        QCOMPARE(rowAt(result, row), expected.at(row));
+        QCOMPARE(result.rowOf(result.idAt(row)), std::optional<int>(row));
+    }
+    QCOMPARE(rowsOf(result), expected);
+    QCOMPARE(result.rowOf(Unlisted), std::nullopt);
+}
+
+void tst_Index::resultRowDeletedAfterTheSearchIsGone_data()
+{
+    addIndexedColumn();
+}
+
+void tst_Index::resultRowDeletedAfterTheSearchIsGone()
+{
+    QFETCH(bool, indexed);
+    if (!indexed)
+        Archive::setIndexHook(holdReading);
+    auto archive = Archive::open(m_data);
+    // Before the archive ends, which waits for its reading.
+    const auto letReadingGo = qScopeGuard([indexed] {
+        if (!indexed)
+            g_readingGate.release();
+    });
+    if (indexed)
+        QVERIFY(archive->waitForSearchIndex());
+    const Filter filter{QStringLiteral("a tag on most documents"), {Filler}, std::nullopt};
+    QStringList expected = referenceRows(archive->database(), filter);
+    const SearchResult result = archive->find(filter.tags, filter.dates);
+    QCOMPARE(result.count(), int(expected.size()));
+    // The first page is read before the delete, the last after it.
+    QCOMPARE(rowAt(result, 0), expected.first());
+    const int last = result.count() - 1;
+    const DocumentId gone = result.idAt(last);
+    plainSql(m_data, {QStringLiteral("DELETE FROM scans WHERE link = %1").arg(gone)});
+    // Rows the statements returned are kept whole; only rows read after the delete miss it.
+    if (indexed)
+        expected[last] = QStringLiteral("gone");
+    QCOMPARE(rowsOf(result), expected);
+    QCOMPARE(result.idAt(last), gone);
+    QCOMPARE(result.rowOf(gone), std::optional<int>(last));
+    const Outcome<Document> stored = archive->storedDocument(gone);
+    QVERIFY(!stored);
+    QCOMPARE(stored.problem().kind, Problem::Kind::NotFound);
 }
 
 QTEST_GUILESS_MAIN(tst_Index)

@@ -522,6 +522,16 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         onResultActivated();
         return true;
     }
+    const bool homeOrEnd = key == Qt::Key_Home || key == Qt::Key_End;
+    const bool plain = !(static_cast<QKeyEvent *>(event)->modifiers() & ~Qt::KeypadModifier);
+    if (watched == m_resultsView && homeOrEnd && plain) {
+        // Whole rows are selected: Home and End go to the first and the last row, as in a list.
+        const QModelIndex row =
+            m_results->index(key == Qt::Key_Home ? 0 : m_results->rowCount() - 1, ResultsModel::DescriptionColumn);
+        if (row.isValid())
+            m_resultsView->setCurrentIndex(row);
+        return true;
+    }
     if (watched == m_tagList && key == Qt::Key_Delete) {
         onTagListClicked(m_tagList->currentRow(), IconColumn);
         return true;
@@ -860,7 +870,7 @@ void MainWindow::runSearch()
     try {
         guarded(module, "fill_me", [&] {
             if (m_tagList->rowCount() == 0) {
-                m_results->setRows({});
+                m_results->setResult({});
                 return;
             }
             QList<TagId> tags;
@@ -870,7 +880,7 @@ void MainWindow::runSearch()
             std::optional<DateRange> dates;
             if (!m_allDates->isChecked())
                 dates = DateRange{m_from->date(), m_to->date()};
-            m_results->setRows(m_archive.search(tags, dates));
+            m_results->setResult(m_archive.find(tags, dates));
             storeFilter();
             unshadeTagIcons();
         });
@@ -878,16 +888,40 @@ void MainWindow::runSearch()
         // The report has been shown. A search that fails (a damaged page, a missing column) must
         // not end the program: it would fail again at every start, before the user could reach
         // Maintenance -> Data Location. The list stays empty and the window usable.
-        m_results->setRows({});
+        m_results->setResult({});
     }
 }
 
-std::optional<Document> MainWindow::selectedDocument() const
+std::optional<int> MainWindow::selectedRow() const
 {
     const QModelIndexList rows = m_resultsView->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return std::nullopt;
-    return m_results->row(rows.first().row());
+    return rows.first().row();
+}
+
+std::optional<DocumentId> MainWindow::selectedId() const
+{
+    const std::optional<int> row = selectedRow();
+    if (!row)
+        return std::nullopt;
+    return m_results->idAt(*row);
+}
+
+std::optional<Document> MainWindow::selectedDocument()
+{
+    const std::optional<int> row = selectedRow();
+    if (!row)
+        return std::nullopt;
+    if (std::optional<Document> listed = m_results->document(*row))
+        return listed;
+    // Deleted since the search: the archive names the problem.
+    const Outcome<Document> stored = m_archive.storedDocument(m_results->idAt(*row));
+    if (!stored) {
+        m_seams.messages.error(this, stored.problem().message);
+        return std::nullopt;
+    }
+    return *stored;
 }
 
 void MainWindow::shadeTagsOfSelection()
@@ -896,7 +930,7 @@ void MainWindow::shadeTagsOfSelection()
         if (m_tagList->rowCount() == 0)
             return;
         unshadeTagIcons();
-        const std::optional<Document> selected = selectedDocument();
+        const std::optional<DocumentId> selected = selectedId();
         if (!selected)
             return;
         // The list's own base colour tinted with the highlight: plain to see in light and dark themes.
@@ -905,7 +939,7 @@ void MainWindow::shadeTagsOfSelection()
         QHash<TagId, int> rowOfTag;
         for (int row = m_tagList->rowCount() - 1; row >= 0; --row)
             rowOfTag.insert(listedTag(row), row);
-        for (const TagId tag : m_archive.tagsOf(selected->id)) {
+        for (const TagId tag : m_archive.tagsOf(*selected)) {
             const auto found = rowOfTag.constFind(tag);
             if (found != rowOfTag.cend())
                 m_tagList->item(*found, IconColumn)->setBackground(shade);
@@ -997,11 +1031,11 @@ void MainWindow::newDocument()
 void MainWindow::editDocument()
 {
     guarded(module, "edit_scan", [&] {
-        const std::optional<Document> selected = selectedDocument();
+        const std::optional<DocumentId> selected = selectedId();
         if (!selected)
             return;
         const QList<FiledDocument> filed =
-            m_seams.windows.showDocument(this, DocumentRequest{.edit = selected->id, .unfiledPdf = {}});
+            m_seams.windows.showDocument(this, DocumentRequest{.edit = *selected, .unfiledPdf = {}});
         refreshAfterDialog();
         reportFiled(filed);
     });
@@ -1096,14 +1130,12 @@ void MainWindow::reportFiled(const QList<FiledDocument> &filed)
 
 bool MainWindow::selectResultOf(DocumentId id)
 {
-    for (int row = 0; row < m_results->rowCount(); ++row) {
-        if (m_results->row(row).id == id) {
-            m_resultsView->selectRow(row);
-            m_resultsView->scrollTo(m_results->index(row, ResultsModel::DescriptionColumn));
-            return true;
-        }
-    }
-    return false;
+    const std::optional<int> row = m_results->rowOf(id);
+    if (!row)
+        return false;
+    m_resultsView->selectRow(*row);
+    m_resultsView->scrollTo(m_results->index(*row, ResultsModel::DescriptionColumn));
+    return true;
 }
 
 void MainWindow::onShowFiledClicked()
@@ -1169,7 +1201,7 @@ void MainWindow::widenFilterFor(const Document &document, const QStringList &tag
 void MainWindow::onResultActivated()
 {
     handler(module, "fgR_DblClick", [&] {
-        if (!selectedDocument())
+        if (!selectedId())
             return;
         switch (m_settings.doubleClickAction().value_or(DoubleClickAction::Edit)) {
         case DoubleClickAction::Edit:

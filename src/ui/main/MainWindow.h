@@ -120,7 +120,11 @@ private:
     void storeFilter();
     QList<TagId> pickableTags() const;
 
-    std::optional<Document> selectedDocument() const;
+    std::optional<int> selectedRow() const;
+    std::optional<DocumentId> selectedId() const;
+    // The selected row's document; none when no row is selected, or, after telling the user,
+    // when another program deleted it.
+    std::optional<Document> selectedDocument();
     // The stored PDF of a document; none, after telling the user why, when the archive refuses it.
     std::optional<QString> pdfOf(const Document &document);
     void newDocument();

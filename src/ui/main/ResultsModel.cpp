@@ -1,5 +1,7 @@
 #include "ui/main/ResultsModel.h"
 
+#include "core/Failure.h"
+
 namespace filora {
 
 ResultsModel::ResultsModel(QObject *parent)
@@ -9,7 +11,7 @@ ResultsModel::ResultsModel(QObject *parent)
 
 int ResultsModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : m_result.count();
 }
 
 int ResultsModel::columnCount(const QModelIndex &parent) const
@@ -21,7 +23,16 @@ QVariant ResultsModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
-    const Document &document = row(index.row());
+    std::optional<Document> found;
+    try {
+        found = document(index.row());
+    } catch (const Failure &failure) {
+        // Painting cannot show a report: the row stays empty, and an action on it reads it again.
+        qWarning("A row of the results cannot be read: %s", failure.what());
+    }
+    if (!found)
+        return {};
+    const Document &document = *found;
     switch (index.column()) {
     case DateColumn:
         return document.date.isValid() ? m_locale.toString(document.date, QLocale::ShortFormat) : QString();
@@ -52,10 +63,10 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
     }
 }
 
-void ResultsModel::setRows(std::vector<Document> rows)
+void ResultsModel::setResult(SearchResult result)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_result = std::move(result);
     endResetModel();
 }
 

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "archive/Archive.h"
+#include "archive/SearchResult.h"
 
 #include <QAbstractTableModel>
 #include <QLocale>
 
-#include <vector>
+#include <optional>
 
 namespace filora {
 
-// The rows of the results list, kept as the search returned them and formatted only when
-// the view asks, so that a search with a hundred thousand documents stays instant.
+// The rows of the results list over a search's result: a row's document is read and formatted
+// only when the view asks for it, so that a search with a million documents lists at once.
 class ResultsModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -26,11 +26,14 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // Replaces every row in one reset.
-    void setRows(std::vector<Document> rows);
-    const Document &row(int row) const { return m_rows.at(static_cast<std::size_t>(row)); }
+    void setResult(SearchResult result);
+    DocumentId idAt(int row) const { return m_result.idAt(row); }
+    // Nothing when another program deleted the document after the search.
+    std::optional<Document> document(int row) const { return m_result.document(row); }
+    std::optional<int> rowOf(DocumentId id) const { return m_result.rowOf(id); }
 
 private:
-    std::vector<Document> m_rows;
+    SearchResult m_result;
     QLocale m_locale;
 };
 

@@ -3,9 +3,12 @@
 
 #include "MainWindowTest.h"
 
+#include "archive/SearchResult.h"
 #include "core/Clock.h"
+#include "core/DateNumber.h"
 #include "support/Contrast.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -45,6 +48,7 @@ private slots:
     void results_eachDocumentOnceInOrder();
     void shading_data();
     void shading();
+    void longList_lastRowAfterTheEndKey();
 
     void savedFilter_firstRunDefaults_data();
     void savedFilter_firstRunDefaults();
@@ -422,6 +426,77 @@ void TestMainSearch::shading()
             QCOMPARE(background.style(), Qt::NoBrush);
         }
     }
+}
+
+void TestMainSearch::longList_lastRowAfterTheEndKey()
+{
+    const TagId many = addTag(QStringLiteral("Many"));
+    const TagId last = addTag(QStringLiteral("Last"));
+    addTag(QStringLiteral("Other"));
+    // The index has caught up with the tags before another tool writes, so that it knows that write
+    // for one it cannot follow.
+    QVERIFY(archive().waitForSearchIndex());
+    QVERIFY(archive().search({many}, std::nullopt).empty());
+    // Rows enough for many pages of the result, dated out of link order, written as another tool
+    // writes them; the index that answers the window's search is read after.
+    const int count = SearchResult::pageSize * (int(SearchResult::keptPages) + 4) + 5;
+    QList<DocumentId> expected;
+    {
+        Database tool;
+        tool.open(archive().database().path());
+        Database::Transaction transaction(tool);
+        for (int i = 0; i < count; ++i) {
+            const qint32 link = 5000 + i;
+            const QDate date = QDate(2009, 1, 1).addDays((i * 37) % 200);
+            tool.execute(sql::insertScan, {link, QStringLiteral("Paper %1").arg(i), dateNumber(date),
+                                           QStringLiteral("p%1.pdf").arg(link), QStringLiteral("0109")});
+            tool.execute(sql::insertTagged, {link, many});
+        }
+        QSqlQuery reference = tool.prepare(sql::searchText(2, false), {many, last});
+        while (reference.next())
+            expected << reference.value(4).toInt();
+        reference.finish();
+        tool.execute(sql::insertTagged, {expected.last(), last});
+        transaction.commit();
+    }
+    QCOMPARE(expected.size(), count);
+    QCOMPARE(archive().search({many}, std::nullopt).size(), std::size_t(count));
+    QVERIFY(archive().waitForSearchIndex());
+    MainWindow &w = open();
+    control<QCheckBox>(w, "allDates")->setChecked(true);
+    for (const char *tag : {"Many", "Last", "Other"})
+        addToFilter(w, tag);
+    QVERIFY(showActive(w));
+    auto *results = control<QTableView>(w, "resultsView");
+    results->setFocus();
+    QCOMPARE(QApplication::focusWidget(), results);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+
+    const QModelIndexList selected = results->selectionModel()->selectedRows(4);
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().row(), count - 1);
+    QCOMPARE(selected.first().data().toInt(), expected.last());
+    QVERIFY(results->viewport()->rect().contains(results->visualRect(selected.first().siblingAtColumn(1))));
+    const auto *list = control<QTableWidget>(w, "tagList");
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const QString tag = list->item(row, 1)->text();
+        if (tag == QLatin1String("Other"))
+            QCOMPARE(list->item(row, 0)->background().style(), Qt::NoBrush);
+        else
+            QVERIFY2(plainlyDifferent(list->item(row, 0)->background().color(), list->palette().color(QPalette::Base)),
+                     qPrintable(tag));
+    }
+    QList<std::optional<DocumentId>> edited;
+    m_fixture->windows.onDocument = [&](QWidget *, const DocumentRequest &request) {
+        edited << request.edit;
+        return QList<FiledDocument>();
+    };
+    control<QAction>(w, "editAction")->trigger();
+    QCOMPARE(edited, QList<std::optional<DocumentId>>{expected.last()});
+    QCOMPARE(resultIds(w), expected);
+    QCOMPARE(resultTexts(w, 1).first(), archive().document(expected.first())->description);
+    QVERIFY(m_fixture->messages.shown.isEmpty());
 }
 
 void TestMainSearch::savedFilter_firstRunDefaults_data()

@@ -150,6 +150,8 @@ private slots:
 
     void actions_withoutSelectionDoNothing_data();
     void actions_withoutSelectionDoNothing();
+    void actions_onARowDeletedSinceTheSearch_data();
+    void actions_onARowDeletedSinceTheSearch();
     void edit_showsTheDocumentDialogOnTheDocument();
     void open_asksTheDesktop();
     void locate_showsTheFile();
@@ -1287,6 +1289,62 @@ void TestMainWindow::actions_withoutSelectionDoNothing()
     QVERIFY(m_fixture->desktop.openedFiles.isEmpty());
     QVERIFY(m_fixture->desktop.shownFiles.isEmpty());
     QVERIFY(archive().document(id));
+}
+
+void TestMainWindow::actions_onARowDeletedSinceTheSearch_data()
+{
+    QTest::addColumn<QString>("action"); // a toolbar action, or "Enter"
+    QTest::addColumn<bool>("opensTheDialog"); // which meets the deleted document itself; else a message
+    QTest::newRow("Edit") << "editAction" << true;
+    QTest::newRow("Enter") << "Enter" << true;
+    QTest::newRow("Open") << "openAction" << false;
+    QTest::newRow("Locate") << "locateAction" << false;
+    QTest::newRow("Delete") << "deleteAction" << false;
+}
+
+void TestMainWindow::actions_onARowDeletedSinceTheSearch()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, opensTheDialog);
+    const TagId invoices = addTag(QStringLiteral("Invoices"));
+    const DocumentId id = fileDocument(today, QStringLiteral("Phone bill"), {invoices});
+    // The index answers the window's search: the list holds the link and reads the row when shown.
+    QVERIFY(archive().waitForSearchIndex());
+    MainWindow &w = open();
+    addToFilter(w, QStringLiteral("Invoices"));
+    // Another Filora deletes it; its PDF stays, remembered as deleted.
+    QVERIFY(Archive::open(archive().dataFolder())->deleteDocument(id));
+    QCOMPARE(resultIds(w), QList<DocumentId>{0});
+    QCOMPARE(resultTexts(w, 1), QStringList{QString()});
+    selectResult(w, 0);
+    QList<std::optional<DocumentId>> edited;
+    m_fixture->windows.onDocument = [&](QWidget *, const DocumentRequest &request) {
+        edited << request.edit;
+        return QList<FiledDocument>();
+    };
+
+    if (action == QLatin1String("Enter")) {
+        QVERIFY(showActive(w));
+        auto *results = control<QTableView>(w, "resultsView");
+        results->setFocus();
+        QCOMPARE(QApplication::focusWidget(), results);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    } else {
+        control<QAction>(w, qPrintable(action))->trigger();
+    }
+
+    if (opensTheDialog) {
+        QCOMPARE(edited, QList<std::optional<DocumentId>>{id});
+        QVERIFY(m_fixture->messages.shown.isEmpty());
+    } else {
+        QVERIFY(m_fixture->windows.calls.isEmpty());
+        const QString notFound =
+            QStringLiteral("Cannot find record: %1. Another program may have deleted this document.").arg(id);
+        QCOMPARE(m_fixture->messages.texts(), QStringList{notFound});
+    }
+    QVERIFY(m_fixture->desktop.openedFiles.isEmpty());
+    QVERIFY(m_fixture->desktop.shownFiles.isEmpty());
+    QVERIFY(m_fixture->sink.reports.isEmpty());
 }
 
 void TestMainWindow::edit_showsTheDocumentDialogOnTheDocument()
