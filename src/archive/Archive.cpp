@@ -611,9 +611,9 @@ SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRan
         const Database::ReadTransaction transaction(*m_db);
         links = indexedSearch(tags, dates);
     }
-    if (links)
-        return SearchResult(*this, std::move(*links));
-    return SearchResult(statementSearch(tags, dates));
+    if (!links)
+        links = statementLinks(tags, dates);
+    return SearchResult(*this, std::move(*links));
 }
 
 std::optional<std::vector<qint32>> Archive::indexedSearch(const QList<TagId> &tags,
@@ -644,15 +644,28 @@ std::optional<std::vector<qint32>> Archive::indexedSearch(const QList<TagId> &ta
     return std::nullopt;
 }
 
+namespace {
+
+std::optional<SearchDates> searchDates(const std::optional<DateRange> &dates)
+{
+    if (!dates)
+        return std::nullopt;
+    return SearchDates{dateNumber(dates->from), dateNumber(dates->to)};
+}
+
+} // namespace
+
 std::vector<Document> Archive::statementSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates)
 {
-    std::optional<SearchDates> numbers;
-    if (dates)
-        numbers = SearchDates{dateNumber(dates->from), dateNumber(dates->to)};
     std::vector<Document> found;
-    for (const FoundScan &scan : searchScans(*m_db, tags, numbers))
+    for (const FoundScan &scan : searchScans(*m_db, tags, searchDates(dates)))
         found.push_back(Document{scan.link, scan.date, scan.description, scan.fname, scan.location});
     return found;
+}
+
+std::vector<qint32> Archive::statementLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+{
+    return searchLinks(*m_db, tags, searchDates(dates));
 }
 
 std::vector<Document> Archive::documentsOf(const std::vector<qint32> &links)

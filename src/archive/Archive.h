@@ -211,6 +211,7 @@ private:
     // when the statements must answer.
     std::optional<std::vector<qint32>> indexedSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates);
     std::vector<Document> statementSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates);
+    std::vector<qint32> statementLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates);
     // The documents of the links in their order, read in batches; those gone are left out.
     std::vector<Document> documentsOf(const std::vector<qint32> &links);
     // One page of a SearchResult: the documents of the links in their order, nothing for one gone.

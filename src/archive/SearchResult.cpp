@@ -11,35 +11,20 @@ SearchResult::SearchResult(Archive &archive, std::vector<qint32> links)
 {
 }
 
-SearchResult::SearchResult(std::vector<Document> rows)
-    : m_rows(std::move(rows))
-{
-}
-
 DocumentId SearchResult::idAt(int row) const
 {
-    const auto at = static_cast<std::size_t>(row);
-    return m_rows.empty() ? m_links.at(at) : m_rows.at(at).id;
+    return m_links.at(static_cast<std::size_t>(row));
 }
 
 std::optional<Document> SearchResult::document(int row) const
 {
     if (row < 0 || row >= count())
         return std::nullopt;
-    if (!m_rows.empty())
-        return m_rows[static_cast<std::size_t>(row)];
     return pageOf(row).rows[static_cast<std::size_t>(row % pageSize)];
 }
 
 std::optional<int> SearchResult::rowOf(DocumentId id) const
 {
-    if (!m_rows.empty()) {
-        const auto found =
-            std::find_if(m_rows.cbegin(), m_rows.cend(), [id](const Document &row) { return row.id == id; });
-        if (found != m_rows.cend())
-            return static_cast<int>(found - m_rows.cbegin());
-        return std::nullopt;
-    }
     const auto found = std::find(m_links.cbegin(), m_links.cend(), id);
     if (found != m_links.cend())
         return static_cast<int>(found - m_links.cbegin());

@@ -7,10 +7,9 @@
 
 namespace filora {
 
-// The rows of one search, in its order. From the search index it holds only the links, and
-// reads the documents a page at a time when a row is first asked for, keeping the last few
-// pages; from the statements it holds the rows they returned. Reads through the archive it came
-// from, which must outlive it.
+// The rows of one search, in its order. It holds only the links, and reads the documents a
+// page at a time when a row is first asked for, keeping the last few pages: a million found
+// documents cost their links. Reads through the archive it came from, which must outlive it.
 class SearchResult
 {
 public:
@@ -22,7 +21,7 @@ public:
     // No rows.
     SearchResult() = default;
 
-    int count() const { return static_cast<int>(m_rows.empty() ? m_links.size() : m_rows.size()); }
+    int count() const { return static_cast<int>(m_links.size()); }
     DocumentId idAt(int row) const;
     // The document of a row, read with its page when not kept; nothing when another program
     // deleted it after the search, or for a row outside. Throws Failure when the engine fails.
@@ -34,7 +33,6 @@ private:
     friend class Archive;
 
     SearchResult(Archive &archive, std::vector<qint32> links);
-    explicit SearchResult(std::vector<Document> rows);
 
     struct Page
     {
@@ -46,7 +44,6 @@ private:
 
     Archive *m_archive = nullptr;
     std::vector<qint32> m_links;
-    std::vector<Document> m_rows;
     mutable std::vector<Page> m_pages;
 };
 

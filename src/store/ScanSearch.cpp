@@ -57,4 +57,17 @@ std::vector<FoundScan> searchScans(Database &db, const QList<qint32> &tags, std:
     return found;
 }
 
+std::vector<qint32> searchLinks(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates)
+{
+    std::vector<qint32> links;
+    if (tags.isEmpty())
+        return links;
+    const auto [text, values] = searchStatement(db, tags, dates);
+    QSqlQuery query = db.prepare(text, values);
+    // Only the link column is read from each row: the engine converts no text.
+    while (query.next())
+        links.push_back(query.value(4).toInt());
+    return links;
+}
+
 } // namespace filora

@@ -44,4 +44,7 @@ SearchStatement searchStatement(Database &db, const QList<qint32> &tags, std::op
 // each once, in date and link order. No tags find nothing.
 std::vector<FoundScan> searchScans(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates);
 
+// The links of the same documents in the same order, without their texts.
+std::vector<qint32> searchLinks(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates);
+
 } // namespace filora

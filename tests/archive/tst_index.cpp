@@ -462,9 +462,8 @@ void tst_Index::resultRowDeletedAfterTheSearchIsGone()
     const int last = result.count() - 1;
     const DocumentId gone = result.idAt(last);
     plainSql(m_data, {QStringLiteral("DELETE FROM scans WHERE link = %1").arg(gone)});
-    // Rows the statements returned are kept whole; only rows read after the delete miss it.
-    if (indexed)
-        expected[last] = QStringLiteral("gone");
+    // Only rows read after the delete miss it.
+    expected[last] = QStringLiteral("gone");
     QCOMPARE(rowsOf(result), expected);
     QCOMPARE(result.idAt(last), gone);
     QCOMPARE(result.rowOf(gone), std::optional<int>(last));
