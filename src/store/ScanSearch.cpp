@@ -41,18 +41,28 @@ SearchStatement searchStatement(Database &db, const QList<qint32> &tags, std::op
     return {sql::searchByDatesText(tagCount), QVariantList{dates->from, dates->to} + tagValues};
 }
 
+namespace {
+
+// The search's statement, run; nothing when no tag is asked for.
+std::optional<QSqlQuery> runSearch(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates)
+{
+    if (tags.isEmpty())
+        return std::nullopt;
+    const auto [text, values] = searchStatement(db, tags, dates);
+    return db.prepare(text, values);
+}
+
+} // namespace
+
 std::vector<FoundScan> searchScans(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates)
 {
     std::vector<FoundScan> found;
-    if (tags.isEmpty())
-        return found;
-    const auto [text, values] = searchStatement(db, tags, dates);
-    QSqlQuery query = db.prepare(text, values);
-    while (query.next()) {
-        const QVariant date = query.value(0);
+    std::optional<QSqlQuery> query = runSearch(db, tags, dates);
+    while (query && query->next()) {
+        const QVariant date = query->value(0);
         found.push_back(FoundScan{date.isNull() ? QDate() : dateFromNumber(date.toLongLong()),
-                                  query.value(1).toString(), query.value(2).toString(), query.value(3).toString(),
-                                  query.value(4).toInt()});
+                                  query->value(1).toString(), query->value(2).toString(), query->value(3).toString(),
+                                  query->value(4).toInt()});
     }
     return found;
 }
@@ -60,13 +70,10 @@ std::vector<FoundScan> searchScans(Database &db, const QList<qint32> &tags, std:
 std::vector<qint32> searchLinks(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates)
 {
     std::vector<qint32> links;
-    if (tags.isEmpty())
-        return links;
-    const auto [text, values] = searchStatement(db, tags, dates);
-    QSqlQuery query = db.prepare(text, values);
+    std::optional<QSqlQuery> query = runSearch(db, tags, dates);
     // Only the link column is read from each row: the engine converts no text.
-    while (query.next())
-        links.push_back(query.value(4).toInt());
+    while (query && query->next())
+        links.push_back(query->value(4).toInt());
     return links;
 }
 
