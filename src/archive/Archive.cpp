@@ -907,17 +907,24 @@ ArchiveCheck Archive::check(const QString &dataFolder)
     }
     // An older database that could not be brought up to date has no table of deleted PDFs.
     const bool remembersDeleted = db.prepare(QString::fromLatin1(sql::deletedFilesTable.text), {}).next();
+    QSet<QString> listed;
+    listed.reserve(pdfs.size());
+    for (const Found &pdf : pdfs)
+        listed.insert(pdf.key);
     QSet<QString> named;
-    QList<Document> documents;
+    // Only the documents whose PDF was not listed are kept to be looked at again: a large
+    // archive's rows are not held in memory all at once.
+    QList<Document> unlisted;
     {
         // One statement, so the documents and the deleted files are read at one moment.
         QSqlQuery rows = db.prepare(
             QString::fromLatin1(remembersDeleted ? sql::namedAndDeletedFiles.text : sql::everyDocument.text), {});
         while (rows.next()) {
-            const Document row = documentOf(rows);
-            named.insert(fileKey(row.folder, row.fileName));
-            if (row.id != 0)
-                documents << row;
+            Document row = documentOf(rows);
+            QString key = fileKey(row.folder, row.fileName);
+            if (row.id != 0 && !listed.contains(key))
+                unlisted << std::move(row);
+            named.insert(std::move(key));
         }
     }
 
@@ -926,7 +933,8 @@ ArchiveCheck Archive::check(const QString &dataFolder)
         if (!named.contains(pdf.key) && QFileInfo::exists(pdf.path))
             result.unfiledPdfs << pdf.path;
     }
-    for (const Document &document : documents) {
+    // A document filed since the listing has its PDF in place, though not listed.
+    for (const Document &document : unlisted) {
         const Outcome<QString> path = folder.storedFile(document.folder, document.fileName, false);
         if (!path || !QFileInfo(*path).isFile())
             result.missingPdfs << document;
