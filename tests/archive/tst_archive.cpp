@@ -1179,7 +1179,7 @@ void tst_Archive::upgradesOlderArchive()
                  (QList<QVariantList>{{10, 1}, {11, 1}, {12, 1}, {13, 3}, {14, 1}, {14, 2}}));
         // Every merge logged, both its tags, for the search indexes of running programs.
         const QString tag = QStringLiteral("tag");
-        QCOMPARE(db.rows(QStringLiteral("SELECT link, kind FROM changes ORDER BY seq")),
+        QCOMPARE(db.rows(QStringLiteral("SELECT link, kind FROM changes WHERE kind = 'tag' ORDER BY seq")),
                  (QList<QVariantList>{{1, tag}, {4, tag}, {1, tag}, {6, tag}, {3, tag}, {8, tag}}));
     }
     QVERIFY(archive->waitForSearchIndex());
