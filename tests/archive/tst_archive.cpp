@@ -1209,6 +1209,9 @@ void tst_Archive::opensWithoutWriteLockWhenCurrent_data()
                        QStringLiteral("INSERT INTO tags (link, Description, fold) VALUES (90, 'BILLS', 'bills')")};
     QTest::newRow("the trigger dropped") << QStringList{QStringLiteral("DROP TRIGGER tags_fold_stale")};
     QTest::newRow("the deleted files forgotten") << QStringList{QStringLiteral("DROP TABLE deleted_files")};
+    QTest::newRow("the file hashes of an earlier version")
+        << QStringList{QStringLiteral("DROP TRIGGER file_hashes_of_deleted_scan"),
+                       QStringLiteral("DROP TRIGGER file_hashes_of_renamed_pdf"), QStringLiteral("DROP TABLE file_hashes")};
     QTest::newRow("a tag without its folded name")
         << QStringList{QStringLiteral("INSERT INTO tags (link, Description) VALUES (90, 'bills')")};
     QTest::newRow("a name changed by plain SQL")
