@@ -30,6 +30,7 @@ constexpr std::array keyTable = {
     KeyEntry{Settings::Key::FilterFrom, "dtFrom", ""},
     KeyEntry{Settings::Key::FilterTo, "dtTo", ""},
     KeyEntry{Settings::Key::ResultsColumns, "resultsColumns", ""},
+    KeyEntry{Settings::Key::AddPages, "addpages", "0"},
 };
 
 const KeyEntry &entry(Settings::Key key)
@@ -181,6 +182,16 @@ bool Settings::retainTags() const
 void Settings::setRetainTags(bool retain)
 {
     setValue(Key::RetainTags, flagText(retain));
+}
+
+bool Settings::addPages() const
+{
+    return isOn(value(Key::AddPages));
+}
+
+void Settings::setAddPages(bool add)
+{
+    setValue(Key::AddPages, flagText(add));
 }
 
 SavedFilter Settings::filter() const

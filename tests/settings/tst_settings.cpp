@@ -550,6 +550,7 @@ void tst_Settings::keys_data()
     QTest::newRow("filter from") << Settings::Key::FilterFrom << "dtFrom" << QString() << "45000";
     QTest::newRow("filter to") << Settings::Key::FilterTo << "dtTo" << QString() << "45100";
     QTest::newRow("results columns") << Settings::Key::ResultsColumns << "resultsColumns" << QString() << "90,180";
+    QTest::newRow("add pages") << Settings::Key::AddPages << "addpages" << "0" << "1";
 }
 
 void tst_Settings::keys()
@@ -580,11 +581,12 @@ void tst_Settings::readingAddsNothing()
     const auto readEverything = [&settings] {
         for (const Settings::Key key : {Settings::Key::DataFolder, Settings::Key::HelpHost, Settings::Key::DoubleClick,
                                         Settings::Key::RetainTags, Settings::Key::AllDates, Settings::Key::FilterFrom,
-                                        Settings::Key::FilterTo, Settings::Key::ResultsColumns})
+                                        Settings::Key::FilterTo, Settings::Key::ResultsColumns, Settings::Key::AddPages})
             settings.value(key);
         settings.webPage(QStringLiteral("/help/index.html"));
         settings.doubleClickAction();
         settings.retainTags();
+        settings.addPages();
         settings.filter();
         settings.resultsColumns();
         settings.windowSetting(QStringLiteral("frmMain"), QStringLiteral("Top"));
@@ -701,6 +703,12 @@ void tst_Settings::retainTags()
     settings.setRetainTags(!retain);
     QCOMPARE(settings.value(Settings::Key::RetainTags), retain ? QStringLiteral("0") : QStringLiteral("1"));
     QCOMPARE(settings.retainTags(), !retain);
+    // The choice of adding pages is a flag read the same way.
+    settings.setValue(Settings::Key::AddPages, stored);
+    QCOMPARE(settings.addPages(), retain);
+    settings.setAddPages(!retain);
+    QCOMPARE(settings.value(Settings::Key::AddPages), retain ? QStringLiteral("0") : QStringLiteral("1"));
+    QCOMPARE(settings.addPages(), !retain);
 }
 
 void tst_Settings::storedDates_data()

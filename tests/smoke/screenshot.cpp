@@ -15,6 +15,7 @@
 #include "settings/Settings.h"
 #include "ui/about/AboutDialog.h"
 #include "ui/common/Desktop.h"
+#include "ui/common/FilePicker.h"
 #include "ui/common/FolderPicker.h"
 #include "ui/common/Messages.h"
 #include "ui/common/Seams.h"
@@ -159,6 +160,11 @@ public:
         std::fprintf(stderr, "filora-screenshot: message \"%s\": %s\n", qPrintable(title), qPrintable(text));
         return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
     }
+    std::optional<QString> askPassword(QWidget *, const QString &title, const QString &text) override
+    {
+        std::fprintf(stderr, "filora-screenshot: password \"%s\": %s\n", qPrintable(title), qPrintable(text));
+        return std::nullopt;
+    }
 };
 
 // Runs the event loop until `done` holds or `milliseconds` have passed; whether it holds.
@@ -265,8 +271,9 @@ int main(int argc, char **argv)
     LoggedMessages messages;
     SystemDesktop desktop;
     DialogFolderPicker folderPicker;
+    DialogFilePicker filePicker;
     AppWindows windows(scanner);
-    Application application(Seams{messages, desktop, folderPicker, windows});
+    Application application(Seams{messages, desktop, folderPicker, filePicker, windows});
     windows.setApplication(&application);
     application.setTemplateDatabase(templatePath);
     application.start();

@@ -2,6 +2,7 @@
 
 #include "core/Guard.h"
 #include "ui/common/Desktop.h"
+#include "ui/common/FilePicker.h"
 #include "ui/common/FolderPicker.h"
 #include "ui/common/Messages.h"
 #include "ui/common/Windows.h"
@@ -13,11 +14,13 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 namespace filora::test {
 
 // Keeps every message box and answers it from a script (Ok, or No for a question, when the
-// script is empty). `onShow` lets a test act while the box is "open".
+// script is empty). `onShow` lets a test act while the box is "open". Password questions are
+// kept apart and answered from `passwords` (none, as a skip, when it is empty).
 class RecordingMessages : public Messages
 {
 public:
@@ -31,8 +34,11 @@ public:
     QList<Shown> shown;
     QQueue<Answer> answers;
     std::function<void(const Shown &)> onShow;
+    QStringList passwordQuestions;
+    QQueue<std::optional<QString>> passwords;
 
     Answer show(QWidget *parent, Icon icon, const QString &title, const QString &text, Buttons buttons) override;
+    std::optional<QString> askPassword(QWidget *parent, const QString &title, const QString &text) override;
     QStringList texts() const;
     void clear() { shown.clear(); }
 };
@@ -70,6 +76,18 @@ public:
     QStringList titles;
 
     QString pickFolder(QWidget *parent, const QString &title) override;
+};
+
+// Answers each request for files with the next list of `answers` (an empty list, or none left,
+// is a cancelled chooser) and keeps what it was asked.
+class ScriptedFilePicker : public FilePicker
+{
+public:
+    QQueue<QStringList> answers;
+    QStringList titles;
+    QList<QStringList> nameFilters;
+
+    QStringList pickFiles(QWidget *parent, const QString &title, const QStringList &filters) override;
 };
 
 // Records which windows were asked for (by their names: "MainWindow", "DataLocationDialog",
