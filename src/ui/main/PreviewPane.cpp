@@ -99,7 +99,12 @@ void PreviewPane::showText(const QString &text)
 void PreviewPane::resizeEvent(QResizeEvent *event)
 {
     TitledFrame::resizeEvent(event);
-    if (!m_path.isEmpty())
+    if (m_path.isEmpty())
+        return;
+    // What is shown is drawn again once the drag rests; a page still to come is asked for at once.
+    if (m_page->pixmap().isNull() && m_page->text().isEmpty())
+        requestPage();
+    else
         m_resized.start();
 }
 
