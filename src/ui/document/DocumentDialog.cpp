@@ -18,6 +18,7 @@
 #include "ui/common/Twips.h"
 #include "ui/common/WindowPlacement.h"
 #include "ui/document/BackgroundWork.h"
+#include "ui/document/PageStrip.h"
 #include "ui/document/ScanRunner.h"
 
 #include <QAction>
@@ -44,6 +45,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace filora {
@@ -78,10 +80,15 @@ constexpr auto importButtonProcedure = "onImportClicked";
 constexpr auto importProcedure = "importFiles";
 constexpr auto addPagesProcedure = "onAddPagesToggled";
 constexpr auto dropProcedure = "dropEvent";
+constexpr auto pagesProcedure = "changePages";
+constexpr auto stripProcedure = "showPages";
 
 constexpr int tagIdRole = Qt::UserRole;
 constexpr int iconColumn = 0;
 constexpr int nameColumn = 1;
+
+constexpr double designedWidth = 7620;
+constexpr double designedHeight = 7920;
 
 // The caption of a new document; the question about a document deleted meanwhile keeps it too.
 QString newTitle()
@@ -169,7 +176,8 @@ DocumentDialog::DocumentDialog(Archive &archive, Settings &settings, const Seams
     , m_removeIcon(removePixmap())
 {
     // The object name is the key the window's place is stored under.
-    fixDialog(this, QStringLiteral("frmScanNew"), newTitle(), 7620, 6150);
+    // The designed size, taller by the strip of pages.
+    fixDialog(this, QStringLiteral("frmScanNew"), newTitle(), designedWidth, designedHeight);
     buildControls();
     handler(module, loadProcedure, [&] {
         restorePosition(this, m_settings);
@@ -242,6 +250,8 @@ void DocumentDialog::buildControls()
     scanLayout->addSpacing(twips::toPixels(240));
     scanLayout->addWidget(m_viewButton, 0, Qt::AlignHCenter);
     scanLayout->addStretch();
+    // A minimum of its own would hide what its controls need at a large font.
+    scanPanel->setMinimumWidth(std::max(twips::toPixels(1560), scanPanel->minimumSizeHint().width()));
     panels->addWidget(scanPanel);
 
     auto *fieldsPanel = new QFrame(this);
@@ -298,6 +308,13 @@ void DocumentDialog::buildControls()
     fields->setRowStretch(3, 1);
     panels->addWidget(fieldsPanel, 1);
 
+    m_pageStrip = new PageStrip(this);
+    m_pageStrip->setObjectName(QStringLiteral("pageStrip"));
+    m_pageStrip->setAccessibleName(QStringLiteral("Pages of this document"));
+    m_pageStrip->setToolTip(QStringLiteral("R turns a page right, Shift+R left; Ctrl+Left and Ctrl+Right move it; "
+                                           "Delete deletes it"));
+    root->addWidget(m_pageStrip);
+
     auto *buttons = new QHBoxLayout;
     const auto pushButton = [this](const QString &name, const QString &caption) {
         auto *button = new QPushButton(caption, this);
@@ -340,7 +357,8 @@ void DocumentDialog::buildControls()
     setTabOrder(m_descriptionEdit, m_tagPicker);
     setTabOrder(m_tagPicker, m_addTagButton);
     setTabOrder(m_addTagButton, m_tagList);
-    setTabOrder(m_tagList, m_helpButton);
+    setTabOrder(m_tagList, m_pageStrip);
+    setTabOrder(m_pageStrip, m_helpButton);
     setTabOrder(m_helpButton, m_cancelButton);
     setTabOrder(m_cancelButton, m_saveButton);
     setTabOrder(m_saveButton, m_saveAndNewButton);
@@ -351,6 +369,14 @@ void DocumentDialog::buildControls()
     connect(m_scanButton, &QToolButton::clicked, this, &DocumentDialog::onScanClicked);
     connect(m_importButton, &QPushButton::clicked, this, &DocumentDialog::onImportClicked);
     connect(m_addPagesBox, &QCheckBox::toggled, this, &DocumentDialog::onAddPagesToggled);
+    connect(m_pageStrip, &PageStrip::rotateLeftRequested, this, &DocumentDialog::onRotateLeftRequested);
+    connect(m_pageStrip, &PageStrip::rotateRightRequested, this, &DocumentDialog::onRotateRightRequested);
+    connect(m_pageStrip, &PageStrip::moveRequested, this, &DocumentDialog::onMoveRequested);
+    connect(m_pageStrip, &PageStrip::deleteRequested, this, &DocumentDialog::onDeleteRequested);
+    connect(m_pageStrip->model(), &QAbstractItemModel::rowsInserted, this, [this] {
+        if (m_pageToSelect >= 0 && m_pageToSelect < m_pageStrip->pageCount())
+            m_pageStrip->setCurrentPage(std::exchange(m_pageToSelect, -1));
+    });
     connect(m_viewButton, &QToolButton::clicked, this, &DocumentDialog::onViewClicked);
     m_tagPicker->setAddButton(m_addTagButton);
     connect(m_tagPicker, &TagPicker::addRequested, this, &DocumentDialog::onAddTagRequested);
@@ -442,6 +468,7 @@ void DocumentDialog::updateScanPanel()
         m_pagesLabel->setText(m_hasScan ? pagesText(m_scannedPages) : QString());
         m_pagesLabel->setVisible(m_hasScan);
     });
+    showPages();
 }
 
 void DocumentDialog::refreshPicker()
@@ -618,6 +645,80 @@ bool DocumentDialog::addsPages() const
     return m_addPagesBox->isChecked();
 }
 
+void DocumentDialog::showPages()
+{
+    guarded(module, stripProcedure, [&] {
+        QString shown;
+        if (m_hasScan) {
+            shown = m_workingPdf.path();
+        } else if (const Outcome<QString> stored = storedPdf(); stored) {
+            shown = *stored;
+        }
+        if (shown != m_pageStrip->pdf())
+            m_pageStrip->setPdf(shown);
+        else
+            m_pageStrip->refresh();
+    });
+}
+
+void DocumentDialog::onRotateLeftRequested(int page)
+{
+    changePages([page](const QString &pdf) { PdfPages::rotate(pdf, page, -1); }, page);
+}
+
+void DocumentDialog::onRotateRightRequested(int page)
+{
+    changePages([page](const QString &pdf) { PdfPages::rotate(pdf, page, 1); }, page);
+}
+
+void DocumentDialog::onMoveRequested(int page, int to)
+{
+    changePages([page, to](const QString &pdf) { PdfPages::move(pdf, page, to); }, to);
+}
+
+void DocumentDialog::onDeleteRequested(int page)
+{
+    changePages([page](const QString &pdf) { PdfPages::remove(pdf, page); }, page);
+}
+
+void DocumentDialog::changePages(const std::function<void(const QString &)> &change, int select)
+{
+    handler(module, pagesProcedure, [&] {
+        const QString working = m_workingPdf.path();
+        QString stored;
+        if (!m_hasScan) {
+            const Outcome<QString> onFile = storedPdf();
+            if (!onFile) {
+                m_seams.messages.error(this, onFile.problem().message);
+                return;
+            }
+            stored = *onFile;
+            if (stored.isEmpty())
+                return;
+        }
+        try {
+            int pages = 0;
+            runInBackground([&] {
+                if (!stored.isEmpty())
+                    PdfPages::copy(stored, working);
+                change(working);
+                pages = PdfPages::pageCount(working);
+            });
+            m_scannedPages = pages;
+            m_hasScan = true;
+            // The strip shows the copy from now on, its pages anew.
+            if (!stored.isEmpty())
+                m_pageToSelect = std::min(select, pages - 1);
+        } catch (const PdfError &e) {
+            // A copy of the stored PDF that could not be changed is nothing of this dialog's.
+            if (!stored.isEmpty())
+                m_workingPdf.remove();
+            m_seams.messages.error(this, e.description());
+        }
+        updateScanPanel();
+    });
+}
+
 void DocumentDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -632,8 +733,12 @@ void DocumentDialog::showEvent(QShowEvent *event)
 void DocumentDialog::onImportClicked()
 {
     handler(module, importButtonProcedure, [&] {
-        const QStringList chosen = m_seams.filePicker.pickFiles(this, QStringLiteral("Import PDFs and pictures"),
-                                                                PdfImport::nameFilters());
+        // A file's kind is told by its content: any name may be chosen too.
+        const QStringList filters{
+            QStringLiteral("PDFs and pictures (%1)").arg(PdfImport::nameFilters().join(QLatin1Char(' '))),
+            QStringLiteral("All files (*)")};
+        const QStringList chosen =
+            m_seams.filePicker.pickFiles(this, QStringLiteral("Import PDFs and pictures"), filters);
         if (!chosen.isEmpty())
             importFiles(chosen);
     });

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -26,6 +27,7 @@ class QToolButton;
 namespace filora {
 
 class DateField;
+class PageStrip;
 class PopupMenu;
 class Scanner;
 class Settings;
@@ -72,6 +74,10 @@ private slots:
     void onScanClicked();
     void onImportClicked();
     void onAddPagesToggled(bool add);
+    void onRotateLeftRequested(int page);
+    void onRotateRightRequested(int page);
+    void onMoveRequested(int page, int to);
+    void onDeleteRequested(int page);
     void onViewClicked();
     void onViewScanTriggered();
     void onViewStoredTriggered();
@@ -113,6 +119,12 @@ private:
     void bringIn(const QList<ImportSource> &sources, PdfImport::Mode mode);
     // Scans and imports add their pages to the document.
     bool addsPages() const;
+    // Makes the change on the working PDF at once (a copy of the stored PDF before this dialog
+    // changed anything), then shows the pages; a change refused is said and leaves all as it was.
+    // `select` is the page to be selected afterwards.
+    void changePages(const std::function<void(const QString &)> &change, int select);
+    // The strip shows the pages of the document as it would be saved now.
+    void showPages();
     void removeWorkingPdf();
     // True when nothing scanned would be lost, or the person agrees to lose it.
     bool mayDiscardScan();
@@ -151,6 +163,8 @@ private:
     int m_scannedPages = 0;
     // The SHA-256 of each file imported into the working PDF, recorded with the document.
     QList<QByteArray> m_sourceHashes;
+    // The page to select once the strip shows the working PDF in place of the stored one; -1 for none.
+    int m_pageToSelect = -1;
     // Files of the request, imported once the dialog shows.
     QStringList m_requestedImports;
     QList<FiledDocument> m_filed;
@@ -164,6 +178,7 @@ private:
     QPushButton *m_importButton = nullptr;
     QCheckBox *m_addPagesBox = nullptr;
     QToolButton *m_viewButton = nullptr;
+    PageStrip *m_pageStrip = nullptr;
     PopupMenu *m_menu = nullptr;
     DateField *m_dateEdit = nullptr;
     QLineEdit *m_descriptionEdit = nullptr;
