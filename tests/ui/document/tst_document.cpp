@@ -730,6 +730,8 @@ private slots:
             {"save", Qt::Key_S, Qt::AltModifier},
             {"save and new", Qt::Key_N, Qt::AltModifier},
             {"save options", Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier},
+            {"import", Qt::Key_I, Qt::AltModifier},
+            {"add pages", Qt::Key_A, Qt::AltModifier},
         };
         for (const auto &command : commands) {
             for (const char *focus : {"descriptionEdit", "dateEdit", "tagPicker", "tagList"}) {
@@ -777,15 +779,42 @@ private slots:
             QTRY_COMPARE(documents().size(), 1);
             QVERIFY(w->isVisible());
             QVERIFY(descriptionEdit(*w)->text().isEmpty());
+        } else if (command == QLatin1String("import")) {
+            QTRY_COMPARE(f->filePicker.titles, QStringList{QStringLiteral("Import PDFs and pictures")});
+        } else if (command == QLatin1String("add pages")) {
+            QTRY_VERIFY(control<QCheckBox>(*w, "addPagesBox")->isChecked());
+            QVERIFY(f->settings.addPages());
         } else {
             QTRY_VERIFY(popupMenu(*w)->isVisible());
             QCOMPARE(menuTitle(*w), QStringLiteral("After you click 'Save && New...'"));
         }
+        if (command != QLatin1String("import"))
+            QVERIFY(f->filePicker.titles.isEmpty());
         if (command != QLatin1String("cancel"))
             QVERIFY(f->messages.shown.isEmpty());
         // The key ran its own command and no other.
         if (command != QLatin1String("save") && command != QLatin1String("save and new"))
             QVERIFY(documents().isEmpty());
+    }
+
+    void accessKeysAreUnique()
+    {
+        const auto w = dialog();
+        QStringList keys;
+        const auto keep = [&keys](const QString &text) {
+            const QKeySequence key = QKeySequence::mnemonic(text);
+            if (!key.isEmpty())
+                keys << key.toString();
+        };
+        for (const QAbstractButton *button : w->findChildren<QAbstractButton *>())
+            keep(button->text());
+        for (const QLabel *label : w->findChildren<QLabel *>())
+            keep(label->text());
+        QVERIFY(keys.contains(QStringLiteral("Alt+I")));
+        QVERIFY(keys.contains(QStringLiteral("Alt+A")));
+        QStringList unique = keys;
+        unique.removeDuplicates();
+        QCOMPARE(keys.size(), unique.size());
     }
 
     void scanButtonNeedsASource_data()
@@ -2257,9 +2286,11 @@ private slots:
 
     void importsFilesAsPages_data()
     {
-        QTest::addColumn<QString>("way"); // "key", "drop" or "request"
+        QTest::addColumn<QString>("way"); // "key", "drop on <control>" or "request"
         QTest::newRow("the Import key") << "key";
-        QTest::newRow("dropped on the dialog") << "drop";
+        QTest::newRow("dropped on the description") << "drop on descriptionEdit";
+        QTest::newRow("dropped on the pages") << "drop on pageStrip";
+        QTest::newRow("dropped on the scan panel") << "drop on scanPanel";
         QTest::newRow("files of the request") << "request";
     }
 
@@ -2282,8 +2313,8 @@ private slots:
         if (way == QLatin1String("key")) {
             f->filePicker.answers.enqueue(files);
             press(Qt::Key_I, Qt::AltModifier);
-        } else if (way == QLatin1String("drop")) {
-            QVERIFY(dropOn(*w, localFiles(files), "descriptionEdit"));
+        } else if (way.startsWith(QLatin1String("drop on "))) {
+            QVERIFY(dropOn(*w, localFiles(files), qPrintable(way.mid(8))));
         }
 
         QTRY_VERIFY(w->hasScan());
