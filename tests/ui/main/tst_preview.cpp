@@ -154,11 +154,15 @@ void TestPreview::selected_showsItsFirstPageAndCount()
     fileWithPages(pages);
     MainWindow &w = *m_window;
     QVERIFY(showActive(w));
+    const QSize empty = pageOf(w)->size();
 
     selectFirstResult();
 
     QTRY_COMPARE_WITH_TIMEOUT(pageCountOf(w), count, 20000);
     QVERIFY(showsPage(w));
+    // The count coming in does not move the page, which would draw it again at another size.
+    QCOMPARE(pageOf(w)->size(), empty);
+    QCOMPARE(previewPane(w)->findChild<PageRenderer *>()->renderedCount(), 1);
     const QPixmap page = pageOf(w)->pixmap();
     // Fitted into the pane: as wide or as tall as the room for it, and the scan drawn on it.
     const QSize room = pageOf(w)->contentsRect().size();
