@@ -15,9 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-using namespace filora;
-using namespace filora::bench;
-
 namespace {
 
 constexpr int files = 1000;
@@ -42,6 +39,9 @@ void runProgram(const QString &program, const QStringList &arguments, qsizetype 
 }
 
 } // namespace
+
+using namespace filora;
+using namespace filora::bench;
 
 int main(int argc, char **argv)
 {

@@ -1,6 +1,7 @@
 #include "pdf/PdfImport.h"
 
 #include "pdf/JpegFile.h"
+#include "pdf/PdfNumber.h"
 #include "pdf/PdfWriter.h"
 #include "pdf/QpdfFile.h"
 
@@ -109,16 +110,6 @@ void appendPages(QPDF &target, QPDF &source)
         pages.addPage(page, false);
 }
 
-QByteArray number(double value)
-{
-    QByteArray text = QByteArray::number(value, 'f', 4);
-    while (text.endsWith('0'))
-        text.chop(1);
-    if (text.endsWith('.'))
-        text.chop(1);
-    return text;
-}
-
 // The JPEG's bytes as the page's image. EXIF orientation: the turn goes to /Rotate, a mirror
 // (which /Rotate cannot express) into the content's matrix; orientations 5 and 7 mirror and
 // then turn, as EXIF defines them.
@@ -154,12 +145,12 @@ bool appendJpeg(QPDF &target, const QByteArray &bytes, const JpegFile &jpeg)
         imageDictionary.replaceKey("/Decode", QPDFObjectHandle::parse("[1 0 1 0 1 0 1 0]"));
 
     const QByteArray matrix = mirrored[jpeg.orientation]
-        ? '-' + number(width) + " 0 0 " + number(height) + ' ' + number(width) + " 0"
-        : number(width) + " 0 0 " + number(height) + " 0 0";
+        ? '-' + pdfNumber(width) + " 0 0 " + pdfNumber(height) + ' ' + pdfNumber(width) + " 0"
+        : pdfNumber(width) + " 0 0 " + pdfNumber(height) + " 0 0";
     QPDFObjectHandle contents = QPDFObjectHandle::newStream(&target, ("q " + matrix + " cm /Im0 Do Q").toStdString());
 
-    QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 " + number(width).toStdString() + ' '
-                                                    + number(height).toStdString() + "] >>");
+    QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 " + pdfNumber(width).toStdString() + ' '
+                                                    + pdfNumber(height).toStdString() + "] >>");
     QPDFObjectHandle xObjects = QPDFObjectHandle::newDictionary();
     xObjects.replaceKey("/Im0", image);
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();

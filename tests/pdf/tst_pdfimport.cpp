@@ -36,13 +36,6 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 // The top-left quarter black, the rest white: a page turned or mirrored on its way shows.
 QImage cornerPicture(int width, int height, QImage::Format format = QImage::Format_RGB32)
 {
@@ -247,7 +240,9 @@ private:
     // The file written under `name` in the test's folder.
     QString file(const QString &name, const QByteArray &bytes)
     {
-        writeBytes(path(name), bytes);
+        QFile out(path(name));
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            qFatal("a test file could not be written");
         return path(name);
     }
     std::unique_ptr<QTemporaryDir> m_dir;
