@@ -98,7 +98,7 @@ double pointsPerPixel(double dpi, int shownWidth, int shownHeight)
 // Documents read for the new one, kept with their bytes until it is written.
 struct OpenedPdf
 {
-    QString file; // empty for the working document and the pages made here
+    QString file; // the source file; empty for the working document
     QByteArray bytes;
     std::unique_ptr<QPDF> pdf;
 };
