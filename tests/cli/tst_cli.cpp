@@ -93,6 +93,7 @@ private slots:
     void badFileFilesNothing();
     void eachFileItsDocument();
     void folderTree();
+    void archiveRefusalStops();
     void archiveOfThePreferences();
     void noArchive();
 
@@ -338,6 +339,40 @@ void tst_Cli::folderTree()
         after << it.next();
     after.sort();
     QCOMPARE(after, before);
+}
+
+// The archive refuses the second document (its month folder cannot be made): the first stays
+// filed and reported, the second leaves neither a row nor a PDF, the third is not tried.
+void tst_Cli::archiveRefusalStops()
+{
+    QStringList files;
+    for (const auto &[name, date] : {std::pair{QStringLiteral("feb.pdf"), QDate(2026, 2, 10)},
+                                     std::pair{QStringLiteral("mar.pdf"), QDate(2026, 3, 10)},
+                                     std::pair{QStringLiteral("apr.pdf"), QDate(2026, 4, 10)}}) {
+        files << source(name, pdfOfPages(1));
+        QFile stamped(files.last());
+        QVERIFY(stamped.open(QIODevice::ReadWrite));
+        QVERIFY(stamped.setFileTime(QDateTime(date, QTime(12, 0)), QFileDevice::FileModificationTime));
+    }
+    const QString blocked = QDir(m_data).filePath(QStringLiteral("scanned_files/0326"));
+    QVERIFY(QDir().mkpath(QFileInfo(blocked).path()));
+    QFile block(blocked);
+    QVERIFY(block.open(QIODevice::WriteOnly));
+    block.close();
+
+    const Run run = filora(QStringList{"import", "--archive", m_data, "--tag", "Post", "--each"} + files);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QDir::toNativeSeparators(files.at(1)) + QLatin1String(" was not filed")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QLatin1String("stopped; 1 more not filed")), qPrintable(run.err));
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QStringList stored = storedPdfs(m_data);
+    stored.sort();
+    QCOMPARE(stored, (QStringList{lines.first().section(QLatin1Char('\t'), 1), blocked}));
+    const std::unique_ptr<Archive> archive = Archive::open(m_data);
+    const std::vector<Document> found = archive->search({archive->tags().first().id}, std::nullopt);
+    QCOMPARE(found.size(), size_t(1));
+    QCOMPARE(found.front().description, QStringLiteral("feb"));
 }
 
 void tst_Cli::archiveOfThePreferences()
