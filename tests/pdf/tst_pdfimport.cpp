@@ -260,7 +260,7 @@ void tst_PdfImport::initTestCase()
 void tst_PdfImport::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
+    QVERIFY2(m_dir->isValid(), qPrintable(m_dir->errorString()));
 }
 
 void tst_PdfImport::kindByContent_data()
