@@ -271,6 +271,7 @@ void tst_Cli::eachFileItsDocument()
 {
     const QString first = source(QStringLiteral("Januar Strom.pdf"), pdfOfPages(1));
     const QString second = source(QStringLiteral("Mietvertrag.v2.jpg"), jpeg());
+    source(QStringLiteral("-v.pdf"), pdfOfPages(1));
     const QString missing = QDir(m_sources).filePath(QStringLiteral("nicht da.pdf"));
     const QString encrypted = QDir(m_sources).filePath(QStringLiteral("geheim.pdf"));
     QProcess qpdf;
@@ -282,13 +283,15 @@ void tst_Cli::eachFileItsDocument()
         QVERIFY(stamped.setFileTime(QDateTime(date, QTime(12, 0)), QFileDevice::FileModificationTime));
     }
 
-    const Run run = filora({"import", "--archive", m_data, "--tag", "Haus", "--each", first, missing, encrypted, second});
+    QDir::setCurrent(m_sources);
+    const Run run = filora({"import", "--archive", m_data, "--tag", "Haus", "--each", "--", first, missing, encrypted, second,
+                            QStringLiteral("-v.pdf")});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(QDir::toNativeSeparators(missing)), qPrintable(run.err));
     QVERIFY2(run.err.contains(QLatin1String("geheim.pdf\" is protected by a password")), qPrintable(run.err));
-    QVERIFY2(run.err.contains(QLatin1String("2 of 4 filed")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QLatin1String("3 of 5 filed")), qPrintable(run.err));
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.size(), 3);
 
     const std::unique_ptr<Archive> archive = Archive::open(m_data);
     const std::optional<Document> january = archive->document(lines.at(0).section(QLatin1Char('\t'), 0, 0).toInt());
@@ -298,7 +301,8 @@ void tst_Cli::eachFileItsDocument()
     QCOMPARE(january->date, QDate(2025, 1, 31));
     QCOMPARE(lease->description, QStringLiteral("Mietvertrag.v2"));
     QCOMPARE(lease->date, QDate(2024, 2, 29));
-    QCOMPARE(storedPdfs(m_data).size(), 2);
+    QCOMPARE(archive->document(lines.at(2).section(QLatin1Char('\t'), 0, 0).toInt())->description, QStringLiteral("-v"));
+    QCOMPARE(storedPdfs(m_data).size(), 3);
 }
 
 void tst_Cli::folderTree()
