@@ -112,8 +112,7 @@ void appendPages(QPDF &target, QPDF &source)
 
 // The JPEG's bytes as the page's image. EXIF orientation: the turn goes to /Rotate, a mirror
 // (which /Rotate cannot express) into the content's matrix; orientations 5 and 7 mirror and
-// then turn, as EXIF defines them.
-// True when the page needed larger units (PDF 1.6).
+// then turn, as EXIF defines them. True when the page needed larger units (PDF 1.6).
 bool appendJpeg(QPDF &target, const QByteArray &bytes, const JpegFile &jpeg)
 {
     static constexpr int clockwise[9] = {0, 0, 0, 180, 180, 270, 90, 90, 270};
