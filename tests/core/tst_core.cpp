@@ -31,6 +31,7 @@ public:
     {
         std::printf("END[%s]\n", qPrintable(text));
         std::fflush(stdout);
+        crashGuard::endProcess();
     }
 };
 
@@ -204,7 +205,15 @@ void tst_Core::processorFaults()
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--crash"), QString::fromLatin1(kind)});
     QVERIFY(child.waitForFinished(60000));
     const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    // The program ends by the fault's own signal, so the system keeps its crash record.
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QVERIFY2(!out.contains(QStringLiteral("SURVIVED")), qPrintable(out));
+    // The backtrace was written at the fault, before the reports; they follow on the error stream.
+    const QString err = QString::fromLocal8Bit(child.readAllStandardError());
+    const qsizetype backtrace = err.indexOf(QStringLiteral("Filora: processor fault ("));
+    QVERIFY2(backtrace >= 0, qPrintable(err));
+    QVERIFY2(err.indexOf(QStringLiteral("Procedure: probe\n"), backtrace) > backtrace, qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("cannot go on after the error above")), qPrintable(err));
     const QStringList reports = out.split(QLatin1Char('\n')).filter(QStringLiteral("REPORT["));
     QCOMPARE(reports.size(), 2);
     QVERIFY2(reports[0].contains(QStringLiteral("Module: Utilities|Procedure: probe|")), qPrintable(out));
