@@ -473,8 +473,10 @@ void Archive::recordHashes(DocumentId id, const QByteArray &storedPdf, const QLi
 {
     if (!storedPdf.isEmpty())
         m_db->execute(sql::setStoredHash, {id, QString::fromLatin1(storedPdf)});
-    for (const QByteArray &source : sources)
-        m_db->execute(sql::addSourceHash, {id, QString::fromLatin1(source)});
+    for (const QByteArray &source : sources) {
+        if (!source.isEmpty())
+            m_db->execute(sql::addSourceHash, {id, QString::fromLatin1(source.toLower())});
+    }
 }
 
 void Archive::addTagged(DocumentId id, const QList<TagId> &tags)

@@ -61,8 +61,9 @@ struct DocumentDraft
     QString pdf;
     // The SHA-256 (fileSha256 of core/FileDigest.h) of each file imported into the PDF since it
     // was last stored, recorded with the document so that importing one of them again is noticed
-    // (duplicatesOf). Changing a document adds these to those it has: the archive cannot tell
-    // whether pages of earlier files are still in the PDF.
+    // (duplicatesOf); an empty one, for a file that could not be read, is passed over. Changing
+    // a document adds these to those it has: the archive cannot tell whether pages of earlier
+    // files are still in the PDF.
     QList<QByteArray> sourceHashes = {};
 };
 

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <future>
 
 using namespace filora;
@@ -26,6 +27,12 @@ using Match = DuplicateDocument::Match;
 const QStringList withoutHashes{QStringLiteral("DROP TRIGGER file_hashes_of_deleted_scan"),
                                 QStringLiteral("DROP TRIGGER file_hashes_of_renamed_pdf"),
                                 QStringLiteral("DROP TABLE file_hashes")};
+
+std::atomic<int> g_readings{0};
+void countReading()
+{
+    ++g_readings;
+}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -101,6 +108,7 @@ private slots:
     void workerHashesPdfsStoredWithoutHash_data();
     void workerHashesPdfsStoredWithoutHash();
     void workerStopsWhileAnotherProgramHoldsTheLock();
+    void searchIndexFollowsTheWorker();
     void upgradeWithTwoProgramsOpeningAtOnce();
 
 private:
@@ -142,6 +150,7 @@ QStringList tst_Duplicates::paths(const QStringList &names) const
 void tst_Duplicates::cleanup()
 {
     clock::setFixed({});
+    Archive::setIndexHook(nullptr);
     m_dir.reset();
 }
 
@@ -336,6 +345,26 @@ void tst_Duplicates::workerStopsWhileAnotherProgramHoldsTheLock()
     QCOMPARE(hashRows(m_data, 2), QStringList());
     QCOMPARE(Archive::open(m_data)->waitForPdfHashes(), 1);
     QCOMPARE(hashRows(m_data, 2), QStringList{storedRow(path("working1.pdf"))});
+}
+
+void tst_Duplicates::searchIndexFollowsTheWorker()
+{
+    {
+        auto archive = Archive::open(m_data);
+        for (const char *name : {"letter.pdf", "other.pdf", "working1.pdf"})
+            file(*archive, QString::fromLatin1(name), path(name), {});
+    }
+    plainSql(m_data, {QStringLiteral("DELETE FROM file_hashes")});
+    g_readings = 0;
+    Archive::setIndexHook(countReading);
+    auto archive = Archive::open(m_data);
+    QVERIFY(archive->waitForSearchIndex());
+    QCOMPARE(archive->waitForPdfHashes(), 3);
+    // The worker's writes are logged as Filora's: the index takes them in without reading anew.
+    QCOMPARE(archive->search({m_tag}, std::nullopt).size(), std::size_t(3));
+    QVERIFY(archive->waitForSearchIndex());
+    Archive::setIndexHook(nullptr);
+    QCOMPARE(g_readings.load(), 1);
 }
 
 void tst_Duplicates::upgradeWithTwoProgramsOpeningAtOnce()
