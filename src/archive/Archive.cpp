@@ -41,6 +41,7 @@ namespace {
 
 std::atomic<Archive::StepHook> g_stepHook{nullptr};
 std::atomic<Archive::IndexHook> g_indexHook{nullptr};
+std::atomic<Archive::HashingHook> g_hashingHook{nullptr};
 // The log of changes keeps this many rows; a search index further behind is read anew.
 constexpr qint64 loggedChanges = 10000;
 // Documents read by link per statement when a search's rows are fetched.
@@ -284,6 +285,11 @@ void Archive::setIndexHook(IndexHook hook)
     g_indexHook.store(hook);
 }
 
+void Archive::setHashingHook(HashingHook hook)
+{
+    g_hashingHook.store(hook);
+}
+
 Archive::Archive(QString dataFolder, std::unique_ptr<Database> db)
     : m_dataFolder(std::move(dataFolder))
     , m_db(std::move(db))
@@ -410,6 +416,8 @@ void Archive::startIndexReading()
 void Archive::startPdfHashing()
 {
     m_pdfHashing = std::async(std::launch::async, [folder = m_dataFolder, &stop = m_stopPdfHashing]() -> int {
+        if (const HashingHook hook = g_hashingHook.load())
+            hook();
         try {
             return recordMissingPdfHashes(folder, stop);
         } catch (const Failure &failure) {

@@ -115,6 +115,10 @@ public:
     // archive in this process before it reads its index. None by default.
     using IndexHook = void (*)();
     static void setIndexHook(IndexHook hook);
+    // For tests that hold the hashing of stored PDFs: called on the hashing worker thread of every
+    // archive in this process before it begins. None by default.
+    using HashingHook = void (*)();
+    static void setHashingHook(HashingHook hook);
 
     // Opens the data folder's database. Brings an older database up to date (search indexes,
     // the folded tag names with their unique index, duplicate tag names merged, missing

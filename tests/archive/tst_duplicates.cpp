@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +33,12 @@ std::atomic<int> g_readings{0};
 void countReading()
 {
     ++g_readings;
+}
+
+QSemaphore g_hashingGate;
+void holdHashing()
+{
+    g_hashingGate.acquire();
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -151,6 +158,7 @@ void tst_Duplicates::cleanup()
 {
     clock::setFixed({});
     Archive::setIndexHook(nullptr);
+    Archive::setHashingHook(nullptr);
     m_dir.reset();
 }
 
@@ -357,13 +365,15 @@ void tst_Duplicates::searchIndexFollowsTheWorker()
     plainSql(m_data, {QStringLiteral("DELETE FROM file_hashes")});
     g_readings = 0;
     Archive::setIndexHook(countReading);
+    // The hashes are written after the index is read, as a large archive's PDFs take their time.
+    Archive::setHashingHook(holdHashing);
     auto archive = Archive::open(m_data);
     QVERIFY(archive->waitForSearchIndex());
+    g_hashingGate.release();
     QCOMPARE(archive->waitForPdfHashes(), 3);
     // The worker's writes are logged as Filora's: the index takes them in without reading anew.
     QCOMPARE(archive->search({m_tag}, std::nullopt).size(), std::size_t(3));
     QVERIFY(archive->waitForSearchIndex());
-    Archive::setIndexHook(nullptr);
     QCOMPARE(g_readings.load(), 1);
 }
 
