@@ -122,8 +122,9 @@ public:
 
     // Opens the data folder's database. Brings an older database up to date (search indexes,
     // the folded tag names with their unique index, duplicate tag names merged, missing
-    // folded names filled in, a counter below a stored record number raised), under the write
-    // lock only when something needs it. Throws Failure (Database::cannotOpenNumber when the
+    // folded names filled in, a counter below a stored record number raised, the table of file
+    // hashes), under the write lock only when something needs it, then starts hashing the
+    // stored PDFs that have no hash. Throws Failure (Database::cannotOpenNumber when the
     // file cannot be opened, Database::missingTableNumber for a file without our tables).
     static std::unique_ptr<Archive> open(const QString &dataFolder);
     // Makes a new data folder's database from the template, written safely.

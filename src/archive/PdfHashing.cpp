@@ -120,7 +120,7 @@ int recordMissingPdfHashes(const QString &dataFolder, const std::atomic<bool> &s
             const Outcome<QString> path = folder.storedFile(pdf.location, pdf.fileName, false);
             if (!path || !QFileInfo(*path).isFile())
                 continue;
-            pdf.sha256 = fileSha256(*path);
+            pdf.sha256 = fileSha256(*path, nullptr, &stop);
             if (pdf.sha256.isEmpty())
                 continue;
             hashed.push_back(std::move(pdf));
