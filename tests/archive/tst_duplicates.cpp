@@ -315,14 +315,21 @@ void tst_Duplicates::workerHashesPdfsStoredWithoutHash()
         }
     }
     plainSql(m_data, before);
+    // A document another tool filed under a distant link.
+    const DocumentId far = 2147483000;
+    plainSql(m_data, {QStringLiteral("INSERT INTO scans (link, description, date, fname, location) "
+                                     "VALUES (%1, 'Far', 45000, 'far.pdf', '0324')")
+                          .arg(far)});
+    QVERIFY(QFile::copy(path("photo.jpg"), QDir(m_data).filePath(QStringLiteral("scanned_files/0324/far.pdf"))));
     // One PDF gone, and a folder where another should be: both are passed over.
     QVERIFY(QFile::rename(pdfs.at(1), path("away.pdf")));
     QVERIFY(QFile::rename(pdfs.at(2), path("aside.pdf")));
     QVERIFY(QDir().mkdir(pdfs.at(2)));
 
     auto archive = Archive::open(m_data);
-    QCOMPARE(archive->waitForPdfHashes(), 2);
+    QCOMPARE(archive->waitForPdfHashes(), 3);
     QCOMPARE(hashRows(m_data, ids.at(0)), QStringList{storedRow(path("letter.pdf"))});
+    QCOMPARE(hashRows(m_data, far), QStringList{storedRow(path("photo.jpg"))});
     QCOMPARE(hashRows(m_data, ids.at(1)), QStringList());
     QCOMPARE(hashRows(m_data, ids.at(2)), QStringList());
     QCOMPARE(hashRows(m_data, ids.at(3)), QStringList{storedRow(path("working2.pdf"))});
