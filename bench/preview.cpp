@@ -3,12 +3,14 @@
 // shown for the first time (nothing in the cache), then once more from the cache. Beside it,
 // Poppler alone loading the same file and drawing its page at the same size, without a window.
 // filora-bench-preview
+#include "Control.h"
 #include "Measure.h"
 
 #include "archive/Archive.h"
 #include "core/Clock.h"
 #include "pdf/PdfWriter.h"
 #include "support/Fixture.h"
+#include "support/SamplePdf.h"
 #include "ui/main/MainWindow.h"
 
 #include <QApplication>
@@ -27,7 +29,6 @@
 #include <poppler-qt6.h>
 
 #include <algorithm>
-#include <cmath>
 
 using namespace filora;
 using namespace filora::bench;
@@ -38,26 +39,11 @@ constexpr int runs = 9;
 constexpr double dpi = 300;
 constexpr double targetMs = 200;
 
-template <class Control>
-Control *control(const QWidget &window, const char *name)
-{
-    auto *found = window.findChild<Control *>(QLatin1String(name));
-    if (!found)
-        qFatal("the main window lacks the control %s", name);
-    return found;
-}
-
 // A grey A4 page at 300 dpi as a scanner gives a typed letter: paper with a little noise and
 // lines of dark word-sized strokes.
 PageImage typedPage()
 {
-    PageImage page;
-    page.format = PageImage::Format::Grey8;
-    page.width = static_cast<int>(std::lround(210 / 25.4 * dpi));
-    page.height = static_cast<int>(std::lround(297 / 25.4 * dpi));
-    page.bytesPerLine = page.width;
-    page.dpi = dpi;
-    page.pixels = QByteArray(qsizetype(page.width) * page.height, Qt::Uninitialized);
+    PageImage page = test::whiteA4Page(dpi);
     QRandomGenerator random(300);
     const int margin = page.width / 8;
     for (int y = 0; y < page.height; ++y) {

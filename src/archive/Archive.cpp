@@ -41,6 +41,7 @@ namespace {
 
 std::atomic<Archive::StepHook> g_stepHook{nullptr};
 std::atomic<Archive::IndexHook> g_indexHook{nullptr};
+std::atomic<Archive::HashingHook> g_hashingHook{nullptr};
 // The log of changes keeps this many rows; a search index further behind is read anew.
 constexpr qint64 loggedChanges = 10000;
 // Documents read by link per statement when a search's rows are fetched.
@@ -284,6 +285,11 @@ void Archive::setIndexHook(IndexHook hook)
     g_indexHook.store(hook);
 }
 
+void Archive::setHashingHook(HashingHook hook)
+{
+    g_hashingHook.store(hook);
+}
+
 Archive::Archive(QString dataFolder, std::unique_ptr<Database> db)
     : m_dataFolder(std::move(dataFolder))
     , m_db(std::move(db))
@@ -410,6 +416,8 @@ void Archive::startIndexReading()
 void Archive::startPdfHashing()
 {
     m_pdfHashing = std::async(std::launch::async, [folder = m_dataFolder, &stop = m_stopPdfHashing]() -> int {
+        if (const HashingHook hook = g_hashingHook.load())
+            hook();
         try {
             return recordMissingPdfHashes(folder, stop);
         } catch (const Failure &failure) {
@@ -473,8 +481,10 @@ void Archive::recordHashes(DocumentId id, const QByteArray &storedPdf, const QLi
 {
     if (!storedPdf.isEmpty())
         m_db->execute(sql::setStoredHash, {id, QString::fromLatin1(storedPdf)});
-    for (const QByteArray &source : sources)
-        m_db->execute(sql::addSourceHash, {id, QString::fromLatin1(source)});
+    for (const QByteArray &source : sources) {
+        if (!source.isEmpty())
+            m_db->execute(sql::addSourceHash, {id, QString::fromLatin1(source.toLower())});
+    }
 }
 
 void Archive::addTagged(DocumentId id, const QList<TagId> &tags)

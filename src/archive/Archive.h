@@ -61,8 +61,9 @@ struct DocumentDraft
     QString pdf;
     // The SHA-256 (fileSha256 of core/FileDigest.h) of each file imported into the PDF since it
     // was last stored, recorded with the document so that importing one of them again is noticed
-    // (duplicatesOf). Changing a document adds these to those it has: the archive cannot tell
-    // whether pages of earlier files are still in the PDF.
+    // (duplicatesOf); an empty one, for a file that could not be read, is passed over. Changing
+    // a document adds these to those it has: the archive cannot tell whether pages of earlier
+    // files are still in the PDF.
     QList<QByteArray> sourceHashes = {};
 };
 
@@ -114,11 +115,16 @@ public:
     // archive in this process before it reads its index. None by default.
     using IndexHook = void (*)();
     static void setIndexHook(IndexHook hook);
+    // For tests that hold the hashing of stored PDFs: called on the hashing worker thread of every
+    // archive in this process before it begins. None by default.
+    using HashingHook = void (*)();
+    static void setHashingHook(HashingHook hook);
 
     // Opens the data folder's database. Brings an older database up to date (search indexes,
     // the folded tag names with their unique index, duplicate tag names merged, missing
-    // folded names filled in, a counter below a stored record number raised), under the write
-    // lock only when something needs it. Throws Failure (Database::cannotOpenNumber when the
+    // folded names filled in, a counter below a stored record number raised, the table of file
+    // hashes), under the write lock only when something needs it, then starts hashing the
+    // stored PDFs that have no hash. Throws Failure (Database::cannotOpenNumber when the
     // file cannot be opened, Database::missingTableNumber for a file without our tables).
     static std::unique_ptr<Archive> open(const QString &dataFolder);
     // Makes a new data folder's database from the template, written safely.

@@ -67,6 +67,7 @@ QString CommandLine::usage()
         "--description    the document's description; with --each or --folder, each file's name without\n"
         "                 its extension when not given\n"
         "--tag TAG        a tag by name, once per tag, at least one; a new name makes a new tag\n"
+        "--               every argument after it is a file, also one whose name begins with -\n"
         "\n"
         "Each filed document is printed as its record number and its PDF, separated by a tab.\n"
         "Exit status: 0 all filed, 1 something not filed (named on standard error), 2 wrong use.\n");

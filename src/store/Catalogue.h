@@ -83,10 +83,11 @@ inline constexpr Statement addReadStoredHash{
     "INSERT OR IGNORE INTO file_hashes (link, kind, sha256) SELECT link, 'stored', ? FROM scans "
     "WHERE link = ? AND location = ? COLLATE BINARY AND fname = ? COLLATE BINARY"};
 inline constexpr Statement fileHashesTable{"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'file_hashes'"};
-// Documents after a link, in link order, with whether their PDF's hash is recorded. Values: link, how many.
-inline constexpr Statement documentsAfterWithStoredHash{
-    "SELECT s.link, s.location, s.fname, EXISTS (SELECT 1 FROM file_hashes h WHERE h.link = s.link "
-    "AND h.kind = 'stored') FROM scans s WHERE s.link > ? ORDER BY s.link LIMIT ?"};
+inline constexpr Statement firstLinkAfter{"SELECT min(link) FROM scans WHERE link > ?"};
+// The documents of links from the first value to the second whose PDF has no recorded hash.
+inline constexpr Statement unhashedPdfsOfLinks{
+    "SELECT s.link, s.location, s.fname FROM scans s WHERE s.link >= ? AND s.link <= ? AND NOT EXISTS "
+    "(SELECT 1 FROM file_hashes h WHERE h.link = s.link AND h.kind = 'stored') ORDER BY s.link"};
 // The documents holding a file of that hash, by link; for each its stored PDF's match first.
 inline constexpr Statement documentsOfHash{
     "SELECT s.link, s.date, s.description, s.fname, s.location, h.kind FROM file_hashes h "

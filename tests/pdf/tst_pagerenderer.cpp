@@ -13,6 +13,7 @@
 
 using filora::PageRenderer;
 using filora::RenderedPage;
+using filora::test::darkShare;
 using filora::test::writeSamplePdf;
 
 Q_DECLARE_METATYPE(RenderedPage::Problem)
@@ -32,16 +33,6 @@ RenderedPage renderOne(PageRenderer &renderer, const QString &path, int page, co
     if (result.ticket != ticket)
         qFatal("another ticket came back");
     return result;
-}
-
-// Share of the image's pixels darker than mid-grey.
-double darkShare(const QImage &image)
-{
-    qint64 dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            dark += qGray(image.pixel(x, y)) < 128;
-    return double(dark) / (qint64(image.width()) * image.height());
 }
 
 QStringList cachedPages(const QString &folder)

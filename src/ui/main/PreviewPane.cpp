@@ -43,19 +43,20 @@ PreviewPane::PreviewPane(QWidget *parent)
     : TitledFrame(QStringLiteral("Preview"), parent)
     , m_renderer(new PageRenderer(this))
 {
+    // The page count on top, the page below it from its top edge down.
     auto *layout = new QVBoxLayout(this);
+    m_pageCount = new QLabel(this);
+    m_pageCount->setObjectName(QStringLiteral("previewPageCount"));
+    m_pageCount->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_pageCount);
     m_page = new QLabel(this);
     m_page->setObjectName(QStringLiteral("previewPage"));
-    m_page->setAlignment(Qt::AlignCenter);
+    m_page->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_page->setWordWrap(true);
     m_page->setTextInteractionFlags(Qt::NoTextInteraction);
     // The page follows the pane's size; it never asks the window for room of its own.
     m_page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     layout->addWidget(m_page, 1);
-    m_pageCount = new QLabel(this);
-    m_pageCount->setObjectName(QStringLiteral("previewPageCount"));
-    m_pageCount->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_pageCount);
 
     m_resized.setSingleShot(true);
     m_resized.setInterval(resizeSettleMs);

@@ -18,22 +18,8 @@
 #include <memory>
 
 using namespace filora;
+using filora::test::darkShare;
 using filora::test::writeSamplePdf;
-
-namespace {
-
-// Share of the icon's pixels darker than mid-grey: a sample page is a quarter black, a blank none.
-double darkShare(const QIcon &icon)
-{
-    const QImage image = icon.pixmap(PageStrip::thumbnailSize).toImage();
-    qint64 dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            dark += qGray(image.pixel(x, y)) < 128;
-    return double(dark) / (qint64(image.width()) * image.height());
-}
-
-} // namespace
 
 class TestPageStrip : public QObject
 {
@@ -119,7 +105,8 @@ void TestPageStrip::everyPage_drawnInOrder()
     QCOMPARE(m_strip->pageCount(), 4);
     for (int page = 0; page < 4; ++page) {
         QCOMPARE(m_strip->item(page)->text(), QString::number(page + 1));
-        QVERIFY2(qAbs(darkShare(m_strip->item(page)->icon()) - 0.25) < 0.05, qPrintable(QString::number(page)));
+        const QImage thumbnail = m_strip->item(page)->icon().pixmap(PageStrip::thumbnailSize).toImage();
+        QVERIFY2(qAbs(darkShare(thumbnail) - 0.25) < 0.05, qPrintable(QString::number(page)));
     }
     QCOMPARE(m_strip->currentPage(), 0);
     QCOMPARE(m_strip->problem(), RenderedPage::Problem::None);

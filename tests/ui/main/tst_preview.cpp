@@ -44,17 +44,6 @@ QWidget *previewPane(const QWidget &window)
     return control<QWidget>(window, "previewPane");
 }
 
-// Share of the shown page's pixels darker than mid-grey: the sample pages are a quarter black.
-double darkShare(const QPixmap &pixmap)
-{
-    const QImage image = pixmap.toImage();
-    qint64 dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            dark += qGray(image.pixel(x, y)) < 128;
-    return double(dark) / (qint64(image.width()) * image.height());
-}
-
 // Drags the handle between the results and the preview pane by `distance` pixels, as the mouse does.
 void dragSplitter(QSplitter &splitter, int distance)
 {
@@ -165,18 +154,22 @@ void TestPreview::selected_showsItsFirstPageAndCount()
     fileWithPages(pages);
     MainWindow &w = *m_window;
     QVERIFY(showActive(w));
+    const QSize empty = pageOf(w)->size();
 
     selectFirstResult();
 
     QTRY_COMPARE_WITH_TIMEOUT(pageCountOf(w), count, 20000);
     QVERIFY(showsPage(w));
+    // The count coming in does not move the page, which would draw it again at another size.
+    QCOMPARE(pageOf(w)->size(), empty);
+    QCOMPARE(previewPane(w)->findChild<PageRenderer *>()->renderedCount(), 1);
     const QPixmap page = pageOf(w)->pixmap();
     // Fitted into the pane: as wide or as tall as the room for it, and the scan drawn on it.
     const QSize room = pageOf(w)->contentsRect().size();
     const QSize shown = page.deviceIndependentSize().toSize();
     QVERIFY(shown.width() <= room.width() && shown.height() <= room.height());
     QVERIFY(qAbs(shown.width() - room.width()) <= 1 || qAbs(shown.height() - room.height()) <= 1);
-    QVERIFY(qAbs(darkShare(page) - 0.25) < 0.05);
+    QVERIFY(qAbs(darkShare(page.toImage()) - 0.25) < 0.05);
     QVERIFY(m_fixture->messages.shown.isEmpty());
 }
 
@@ -303,7 +296,9 @@ void TestPreview::walkingThroughALongList_endsOnTheLastSelection()
     // last row's has three pages.
     Archive &archive = m_fixture->archive();
     const TagId tag = addTag(archive, QStringLiteral("Many"));
+    // The index has caught up with the tag before another tool writes, so that it notices that write.
     QVERIFY(archive.waitForSearchIndex());
+    QVERIFY(archive.search({tag}, std::nullopt).empty());
     constexpr int count = 1000;
     {
         Database tool;
@@ -317,6 +312,8 @@ void TestPreview::walkingThroughALongList_endsOnTheLastSelection()
         }
         transaction.commit();
     }
+    // The search notices the other tool's write; the index is read anew before the window searches.
+    QCOMPARE(archive.search({tag}, std::nullopt).size(), std::size_t(count));
     QVERIFY(archive.waitForSearchIndex());
     const QString onePage = QDir(m_fixture->root()).filePath(QStringLiteral("one.pdf"));
     writeSamplePdf(onePage, 1);
