@@ -2302,7 +2302,7 @@ private slots:
         const TagId bills = newTag(QStringLiteral("Bills"));
         // The picture first: the pages keep the order the files were given in.
         const QStringList files{samplePicture(QStringLiteral("photo of a letter.jpg"), "JPG"),
-                                samplePdf(QStringLiteral("two pages.pdf"), 2)};
+                                samplePdf(QStringLiteral("Письмо \"draft\"\nline two.pdf"), 2)};
         DocumentRequest request;
         if (way == QLatin1String("request")) {
             request.importFiles = files;
@@ -2534,6 +2534,7 @@ private slots:
         QTest::newRow("PDF cut short") << "cut short.pdf" << QByteArray("%PDF-1.4\n1 0 obj\n<< /Type /Catalog");
         QTest::newRow("text named as a PDF") << "notes \"draft\".pdf" << QByteArray("just some notes\n");
         QTest::newRow("gone since it was chosen") << "Rechnung März.pdf" << QByteArray();
+        QTest::newRow("a line break in the name") << "first line\nsecond line.pdf" << QByteArray("%PDF-1.7\n%%EOF\n");
     }
 
     void badFileChangesNothing()
@@ -2666,6 +2667,25 @@ private slots:
         QCOMPARE(freshFound.size(), 1);
         QCOMPARE(freshFound.first().document.id, second);
         QCOMPARE(freshFound.first().match, DuplicateDocument::Match::Source);
+    }
+
+    void dropOfAThousandFiles()
+    {
+        const QString one = samplePdf(QStringLiteral("page.pdf"), 1);
+        QStringList files;
+        for (int k = 1; k <= 1000; ++k) {
+            files << QDir(f->root()).filePath(QStringLiteral("many/page %1.pdf").arg(k));
+            if (k == 1)
+                QVERIFY(QDir().mkpath(QFileInfo(files.last()).absolutePath()));
+            QVERIFY(QFile::copy(one, files.last()));
+        }
+        const auto w = dialog();
+        showDialog(*w);
+        QVERIFY(dropOn(*w, localFiles(files), "tagList"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->hasScan(), 120000);
+        QCOMPARE(pagesShown(*w), QStringLiteral("1000 pages"));
+        QCOMPARE(PdfPages::pageCount(w->workingPdfPath()), 1000);
+        QVERIFY(f->messages.shown.isEmpty());
     }
 
     void dropsRefused_data()
