@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace filora {
 
@@ -722,12 +723,11 @@ void DocumentDialog::changePages(const std::function<void(const QString &)> &cha
 void DocumentDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_requestedImports.isEmpty())
+    const QStringList files = std::exchange(m_requestedImports, {});
+    if (files.isEmpty())
         return;
     // Once the window is there for the questions the files may bring.
-    QTimer::singleShot(0, this, [this] {
-        handler(module, importProcedure, [&] { importFiles(std::exchange(m_requestedImports, {})); });
-    });
+    QTimer::singleShot(0, this, [this, files] { handler(module, importProcedure, [&] { importFiles(files); }); });
 }
 
 void DocumentDialog::onImportClicked()
@@ -801,14 +801,7 @@ void DocumentDialog::importFiles(const QStringList &paths)
                 qsizetype locked = 0;
                 while (locked < sources.size() - 1 && sources.at(locked).path != e.file())
                     ++locked;
-                const QString name = QFileInfo(e.file()).fileName();
-                const std::optional<QString> password = m_seams.messages.askPassword(
-                    this, QLatin1String(productName),
-                    wrong ? QStringLiteral("The password for \"%1\" is not right. Type it again, or skip the file.")
-                                .arg(name)
-                          : QStringLiteral("\"%1\" is protected by a password. Type the password to open it, or "
-                                           "skip the file.")
-                                .arg(name));
+                const std::optional<QString> password = askPassword(e.file(), wrong);
                 if (password) {
                     sources[locked].password = *password;
                 } else {
@@ -829,6 +822,17 @@ void DocumentDialog::importFiles(const QStringList &paths)
         }
         updateScanPanel();
     });
+}
+
+std::optional<QString> DocumentDialog::askPassword(const QString &path, bool wrongBefore)
+{
+    const QString name = QFileInfo(path).fileName();
+    return m_seams.messages.askPassword(
+        this, QLatin1String(productName),
+        wrongBefore ? QStringLiteral("The password for \"%1\" is not right. Type it again, or skip the file.").arg(name)
+                    : QStringLiteral("\"%1\" is protected by a password. Type the password to open it, or skip "
+                                     "the file.")
+                          .arg(name));
 }
 
 bool DocumentDialog::mayImportAgain(const QString &path, const QByteArray &sha256)

@@ -111,6 +111,8 @@ private:
     // a PDF with a password asked for; the pages replace the document's or follow them as chosen.
     // A file that cannot be brought in is named in a message and nothing changes.
     void importFiles(const QStringList &paths);
+    // The password of the PDF at `path`, asked for again after a wrong one; none to skip the file.
+    std::optional<QString> askPassword(const QString &path, bool wrongBefore);
     // False when the person would rather not file the file again that `sha256` says is stored.
     bool mayImportAgain(const QString &path, const QByteArray &sha256);
     // Puts the sources' pages into the working PDF, replacing or following the document's own
