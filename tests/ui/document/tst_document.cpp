@@ -2620,16 +2620,20 @@ private slots:
     {
         QTest::addColumn<bool>("again"); // the answer: file it again
         QTest::addColumn<bool>("storedPdf"); // the stored PDF itself, or a file imported into it
-        QTest::newRow("imported file, skipped") << false << false;
-        QTest::newRow("imported file, filed again") << true << false;
-        QTest::newRow("stored PDF, skipped") << false << true;
-        QTest::newRow("stored PDF, filed again") << true << true;
+        QTest::addColumn<bool>("requested"); // the files of the request, or chosen with Import
+        QTest::newRow("imported file, skipped") << false << false << false;
+        QTest::newRow("imported file, filed again") << true << false << false;
+        QTest::newRow("stored PDF, skipped") << false << true << false;
+        QTest::newRow("stored PDF, filed again") << true << true << false;
+        QTest::newRow("requested file, skipped") << false << false << true;
+        QTest::newRow("requested file, filed again") << true << false << true;
     }
 
     void duplicateAskedAbout()
     {
         QFETCH(bool, again);
         QFETCH(bool, storedPdf);
+        QFETCH(bool, requested);
         const QString letter = samplePdf(QStringLiteral("letter.pdf"), 2);
         const DocumentId first = fileThroughDialog({letter}, QStringLiteral("Gas bill, March"));
         const QString file = storedPdf ? this->storedPdf(first) : letter;
@@ -2637,11 +2641,16 @@ private slots:
         QCOMPARE(archive().duplicatesOf(hash).size(), 1);
 
         const QString fresh = samplePicture(QStringLiteral("fresh.png"), "PNG");
-        const auto w = dialog();
-        showDialog(*w);
         f->messages.answers.enqueue(again ? Messages::Answer::Yes : Messages::Answer::No);
-        f->filePicker.answers.enqueue({file, fresh});
-        press(Qt::Key_I, Qt::AltModifier);
+        DocumentRequest request;
+        if (requested)
+            request.importFiles = {file, fresh};
+        const auto w = dialog(request);
+        showDialog(*w);
+        if (!requested) {
+            f->filePicker.answers.enqueue({file, fresh});
+            press(Qt::Key_I, Qt::AltModifier);
+        }
 
         QTRY_VERIFY(w->hasScan());
         QCOMPARE(f->messages.shown.size(), 1);
