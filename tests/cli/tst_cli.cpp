@@ -94,6 +94,8 @@ private slots:
     void eachFileItsDocument();
     void folderTree();
     void archiveRefusalStops();
+    void duplicatesNamed_data();
+    void duplicatesNamed();
     void archiveOfThePreferences();
     void noArchive();
 
@@ -377,6 +379,43 @@ void tst_Cli::archiveRefusalStops()
     const std::vector<Document> found = archive->search({archive->tags().first().id}, std::nullopt);
     QCOMPARE(found.size(), size_t(1));
     QCOMPARE(found.front().description, QStringLiteral("feb"));
+}
+
+void tst_Cli::duplicatesNamed_data()
+{
+    QTest::addColumn<bool>("storedCopy");
+    QTest::addColumn<bool>("skip");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("source again, filed again") << false << false << "was imported into document";
+    QTest::newRow("source again, skipped") << false << true << "was imported into document";
+    QTest::newRow("copy of the stored PDF, filed again") << true << false << "is the PDF of document";
+    QTest::newRow("copy of the stored PDF, skipped") << true << true << "is the PDF of document";
+}
+
+void tst_Cli::duplicatesNamed()
+{
+    QFETCH(bool, storedCopy);
+    QFETCH(bool, skip);
+    QFETCH(QString, says);
+    const QString photo = source(QStringLiteral("Rechnung.jpg"), jpeg());
+    const Run first = filora({"import", "--archive", m_data, "--date", "2026-05-04", "--description", "Rechnung", "--tag",
+                              "Post", photo});
+    QCOMPARE(first.exitCode, 0);
+    const QString link = first.out.section(QLatin1Char('\t'), 0, 0);
+    QString again = photo;
+    if (storedCopy) {
+        again = QDir(m_sources).filePath(QStringLiteral("copy.pdf"));
+        QVERIFY(QFile::copy(first.out.section(QLatin1Char('\t'), 1).trimmed(), again));
+    }
+
+    QStringList arguments{"import", "--archive", m_data, "--date", "2026-05-05", "--description", "Again", "--tag", "Post"};
+    if (skip)
+        arguments << QStringLiteral("--skip-duplicates");
+    const Run run = filora(arguments << again);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(says + QLatin1Char(' ') + link + QStringLiteral(" \"Rechnung\" (2026-05-04, ")), qPrintable(run.err));
+    QCOMPARE(run.out.isEmpty(), skip);
+    QCOMPARE(storedPdfs(m_data).size(), skip ? 1 : 2);
 }
 
 void tst_Cli::archiveOfThePreferences()
