@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -38,14 +39,8 @@ namespace {
 
 std::atomic<Archive::StepHook> g_stepHook{nullptr};
 std::atomic<Archive::IndexHook> g_indexHook{nullptr};
-// The log of changes keeps this many rows; a search index further behind is read anew.
-constexpr qint64 loggedChanges = 10000;
 // Documents read by link per statement when a search's rows are fetched.
 constexpr int fetchBatch = 256;
-const char *const scanChange = "scan";
-const char *const tagChange = "tag";
-// A tag's name: nothing the search sees, logged so that other programs know the write was Filora's.
-const char *const nameChange = "name";
 // Numbers the provisional names of new PDFs, which wait under a name of this process until
 // their record number is drawn.
 QAtomicInteger<quint64> g_provisionalNames;
@@ -264,11 +259,6 @@ bool isCandidatePdf(const QString &fileName)
     return fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) && !ownerOfStagingName(fileName);
 }
 
-QString fileKey(const QString &location, const QString &fileName)
-{
-    return location + QLatin1Char('/') + fileName;
-}
-
 } // namespace
 
 void Archive::setStepHook(StepHook hook)
@@ -359,7 +349,7 @@ void Archive::begun()
 {
     reach(Step::Begun);
     if (!m_schemaCurrent)
-        logChanges(tagChange, upgradeSchema(*m_db));
+        upgradeSchema(*m_db);
 }
 
 void Archive::committed()
@@ -367,15 +357,6 @@ void Archive::committed()
     m_schemaCurrent = true;
     m_indexBehind = true;
     reach(Step::Committed);
-}
-
-void Archive::logChanges(const char *kind, const QList<qint32> &links)
-{
-    if (links.isEmpty())
-        return;
-    for (const qint32 link : links)
-        m_db->execute(sql::logChange, {link, QString::fromLatin1(kind)});
-    m_db->execute(sql::pruneChanges, {loggedChanges});
 }
 
 void Archive::startIndexReading()
@@ -491,7 +472,7 @@ Outcome<Tag> Archive::tagNamed(const QString &name, bool reuse)
         Database::Transaction transaction(*m_db);
         begun();
         // A tag another program inserted meanwhile gets its folded name before names are compared.
-        logChanges(tagChange, assignFoldedNames(*m_db, FoldScope::Missing));
+        assignFoldedNames(*m_db, FoldScope::Missing);
         std::optional<Tag> same;
         {
             QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagOfFold.text), {fold});
@@ -502,7 +483,6 @@ Outcome<Tag> Archive::tagNamed(const QString &name, bool reuse)
             if (!reuse)
                 return duplicateName(name);
             // Folded names filled in above are worth keeping.
-            logChanges(nameChange, {same->id});
             transaction.commit();
             committed();
             return *same;
@@ -511,7 +491,6 @@ Outcome<Tag> Archive::tagNamed(const QString &name, bool reuse)
         if (!link)
             return link.problem();
         m_db->execute(sql::insertFoldedTag, {*link, name, fold});
-        logChanges(nameChange, {*link});
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -527,7 +506,7 @@ Outcome<void> Archive::renameTag(TagId id, const QString &name)
     return writing<void>([&]() -> Outcome<void> {
         Database::Transaction transaction(*m_db);
         begun();
-        logChanges(tagChange, assignFoldedNames(*m_db, FoldScope::Missing));
+        assignFoldedNames(*m_db, FoldScope::Missing);
         if (!m_db->prepare(QString::fromLatin1(sql::tagOfLink.text), {id}).next())
             return tagGone(id);
         {
@@ -537,7 +516,6 @@ Outcome<void> Archive::renameTag(TagId id, const QString &name)
         }
         m_db->execute(sql::renameTag, {name, id});
         m_db->execute(sql::setTagFold, {fold, id});
-        logChanges(nameChange, {id});
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -559,7 +537,6 @@ Outcome<void> Archive::deleteTag(TagId id)
         // Rows of documents that are gone go with it.
         m_db->execute(sql::deleteTaggedOfTag, {id});
         m_db->execute(sql::deleteTag, {id});
-        logChanges(tagChange, {id});
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -710,7 +687,6 @@ Outcome<DocumentId> Archive::fileDocument(const DocumentDraft &draft)
         const QString fileName = stamp + QLatin1Char('_') + QString::number(*link) + QStringLiteral(".pdf");
         m_db->execute(sql::insertScan, {*link, draft.description, dateNumber(draft.date), fileName, location});
         addTagged(*link, draft.tags);
-        logChanges(scanChange, {*link});
         reach(Step::RowsWritten);
         pdf.retarget(*month + QLatin1Char('/') + fileName);
         QString error;
@@ -759,7 +735,6 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
         m_db->execute(sql::insertScan, {*link, draft.description, dateNumber(draft.date), fileName, location});
         addTagged(*link, draft.tags);
         m_db->execute(sql::forgetDeletedFile, {location, fileName});
-        logChanges(scanChange, {*link});
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -799,7 +774,6 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
             return documentGone(id);
         m_db->execute(sql::deleteTaggedOfScan, {id});
         addTagged(id, draft.tags);
-        logChanges(scanChange, {id});
         reach(Step::RowsWritten);
         std::optional<ReplacedFile> replaced;
         if (pdf) {
@@ -838,7 +812,6 @@ Outcome<void> Archive::deleteDocument(DocumentId id)
         m_db->execute(sql::deleteTaggedOfScan, {id});
         if (!stored->folder.isEmpty() && !stored->fileName.isEmpty())
             m_db->execute(sql::rememberDeletedFile, {stored->folder, stored->fileName});
-        logChanges(scanChange, {id});
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -881,19 +854,35 @@ ArchiveCheck Archive::check(const QString &dataFolder)
     const ArchiveFolder folder(resolved);
     // Files before rows, and a filing in progress waited out between: a document being filed has
     // its PDF in place before its row commits, and takes it away again when the commit fails.
-    struct Found
+    // Each month keeps its names only, sorted, and which of them a row names: a million PDFs cost
+    // their names, not their paths and keys as well.
+    struct Listed
     {
-        QString key;
-        QString path;
+        ArchiveFolder::Month month;
+        QStringList names;
+        std::vector<bool> named;
     };
-    QList<Found> pdfs;
-    for (const ArchiveFolder::Month &month : folder.monthFolders()) {
-        const QStringList names = QDir(month.path).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-        for (const QString &name : names) {
-            if (isCandidatePdf(name))
-                pdfs << Found{fileKey(month.name, name), month.path + QLatin1Char('/') + name};
-        }
+    std::vector<Listed> months;
+    QHash<QString, std::size_t> monthNamed;
+    for (ArchiveFolder::Month &month : folder.monthFolders()) {
+        QStringList names = QDir(month.path).entryList(QDir::Files | QDir::Hidden);
+        names.removeIf([](const QString &name) { return !isCandidatePdf(name); });
+        std::sort(names.begin(), names.end());
+        const std::vector<bool> named(static_cast<std::size_t>(names.size()), false);
+        monthNamed.insert(month.name, months.size());
+        months.push_back(Listed{std::move(month), std::move(names), named});
     }
+    // The place of a PDF named by a row among those listed, or nothing.
+    const auto listedAs = [&](const QString &location, const QString &fileName) -> std::optional<std::pair<std::size_t, std::size_t>> {
+        const auto month = monthNamed.constFind(location);
+        if (month == monthNamed.constEnd())
+            return std::nullopt;
+        const QStringList &names = months[*month].names;
+        const auto at = std::lower_bound(names.cbegin(), names.cend(), fileName);
+        if (at == names.cend() || *at != fileName)
+            return std::nullopt;
+        return std::pair(*month, static_cast<std::size_t>(at - names.cbegin()));
+    };
 
     Database db;
     db.open(QDir(resolved.isEmpty() ? dataFolder : resolved).filePath(QString::fromLatin1(databaseFileName)));
@@ -907,11 +896,6 @@ ArchiveCheck Archive::check(const QString &dataFolder)
     }
     // An older database that could not be brought up to date has no table of deleted PDFs.
     const bool remembersDeleted = db.prepare(QString::fromLatin1(sql::deletedFilesTable.text), {}).next();
-    QSet<QString> listed;
-    listed.reserve(pdfs.size());
-    for (const Found &pdf : pdfs)
-        listed.insert(pdf.key);
-    QSet<QString> named;
     // Only the documents whose PDF was not listed are kept to be looked at again: a large
     // archive's rows are not held in memory all at once.
     QList<Document> unlisted;
@@ -921,17 +905,22 @@ ArchiveCheck Archive::check(const QString &dataFolder)
             QString::fromLatin1(remembersDeleted ? sql::namedAndDeletedFiles.text : sql::everyDocument.text), {});
         while (rows.next()) {
             Document row = documentOf(rows);
-            QString key = fileKey(row.folder, row.fileName);
-            if (row.id != 0 && !listed.contains(key))
+            if (const auto listed = listedAs(row.folder, row.fileName))
+                months[listed->first].named[listed->second] = true;
+            else if (row.id != 0)
                 unlisted << std::move(row);
-            named.insert(std::move(key));
         }
     }
 
     ArchiveCheck result;
-    for (const Found &pdf : pdfs) {
-        if (!named.contains(pdf.key) && QFileInfo::exists(pdf.path))
-            result.unfiledPdfs << pdf.path;
+    for (const Listed &listed : months) {
+        for (std::size_t i = 0; i < listed.named.size(); ++i) {
+            if (listed.named[i])
+                continue;
+            QString path = listed.month.path + QLatin1Char('/') + listed.names.at(static_cast<qsizetype>(i));
+            if (QFileInfo::exists(path))
+                result.unfiledPdfs << std::move(path);
+        }
     }
     // A document filed since the listing has its PDF in place, though not listed.
     for (const Document &document : unlisted) {

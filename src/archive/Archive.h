@@ -136,9 +136,9 @@ public:
     QList<TagId> tagsOf(DocumentId id);
     // Documents carrying at least one of the tags and, when a range is given, dated within
     // it; each once, in date and id order. No tags find nothing. Answered from an index in
-    // memory, which a worker thread reads when the archive opens and which follows this
-    // program's changes and those other Filora programs log; by the statements until it is read,
-    // and while it is read anew (after another tool's write, or when the log no longer reaches back).
+    // memory, which a worker thread reads when the archive opens and which follows every
+    // program's changes through the log the database's triggers write; by the statements until
+    // it is read, and while it is read anew (when the log no longer reaches back).
     std::vector<Document> search(const QList<TagId> &tags, const std::optional<DateRange> &dates);
     // The same rows, read only when asked for (see SearchResult): for lists of any length.
     SearchResult find(const QList<TagId> &tags, const std::optional<DateRange> &dates);
@@ -201,8 +201,6 @@ private:
     Outcome<Tag> tagNamed(const QString &name, bool reuse);
     std::optional<Problem> missingTag(const QList<TagId> &tags);
     void addTagged(DocumentId id, const QList<TagId> &tags);
-    // Inside the write transaction: what changed, for the search indexes of every program.
-    void logChanges(const char *kind, const QList<qint32> &links);
 
     // The search index once it is read, without waiting for it; starts a reading when none is held.
     SearchIndex *searchIndex();

@@ -71,23 +71,19 @@ inline constexpr Statement namedAndDeletedFiles{
     "SELECT link, date, description, fname, location FROM scans "
     "UNION ALL SELECT 0, NULL, NULL, fname, location FROM deleted_files"};
 
-// The log of changes that Filora writes in the transaction of each change, and what the search
-// index reads to catch up. kind is 'scan' (link names a document), 'tag' (the documents carrying
-// the tag changed: a merge or a delete) or 'name' (a tag added or renamed).
-inline constexpr Statement logChange{"INSERT INTO changes (link, kind) VALUES (?, ?)"};
-// Keeps the newest rows, as many as the bound value.
-inline constexpr Statement pruneChanges{"DELETE FROM changes WHERE seq <= (SELECT max(seq) FROM changes) - ?"};
-inline constexpr Statement changesTable{"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'changes'"};
+// The log of changes that the database's triggers write in the transaction of each change, and
+// what the search index reads to catch up. kind is 'scan' (link names a document whose row or
+// tags changed) or 'tag' (a tag's row).
 inline constexpr Statement changesReach{"SELECT min(seq), max(seq) FROM changes"};
 inline constexpr Statement changesAfter{"SELECT seq, link, kind FROM changes WHERE seq > ? ORDER BY seq"};
 inline constexpr Statement dataVersion{"PRAGMA data_version"};
 inline constexpr Statement schemaVersion{"PRAGMA schema_version"};
 // The search index's reading: every document in result order, every tag each carries.
+inline constexpr Statement documentCount{"SELECT count(*) FROM scans"};
 inline constexpr Statement documentsInSearchOrder{"SELECT link, date FROM scans ORDER BY date, link"};
 inline constexpr Statement taggedByScan{"SELECT scan, tag FROM tagged ORDER BY scan, tag"};
 inline constexpr Statement dateOfLink{"SELECT date FROM scans WHERE link = ?"};
 inline constexpr Statement tagsCarriedBy{"SELECT DISTINCT tag FROM tagged WHERE scan = ?"};
-inline constexpr Statement scansCarrying{"SELECT DISTINCT scan FROM tagged WHERE tag = ?"};
 
 // The search: documents carrying any of `tagCount` tags, optionally within a date range
 // (two more values: from and to date numbers, both ends included), in date and link order.

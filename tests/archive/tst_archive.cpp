@@ -1177,10 +1177,15 @@ void tst_Archive::upgradesOlderArchive()
         QCOMPARE(db.number(QStringLiteral("SELECT newlink FROM comp")), qint64(15));
         QCOMPARE(db.rows(QStringLiteral("SELECT scan, tag FROM tagged ORDER BY scan, tag")),
                  (QList<QVariantList>{{10, 1}, {11, 1}, {12, 1}, {13, 3}, {14, 1}, {14, 2}}));
-        // Every merge logged, both its tags, for the search indexes of running programs.
-        const QString tag = QStringLiteral("tag");
+        // From now on every program's plain write is logged for the search indexes of running
+        // programs (the upgrade itself changed the schema, which has them read anew).
+        QVERIFY(db.exec(QStringLiteral("BEGIN")));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO tagged (scan, tag) VALUES (12, 3)")));
+        QVERIFY(db.exec(QStringLiteral("UPDATE scans SET date = NULL WHERE link = 13")));
+        QVERIFY(db.exec(QStringLiteral("DELETE FROM tags WHERE link = 2")));
         QCOMPARE(db.rows(QStringLiteral("SELECT link, kind FROM changes ORDER BY seq")),
-                 (QList<QVariantList>{{1, tag}, {4, tag}, {1, tag}, {6, tag}, {3, tag}, {8, tag}}));
+                 (QList<QVariantList>{{12, QStringLiteral("scan")}, {13, QStringLiteral("scan")}, {2, QStringLiteral("tag")}}));
+        QVERIFY(db.exec(QStringLiteral("ROLLBACK")));
     }
     QVERIFY(archive->waitForSearchIndex());
     QCOMPARE(archive->search({1}, std::nullopt).size(), std::size_t(4));

@@ -116,8 +116,11 @@ void tst_Store::templateHoldsTablesAndCounter()
     while (schema.next())
         objects << schema.value(0).toString();
     QCOMPARE(objects,
-             (QStringList{"changes", "comp", "deleted_files", "scans", "scans_by_date_covering", "tagged", "tagged_by_scan",
-                          "tagged_by_tag", "tags", "tags_by_description", "tags_by_fold", "tags_fold_stale"}));
+             (QStringList{"changes", "changes_pruned", "comp", "deleted_files", "scans", "scans_by_date_covering",
+                          "scans_deleted_logged", "scans_inserted_logged", "scans_updated_logged", "tagged",
+                          "tagged_by_scan", "tagged_by_tag", "tagged_deleted_logged", "tagged_inserted_logged",
+                          "tagged_updated_logged", "tags", "tags_by_description", "tags_by_fold", "tags_deleted_logged",
+                          "tags_fold_stale", "tags_inserted_logged", "tags_updated_logged"}));
     for (const QString &table : {QStringLiteral("scans"), QStringLiteral("tags"), QStringLiteral("tagged"),
                                  QStringLiteral("deleted_files")})
         QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM ") + table).toInt(), 0);
