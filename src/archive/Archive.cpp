@@ -13,6 +13,7 @@
 #include "core/StagedFile.h"
 #include "store/Catalogue.h"
 #include "store/Database.h"
+#include "store/RawQuery.h"
 #include "store/RecordNumber.h"
 #include "store/ScanSearch.h"
 
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,6 +33,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 namespace filora {
@@ -92,7 +97,9 @@ std::optional<Problem> draftProblem(const DocumentDraft &draft, bool withPdf)
     return std::nullopt;
 }
 
-Document documentOf(const QSqlQuery &query)
+// A row of link, date, description, fname, location; from Qt SQL or SQLite's own interface.
+template <class Query>
+Document documentOf(const Query &query)
 {
     const QVariant date = query.value(1);
     return Document{query.value(0).toInt(), date.isNull() ? QDate() : dateFromNumber(date.toLongLong()),
@@ -100,21 +107,16 @@ Document documentOf(const QSqlQuery &query)
 }
 
 // The statement that reads `batch` documents by link, prepared once per archive.
-QSqlQuery &linkStatement(std::unique_ptr<QSqlQuery> &statement, Database &db, int batch)
+RawQuery &linkStatement(std::unique_ptr<RawQuery> &statement, Database &db, int batch)
 {
-    if (!statement) {
-        auto prepared = std::make_unique<QSqlQuery>(db.connection());
-        prepared->setForwardOnly(true);
-        if (!prepared->prepare(sql::documentsOfLinksText(batch)))
-            Database::failWith(prepared->lastError(), std::source_location::current());
-        statement = std::move(prepared);
-    }
+    if (!statement)
+        statement = std::make_unique<RawQuery>(db, sql::documentsOfLinksText(batch));
     return *statement;
 }
 
 // The documents of the links in their order, `batch` links per statement; nothing for a link
 // without its row.
-std::vector<std::optional<Document>> documentsByLink(QSqlQuery &query, int batch, std::span<const qint32> links)
+std::vector<std::optional<Document>> documentsByLink(RawQuery &query, int batch, std::span<const qint32> links)
 {
     std::vector<std::optional<Document>> found(links.size());
     const auto size = static_cast<std::size_t>(batch);
@@ -123,12 +125,13 @@ std::vector<std::optional<Document>> documentsByLink(QSqlQuery &query, int batch
         const std::size_t count = std::min(size, links.size() - start);
         places.clear();
         for (std::size_t i = 0; i < size; ++i) {
-            query.bindValue(static_cast<int>(i), i < count ? QVariant(links[start + i]) : QVariant());
-            if (i < count)
+            if (i < count) {
+                query.bind(static_cast<int>(i), links[start + i]);
                 places.emplace_back(links[start + i], start + i);
+            } else {
+                query.bindNull(static_cast<int>(i));
+            }
         }
-        if (!query.exec())
-            Database::failWith(query.lastError(), std::source_location::current());
         std::sort(places.begin(), places.end());
         while (query.next()) {
             const qint32 link = query.value(0).toInt();
@@ -136,9 +139,9 @@ std::vector<std::optional<Document>> documentsByLink(QSqlQuery &query, int batch
             if (at != places.end() && at->first == link)
                 found[at->second] = documentOf(query);
         }
+        // Done with its rows: no read transaction stays open.
+        query.reset();
     }
-    // Done with its rows: no read transaction stays open.
-    query.finish();
     return found;
 }
 
@@ -252,6 +255,15 @@ bool isAbandoned(const QFileInfo &file)
     if (const std::optional<FileOwner> owner = ownerOfStagingName(file.fileName()))
         return owner->isDeadHere() || (owner->host != FileOwner::self().host && isOlderThanADay(file));
     return file.fileName().endsWith(QLatin1String(".pdf.part")) && isOlderThanADay(file);
+}
+
+// Gives the pages of freed memory back to the system: the check of a large archive frees a
+// hundred megabytes and more on its thread's heap, which would otherwise stay with the program.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 bool isCandidatePdf(const QString &fileName)
@@ -850,6 +862,8 @@ int Archive::removeAbandonedFiles()
 
 ArchiveCheck Archive::check(const QString &dataFolder)
 {
+    // Once everything below is freed.
+    const auto released = qScopeGuard(releaseFreedMemory);
     const QString resolved = QFileInfo(dataFolder).canonicalFilePath();
     const ArchiveFolder folder(resolved);
     // Files before rows, and a filing in progress waited out between: a document being filed has
@@ -865,7 +879,7 @@ ArchiveCheck Archive::check(const QString &dataFolder)
     std::vector<Listed> months;
     QHash<QString, std::size_t> monthNamed;
     for (ArchiveFolder::Month &month : folder.monthFolders()) {
-        QStringList names = QDir(month.path).entryList(QDir::Files | QDir::Hidden);
+        QStringList names = QDir(month.path).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
         names.removeIf([](const QString &name) { return !isCandidatePdf(name); });
         std::sort(names.begin(), names.end());
         const std::vector<bool> named(static_cast<std::size_t>(names.size()), false);

@@ -14,11 +14,10 @@
 #include <span>
 #include <vector>
 
-class QSqlQuery;
-
 namespace filora {
 
 class Database;
+class RawQuery;
 class SearchIndex;
 class SearchResult;
 
@@ -221,9 +220,9 @@ private:
     bool m_schemaCurrent = false;
     std::unique_ptr<SearchIndex> m_index;
     // The statement that reads the found rows by link, prepared once.
-    std::unique_ptr<QSqlQuery> m_fetch;
+    std::unique_ptr<RawQuery> m_fetch;
     // The same for a page of a SearchResult.
-    std::unique_ptr<QSqlQuery> m_pageFetch;
+    std::unique_ptr<RawQuery> m_pageFetch;
     std::future<std::unique_ptr<SearchIndex>> m_indexReading;
     std::atomic<bool> m_stopIndexReading{false};
     // This program wrote since the index last caught up with the log.

@@ -275,9 +275,9 @@ bool SearchIndex::reread(Database &db, qint32 link)
     return true;
 }
 
-template <class Take>
+template <class Reserve, class Take>
 void SearchIndex::forEachRank(const std::vector<qint32> &tags, std::uint32_t low, std::uint32_t high,
-                              Take &&take) const
+                              Reserve &&reserve, Take &&take) const
 {
     if (low >= high)
         return;
@@ -305,6 +305,7 @@ void SearchIndex::forEachRank(const std::vector<qint32> &tags, std::uint32_t low
             total += static_cast<std::size_t>(end - begin);
         }
     }
+    reserve(bitmaps.empty() ? std::min<std::size_t>(total, high - low) : high - low);
     const auto keep = [&](std::uint32_t rank) {
         if (!isGone(rank))
             take(rank);
@@ -377,14 +378,17 @@ std::vector<qint32> SearchIndex::search(const QList<qint32> &tags, const std::op
     std::vector<qint32> links;
     auto other = changed.begin();
     // The changed documents that sort before the rank go first.
+    // Room reserved but never written is never made resident.
+    const auto reserve = [&](std::size_t most) { links.reserve(most + changed.size()); };
     forEachRank(wanted, static_cast<std::uint32_t>(low - m_dates.begin()),
-                static_cast<std::uint32_t>(high - m_dates.begin()), [&](std::uint32_t rank) {
+                static_cast<std::uint32_t>(high - m_dates.begin()), reserve, [&](std::uint32_t rank) {
         const qint64 date = m_dates[rank];
         const qint32 link = m_links[rank];
         for (; other != changed.end() && ((*other)->date != date ? (*other)->date < date : (*other)->link < link); ++other)
             links.push_back((*other)->link);
         links.push_back(link);
     });
+    links.reserve(links.size() + static_cast<std::size_t>(changed.end() - other));
     for (; other != changed.end(); ++other)
         links.push_back((*other)->link);
     return links;

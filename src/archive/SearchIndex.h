@@ -74,9 +74,11 @@ private:
     // a date the index cannot hold.
     bool reread(Database &db, qint32 link);
     // Calls `take` with the ranks within [low, high) of the documents of the reading, not gone
-    // since, that carry one of the tags: each once, in order.
-    template <class Take>
-    void forEachRank(const std::vector<qint32> &tags, std::uint32_t low, std::uint32_t high, Take &&take) const;
+    // since, that carry one of the tags: each once, in order; first `reserve` with how many
+    // there may be at most.
+    template <class Reserve, class Take>
+    void forEachRank(const std::vector<qint32> &tags, std::uint32_t low, std::uint32_t high, Reserve &&reserve,
+                     Take &&take) const;
     bool isGone(std::uint32_t rank) const { return m_goneCount != 0 && (m_gone[rank / 64] >> (rank % 64) & 1) != 0; }
     // The rank of a document of the reading, or nothing.
     std::optional<std::uint32_t> rankOf(qint32 link) const;

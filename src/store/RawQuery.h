@@ -3,6 +3,7 @@
 #include "store/Catalogue.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <source_location>
 
@@ -38,6 +39,8 @@ public:
     qint64 integer(int column) const;
     // A null QString for NULL.
     QString text(int column) const;
+    // The value as Qt SQL gives it: a qlonglong, a double, a QString, a QByteArray, or null.
+    QVariant value(int column) const;
 
 private:
     [[noreturn]] void fail() const;
