@@ -210,10 +210,10 @@ bool SearchIndex::catchUp(Database &db, bool force)
         return false;
     {
         QSqlQuery reach = db.prepare(text(sql::changesReach), {});
-        if (!reach.next() || reach.value(0).isNull())
+        if (!reach.next())
             return false;
-        const qint64 first = reach.value(0).toLongLong();
         const qint64 last = reach.value(1).toLongLong();
+        const qint64 first = reach.value(0).isNull() ? last + 1 : reach.value(0).toLongLong();
         // A log begun again, or pruned past this index's position.
         if (last < m_logPosition || first > m_logPosition + 1)
             return false;

@@ -74,7 +74,10 @@ inline constexpr Statement namedAndDeletedFiles{
 // The log of changes that the database's triggers write in the transaction of each change, and
 // what the search index reads to catch up. kind is 'scan' (link names a document whose row or
 // tags changed) or 'tag' (a tag's row).
-inline constexpr Statement changesReach{"SELECT min(seq), max(seq) FROM changes"};
+// The first entry kept (NULL when none is) and the last ever written (0 before the first), which
+// the table's counter remembers also when every entry is gone.
+inline constexpr Statement changesReach{
+    "SELECT (SELECT min(seq) FROM changes), coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'changes'), 0)"};
 inline constexpr Statement changesAfter{"SELECT seq, link, kind FROM changes WHERE seq > ? ORDER BY seq"};
 inline constexpr Statement dataVersion{"PRAGMA data_version"};
 inline constexpr Statement schemaVersion{"PRAGMA schema_version"};

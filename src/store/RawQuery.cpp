@@ -105,7 +105,8 @@ QVariant RawQuery::value(int column) const
         return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_statement, column)),
                           sqlite3_column_bytes(m_statement, column));
     case SQLITE_NULL:
-        return QVariant();
+        // Qt SQL's NULL: a null string.
+        return QVariant(QMetaType::fromType<QString>());
     default:
         return text(column);
     }
@@ -116,6 +117,8 @@ void RawQuery::fail() const
     sqlite3 *db = handleOf(m_db, m_where);
     const int code = sqlite3_extended_errcode(db);
     const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    // Ready to run again, and holding no read transaction.
+    sqlite3_reset(m_statement);
     throw Failure(code, message, QStringLiteral("Database"), static_cast<int>(m_where.line()));
 }
 

@@ -31,7 +31,8 @@ public:
     void bindNull(int place);
     // The next row; false after the last. Throws Failure when the engine fails.
     bool next();
-    // Done with the rows, keeping the bound values: no read transaction stays open.
+    // Done with the rows, keeping the bound values: no read transaction stays open. A failure
+    // of next() has done it already.
     void reset();
 
     bool isNull(int column) const;
@@ -39,7 +40,8 @@ public:
     qint64 integer(int column) const;
     // A null QString for NULL.
     QString text(int column) const;
-    // The value as Qt SQL gives it: a qlonglong, a double, a QString, a QByteArray, or null.
+    // The value as Qt SQL gives it: a qlonglong, a double, a QString, a QByteArray, or a null
+    // QString for NULL.
     QVariant value(int column) const;
 
 private:

@@ -187,6 +187,8 @@ private slots:
     void followsAnotherToolsWrite_data();
     void followsAnotherToolsWrite();
     void readsAnewWithoutTheTriggers();
+    void followsFromAnEmptyLog();
+    void readsAnewWhenTheLogIsEmptied();
     void logKeepsTheNewestChanges();
     void datesItCannotHoldLeaveItToTheStatements();
     void datesItCannotHoldLaterLeaveItToTheStatements();
@@ -392,6 +394,33 @@ void tst_Index::followsAnotherToolsWrite()
     QVERIFY(sameAsReference(*archive, "after the tool's write"));
     // Followed, not read anew.
     QCOMPARE(g_readings.load(), 2);
+}
+
+void tst_Index::followsFromAnEmptyLog()
+{
+    plainSql(m_data, {QStringLiteral("DELETE FROM changes")});
+    g_readings = 0;
+    Archive::setIndexHook(countReading);
+    auto archive = Archive::open(m_data);
+    QVERIFY(archive->waitForSearchIndex());
+    QVERIFY(sameAsReference(*archive, "before"));
+    QVERIFY(archive->updateDocument(12, DocumentDraft{from, QStringLiteral("Moved"), {Bank}, {}}));
+    QVERIFY(sameAsReference(*archive, "after this program's write"));
+    plainSql(m_data, {QStringLiteral("DELETE FROM tagged WHERE scan = 10")});
+    QVERIFY(sameAsReference(*archive, "after the tool's write"));
+    QCOMPARE(g_readings.load(), 1);
+}
+
+void tst_Index::readsAnewWhenTheLogIsEmptied()
+{
+    auto archive = Archive::open(m_data);
+    QVERIFY(archive->waitForSearchIndex());
+    QVERIFY(sameAsReference(*archive, "before"));
+    // Written and then every entry gone before the next search.
+    plainSql(m_data, {QStringLiteral("UPDATE scans SET date = NULL WHERE link = 13"), QStringLiteral("DELETE FROM changes")});
+    QVERIFY(sameAsReference(*archive, "the log emptied"));
+    QVERIFY(archive->waitForSearchIndex());
+    QVERIFY(sameAsReference(*archive, "read anew"));
 }
 
 void tst_Index::readsAnewWithoutTheTriggers()
