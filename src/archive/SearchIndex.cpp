@@ -40,10 +40,11 @@ QString text(const Statement &statement)
     return QString::fromLatin1(statement.text);
 }
 
+// Asked before every search: through SQLite's own interface, which costs a fraction of Qt SQL's.
 qint64 numberOf(Database &db, const Statement &statement)
 {
-    QSqlQuery query = db.prepare(text(statement), {});
-    return query.next() ? query.value(0).toLongLong() : 0;
+    RawQuery query(db, statement);
+    return query.next() ? query.integer(0) : 0;
 }
 
 bool intersects(const std::vector<qint32> &a, const std::vector<qint32> &b)
