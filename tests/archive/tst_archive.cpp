@@ -1213,6 +1213,7 @@ void tst_Archive::opensWithoutWriteLockWhenCurrent_data()
         << QStringList{QStringLiteral("DROP INDEX tags_by_fold"),
                        QStringLiteral("INSERT INTO tags (link, Description, fold) VALUES (90, 'BILLS', 'bills')")};
     QTest::newRow("the trigger dropped") << QStringList{QStringLiteral("DROP TRIGGER tags_fold_stale")};
+    QTest::newRow("a logging trigger dropped") << QStringList{QStringLiteral("DROP TRIGGER tagged_deleted_logged")};
     QTest::newRow("the deleted files forgotten") << QStringList{QStringLiteral("DROP TABLE deleted_files")};
     QTest::newRow("a tag without its folded name")
         << QStringList{QStringLiteral("INSERT INTO tags (link, Description) VALUES (90, 'bills')")};
