@@ -33,6 +33,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <string_view>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -868,34 +870,57 @@ ArchiveCheck Archive::check(const QString &dataFolder)
     const ArchiveFolder folder(resolved);
     // Files before rows, and a filing in progress waited out between: a document being filed has
     // its PDF in place before its row commits, and takes it away again when the commit fails.
-    // Each month keeps its names only, sorted, and which of them a row names: a million PDFs cost
-    // their names, not their paths and keys as well.
+    // Each month keeps its PDFs' names sorted in one block of UTF-8, and which of them a row
+    // names: a million PDFs cost the bytes of their names.
     struct Listed
     {
         ArchiveFolder::Month month;
-        QStringList names;
+        std::string names;
+        std::vector<std::uint32_t> ends;
         std::vector<bool> named;
+        std::string_view name(std::size_t i) const
+        {
+            const std::uint32_t start = i == 0 ? 0 : ends[i - 1];
+            return std::string_view(names).substr(start, ends[i] - start);
+        }
     };
     std::vector<Listed> months;
     QHash<QString, std::size_t> monthNamed;
     for (ArchiveFolder::Month &month : folder.monthFolders()) {
-        QStringList names = QDir(month.path).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
-        names.removeIf([](const QString &name) { return !isCandidatePdf(name); });
+        std::vector<std::string> names;
+        for (const QString &name : QDir(month.path).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted)) {
+            if (isCandidatePdf(name))
+                names.push_back(name.toStdString());
+        }
         std::sort(names.begin(), names.end());
-        const std::vector<bool> named(static_cast<std::size_t>(names.size()), false);
-        monthNamed.insert(month.name, months.size());
-        months.push_back(Listed{std::move(month), std::move(names), named});
+        Listed listed{std::move(month), {}, {}, std::vector<bool>(names.size(), false)};
+        for (const std::string &name : names) {
+            listed.names += name;
+            listed.ends.push_back(static_cast<std::uint32_t>(listed.names.size()));
+        }
+        monthNamed.insert(listed.month.name, months.size());
+        months.push_back(std::move(listed));
     }
     // The place of a PDF named by a row among those listed, or nothing.
-    const auto listedAs = [&](const QString &location, const QString &fileName) -> std::optional<std::pair<std::size_t, std::size_t>> {
+    const auto listedAs = [&](const QString &location,
+                              const QString &fileName) -> std::optional<std::pair<std::size_t, std::size_t>> {
         const auto month = monthNamed.constFind(location);
         if (month == monthNamed.constEnd())
             return std::nullopt;
-        const QStringList &names = months[*month].names;
-        const auto at = std::lower_bound(names.cbegin(), names.cend(), fileName);
-        if (at == names.cend() || *at != fileName)
+        const Listed &listed = months[*month];
+        const std::string wanted = fileName.toStdString();
+        std::size_t low = 0;
+        std::size_t high = listed.ends.size();
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (listed.name(middle) < wanted)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low == listed.ends.size() || listed.name(low) != wanted)
             return std::nullopt;
-        return std::pair(*month, static_cast<std::size_t>(at - names.cbegin()));
+        return std::pair(*month, low);
     };
 
     Database db;
@@ -931,7 +956,9 @@ ArchiveCheck Archive::check(const QString &dataFolder)
         for (std::size_t i = 0; i < listed.named.size(); ++i) {
             if (listed.named[i])
                 continue;
-            QString path = listed.month.path + QLatin1Char('/') + listed.names.at(static_cast<qsizetype>(i));
+            const std::string_view name = listed.name(i);
+            QString path = listed.month.path + QLatin1Char('/')
+                + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
             if (QFileInfo::exists(path))
                 result.unfiledPdfs << std::move(path);
         }

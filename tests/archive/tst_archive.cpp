@@ -561,6 +561,7 @@ private slots:
     void removesOnlyAbandonedFiles_data();
     void removesOnlyAbandonedFiles();
     void checkFindsUnfiledAndMissing();
+    void checkComparesNamesExactly();
     void checkWaitsOutFilingInProgress_data();
     void checkWaitsOutFilingInProgress();
 
@@ -1372,6 +1373,28 @@ void tst_Archive::removesOnlyAbandonedFiles()
     QCOMPARE(Archive::open(s.data)->removeAbandonedFiles(), removed ? 1 : 0);
     QCOMPARE(QFileInfo::exists(path), !removed);
     QVERIFY(QFileInfo::exists(s.unfiled));
+}
+
+void tst_Archive::checkComparesNamesExactly()
+{
+    const Scene s = scene();
+    const QString month = QFileInfo(s.unfiled).canonicalPath();
+    for (const char *name : {"Ärzte Brief.pdf", "b.pdf", "B.pdf", "zebra.PDF", "😀 scan.pdf"})
+        QVERIFY(writeFile(month + QLatin1Char('/') + QString::fromUtf8(name), pdfBytes('n', 100)));
+    {
+        // Rows naming two of them, and one with a name that differs from a file only in case.
+        PlainSql other(s.data);
+        QVERIFY(other.exec(QStringLiteral("INSERT INTO scans (link, description, date, fname, location) VALUES "
+                                          "(900, 'a', 45292, 'Ärzte Brief.pdf', '0224'), "
+                                          "(901, 'b', 45292, 'b.pdf', '0224'), "
+                                          "(902, 'c', 45292, 'ZEBRA.pdf', '0224')")));
+    }
+    const ArchiveCheck check = Archive::check(s.data);
+    QCOMPARE(QSet<QString>(check.unfiledPdfs.cbegin(), check.unfiledPdfs.cend()),
+             (QSet<QString>{month + QStringLiteral("/B.pdf"), month + QStringLiteral("/zebra.PDF"),
+                            month + QString::fromUtf8("/😀 scan.pdf"), QFileInfo(s.unfiled).canonicalFilePath()}));
+    QCOMPARE(check.missingPdfs.size(), 1);
+    QCOMPARE(check.missingPdfs.first().id, 902);
 }
 
 void tst_Archive::checkFindsUnfiledAndMissing()
