@@ -894,6 +894,11 @@ ArchiveCheck Archive::check(const QString &dataFolder)
         }
         std::sort(names.begin(), names.end());
         Listed listed{std::move(month), {}, {}, std::vector<bool>(names.size(), false)};
+        std::size_t bytes = 0;
+        for (const std::string &name : names)
+            bytes += name.size();
+        listed.names.reserve(bytes);
+        listed.ends.reserve(names.size());
         for (const std::string &name : names) {
             listed.names += name;
             listed.ends.push_back(static_cast<std::uint32_t>(listed.names.size()));
