@@ -10,7 +10,12 @@ Messages::Answer RecordingMessages::show(QWidget *, Icon icon, const QString &ti
         onShow(shown.last());
     if (!answers.isEmpty())
         return answers.dequeue();
-    return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+    switch (buttons) {
+    case Buttons::YesNo: return Answer::No;
+    case Buttons::YesNoCancel: return Answer::Cancel;
+    case Buttons::Ok: break;
+    }
+    return Answer::Ok;
 }
 
 QStringList RecordingMessages::texts() const
@@ -19,6 +24,13 @@ QStringList RecordingMessages::texts() const
     for (const Shown &s : shown)
         all << s.text;
     return all;
+}
+
+QStringList ScriptedFilePicker::pickFiles(QWidget *, const QString &title, const QStringList &filters)
+{
+    titles << title;
+    nameFilters << filters;
+    return answers.isEmpty() ? QStringList() : answers.dequeue();
 }
 
 QString ScriptedFolderPicker::pickFolder(QWidget *, const QString &title)
