@@ -1,14 +1,18 @@
 #include "ui/main/FileDrop.h"
 
+#include "core/Product.h"
 #include "pdf/PdfImport.h"
+#include "ui/common/Messages.h"
 
 #include <QCollator>
 #include <QDir>
 #include <QDirIterator>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 
@@ -82,6 +86,15 @@ QStringList filesUnder(const QString &folder, int &hidden)
     for (const Listed &entry : listed)
         ordered << entry.path;
     return ordered;
+}
+
+// The pointer is busy while files are listed or read, not while the person reads a question.
+template <class Work>
+void whileBusy(Work work)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    work();
 }
 
 bool supported(const QString &path)
@@ -190,6 +203,31 @@ QString IncomingFiles::manyFilesQuestion() const
     return QStringLiteral("There are %1 in %2, sub-folders included. Look through them all for PDFs and pictures to "
                           "import?")
         .arg(counted(unread(), "file", "files"), foldersNamed());
+}
+
+std::optional<ImportPlan> ImportPlan::ask(const QList<QUrl> &items, Messages &messages, QWidget *parent)
+{
+    const QString title = QLatin1String(productName);
+    IncomingFiles incoming;
+    whileBusy([&] { incoming = IncomingFiles::list(items); });
+    if (incoming.unread() > IncomingFiles::manyFiles && !messages.ask(parent, title, incoming.manyFilesQuestion()))
+        return std::nullopt;
+    whileBusy([&] { incoming.readKinds(); });
+    if (const QString leftOut = incoming.leftOutText(); !leftOut.isEmpty())
+        messages.show(parent, Messages::Icon::Information, title, leftOut, Messages::Buttons::Ok);
+    if (incoming.files.isEmpty()) {
+        if (!incoming.folders.isEmpty())
+            messages.error(parent, incoming.noFilesText());
+        return std::nullopt;
+    }
+    if (incoming.folders.isEmpty() || incoming.files.size() == 1)
+        return ImportPlan{incoming.files, false};
+    switch (messages.show(parent, Messages::Icon::Question, title, incoming.eachQuestion(),
+                          Messages::Buttons::YesNoCancel)) {
+    case Messages::Answer::Yes: return ImportPlan{incoming.files, true};
+    case Messages::Answer::No: return ImportPlan{incoming.files, false};
+    default: return std::nullopt;
+    }
 }
 
 FileDrop::FileDrop(QWidget *window)

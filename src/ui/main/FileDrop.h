@@ -6,10 +6,14 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <optional>
+
 class QMimeData;
 class QWidget;
 
 namespace filora {
+
+class Messages;
 
 // What a drop or the file chooser brings in, vetted: the files Filora imports, in the order
 // given, a folder's files at its place in natural order (sub-folders included), and what was
@@ -54,6 +58,20 @@ private:
 
     // Where the files still to be read are in `files`, in ascending order.
     QList<qsizetype> m_unread;
+};
+
+// What to file of the items brought in, once the user was told what was left out and asked
+// what needs asking.
+struct ImportPlan
+{
+    QStringList files;
+    // One document for each file, in turn; otherwise one document of them all.
+    bool eachItsOwn = false;
+
+    // Vets the items (IncomingFiles) and asks, on `parent`: before reading the files of a huge
+    // folder, and, when folders are among the items, whether each file becomes its own
+    // document. None when nothing is to be imported: nothing usable, or the user cancelled.
+    static std::optional<ImportPlan> ask(const QList<QUrl> &items, Messages &messages, QWidget *parent);
 };
 
 // Takes file drops on a window and on every control in it that takes drops of its own (the

@@ -1058,40 +1058,13 @@ void MainWindow::onFilesDropped(const QList<QUrl> &items)
 void MainWindow::importItems(const QList<QUrl> &items)
 {
     guarded(module, "import_files", [&] {
-        IncomingFiles incoming;
-        {
-            const BusyPointer busy;
-            incoming = IncomingFiles::list(items);
-        }
-        if (incoming.unread() > IncomingFiles::manyFiles
-            && !m_seams.messages.ask(this, QLatin1String(productName), incoming.manyFilesQuestion()))
+        const std::optional<ImportPlan> plan = ImportPlan::ask(items, m_seams.messages, this);
+        if (!plan)
             return;
-        {
-            // Every file's first bytes are read before anything more is asked.
-            const BusyPointer busy;
-            incoming.readKinds();
-        }
-        if (const QString leftOut = incoming.leftOutText(); !leftOut.isEmpty())
-            m_seams.messages.show(this, Messages::Icon::Information, QLatin1String(productName), leftOut,
-                                  Messages::Buttons::Ok);
-        if (incoming.files.isEmpty()) {
-            if (!incoming.folders.isEmpty())
-                m_seams.messages.error(this, incoming.noFilesText());
-            return;
-        }
-        if (!incoming.folders.isEmpty() && incoming.files.size() > 1) {
-            switch (m_seams.messages.show(this, Messages::Icon::Question, QLatin1String(productName),
-                                          incoming.eachQuestion(), Messages::Buttons::YesNoCancel)) {
-            case Messages::Answer::Yes:
-                importEach(incoming.files);
-                return;
-            case Messages::Answer::No:
-                break;
-            default:
-                return;
-            }
-        }
-        newDocument(DocumentRequest{.edit = std::nullopt, .unfiledPdf = {}, .importFiles = incoming.files});
+        if (plan->eachItsOwn)
+            importEach(plan->files);
+        else
+            newDocument(DocumentRequest{.edit = std::nullopt, .unfiledPdf = {}, .importFiles = plan->files});
     });
 }
 
