@@ -17,8 +17,8 @@
 
 namespace filora::test {
 
-// Keeps every message box and answers it from a script (Ok, or No for a question, Cancel for
-// one that can be cancelled, when the script is empty). `onShow` lets a test act while the box is "open".
+// Keeps every message box and answers it from a script (Ok, or No for a question, when the
+// script is empty). `onShow` lets a test act while the box is "open".
 class RecordingMessages : public Messages
 {
 public:

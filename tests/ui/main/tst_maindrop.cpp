@@ -393,8 +393,10 @@ void TestMainDrop::folder_hugeAsksBeforeReading()
     for (qsizetype i = 1; i <= IncomingFiles::manyFiles + 1; ++i)
         names << QStringLiteral("Archive/%1/scan.pdf").arg(i);
     write(names);
-    if (lookThrough)
+    if (lookThrough) {
         m_fixture->messages.answers.enqueue(Messages::Answer::Yes);
+        m_fixture->messages.answers.enqueue(Messages::Answer::Cancel);
+    }
 
     dragOnto(w, "resultsView", urlsOf({path("Archive")}));
 
