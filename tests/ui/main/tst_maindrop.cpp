@@ -118,9 +118,11 @@ private slots:
     void dragEnter_refusesWhatCannotBeImported_data();
     void dragEnter_refusesWhatCannotBeImported();
     void drop_mixedTakesTheSupportedAndNamesTheRest();
+    void drop_manyLeftOutAreCounted();
     void drop_thousandFilesOpenOneDocument();
     void folder_answerDecides_data();
     void folder_answerDecides();
+    void folder_ofOneFileAsksNothing();
     void folder_withoutSupportedFilesIsSaid();
     void folder_hugeAsksBeforeReading_data();
     void folder_hugeAsksBeforeReading();
@@ -212,8 +214,10 @@ void TestMainDrop::drop_filesOpenOneDocumentInTheirOrder()
 {
     QFETCH(QByteArray, target);
     MainWindow &w = openShown();
-    // Not in the order of their names: the drop's order is kept.
-    const QStringList files = write({"in/zebra.pdf", "in/apple.jpg", "in/mango scan.pdf"});
+    // Not in the order of their names: the drop's order is kept, whatever the names hold.
+    const QStringList files = write({"in/zebra.pdf", "in/apple.jpg", "in/mango scan.pdf",
+                                     QStringLiteral("in/\"quoted\" \u0444\u0430\u0439\u043b \u540d\u524d.png"),
+                                     "in/line\nbreak.pdf"});
 
     const Drag drag = dragOnto(w, target.constData(), urlsOf(files));
 
@@ -308,6 +312,24 @@ void TestMainDrop::drop_mixedTakesTheSupportedAndNamesTheRest()
                             "https://example.org/c.pdf: not a file on this computer"));
 }
 
+void TestMainDrop::drop_manyLeftOutAreCounted()
+{
+    MainWindow &w = openShown();
+    QStringList names{"notes/scan.pdf"};
+    for (int i = 1; i <= 12; ++i)
+        names << QStringLiteral("notes/note %1.txt").arg(i);
+    const QStringList files = write(names);
+
+    dragOnto(w, "resultsView", urlsOf(files));
+
+    QCOMPARE(requests().size(), 1);
+    QCOMPARE(requests().first().importFiles, QStringList{files.first()});
+    const QStringList lines = m_fixture->messages.texts().value(0).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 12);
+    QCOMPARE(lines.at(10), QStringLiteral("note 10.txt: not a PDF, JPEG, PNG or TIFF file"));
+    QCOMPARE(lines.at(11), QStringLiteral("and 2 more."));
+}
+
 void TestMainDrop::drop_thousandFilesOpenOneDocument()
 {
     MainWindow &w = openShown();
@@ -341,6 +363,8 @@ void TestMainDrop::folder_answerDecides()
     MainWindow &w = openShown();
     write({"Invoices/10.pdf", "Invoices/2.pdf", "Invoices/1.jpg", "Invoices/sub/3.png", "Invoices/Sub b/1.pdf",
            "Invoices/readme.txt", "Invoices/.hidden.pdf", "Invoices/.cache/4.pdf"});
+    // A link back up the tree is not followed.
+    QVERIFY(QFile::link(path("Invoices"), path("Invoices/sub/up")));
     // In natural order of the paths within the folder, sub-folders included.
     const QStringList natural{path("Invoices/1.jpg"), path("Invoices/2.pdf"), path("Invoices/10.pdf"),
                               path("Invoices/sub/3.png"), path("Invoices/Sub b/1.pdf")};
@@ -364,6 +388,18 @@ void TestMainDrop::folder_answerDecides()
             QCOMPARE(requests().at(i).importFiles, QStringList{natural.at(i)});
         QCOMPARE(control<QLabel>(w, "statusText")->toolTip().left(20), QStringLiteral("Filed \"Document 5\" ("));
     }
+}
+
+void TestMainDrop::folder_ofOneFileAsksNothing()
+{
+    MainWindow &w = openShown();
+    write({"Single/only.pdf", "Single/readme.txt"});
+
+    dragOnto(w, "resultsView", urlsOf({path("Single")}));
+
+    QVERIFY(m_fixture->messages.shown.isEmpty());
+    QCOMPARE(requests().size(), 1);
+    QCOMPARE(requests().first().importFiles, QStringList{path("Single/only.pdf")});
 }
 
 void TestMainDrop::folder_withoutSupportedFilesIsSaid()
