@@ -53,7 +53,7 @@ QString CommandLine::usage()
         "  filora                 opens the windows\n"
         "  filora --help          prints this text\n"
         "  filora --version       prints the version\n"
-        "  filora import [--archive DIR] --date YYYY-MM-DD --description TEXT --tag TAG... FILE...\n"
+        "  filora import [--archive DIR] --date YYYY-MM-DD --description TEXT --tag TAG... [--skip-duplicates] FILE...\n"
         "                         files one document made of the files' pages, in the order given\n"
         "  filora import [--archive DIR] [--date YYYY-MM-DD] [--description TEXT] --tag TAG... --each FILE...\n"
         "                         files one document per file\n"
@@ -67,6 +67,9 @@ QString CommandLine::usage()
         "--description    the document's description; with --each or --folder, each file's name without\n"
         "                 its extension when not given\n"
         "--tag TAG        a tag by name, once per tag, at least one; a new name makes a new tag\n"
+        "--skip-duplicates  leaves out a file the archive holds already; without it such a file is\n"
+        "                 filed again, and either way the document holding it is named\n"
+        "--               every argument after it is a file, also one whose name begins with -\n"
         "\n"
         "Each filed document is printed as its record number and its PDF, separated by a tab.\n"
         "Exit status: 0 all filed, 1 something not filed (named on standard error), 2 wrong use.\n");
