@@ -70,6 +70,8 @@ QString CommandLine::usage()
         "--skip-duplicates  leaves out a file the archive holds already; without it such a file is\n"
         "                 filed again, and either way the document holding it is named\n"
         "--               every argument after it is a file, also one whose name begins with -\n"
+        "--verbose        (with any command, or with the windows) logs SQL failures and scanner statuses\n"
+        "                 to standard error and to $XDG_STATE_HOME/filora/filora.log\n"
         "\n"
         "Each filed document is printed as its record number and its PDF, separated by a tab.\n"
         "Exit status: 0 all filed, 1 something not filed (named on standard error), 2 wrong use.\n");

@@ -94,6 +94,8 @@ private slots:
     void eachFileItsDocument();
     void folderTree();
     void archiveRefusalStops();
+    void verboseLogsEngineFailures_data();
+    void verboseLogsEngineFailures();
     void duplicatesNamed_data();
     void duplicatesNamed();
     void archiveOfThePreferences();
@@ -127,6 +129,7 @@ Run tst_Cli::filora(const QStringList &arguments) const
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QLatin1String(name));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home);
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), m_dir->filePath(QStringLiteral("state")));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(FILORA_PROGRAM), arguments);
     if (!process.waitForFinished(120000))
@@ -379,6 +382,36 @@ void tst_Cli::archiveRefusalStops()
     const std::vector<Document> found = archive->search({archive->tags().first().id}, std::nullopt);
     QCOMPARE(found.size(), size_t(1));
     QCOMPARE(found.front().description, QStringLiteral("feb"));
+}
+
+void tst_Cli::verboseLogsEngineFailures_data()
+{
+    QTest::addColumn<bool>("verbose");
+    QTest::newRow("--verbose") << true;
+    QTest::newRow("quiet") << false;
+}
+
+void tst_Cli::verboseLogsEngineFailures()
+{
+    QFETCH(bool, verbose);
+    QFile database(QDir(m_data).filePath(QStringLiteral("db.mdb")));
+    QVERIFY(database.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    database.write(QByteArray(4096, 'x'));
+    database.close();
+    QStringList arguments{"import", "--archive", m_data, "--date", "2026-01-02", "--description", "x", "--tag", "t",
+                          source(QStringLiteral("a.pdf"), pdfOfPages(1))};
+    if (verbose)
+        arguments.insert(1, QStringLiteral("--verbose"));
+    const Run run = filora(arguments);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QLatin1String("file is not a database")), qPrintable(run.err));
+    QCOMPARE(run.err.contains(QLatin1String("filora.sql: ")), verbose);
+    QFile log(m_dir->filePath(QStringLiteral("state/filora/filora.log")));
+    QCOMPARE(log.exists(), verbose);
+    if (verbose) {
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("filora.sql: "));
+    }
 }
 
 void tst_Cli::duplicatesNamed_data()

@@ -17,6 +17,7 @@
 #include "ui/main/ElidedLabel.h"
 #include "ui/main/FileDrop.h"
 #include "ui/main/LinkLabel.h"
+#include "ui/main/PreviewPane.h"
 #include "ui/main/ResultsModel.h"
 #include "ui/main/TitledFrame.h"
 
@@ -39,6 +40,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
@@ -81,6 +83,9 @@ constexpr double windowMargin = 60;
 constexpr double frameGap = 75;
 constexpr double tagRowHeight = 300;
 constexpr double iconColumnWidth = 300;
+// The preview pane's width until the user drags it, and the least it keeps.
+constexpr double previewWidth = 3000;
+constexpr double previewMinimumWidth = 1500;
 // The picker's width in characters of the font: room for its hint "Enter or Select".
 constexpr int pickerCharacters = 12;
 
@@ -194,8 +199,9 @@ MainWindow::MainWindow(Archive &archive, Settings &settings, const Seams &seams,
     frames->setSpacing(twips::toPixels(frameGap));
     buildFilter(central);
     buildResults(central);
+    buildPreview(central);
     frames->addWidget(m_filterFrame);
-    frames->addWidget(m_resultsFrame, 1);
+    frames->addWidget(m_resultsSplitter, 1);
 
     m_maintenanceMenu = new PopupMenu(this);
     m_maintenanceMenu->setObjectName(QStringLiteral("maintenanceMenu"));
@@ -238,7 +244,7 @@ void MainWindow::buildToolbar()
         QKeySequence shortcut;
         void (MainWindow::*slot)();
         bool separatorAfter;
-        QAction **kept; // the commands whose menu opens below their button
+        QAction **kept; // the commands whose menu opens below their button, and the preview's toggle
     };
     const Command commands[] = {
         {"New", "newAction", "document-new", QStyle::SP_FileIcon, "New Scan", false, QKeySequence(Qt::ALT | Qt::Key_N),
@@ -254,7 +260,10 @@ void MainWindow::buildToolbar()
          QKeySequence(Qt::ALT | Qt::Key_L), &MainWindow::onLocateTriggered, false, nullptr},
         {"Open File", "openAction", "document-open", QStyle::SP_DialogOpenButton,
          "Open in its associated application", false, QKeySequence(Qt::ALT | Qt::Key_O),
-         &MainWindow::onOpenTriggered, true, nullptr},
+         &MainWindow::onOpenTriggered, false, nullptr},
+        {"Preview", "previewAction", "document-preview", QStyle::SP_FileDialogInfoView,
+         "Show or hide the first page of the selected document", false, QKeySequence(Qt::ALT | Qt::Key_P),
+         &MainWindow::onPreviewToggled, true, &m_previewAction},
         {"Maintenance", "maintenanceAction", "preferences-system", QStyle::SP_FileDialogContentsView, nullptr, false,
          QKeySequence(Qt::ALT | Qt::Key_M), &MainWindow::onMaintenanceTriggered, true, &m_maintenanceAction},
         {"Help", "helpAction", "help-browser", QStyle::SP_DialogHelpButton, nullptr, true, QKeySequence::HelpContents,
@@ -417,6 +426,37 @@ void MainWindow::buildResults(QWidget *central)
         if (index.isValid())
             onResultActivated();
     });
+}
+
+void MainWindow::buildPreview(QWidget *central)
+{
+    m_resultsSplitter = new QSplitter(Qt::Horizontal, central);
+    m_resultsSplitter->setObjectName(QStringLiteral("resultsSplitter"));
+    m_resultsSplitter->setChildrenCollapsible(false);
+    m_resultsSplitter->setHandleWidth(twips::toPixels(frameGap));
+    m_preview = new PreviewPane(m_resultsSplitter);
+    m_preview->setObjectName(QStringLiteral("previewPane"));
+    m_preview->setMinimumWidth(twips::toPixels(previewMinimumWidth));
+    m_resultsSplitter->addWidget(m_resultsFrame);
+    m_resultsSplitter->addWidget(m_preview);
+    // The pane keeps its width; the results take what the window gains or loses.
+    m_resultsSplitter->setStretchFactor(0, 1);
+    m_resultsSplitter->setStretchFactor(1, 0);
+    const std::optional<int> stored = m_settings.previewWidth();
+    m_resultsSplitter->setSizes(
+        {QWIDGETSIZE_MAX, twips::toPixels(stored ? *stored * twipsPerStoredPixel : previewWidth)});
+    // Only the user's drags are kept, in the stored pixels of the results' columns.
+    connect(m_resultsSplitter, &QSplitter::splitterMoved, this, [this] {
+        m_settings.setPreviewWidth(
+            static_cast<int>(std::lround(twips::fromPixels(m_preview->width()) / twipsPerStoredPixel)));
+    });
+
+    m_previewAction->setCheckable(true);
+    m_previewAction->setChecked(m_settings.previewShown());
+    m_preview->setVisible(m_previewAction->isChecked());
+    // A new search drops the selection without a change of it.
+    connect(m_results, &QAbstractItemModel::modelReset, this,
+            [this] { handler(module, "fgR_AfterRowColChange", [&] { previewSelection(); }); });
 }
 
 int MainWindow::fittingWidth(int column) const
@@ -585,6 +625,16 @@ void MainWindow::onLocateTriggered()
 void MainWindow::onOpenTriggered()
 {
     handler(module, toolbarProcedure, [&] { openDocument(); });
+}
+
+void MainWindow::onPreviewToggled()
+{
+    handler(module, toolbarProcedure, [&] {
+        const bool shown = m_previewAction->isChecked();
+        m_settings.setPreviewShown(shown);
+        m_preview->setVisible(shown);
+        previewSelection();
+    });
 }
 
 void MainWindow::onMaintenanceTriggered()
@@ -883,7 +933,10 @@ void MainWindow::onToDateChanged()
 
 void MainWindow::onResultSelectionChanged()
 {
-    handler(module, "fgR_AfterRowColChange", [&] { shadeTagsOfSelection(); });
+    handler(module, "fgR_AfterRowColChange", [&] {
+        shadeTagsOfSelection();
+        previewSelection();
+    });
 }
 
 void MainWindow::runSearch()
@@ -966,6 +1019,28 @@ void MainWindow::shadeTagsOfSelection()
                 m_tagList->item(*found, IconColumn)->setBackground(shade);
         }
     });
+}
+
+void MainWindow::previewSelection()
+{
+    if (!m_previewAction->isChecked())
+        return;
+    const std::optional<int> row = selectedRow();
+    if (!row) {
+        m_preview->showNothing();
+        return;
+    }
+    const std::optional<Document> document = m_results->document(*row);
+    if (!document) {
+        m_preview->showProblem(QStringLiteral("This document is no longer in the archive."));
+        return;
+    }
+    const Outcome<QString> path = m_archive.pdfPath(*document);
+    if (!path) {
+        m_preview->showProblem(path.problem().message);
+        return;
+    }
+    m_preview->showPdf(*path);
 }
 
 void MainWindow::restoreFilter()

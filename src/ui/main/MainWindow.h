@@ -19,6 +19,7 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QSplitter;
 class QTableView;
 class QTableWidget;
 class QToolBar;
@@ -32,6 +33,7 @@ class DateField;
 class ElidedLabel;
 class LinkLabel;
 class PopupMenu;
+class PreviewPane;
 class ResultsModel;
 class TitledFrame;
 struct ArchiveCheckRun;
@@ -70,6 +72,7 @@ private slots:
     void onDeleteTriggered();
     void onLocateTriggered();
     void onOpenTriggered();
+    void onPreviewToggled();
     void onMaintenanceTriggered();
     void onHelpTriggered();
     void onExitTriggered();
@@ -101,6 +104,8 @@ private:
     void buildToolbar();
     void buildFilter(QWidget *central);
     void buildResults(QWidget *central);
+    // The results and the preview pane beside them, in a splitter whose handle the user drags.
+    void buildPreview(QWidget *central);
     void buildMaintenanceMenu();
     void buildHelpMenu();
     void buildStatusBar();
@@ -121,6 +126,8 @@ private:
     void unshadeTagIcons();
     void addTypedTag();
     void shadeTagsOfSelection();
+    // Shows the selected document's first page in the preview pane, when the pane is shown.
+    void previewSelection();
     void restoreFilter();
     void storeFilter();
     QList<TagId> pickableTags() const;
@@ -168,6 +175,7 @@ private:
     QToolBar *m_toolbar = nullptr;
     QAction *m_maintenanceAction = nullptr;
     QAction *m_helpAction = nullptr;
+    QAction *m_previewAction = nullptr;
     TitledFrame *m_filterFrame = nullptr;
     TitledFrame *m_resultsFrame = nullptr;
     QCheckBox *m_allDates = nullptr;
@@ -178,6 +186,8 @@ private:
     QToolButton *m_addTag = nullptr;
     QTableWidget *m_tagList = nullptr;
     QTableView *m_resultsView = nullptr;
+    QSplitter *m_resultsSplitter = nullptr;
+    PreviewPane *m_preview = nullptr;
     PopupMenu *m_maintenanceMenu = nullptr;
     PopupMenu *m_helpMenu = nullptr;
     ElidedLabel *m_statusText = nullptr;
