@@ -201,8 +201,10 @@ void TestMainDrop::fileEachRequest(const QStringList &tagNames, const QList<int>
 void TestMainDrop::drop_filesOpenOneDocumentInTheirOrder_data()
 {
     QTest::addColumn<QByteArray>("target");
-    // The results, the tag picker's own text field (which takes text drops), the filter around them.
+    // The results, the preview beside them, the tag picker's own text field (which takes text
+    // drops), the filter around them.
     QTest::newRow("results") << QByteArray("resultsView");
+    QTest::newRow("preview pane") << QByteArray("previewPane");
     QTest::newRow("tag picker") << QByteArray("tagPicker");
     QTest::newRow("from date") << QByteArray("fromDate");
     QTest::newRow("tag list") << QByteArray("tagList");
@@ -218,6 +220,8 @@ void TestMainDrop::drop_filesOpenOneDocumentInTheirOrder()
     const QStringList files = write({"in/zebra.pdf", "in/apple.jpg", "in/mango scan.pdf",
                                      QStringLiteral("in/\"quoted\" \u0444\u0430\u0439\u043b \u540d\u524d.png"),
                                      "in/line\nbreak.pdf"});
+
+    QVERIFY(control<QWidget>(w, target.constData())->isVisible());
 
     const Drag drag = dragOnto(w, target.constData(), urlsOf(files));
 
