@@ -15,11 +15,10 @@
 #include <span>
 #include <vector>
 
-class QSqlQuery;
-
 namespace filora {
 
 class Database;
+class RawQuery;
 class SearchIndex;
 class SearchResult;
 
@@ -159,9 +158,9 @@ public:
     QList<TagId> tagsOf(DocumentId id);
     // Documents carrying at least one of the tags and, when a range is given, dated within
     // it; each once, in date and id order. No tags find nothing. Answered from an index in
-    // memory, which a worker thread reads when the archive opens and which follows this
-    // program's changes and those other Filora programs log; by the statements until it is read,
-    // and while it is read anew (after another tool's write, or when the log no longer reaches back).
+    // memory, which a worker thread reads when the archive opens and which follows every
+    // program's changes through the log the database's triggers write; by the statements until
+    // it is read, and while it is read anew (when the log no longer reaches back).
     std::vector<Document> search(const QList<TagId> &tags, const std::optional<DateRange> &dates);
     // The same rows, read only when asked for (see SearchResult): for lists of any length.
     SearchResult find(const QList<TagId> &tags, const std::optional<DateRange> &dates);
@@ -244,8 +243,6 @@ private:
     // Inside the write transaction: the hashes of a document's files; no stored hash when empty.
     void recordHashes(DocumentId id, const QByteArray &storedPdf, const QList<QByteArray> &sources);
     void startPdfHashing();
-    // Inside the write transaction: what changed, for the search indexes of every program.
-    void logChanges(const char *kind, const QList<qint32> &links);
 
     // The search index once it is read, without waiting for it; starts a reading when none is held.
     SearchIndex *searchIndex();
@@ -266,9 +263,9 @@ private:
     bool m_schemaCurrent = false;
     std::unique_ptr<SearchIndex> m_index;
     // The statement that reads the found rows by link, prepared once.
-    std::unique_ptr<QSqlQuery> m_fetch;
+    std::unique_ptr<RawQuery> m_fetch;
     // The same for a page of a SearchResult.
-    std::unique_ptr<QSqlQuery> m_pageFetch;
+    std::unique_ptr<RawQuery> m_pageFetch;
     std::future<std::unique_ptr<SearchIndex>> m_indexReading;
     std::atomic<bool> m_stopIndexReading{false};
     // The worker hashing stored PDFs that have no hash, and how it is told to stop.

@@ -31,7 +31,6 @@ constexpr std::size_t hashesPerWrite = 16;
 constexpr int lockWaitMilliseconds = 100;
 constexpr auto pauseStep = std::chrono::milliseconds(20);
 constexpr int pauseSteps = 10;
-const QString hashChange = QStringLiteral("hash");
 
 struct StoredPdf
 {
@@ -100,8 +99,8 @@ int recordMissingPdfHashes(const QString &dataFolder, const std::atomic<bool> &s
             Database::Transaction transaction(db);
             for (const StoredPdf &pdf : hashed)
                 db.execute(sql::addReadStoredHash, {QString::fromLatin1(pdf.sha256), pdf.link, pdf.location, pdf.fileName});
-            // Logged as Filora's, so that the search indexes of running programs need not read anew.
-            db.execute(sql::logChange, {hashed.front().link, hashChange});
+            // No entry in the change log: the triggers log what the search reads, and a write
+            // that changed none of it leaves running programs' search indexes as they are.
             transaction.commit();
         });
         if (written)

@@ -94,6 +94,10 @@ private slots:
     void eachFileItsDocument();
     void folderTree();
     void archiveRefusalStops();
+    void verboseLogsEngineFailures_data();
+    void verboseLogsEngineFailures();
+    void duplicatesNamed_data();
+    void duplicatesNamed();
     void archiveOfThePreferences();
     void noArchive();
 
@@ -125,6 +129,7 @@ Run tst_Cli::filora(const QStringList &arguments) const
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QLatin1String(name));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home);
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), m_dir->filePath(QStringLiteral("state")));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(FILORA_PROGRAM), arguments);
     if (!process.waitForFinished(120000))
@@ -377,6 +382,73 @@ void tst_Cli::archiveRefusalStops()
     const std::vector<Document> found = archive->search({archive->tags().first().id}, std::nullopt);
     QCOMPARE(found.size(), size_t(1));
     QCOMPARE(found.front().description, QStringLiteral("feb"));
+}
+
+void tst_Cli::verboseLogsEngineFailures_data()
+{
+    QTest::addColumn<bool>("verbose");
+    QTest::newRow("--verbose") << true;
+    QTest::newRow("quiet") << false;
+}
+
+void tst_Cli::verboseLogsEngineFailures()
+{
+    QFETCH(bool, verbose);
+    QFile database(QDir(m_data).filePath(QStringLiteral("db.mdb")));
+    QVERIFY(database.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    database.write(QByteArray(4096, 'x'));
+    database.close();
+    QStringList arguments{"import", "--archive", m_data, "--date", "2026-01-02", "--description", "x", "--tag", "t",
+                          source(QStringLiteral("a.pdf"), pdfOfPages(1))};
+    if (verbose)
+        arguments.insert(1, QStringLiteral("--verbose"));
+    const Run run = filora(arguments);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QLatin1String("file is not a database")), qPrintable(run.err));
+    QCOMPARE(run.err.contains(QLatin1String("filora.sql: ")), verbose);
+    QFile log(m_dir->filePath(QStringLiteral("state/filora/filora.log")));
+    QCOMPARE(log.exists(), verbose);
+    if (verbose) {
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("filora.sql: "));
+    }
+}
+
+void tst_Cli::duplicatesNamed_data()
+{
+    QTest::addColumn<bool>("storedCopy");
+    QTest::addColumn<bool>("skip");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("source again, filed again") << false << false << "was imported into document";
+    QTest::newRow("source again, skipped") << false << true << "was imported into document";
+    QTest::newRow("copy of the stored PDF, filed again") << true << false << "is the PDF of document";
+    QTest::newRow("copy of the stored PDF, skipped") << true << true << "is the PDF of document";
+}
+
+void tst_Cli::duplicatesNamed()
+{
+    QFETCH(bool, storedCopy);
+    QFETCH(bool, skip);
+    QFETCH(QString, says);
+    const QString photo = source(QStringLiteral("Rechnung.jpg"), jpeg());
+    const Run first = filora({"import", "--archive", m_data, "--date", "2026-05-04", "--description", "Rechnung", "--tag",
+                              "Post", photo});
+    QCOMPARE(first.exitCode, 0);
+    const QString link = first.out.section(QLatin1Char('\t'), 0, 0);
+    QString again = photo;
+    if (storedCopy) {
+        again = QDir(m_sources).filePath(QStringLiteral("copy.pdf"));
+        QVERIFY(QFile::copy(first.out.section(QLatin1Char('\t'), 1).trimmed(), again));
+    }
+
+    QStringList arguments{"import", "--archive", m_data, "--date", "2026-05-05", "--description", "Again", "--tag", "Post"};
+    if (skip)
+        arguments << QStringLiteral("--skip-duplicates");
+    const Run run = filora(arguments << again);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(says + QLatin1Char(' ') + link + QStringLiteral(" \"Rechnung\" (2026-05-04, ")), qPrintable(run.err));
+    QCOMPARE(run.out.isEmpty(), skip);
+    QCOMPARE(storedPdfs(m_data).size(), skip ? 1 : 2);
 }
 
 void tst_Cli::archiveOfThePreferences()

@@ -10,12 +10,7 @@ Messages::Answer RecordingMessages::show(QWidget *, Icon icon, const QString &ti
         onShow(shown.last());
     if (!answers.isEmpty())
         return answers.dequeue();
-    switch (buttons) {
-    case Buttons::YesNo: return Answer::No;
-    case Buttons::YesNoCancel: return Answer::Cancel;
-    case Buttons::Ok: break;
-    }
-    return Answer::Ok;
+    return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
 }
 
 QStringList RecordingMessages::texts() const

@@ -18,9 +18,9 @@
 
 namespace filora::test {
 
-// Keeps every message box and answers it from a script (Ok, or No for a question, Cancel for
-// one that can be cancelled, when the script is empty). `onShow` lets a test act while the box is "open".
-// Password questions are kept apart and answered from `passwords` (none, a skip, when it is empty).
+// Keeps every message box and answers it from a script (Ok, or No for a question, when the
+// script is empty). `onShow` lets a test act while the box is "open". Password questions are
+// kept apart and answered from `passwords` (none, a skip, when it is empty).
 class RecordingMessages : public Messages
 {
 public:

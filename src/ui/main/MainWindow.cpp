@@ -4,15 +4,18 @@
 #include "core/Failure.h"
 #include "core/Guard.h"
 #include "core/Product.h"
+#include "pdf/PdfImport.h"
 #include "ui/common/DateField.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/DialogLook.h"
+#include "ui/common/FilePicker.h"
 #include "ui/common/Messages.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/TagPicker.h"
 #include "ui/common/Twips.h"
 #include "ui/common/Windows.h"
 #include "ui/main/ElidedLabel.h"
+#include "ui/main/FileDrop.h"
 #include "ui/main/LinkLabel.h"
 #include "ui/main/PreviewPane.h"
 #include "ui/main/ResultsModel.h"
@@ -218,6 +221,8 @@ MainWindow::MainWindow(Archive &archive, Settings &settings, const Seams &seams,
     m_tagPicker->setFocus();
 
     buildStatusBar();
+    // Once every control is there: drops on any of them bring files in.
+    connect(new FileDrop(this), &FileDrop::dropped, this, &MainWindow::onFilesDropped);
     openOnArchive();
 }
 
@@ -244,6 +249,9 @@ void MainWindow::buildToolbar()
     const Command commands[] = {
         {"New", "newAction", "document-new", QStyle::SP_FileIcon, "New Scan", false, QKeySequence(Qt::ALT | Qt::Key_N),
          &MainWindow::onNewTriggered, false, nullptr},
+        {"Import\u2026", "importAction", "document-import", QStyle::SP_ArrowDown,
+         "Import PDFs and pictures as a new document", false, QKeySequence(Qt::ALT | Qt::Key_I),
+         &MainWindow::onImportTriggered, false, nullptr},
         {"Edit", "editAction", "document-properties", QStyle::SP_FileDialogDetailedView, "Edit Scan", false,
          QKeySequence(Qt::ALT | Qt::Key_E), &MainWindow::onEditTriggered, false, nullptr},
         {"Delete", "deleteAction", "edit-delete", QStyle::SP_TrashIcon, "Delete Scan", false,
@@ -279,7 +287,7 @@ void MainWindow::buildToolbar()
         const QString themeIcon = QLatin1String(command.themeIcon);
         QAction *action = m_toolbar->addAction(QIcon::hasThemeIcon(themeIcon) ? QIcon::fromTheme(themeIcon)
                                                                                : style()->standardIcon(command.fallback),
-                                               QLatin1String(command.text));
+                                               QString::fromUtf8(command.text));
         action->setObjectName(QLatin1String(command.objectName));
         if (command.tooltip)
             action->setToolTip(QLatin1String(command.tooltip));
@@ -584,6 +592,19 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 void MainWindow::onNewTriggered()
 {
     handler(module, toolbarProcedure, [&] { newDocument(); });
+}
+
+void MainWindow::onImportTriggered()
+{
+    handler(module, toolbarProcedure, [&] {
+        const QString filter =
+            QStringLiteral("PDF files and pictures (") + PdfImport::nameFilters().join(QLatin1Char(' ')) + QLatin1Char(')');
+        QList<QUrl> chosen;
+        for (const QString &path : m_seams.filePicker.pickFiles(this, QStringLiteral("Import"), {filter}))
+            chosen << QUrl::fromLocalFile(path);
+        if (!chosen.isEmpty())
+            importItems(chosen);
+    });
 }
 
 void MainWindow::onEditTriggered()
@@ -1096,11 +1117,66 @@ void MainWindow::refreshAfterDialog()
     runSearch();
 }
 
-void MainWindow::newDocument()
+QList<FiledDocument> MainWindow::newDocument(const DocumentRequest &request)
 {
-    const QList<FiledDocument> filed = m_seams.windows.showDocument(this, DocumentRequest{});
+    const QList<FiledDocument> filed = m_seams.windows.showDocument(this, request);
     refreshAfterDialog();
     reportFiled(filed);
+    return filed;
+}
+
+void MainWindow::onFilesDropped(const QList<QUrl> &items)
+{
+    handler(module, "Form_DragDrop", [&] { importItems(items); });
+}
+
+void MainWindow::importItems(const QList<QUrl> &items)
+{
+    guarded(module, "import_files", [&] {
+        const std::optional<ImportPlan> plan = ImportPlan::ask(items, m_seams.messages, this);
+        if (!plan)
+            return;
+        if (plan->eachItsOwn)
+            importEach(plan->files);
+        else
+            newDocument(DocumentRequest{.edit = std::nullopt, .unfiledPdf = {}, .importFiles = plan->files});
+    });
+}
+
+void MainWindow::importEach(const QStringList &files)
+{
+    QList<TagId> kept;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        // Read for each document: the dialog's arrow may change it on the way.
+        const QList<TagId> tags = m_settings.retainTags() ? kept : QList<TagId>();
+        const QList<FiledDocument> filed = newDocument(
+            DocumentRequest{.edit = std::nullopt, .unfiledPdf = {}, .importFiles = {files.at(i)}, .tags = tags});
+        if (!filed.isEmpty()) {
+            kept = tagIdsOf(filed.last());
+            continue;
+        }
+        const qsizetype next = files.size() - i - 1;
+        if (next == 0)
+            return;
+        const QString question = QLatin1Char('"') + QFileInfo(files.at(i)).fileName()
+            + QStringLiteral("\" was not filed. Skip this file and go on with the next %1?")
+                  .arg(next == 1 ? QStringLiteral("one") : QLocale().toString(next));
+        if (!m_seams.messages.ask(this, QLatin1String(productName), question))
+            return;
+    }
+}
+
+QList<TagId> MainWindow::tagIdsOf(const FiledDocument &filed)
+{
+    QHash<QString, TagId> byName;
+    for (const Tag &tag : m_archive.tags())
+        byName.insert(tag.name.toCaseFolded(), tag.id);
+    QList<TagId> ids;
+    for (const QString &name : filed.tags) {
+        if (const auto found = byName.constFind(name.toCaseFolded()); found != byName.cend())
+            ids << *found;
+    }
+    return ids;
 }
 
 void MainWindow::editDocument()

@@ -8,7 +8,10 @@
 
 #include <QIcon>
 #include <QMainWindow>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -64,6 +67,7 @@ protected:
 private slots:
     // The toolbar.
     void onNewTriggered();
+    void onImportTriggered();
     void onEditTriggered();
     void onDeleteTriggered();
     void onLocateTriggered();
@@ -92,6 +96,7 @@ private slots:
     void onResultSelectionChanged();
     void onResultActivated();
 
+    void onFilesDropped(const QList<QUrl> &items);
     void onArchiveChecked();
     void onShowFiledClicked();
 
@@ -134,7 +139,15 @@ private:
     std::optional<Document> selectedDocument();
     // The stored PDF of a document; none, after telling the user why, when the archive refuses it.
     std::optional<QString> pdfOf(const Document &document);
-    void newDocument();
+    // Opens the document dialog on a new document, and afterwards shows what it filed.
+    QList<FiledDocument> newDocument(const DocumentRequest &request = {});
+    // Files (and folders of files) brought in by a drop or the file chooser: one new document of
+    // them all, or, when a folder is among them and the user wants it, one of each in turn.
+    void importItems(const QList<QUrl> &items);
+    // The queue of one document per file; each starts with the tags of the one filed before it
+    // when the tags are to be kept. A file not filed asks whether to go on with the next.
+    void importEach(const QStringList &files);
+    QList<TagId> tagIdsOf(const FiledDocument &filed);
     void editDocument();
     void openDocument();
     void locateDocument();

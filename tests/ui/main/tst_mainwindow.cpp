@@ -447,12 +447,13 @@ void TestMainWindow::frame_toolbar()
             iconOnly << action->text();
         shortcuts << action->shortcut().toString(QKeySequence::PortableText);
     }
-    QCOMPARE(names, QStringList({"New", "Edit", "Delete", "|", "Locate File", "Open File", "Preview", "|",
-                                 "Maintenance", "|", "Help", "Exit"}));
-    QCOMPARE(tooltips, QStringList({"New Scan", "Edit Scan", "Delete Scan", "Open in its associated application",
+    QCOMPARE(names, QStringList({"New", QStringLiteral("Import\u2026"), "Edit", "Delete", "|", "Locate File",
+                                 "Open File", "Preview", "|", "Maintenance", "|", "Help", "Exit"}));
+    QCOMPARE(tooltips, QStringList({"New Scan", "Import PDFs and pictures as a new document", "Edit Scan",
+                                    "Delete Scan", "Open in its associated application",
                                     "Show or hide the first page of the selected document"}));
     QCOMPARE(iconOnly, QStringList({"Help", "Exit"}));
-    QCOMPARE(shortcuts, QStringList({"Alt+N", "Alt+E", "Alt+D", "Alt+L", "Alt+O", "Alt+P", "Alt+M",
+    QCOMPARE(shortcuts, QStringList({"Alt+N", "Alt+I", "Alt+E", "Alt+D", "Alt+L", "Alt+O", "Alt+P", "Alt+M",
                                      QKeySequence(QKeySequence::HelpContents).toString(QKeySequence::PortableText),
                                      "Alt+X"}));
 }
