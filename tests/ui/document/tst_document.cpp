@@ -10,6 +10,7 @@
 #include "scanner/Scanner.h"
 #include "store/Database.h"
 #include "support/Contrast.h"
+#include "support/FileDrag.h"
 #include "support/Fixture.h"
 #include "support/LayoutCheck.h"
 #include "support/SamplePdf.h"
@@ -23,10 +24,7 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QImage>
-#include <QMimeData>
 #include <QRegularExpression>
 #include <QApplication>
 #include <QComboBox>
@@ -440,35 +438,6 @@ private:
         for (const QSizeF &size : test::pdfPageSizes(pdf))
             pages += size.width() > size.height() ? QLatin1Char('L') : QLatin1Char('P');
         return pages;
-    }
-
-    // Drags files over the control `target` and drops them as Qt delivers it: an entry on the
-    // widget under the point, then the drop; whether the drop was taken.
-    static bool dropOn(QWidget &w, const QList<QUrl> &urls, const char *target)
-    {
-        QWidget *named = control<QWidget>(w, target);
-        const QPoint inWindow = named->mapTo(&w, named->rect().center());
-        QWidget *under = w.childAt(inWindow);
-        if (!under)
-            under = &w;
-        const QPointF at = under->mapFrom(&w, inWindow);
-        QMimeData data;
-        data.setUrls(urls);
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(under, &enter);
-        if (!enter.isAccepted())
-            return false;
-        QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(under, &drop);
-        return drop.isAccepted();
-    }
-
-    static QList<QUrl> localFiles(const QStringList &paths)
-    {
-        QList<QUrl> urls;
-        for (const QString &path : paths)
-            urls << QUrl::fromLocalFile(path);
-        return urls;
     }
 
     // Tab from where the focus is until the strip of pages has it.
@@ -2314,7 +2283,7 @@ private slots:
             f->filePicker.answers.enqueue(files);
             press(Qt::Key_I, Qt::AltModifier);
         } else if (way.startsWith(QLatin1String("drop on "))) {
-            QVERIFY(dropOn(*w, localFiles(files), qPrintable(way.mid(8))));
+            QVERIFY(test::dragOnto(*w, qPrintable(way.mid(8)), test::urlsOf(files)).dropAccepted);
         }
 
         QTRY_VERIFY(w->hasScan());
@@ -2690,7 +2659,7 @@ private slots:
         }
         const auto w = dialog();
         showDialog(*w);
-        QVERIFY(dropOn(*w, localFiles(files), "tagList"));
+        QVERIFY(test::dragOnto(*w, "tagList", test::urlsOf(files)).dropAccepted);
         QTRY_VERIFY_WITH_TIMEOUT(w->hasScan(), 120000);
         QCOMPARE(pagesShown(*w), QStringLiteral("1000 pages"));
         QCOMPARE(PdfPages::pageCount(w->workingPdfPath()), 1000);
@@ -2720,7 +2689,7 @@ private slots:
         const auto w = dialog();
         showDialog(*w);
         for (const char *target : {"descriptionEdit", "pageStrip", "scanPanel"})
-            QVERIFY2(!dropOn(*w, urls, target), target);
+            QVERIFY2(!test::dragOnto(*w, target, urls).enterAccepted, target);
         QTest::qWait(0);
         QVERIFY(!w->hasScan());
         QVERIFY(f->messages.shown.isEmpty());
