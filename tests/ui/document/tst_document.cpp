@@ -1878,8 +1878,16 @@ private slots:
         QCOMPARE(control<QLabel>(*w, "pagesLabel")->text(), QStringLiteral("2 pages"));
     }
 
+    void scanWithTheTestBackend_data()
+    {
+        QTest::addColumn<bool>("twice"); // a second scan, its page added to the first
+        QTest::newRow("one scan") << false;
+        QTest::newRow("a second scan adding its page") << true;
+    }
+
     void scanWithTheTestBackend()
     {
+        QFETCH(bool, twice);
         SaneScanner sane;
         if (!test::haveTool(QStringLiteral("pdfinfo")))
             QSKIP("poppler-utils are needed");
@@ -1900,6 +1908,16 @@ private slots:
         QCOMPARE(test::pdfPageCount(w.workingPdfPath()), 1);
         QCOMPARE(control<QLabel>(w, "pagesLabel")->text(), QStringLiteral("1 page"));
         QCOMPARE(rememberedScanSettings(f->settings.document().root(), QStringLiteral("test:0")), chosen);
+        const int pages = twice ? 2 : 1;
+        if (twice) {
+            click(w, "addPagesBox");
+            scanButton(w)->click();
+            QTRY_VERIFY(popupMenu(w)->isVisible());
+            ScanSettingsDialog::setNextAnswer(chosen);
+            choose(w, 0);
+            QCOMPARE(test::pdfPageCount(w.workingPdfPath()), 2);
+            QCOMPARE(control<QLabel>(w, "pagesLabel")->text(), QStringLiteral("2 pages"));
+        }
 
         descriptionEdit(w)->setText(QStringLiteral("scanned"));
         typeTag(w, QStringLiteral("Bills"));
@@ -1907,7 +1925,7 @@ private slots:
 
         QVERIFY(f->messages.shown.isEmpty());
         QCOMPARE(documents().size(), 1);
-        QCOMPARE(test::pdfPageCount(storedPdf(documents().first())), 1);
+        QCOMPARE(test::pdfPageCount(storedPdf(documents().first())), pages);
         QVERIFY(!QFile::exists(w.workingPdfPath()));
     }
 
