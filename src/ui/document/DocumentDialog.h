@@ -8,8 +8,8 @@
 #include "ui/common/TagPicker.h"
 #include "ui/common/Windows.h"
 
-#include <QDialog>
 #include <QByteArray>
+#include <QDialog>
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -52,7 +52,7 @@ public:
     QList<FiledDocument> filed() const { return m_filed; }
     // The stored document being changed; none while a new one is captured.
     std::optional<DocumentId> editedDocument() const;
-    // The working PDF: the scans of this dialog, and nothing else's.
+    // The working PDF: the scans, imports and page changes of this dialog, and nothing else's.
     QString workingPdfPath() const { return m_workingPdf.path(); }
     // The working PDF holds a scan or an import not saved yet.
     bool hasScan() const { return m_hasScan; }
@@ -161,7 +161,7 @@ private:
     // A PDF under scanned_files that no document names, filed where it lies unless a scan replaces it.
     QString m_unfiledPdf;
     bool m_hasScan = false;
-    // The pages of the scan in the working PDF.
+    // The pages in the working PDF.
     int m_scannedPages = 0;
     // The SHA-256 of each file imported into the working PDF, recorded with the document.
     QList<QByteArray> m_sourceHashes;
