@@ -28,11 +28,6 @@ namespace filora {
 
 namespace {
 
-QString shown(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 // A document of the database copy, and where its PDF lies in the archive and in the backup.
 struct PlannedPdf
 {
@@ -61,29 +56,29 @@ Outcome<QString> preparedTarget(const QString &dataFolder, const QString &target
     const QFileInfo info(target);
     if (info.exists() && !info.isDir())
         return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("The backup target \"%1\" is a file, not a folder.").arg(shown(target))};
+                       QStringLiteral("The backup target \"%1\" is a file, not a folder.").arg(shownPath(target))};
     const QString resolved = resolvedFolder(target);
     if (liesIn(resolved, dataFolder))
         return Problem{Problem::Kind::OutsideArchive,
                        QStringLiteral("The backup target \"%1\" lies inside the data folder \"%2\": a backup must be "
                                       "kept outside the archive it saves, ideally on another disk.")
-                           .arg(shown(target), shown(dataFolder))};
+                           .arg(shownPath(target), shownPath(dataFolder))};
     if (!QDir().mkpath(resolved))
         return Problem{Problem::Kind::Disk,
                        QStringLiteral("The backup folder \"%1\" cannot be created: its parent is read-only or cannot "
                                       "be reached.")
-                           .arg(shown(target))};
+                           .arg(shownPath(target))};
     const QStringList entries = QDir(resolved).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         if (!belongsInBackup(entry))
             return Problem{Problem::Kind::Invalid,
                            QStringLiteral("The backup target \"%1\" holds other files than a Filora backup (\"%2\"): "
                                           "choose an empty folder or the folder of an earlier backup.")
-                               .arg(shown(target), entry)};
+                               .arg(shownPath(target), entry)};
     }
     if (!QFileInfo(resolved).isWritable())
         return Problem{Problem::Kind::Disk,
-                       QStringLiteral("The backup folder \"%1\" is read-only.").arg(shown(target))};
+                       QStringLiteral("The backup folder \"%1\" is read-only.").arg(shownPath(target))};
     return resolved;
 }
 
@@ -94,11 +89,11 @@ Problem writeProblem(const QString &target, const QString &reason)
         return Problem{Problem::Kind::Disk,
                        QStringLiteral("The backup folder \"%1\" is gone (was its disk unplugged?). Nothing of the "
                                       "earlier backup was replaced; back up again once it is back.")
-                           .arg(shown(target))};
+                           .arg(shownPath(target))};
     return Problem{Problem::Kind::Disk,
                    QStringLiteral("The backup into \"%1\" stopped: %2 The earlier backup there is unchanged; what was "
                                   "copied stays and is not copied again.")
-                       .arg(shown(target), reason)};
+                       .arg(shownPath(target), reason)};
 }
 
 Problem stopped(const QString &target)
@@ -106,7 +101,7 @@ Problem stopped(const QString &target)
     return Problem{Problem::Kind::Stopped,
                    QStringLiteral("The backup into \"%1\" was stopped. The earlier backup there is unchanged; the next "
                                   "backup goes on where this one stopped.")
-                       .arg(shown(target))};
+                       .arg(shownPath(target))};
 }
 
 // The documents of the database copy with their PDFs' recorded hashes.
@@ -132,7 +127,7 @@ Outcome<BackupReport> backUpArchive(const QString &dataFolder, const QString &ta
     if (data.isEmpty() || !QFileInfo(databasePath).isFile())
         return Problem{Problem::Kind::NotFound,
                        QStringLiteral("There is no archive in \"%1\" (no %2).")
-                           .arg(shown(dataFolder), QLatin1String(Archive::databaseFileName))};
+                           .arg(shownPath(dataFolder), QLatin1String(Archive::databaseFileName))};
     const Outcome<QString> prepared = preparedTarget(data, target);
     if (!prepared)
         return prepared.problem();
@@ -183,7 +178,7 @@ Outcome<BackupReport> backUpArchive(const QString &dataFolder, const QString &ta
             return Problem{Problem::Kind::Invalid,
                            QStringLiteral("\"%1\" holds the backup of another archive (%2), which shares no document "
                                           "with this one. Choose another folder.")
-                               .arg(shown(target), shown(earlier->archive))};
+                               .arg(shownPath(target), shownPath(earlier->archive))};
     }
 
     // Where each PDF lies; those the archive lacks are named and left out.
@@ -232,7 +227,7 @@ Outcome<BackupReport> backUpArchive(const QString &dataFolder, const QString &ta
         } else {
             if (!QDir().mkpath(QFileInfo(inBackup).absolutePath()))
                 return writeProblem(root, QStringLiteral("the folder \"%1\" cannot be created.")
-                                              .arg(shown(QFileInfo(inBackup).absolutePath())));
+                                              .arg(shownPath(QFileInfo(inBackup).absolutePath())));
             QByteArray sha256;
             Problem problem{Problem::Kind::Disk, {}};
             std::unique_ptr<StagedFile> copy = stageCopy(pdf.source, inBackup, &sha256, &problem);

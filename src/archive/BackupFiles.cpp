@@ -9,6 +9,11 @@
 
 namespace filora {
 
+QString shownPath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
 QString storedPdfPath(const QString &location, const QString &fileName)
 {
     return QStringLiteral("%1/%2/%3").arg(QLatin1String(Archive::pdfFolderName), location, fileName);

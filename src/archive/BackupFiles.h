@@ -13,6 +13,9 @@ class StagedFile;
 
 // The parts backing up, checking and restoring share.
 
+// A path as the user's system writes it.
+QString shownPath(const QString &path);
+
 // A stored PDF's path relative to a data folder or backup: "scanned_files/<location>/<name>".
 QString storedPdfPath(const QString &location, const QString &fileName);
 

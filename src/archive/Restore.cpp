@@ -16,13 +16,8 @@ namespace filora {
 
 namespace {
 
-QString shown(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 // Copies one file of the backup to `target`, verified against its entry; `replace` lets it take
-// the place of a file there. Returns the problem's sentence, empty when it was placed.
+// the place of a file there. Returns why not, or nothing once it is placed.
 std::optional<Problem> restoreFile(const QString &source, const QString &target, const BackupEntry &entry, bool replace)
 {
     if (!QFileInfo(source).isFile())
@@ -51,14 +46,14 @@ Outcome<RestoreReport> restoreBackup(const QString &backupFolder, const QString 
         return manifest.problem();
     const QFileInfo info(newFolder);
     if (info.exists() && !info.isDir())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("\"%1\" is a file, not a folder.").arg(shown(newFolder))};
+        return Problem{Problem::Kind::Invalid, QStringLiteral("\"%1\" is a file, not a folder.").arg(shownPath(newFolder))};
     if (info.exists() && !QDir(newFolder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
         return Problem{Problem::Kind::Invalid,
                        QStringLiteral("\"%1\" is not empty: a backup is restored into a new, empty folder only, so that "
                                       "nothing there is overwritten.")
-                           .arg(shown(newFolder))};
+                           .arg(shownPath(newFolder))};
     if (!QDir().mkpath(newFolder))
-        return Problem{Problem::Kind::Disk, QStringLiteral("The folder \"%1\" cannot be created.").arg(shown(newFolder))};
+        return Problem{Problem::Kind::Disk, QStringLiteral("The folder \"%1\" cannot be created.").arg(shownPath(newFolder))};
     const QDir from(backupFolder);
     const QDir to(newFolder);
     if (const std::optional<Problem> problem = restoreFile(from.filePath(manifest->database.path),
@@ -78,7 +73,7 @@ Outcome<RestoreReport> restoreBackup(const QString &backupFolder, const QString 
         std::optional<Problem> problem;
         if (!QDir().mkpath(QFileInfo(target).absolutePath()))
             problem = Problem{Problem::Kind::Disk,
-                              QStringLiteral("The folder \"%1\" cannot be created.").arg(shown(QFileInfo(target).absolutePath()))};
+                              QStringLiteral("The folder \"%1\" cannot be created.").arg(shownPath(QFileInfo(target).absolutePath()))};
         else
             problem = restoreFile(from.filePath(pdf.path), target, pdf, false);
         if (problem && problem->kind == Problem::Kind::Disk)
@@ -94,7 +89,7 @@ Outcome<RestoreReport> restoreBackup(const QString &backupFolder, const QString 
         if (progress && !progress(done))
             return Problem{Problem::Kind::Stopped, QStringLiteral("The restore into \"%1\" was stopped before it was "
                                                                   "complete.")
-                                                       .arg(shown(newFolder))};
+                                                       .arg(shownPath(newFolder))};
     }
     try {
         Database restored;
@@ -130,7 +125,7 @@ Outcome<QString> restoreDocument(Archive &archive, const QString &backupFolder, 
     if (entry.path.isEmpty())
         return Problem{Problem::Kind::NotFound,
                        QStringLiteral("The backup in \"%1\" holds no PDF of document %2 (\"%3\").")
-                           .arg(shown(backupFolder))
+                           .arg(shownPath(backupFolder))
                            .arg(document)
                            .arg(relative)};
     QSqlQuery recorded = archive.database().prepare(QString::fromLatin1(sql::storedHashOf.text), {document});
@@ -138,7 +133,7 @@ Outcome<QString> restoreDocument(Archive &archive, const QString &backupFolder, 
         return Problem{Problem::Kind::Invalid,
                        QStringLiteral("The backup in \"%1\" holds another version of document %2's PDF than the one "
                                       "filed (their SHA-256 differ), so it is not put in its place.")
-                           .arg(shown(backupFolder))
+                           .arg(shownPath(backupFolder))
                            .arg(document)};
     if (const std::optional<Problem> problem =
             restoreFile(QDir(backupFolder).filePath(relative), *target, entry, QFileInfo::exists(*target)))

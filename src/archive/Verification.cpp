@@ -19,11 +19,6 @@ namespace filora {
 
 namespace {
 
-QString shown(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 // A file to read and what it should hash to (empty: nothing recorded).
 struct Expected
 {
@@ -87,7 +82,7 @@ Outcome<VerifyReport> verifyArchive(const QString &dataFolder, const ProgressRep
     if (data.isEmpty() || !QFileInfo(databasePath).isFile())
         return Problem{Problem::Kind::NotFound,
                        QStringLiteral("There is no archive in \"%1\" (no %2).")
-                           .arg(shown(dataFolder), QLatin1String(Archive::databaseFileName))};
+                           .arg(shownPath(dataFolder), QLatin1String(Archive::databaseFileName))};
     VerifyReport report;
     const std::atomic<bool> neverStop{false};
     report.hashesRecorded = recordMissingPdfHashes(data, neverStop);
@@ -119,7 +114,7 @@ Outcome<VerifyReport> verifyBackup(const QString &backupFolder, const ProgressRe
     const QFileInfo folderInfo(backupFolder);
     if (!folderInfo.isDir())
         return Problem{Problem::Kind::NotFound,
-                       QStringLiteral("The backup folder \"%1\" does not exist.").arg(shown(backupFolder))};
+                       QStringLiteral("The backup folder \"%1\" does not exist.").arg(shownPath(backupFolder))};
     const Outcome<BackupManifest> manifest = BackupManifest::read(backupFolder);
     if (!manifest)
         return manifest.problem();

@@ -4,6 +4,7 @@
 #include "archive/Backup.h"
 #include "archive/Restore.h"
 #include "archive/Verification.h"
+#include "cli/AttachedValue.h"
 #include "core/Failure.h"
 
 #include <QDir>
@@ -43,13 +44,9 @@ std::optional<Options> parse(const QStringList &arguments, const QStringList &va
     Options options;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         QString argument = arguments.at(i);
-        QString value;
-        bool hasValue = false;
-        if (const qsizetype equals = argument.indexOf(QLatin1Char('=')); argument.startsWith(QLatin1String("--")) && equals > 0) {
-            value = argument.mid(equals + 1);
-            argument.truncate(equals);
-            hasValue = true;
-        }
+        const std::optional<QString> attached = takeAttachedValue(argument);
+        QString value = attached.value_or(QString());
+        const bool hasValue = attached.has_value();
         if (flags.contains(argument) && !hasValue) {
             options.flags << argument;
             continue;

@@ -1,6 +1,7 @@
 #include "cli/ImportCommand.h"
 
 #include "archive/Archive.h"
+#include "cli/AttachedValue.h"
 #include "core/FileDigest.h"
 #include "pdf/PdfImport.h"
 
@@ -113,13 +114,9 @@ std::optional<ImportCommand::Request> ImportCommand::parse(const QStringList &ar
             continue;
         }
         // "--name value" or "--name=value".
-        QString value;
-        bool hasValue = false;
-        if (const qsizetype equals = argument.indexOf(QLatin1Char('=')); argument.startsWith(QLatin1String("--")) && equals > 0) {
-            value = argument.mid(equals + 1);
-            argument.truncate(equals);
-            hasValue = true;
-        }
+        const std::optional<QString> attached = takeAttachedValue(argument);
+        QString value = attached.value_or(QString());
+        const bool hasValue = attached.has_value();
         std::optional<QString> *single = argument == QLatin1String("--date")          ? &date
             : argument == QLatin1String("--description")                               ? &description
             : argument == QLatin1String("--archive")                                   ? &archive

@@ -9,6 +9,7 @@
 #include "core/Clock.h"
 #include "core/FileDigest.h"
 #include "store/Database.h"
+#include "support/FileBytes.h"
 #include "support/SmallDisk.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,8 @@
 #include <memory>
 
 using namespace filora;
+using filora::test::readFile;
+using filora::test::writeFile;
 
 namespace {
 
@@ -29,18 +32,6 @@ QByteArray pdfBytes(int number, int size = 4000)
 {
     return QByteArray("%PDF-1.4\n% document ") + QByteArray::number(number) + '\n' + QByteArray(size, char('a' + number % 26))
         + QByteArray("\n%%EOF\n");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Every document's link and its stored PDF's bytes.
