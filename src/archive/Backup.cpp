@@ -122,12 +122,11 @@ std::vector<PlannedPdf> documentsOf(const QString &databaseCopy)
 
 Outcome<BackupReport> backUpArchive(const QString &dataFolder, const QString &target, const ProgressReport &progress)
 {
-    const QString data = QFileInfo(dataFolder).canonicalFilePath();
+    const Outcome<QString> resolved = archiveFolder(dataFolder);
+    if (!resolved)
+        return resolved.problem();
+    const QString data = *resolved;
     const QString databasePath = QDir(data).filePath(QLatin1String(Archive::databaseFileName));
-    if (data.isEmpty() || !QFileInfo(databasePath).isFile())
-        return Problem{Problem::Kind::NotFound,
-                       QStringLiteral("There is no archive in \"%1\" (no %2).")
-                           .arg(shownPath(dataFolder), QLatin1String(Archive::databaseFileName))};
     const Outcome<QString> prepared = preparedTarget(data, target);
     if (!prepared)
         return prepared.problem();

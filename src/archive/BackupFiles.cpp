@@ -14,6 +14,16 @@ QString shownPath(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+Outcome<QString> archiveFolder(const QString &dataFolder)
+{
+    const QString data = QFileInfo(dataFolder).canonicalFilePath();
+    if (data.isEmpty() || !QFileInfo(QDir(data).filePath(QLatin1String(Archive::databaseFileName))).isFile())
+        return Problem{Problem::Kind::NotFound,
+                       QStringLiteral("There is no archive in \"%1\" (no %2).")
+                           .arg(shownPath(dataFolder), QLatin1String(Archive::databaseFileName))};
+    return data;
+}
+
 QString storedPdfPath(const QString &location, const QString &fileName)
 {
     return QStringLiteral("%1/%2/%3").arg(QLatin1String(Archive::pdfFolderName), location, fileName);

@@ -16,6 +16,10 @@ class StagedFile;
 // A path as the user's system writes it.
 QString shownPath(const QString &path);
 
+// The data folder resolved (links followed); refused (Problem::Kind::NotFound) when it holds no
+// database.
+Outcome<QString> archiveFolder(const QString &dataFolder);
+
 // A stored PDF's path relative to a data folder or backup: "scanned_files/<location>/<name>".
 QString storedPdfPath(const QString &location, const QString &fileName);
 

@@ -77,12 +77,11 @@ bool compareAll(const std::vector<Expected> &files, VerifyReport &report, const 
 
 Outcome<VerifyReport> verifyArchive(const QString &dataFolder, const ProgressReport &progress)
 {
-    const QString data = QFileInfo(dataFolder).canonicalFilePath();
+    const Outcome<QString> resolved = archiveFolder(dataFolder);
+    if (!resolved)
+        return resolved.problem();
+    const QString data = *resolved;
     const QString databasePath = QDir(data).filePath(QLatin1String(Archive::databaseFileName));
-    if (data.isEmpty() || !QFileInfo(databasePath).isFile())
-        return Problem{Problem::Kind::NotFound,
-                       QStringLiteral("There is no archive in \"%1\" (no %2).")
-                           .arg(shownPath(dataFolder), QLatin1String(Archive::databaseFileName))};
     VerifyReport report;
     const std::atomic<bool> neverStop{false};
     report.hashesRecorded = recordMissingPdfHashes(data, neverStop);
