@@ -76,6 +76,15 @@ Outcome<QString> preparedTarget(const QString &dataFolder, const QString &target
                                           "choose an empty folder or the folder of an earlier backup.")
                                .arg(shownPath(target), entry)};
     }
+    // A database without a manifest is a data folder (perhaps another archive in use), never
+    // overwritten: a backup puts its database in place only just before its manifest.
+    if (entries.contains(QLatin1String(Archive::databaseFileName))
+        && !entries.contains(QLatin1String(BackupManifest::fileName)))
+        return Problem{Problem::Kind::Invalid,
+                       QStringLiteral("The backup target \"%1\" holds a database but no manifest: it looks like a data "
+                                      "folder, not a Filora backup, and is left as it is. Choose an empty folder or "
+                                      "the folder of an earlier backup.")
+                           .arg(shownPath(target))};
     if (!QFileInfo(resolved).isWritable())
         return Problem{Problem::Kind::Disk,
                        QStringLiteral("The backup folder \"%1\" is read-only.").arg(shownPath(target))};

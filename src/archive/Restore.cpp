@@ -52,6 +52,10 @@ Outcome<RestoreReport> restoreBackup(const QString &backupFolder, const QString 
                        QStringLiteral("\"%1\" is not empty: a backup is restored into a new, empty folder only, so that "
                                       "nothing there is overwritten.")
                            .arg(shownPath(newFolder))};
+    if (liesIn(resolvedFolder(newFolder), resolvedFolder(backupFolder)))
+        return Problem{Problem::Kind::Invalid,
+                       QStringLiteral("\"%1\" lies inside the backup; restore into a folder outside it.")
+                           .arg(shownPath(newFolder))};
     if (!QDir().mkpath(newFolder))
         return Problem{Problem::Kind::Disk, QStringLiteral("The folder \"%1\" cannot be created.").arg(shownPath(newFolder))};
     const QDir from(backupFolder);

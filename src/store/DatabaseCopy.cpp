@@ -17,6 +17,9 @@ namespace filora {
 
 namespace {
 
+constexpr int lockPauseMilliseconds = 50;
+constexpr int lockTries = 200;
+
 [[noreturn]] void failCopy(int code, const QString &message)
 {
     throw Failure(code, message, QStringLiteral("Database"), __LINE__);
@@ -42,7 +45,12 @@ void copyDatabase(Database &source, const QString &target)
     sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
     if (!backup)
         failCopy(sqlite3_extended_errcode(to), QString::fromUtf8(sqlite3_errmsg(to)));
-    const int stepped = sqlite3_backup_step(backup, -1);
+    // A writer holding the lock for a moment is waited out, up to the store's usual ten seconds.
+    int stepped = sqlite3_backup_step(backup, -1);
+    for (int tries = 0; (stepped == SQLITE_BUSY || stepped == SQLITE_LOCKED) && tries < lockTries; ++tries) {
+        sqlite3_sleep(lockPauseMilliseconds);
+        stepped = sqlite3_backup_step(backup, -1);
+    }
     const int finished = sqlite3_backup_finish(backup);
     if (stepped != SQLITE_DONE)
         failCopy(stepped, QString::fromUtf8(sqlite3_errstr(stepped)));

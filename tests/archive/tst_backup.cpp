@@ -46,6 +46,17 @@ QMap<DocumentId, QByteArray> documentBytes(const QString &dataFolder)
     return bytes;
 }
 
+// A backup taken by the step hook while another program files a document, at the step named.
+Archive::Step g_backupAt = Archive::Step::Committed;
+QString g_backupData;
+QString g_backupTarget;
+std::optional<Outcome<BackupReport>> g_backupDuringFiling;
+void backUpAtStep(Archive::Step step)
+{
+    if (step == g_backupAt && !g_backupDuringFiling)
+        g_backupDuringFiling = backUpArchive(g_backupData, g_backupTarget);
+}
+
 QList<DocumentId> documentsOf(const QList<FileProblem> &problems)
 {
     QList<DocumentId> links;
@@ -65,6 +76,8 @@ private slots:
     void cleanup();
 
     void backupWhileAnotherProgramFilesRestoresWhole();
+    void backupInTheMiddleOfAFiling_data();
+    void backupInTheMiddleOfAFiling();
     void secondBackupCopiesOnlyWhatChanged();
     void pdfsWithoutHashGetOne();
     void verifyFindsDamagedPdfs_data();
@@ -115,6 +128,8 @@ void tst_Backup::init()
 
 void tst_Backup::cleanup()
 {
+    Archive::setStepHook(nullptr);
+    g_backupDuringFiling.reset();
     m_archive.reset();
     clock::setFixed({});
     m_dir.reset();
@@ -153,6 +168,33 @@ void tst_Backup::backupWhileAnotherProgramFilesRestoresWhole()
     QVERIFY2(restored, restored ? "" : qPrintable(restored.problem().message));
     QCOMPARE(restored->lacking.size(), 0);
     QCOMPARE(documentBytes(path("restored")), before);
+}
+
+void tst_Backup::backupInTheMiddleOfAFiling_data()
+{
+    QTest::addColumn<Archive::Step>("step");
+    QTest::newRow("write lock taken") << Archive::Step::Begun;
+    QTest::newRow("rows written") << Archive::Step::RowsWritten;
+    QTest::newRow("PDF in place, not committed") << Archive::Step::FilePlaced;
+}
+
+// The other program's document is either wholly in the backup or not at all: here, not yet.
+void tst_Backup::backupInTheMiddleOfAFiling()
+{
+    QFETCH(Archive::Step, step);
+    g_backupAt = step;
+    g_backupData = m_data;
+    g_backupTarget = path("backup");
+    Archive::setStepHook(backUpAtStep);
+    QVERIFY(file(*m_archive, 4, 4));
+    Archive::setStepHook(nullptr);
+    QVERIFY(g_backupDuringFiling);
+    QVERIFY2(*g_backupDuringFiling, *g_backupDuringFiling ? "" : qPrintable(g_backupDuringFiling->problem().message));
+    QCOMPARE((*g_backupDuringFiling)->documents, 3);
+    QCOMPARE((*g_backupDuringFiling)->problems.size(), 0);
+    const Outcome<VerifyReport> backup = verifyBackup(path("backup"));
+    QCOMPARE(backup->problems.size(), 0);
+    QCOMPARE(backup->verified, 4);
 }
 
 void tst_Backup::secondBackupCopiesOnlyWhatChanged()
@@ -255,6 +297,7 @@ void tst_Backup::targetRefused_data()
     QTest::newRow("a file") << "a file" << "is a file, not a folder";
     QTest::newRow("a folder with other files") << "letters" << "holds other files than a Filora backup";
     QTest::newRow("another archive's backup") << "other backup" << "holds the backup of another archive";
+    QTest::newRow("another archive's data folder") << "other" << "holds a database but no manifest";
 }
 
 void tst_Backup::targetRefused()
@@ -379,6 +422,7 @@ void tst_Backup::restoreReportsWhatTheBackupLacks()
     QVERIFY(backUpArchive(m_data, path("backup")));
     const Document third = *m_archive->document(m_documents[2]);
     QVERIFY(QFile::remove(path("backup") + QStringLiteral("/scanned_files/%1/%2").arg(third.folder, third.fileName)));
+    QVERIFY(!restoreBackup(path("backup"), path("backup/restored")));
     const Outcome<RestoreReport> report = restoreBackup(path("backup"), path("restored"));
     QVERIFY(report);
     QCOMPARE(documentsOf(report->lacking), QList<DocumentId>{third.id});
