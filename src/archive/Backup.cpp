@@ -149,7 +149,11 @@ Outcome<BackupReport> backUpArchive(const QString &dataFolder, const QString &ta
                                + QStringLiteral(" Move it away to back up into this folder anew.")};
         earlier = *read;
     }
+    // What a backup that was killed midway left staged.
     removeStagedFilesOfDeadOwners(root);
+    const QDir backedUpPdfs(QDir(root).filePath(QLatin1String(Archive::pdfFolderName)));
+    for (const QString &month : backedUpPdfs.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        removeStagedFilesOfDeadOwners(backedUpPdfs.filePath(month));
 
     BackupReport report;
     const std::atomic<bool> neverStop{false};
