@@ -237,6 +237,9 @@ Outcome<BackupReport> backUpArchive(const QString &dataFolder, const QString &ta
             ++report.skipped;
             manifest.pdfs << *kept;
         } else {
+            // Never made again where an unplugged disk was mounted.
+            if (!QFileInfo(root).isDir())
+                return writeProblem(root, {});
             if (!QDir().mkpath(QFileInfo(inBackup).absolutePath()))
                 return writeProblem(root, QStringLiteral("the folder \"%1\" cannot be created.")
                                               .arg(shownPath(QFileInfo(inBackup).absolutePath())));

@@ -89,6 +89,7 @@ private slots:
     void fullDiskLeavesEarlierBackupWhole();
     void readOnlyTargetRefused();
     void interruptedBackupResumes();
+    void vanishingTargetFailsClearly();
     void restoreRefusesNonEmptyFolder();
     void brokenManifest_data();
     void brokenManifest();
@@ -378,6 +379,19 @@ void tst_Backup::interruptedBackupResumes()
     QCOMPARE(resumed->skipped, 2);
     QCOMPARE(resumed->copied.size(), 1);
     QCOMPARE(verifyBackup(path("backup"))->verified, 4);
+}
+
+// An unplugged disk: the folder goes while the PDFs are copied, and is not made again.
+void tst_Backup::vanishingTargetFailsClearly()
+{
+    const Outcome<BackupReport> report = backUpArchive(m_data, path("backup"), [&](const CopyProgress &) {
+        QDir(path("backup")).removeRecursively();
+        return true;
+    });
+    QVERIFY(!report);
+    QCOMPARE(report.problem().kind, Problem::Kind::Disk);
+    QVERIFY2(report.problem().message.contains(QStringLiteral("is gone")), qPrintable(report.problem().message));
+    QVERIFY(!QFileInfo::exists(path("backup")));
 }
 
 void tst_Backup::restoreRefusesNonEmptyFolder()
