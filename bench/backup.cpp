@@ -22,6 +22,9 @@
 
 namespace {
 
+// A full backup of 100,000 PDFs takes over a minute (each copy fsynced and renamed in): one timed
+// run after the warming one keeps the part under scripts/bench's ten minutes.
+constexpr int fullRuns = 1;
 constexpr int runs = 3;
 constexpr int newDocuments = 100;
 // About a compressed A4 page scanned at 300 dpi.
@@ -67,7 +70,7 @@ int main(int argc, char **argv)
     int backups = 0;
     int copies = 0;
     const SideBySide first = sideBySide(
-        runs,
+        fullRuns,
         [&] {
             runProgram(filora, {QStringLiteral("backup"), QStringLiteral("--archive"), data, QStringLiteral("--to"),
                                 work.filePath(QStringLiteral("backup-%1").arg(backups++))});
