@@ -7,6 +7,7 @@
 #include "Archive.h"
 #include "Measure.h"
 #include "Pdf.h"
+#include "Process.h"
 
 #include "archive/Archive.h"
 
@@ -14,11 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -29,20 +27,6 @@ constexpr int runs = 3;
 constexpr int newDocuments = 100;
 // About a compressed A4 page scanned at 300 dpi.
 constexpr qsizetype newPdfBytes = 100 * 1024;
-
-// Runs the program to its end, its output dropped; a failure ends the benchmark, whose figure
-// would mean nothing.
-void runProgram(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "%s %s failed\n", qPrintable(program), qPrintable(arguments.join(QLatin1Char(' '))));
-        std::exit(1);
-    }
-}
 
 } // namespace
 
@@ -76,7 +60,7 @@ int main(int argc, char **argv)
                                 work.filePath(QStringLiteral("backup-%1").arg(backups++))});
         },
         [&] { runProgram(QStringLiteral("cp"), {QStringLiteral("-r"), data, work.filePath(QStringLiteral("copy-%1").arg(copies++))}); });
-    const QString documents = QLocale::c().toString(figure->spec.documents);
+    const QString documents = QLocale(QLocale::English).toString(figure->spec.documents);
     emitRow(QStringLiteral("backup %1 docs into an empty folder, filora backup vs cp -r").arg(documents), ms(first.ours),
             ms(first.reference), ratioText(first.ratio()), QStringLiteral("-"), std::nullopt);
 
