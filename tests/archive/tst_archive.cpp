@@ -506,7 +506,8 @@ namespace QTest {
 template <>
 char *toString(const std::optional<Kind> &kind)
 {
-    static const char *const names[] = {"NotFound", "Duplicate", "InUse", "Invalid", "OutsideArchive", "Disk", "Busy"};
+    static const char *const names[] = {"NotFound", "Duplicate", "InUse", "Invalid", "OutsideArchive", "Disk", "Busy",
+                                        "Stopped"};
     return qstrdup(kind ? names[static_cast<int>(*kind)] : "no problem");
 }
 } // namespace QTest

@@ -18,7 +18,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace filora;
 using filora::test::readFile;
@@ -89,6 +92,7 @@ private slots:
     void fullDiskLeavesEarlierBackupWhole();
     void readOnlyTargetRefused();
     void interruptedBackupResumes();
+    void killedBackupResumes();
     void vanishingTargetFailsClearly();
     void restoreRefusesNonEmptyFolder();
     void brokenManifest_data();
@@ -392,6 +396,37 @@ void tst_Backup::vanishingTargetFailsClearly()
     QCOMPARE(report.problem().kind, Problem::Kind::Disk);
     QVERIFY2(report.problem().message.contains(QStringLiteral("is gone")), qPrintable(report.problem().message));
     QVERIFY(!QFileInfo::exists(path("backup")));
+}
+
+// A backup whose process dies after two PDFs: the next one removes what it left staged (its
+// database copy) and copies only the PDF it did not reach.
+void tst_Backup::killedBackupResumes()
+{
+    m_archive.reset();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int copied = 0;
+        (void)backUpArchive(m_data, path("backup"), [&](const CopyProgress &) {
+            if (++copied == 2)
+                ::raise(SIGKILL);
+            return true;
+        });
+        ::_exit(3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const QStringList left = QDir(path("backup")).entryList(QDir::Files);
+    QCOMPARE(left.size(), 1);
+    QVERIFY2(left.front().startsWith(QStringLiteral("db.mdb~")), qPrintable(left.front()));
+
+    const Outcome<BackupReport> resumed = backUpArchive(m_data, path("backup"));
+    QVERIFY(resumed);
+    QCOMPARE(resumed->copied.size(), 1);
+    QCOMPARE(resumed->skipped, 2);
+    QCOMPARE(QDir(path("backup")).entryList(QDir::Files),
+             (QStringList{"db.mdb", "manifest.json"}));
+    QCOMPARE(verifyBackup(path("backup"))->verified, 4);
 }
 
 void tst_Backup::restoreRefusesNonEmptyFolder()
