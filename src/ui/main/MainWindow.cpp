@@ -9,11 +9,13 @@
 #include "ui/common/Desktop.h"
 #include "ui/common/DialogLook.h"
 #include "ui/common/FilePicker.h"
+#include "ui/common/FolderPicker.h"
 #include "ui/common/Messages.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/TagPicker.h"
 #include "ui/common/Twips.h"
 #include "ui/common/Windows.h"
+#include "ui/main/BackupProgress.h"
 #include "ui/main/ElidedLabel.h"
 #include "ui/main/FileDrop.h"
 #include "ui/main/LinkLabel.h"
@@ -694,6 +696,9 @@ void MainWindow::buildMaintenanceMenu()
     QAction *check = menu.addItem(QStringLiteral("Check Archive"), u'C');
     check->setObjectName(QStringLiteral("checkArchiveAction"));
     connect(check, &QAction::triggered, this, &MainWindow::onCheckArchiveChosen);
+    QAction *backUp = menu.addItem(QStringLiteral("Back up..."), u'B');
+    backUp->setObjectName(QStringLiteral("backUpAction"));
+    connect(backUp, &QAction::triggered, this, &MainWindow::onBackUpChosen);
     menu.addSeparator();
     QAction *location = menu.addItem(QStringLiteral("Data Location"), u'D');
     location->setObjectName(QStringLiteral("dataLocationAction"));
@@ -732,6 +737,35 @@ void MainWindow::onTagMaintenanceChosen()
 void MainWindow::onCheckArchiveChosen()
 {
     handler(module, menuProcedure, [&] { startArchiveCheck(true); });
+}
+
+void MainWindow::onBackUpChosen()
+{
+    handler(module, menuProcedure, [&] {
+        const QString target = m_seams.folderPicker.pickFolder(this, QStringLiteral("Back up the archive into"));
+        if (target.isEmpty())
+            return;
+        const Outcome<BackupReport> backup = backUpWithProgress(this, m_archive.dataFolder(), target);
+        if (!backup) {
+            m_seams.messages.show(this,
+                                  backup.problem().kind == Problem::Kind::Stopped ? Messages::Icon::Information
+                                                                                  : Messages::Icon::Critical,
+                                  QLatin1String(productName), backup.problem().message, Messages::Buttons::Ok);
+            return;
+        }
+        QString text = QStringLiteral("The archive is backed up in \"%1\": %2 documents, %3 PDFs copied, %4 already "
+                                      "in the backup.")
+                           .arg(QDir::toNativeSeparators(target))
+                           .arg(backup->documents)
+                           .arg(backup->copied.size())
+                           .arg(backup->skipped);
+        for (const FileProblem &problem : backup->problems)
+            text += QStringLiteral("\r\nDocument %1 (%2): %3")
+                        .arg(problem.document)
+                        .arg(QDir::toNativeSeparators(problem.path), problem.message);
+        m_seams.messages.show(this, backup->problems.isEmpty() ? Messages::Icon::Information : Messages::Icon::Critical,
+                              QLatin1String(productName), text, Messages::Buttons::Ok);
+    });
 }
 
 void MainWindow::onDataLocationChosen()

@@ -80,6 +80,7 @@ private slots:
     // The menus.
     void onTagMaintenanceChosen();
     void onCheckArchiveChosen();
+    void onBackUpChosen();
     void onDataLocationChosen();
     void onOnlineHelpChosen();
     void onSupportChosen();

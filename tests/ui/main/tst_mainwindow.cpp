@@ -2,6 +2,7 @@
 
 #include "MainWindowTest.h"
 
+#include "archive/Verification.h"
 #include "core/Clock.h"
 #include "support/Contrast.h"
 #include "support/LayoutCheck.h"
@@ -169,6 +170,8 @@ private slots:
     void archiveCheck_offersUnfiledAndListsMissing_data();
     void archiveCheck_offersUnfiledAndListsMissing();
     void archiveCheck_commandSaysWhenAllIsInOrder();
+    void backUp_intoTheChosenFolder_data();
+    void backUp_intoTheChosenFolder();
     void archiveCheck_failureIsReportedAndEndsNothing();
 
 private:
@@ -828,9 +831,10 @@ void TestMainWindow::maintenanceMenu_items()
         }
     }
     QCOMPARE(texts, QStringList({"When double clicking on a file...", "|", " -> Edit Scan", " -> Open PDF",
-                                 " -> Locate PDF", "|", "Tag Maintenance", "Check Archive", "|", "Data Location"}));
+                                 " -> Locate PDF", "|", "Tag Maintenance", "Check Archive", "Back up...", "|",
+                                 "Data Location"}));
     // Each command has its own key; the title is none.
-    QCOMPARE(keys, QStringList({"", "Alt+E", "Alt+O", "Alt+L", "Alt+T", "Alt+C", "Alt+D"}));
+    QCOMPARE(keys, QStringList({"", "Alt+E", "Alt+O", "Alt+L", "Alt+T", "Alt+C", "Alt+B", "Alt+D"}));
     QVERIFY(!menu->actions().first()->isEnabled());
     QVERIFY(control<QAction>(*menu, "tagMaintenanceAction")->isEnabled());
     QVERIFY(menu->isVisible());
@@ -1695,6 +1699,46 @@ void TestMainWindow::archiveCheck_failureIsReportedAndEndsNothing()
     QVERIFY(m_fixture->sink.lastMessages.isEmpty());
     QVERIFY(w.isVisible());
     QVERIFY(m_fixture->messages.shown.isEmpty());
+}
+
+void TestMainWindow::backUp_intoTheChosenFolder_data()
+{
+    QTest::addColumn<QString>("folder"); // under the test's folder; "@data" the data folder, empty a cancelled picker
+    QTest::addColumn<QString>("says");
+    QTest::newRow("a new folder") << "backup" << "The archive is backed up in";
+    QTest::newRow("inside the data folder") << "@data/backup" << "lies inside the data folder";
+    QTest::newRow("picker cancelled") << "" << "";
+}
+
+void TestMainWindow::backUp_intoTheChosenFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, says);
+    fileDocument(today, QStringLiteral("Statement"), {addTag(QStringLiteral("Bank"))});
+    MainWindow &w = open();
+    QSignalSpy checked(&w, &MainWindow::archiveCheckFinished);
+    QVERIFY(showActive(w));
+    QVERIFY(checked.wait());
+    const QString target = folder.isEmpty() ? QString()
+        : folder.startsWith(QLatin1String("@data")) ? archive().dataFolder() + folder.mid(5)
+                                                   : QDir(m_fixture->root()).filePath(folder);
+    m_fixture->picker.answers.enqueue(target);
+
+    chooseFromMaintenanceMenu("backUpAction");
+
+    QCOMPARE(m_fixture->picker.titles, QStringList{"Back up the archive into"});
+    QVERIFY(m_fixture->sink.reports.isEmpty());
+    if (says.isEmpty()) {
+        QVERIFY(m_fixture->messages.shown.isEmpty());
+        return;
+    }
+    QCOMPARE(m_fixture->messages.shown.size(), 1);
+    QVERIFY2(m_fixture->messages.shown.first().text.contains(says), qPrintable(m_fixture->messages.shown.first().text));
+    const Outcome<VerifyReport> backup = verifyBackup(target);
+    QCOMPARE(backup.ok(), folder == QLatin1String("backup"));
+    if (backup)
+        QCOMPARE(backup->verified, 2);
+    QVERIFY(w.isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)
