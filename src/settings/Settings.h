@@ -43,6 +43,8 @@ public:
         AddPages,    // addpages: "1" when a scan or an import adds its pages to the document, "0" when it replaces it
         PreviewShown,   // previewPane: "1" or "0", default "1"
         PreviewWidth,   // previewWidth: the preview pane's width, "240"
+        LastBackup,     // lastBackup: the date number of the last backup made from the window
+        BackupTarget,   // backupTarget: the folder it went into
     };
 
     // How reading the file went.
@@ -102,6 +104,12 @@ public:
     void setPreviewShown(bool shown);
     std::optional<int> previewWidth() const;
     void setPreviewWidth(int width);
+
+    // The day of the last backup made from the windows and the folder it went into; none (and an
+    // empty folder) before the first.
+    std::optional<QDate> lastBackup() const;
+    QString backupTarget() const;
+    void setLastBackup(const QDate &day, const QString &target);
 
     // A window's stored position setting, element <window><setting> ("frmMainTop"); empty when none.
     QString windowSetting(const QString &window, const QString &setting) const;

@@ -741,31 +741,42 @@ void MainWindow::onCheckArchiveChosen()
 
 void MainWindow::onBackUpChosen()
 {
-    handler(module, menuProcedure, [&] {
-        const QString target = m_seams.folderPicker.pickFolder(this, QStringLiteral("Back up the archive into"));
-        if (target.isEmpty())
-            return;
-        const Outcome<BackupReport> backup = backUpWithProgress(this, m_archive.dataFolder(), target);
-        if (!backup) {
-            m_seams.messages.show(this,
-                                  backup.problem().kind == Problem::Kind::Stopped ? Messages::Icon::Information
-                                                                                  : Messages::Icon::Critical,
-                                  QLatin1String(productName), backup.problem().message, Messages::Buttons::Ok);
-            return;
-        }
-        QString text = QStringLiteral("The archive is backed up in \"%1\": %2 documents, %3 PDFs copied, %4 already "
-                                      "in the backup.")
-                           .arg(QDir::toNativeSeparators(target))
-                           .arg(backup->documents)
-                           .arg(backup->copied.size())
-                           .arg(backup->skipped);
-        for (const FileProblem &problem : backup->problems)
-            text += QStringLiteral("\r\nDocument %1 (%2): %3")
-                        .arg(problem.document)
-                        .arg(QDir::toNativeSeparators(problem.path), problem.message);
-        m_seams.messages.show(this, backup->problems.isEmpty() ? Messages::Icon::Information : Messages::Icon::Critical,
-                              QLatin1String(productName), text, Messages::Buttons::Ok);
-    });
+    handler(module, menuProcedure, [&] { backUp({}); });
+}
+
+void MainWindow::onBackUpNowClicked()
+{
+    handler(module, "BackUpNow_Click", [&] { backUp(m_settings.backupTarget()); });
+}
+
+void MainWindow::backUp(QString target)
+{
+    if (target.isEmpty())
+        target = m_seams.folderPicker.pickFolder(this, QStringLiteral("Back up the archive into"));
+    if (target.isEmpty())
+        return;
+    const Outcome<BackupReport> backup = backUpWithProgress(this, m_archive.dataFolder(), target);
+    if (!backup) {
+        m_seams.messages.show(this,
+                              backup.problem().kind == Problem::Kind::Stopped ? Messages::Icon::Information
+                                                                              : Messages::Icon::Critical,
+                              QLatin1String(productName), backup.problem().message, Messages::Buttons::Ok);
+        return;
+    }
+    m_settings.setLastBackup(clock::today(), target);
+    showBackupReminder();
+    QString text = QStringLiteral("The archive is backed up in \"%1\": %2 documents, %3 PDFs copied, %4 already "
+                                  "in the backup.")
+                       .arg(QDir::toNativeSeparators(target))
+                       .arg(backup->documents)
+                       .arg(backup->copied.size())
+                       .arg(backup->skipped);
+    for (const FileProblem &problem : backup->problems)
+        text += QStringLiteral("\r\nDocument %1 (%2): %3")
+                    .arg(problem.document)
+                    .arg(QDir::toNativeSeparators(problem.path), problem.message);
+    m_seams.messages.show(this, backup->problems.isEmpty() ? Messages::Icon::Information : Messages::Icon::Critical,
+                          QLatin1String(productName), text, Messages::Buttons::Ok);
 }
 
 void MainWindow::onDataLocationChosen()
@@ -1295,6 +1306,32 @@ void MainWindow::buildStatusBar()
     statusBar()->addWidget(m_statusText, 1);
     statusBar()->addWidget(m_showFiledButton);
     connect(m_showFiledButton, &QPushButton::clicked, this, &MainWindow::onShowFiledClicked);
+    m_backupStatus = new QLabel(statusBar());
+    m_backupStatus->setObjectName(QStringLiteral("backupStatus"));
+    m_backUpNowButton = new QPushButton(QStringLiteral("Back up now"), statusBar());
+    m_backUpNowButton->setObjectName(QStringLiteral("backUpNowButton"));
+    // Outside the window's tab cycle; from the keyboard, Maintenance -> Back up... does the same.
+    m_backUpNowButton->setFocusPolicy(Qt::NoFocus);
+    statusBar()->addPermanentWidget(m_backupStatus);
+    statusBar()->addPermanentWidget(m_backUpNowButton);
+    connect(m_backUpNowButton, &QPushButton::clicked, this, &MainWindow::onBackUpNowClicked);
+    showBackupReminder();
+}
+
+// A reminder, never a nag: it says when the last backup was made, and only offers one after a
+// month without; nothing runs unless the user asks.
+void MainWindow::showBackupReminder()
+{
+    constexpr qint64 daysBeforeOffer = 30;
+    const std::optional<QDate> last = m_settings.lastBackup();
+    m_backupStatus->setText(last ? QStringLiteral("Last backup: %1").arg(QLocale().toString(*last, QLocale::ShortFormat))
+                                 : QStringLiteral("No backup yet"));
+    m_backupStatus->setToolTip(last ? QDir::toNativeSeparators(m_settings.backupTarget()) : QString());
+    m_backUpNowButton->setToolTip(m_settings.backupTarget().isEmpty()
+                                      ? QStringLiteral("Back up the archive into a folder you choose")
+                                      : QStringLiteral("Back up the archive into %1")
+                                            .arg(QDir::toNativeSeparators(m_settings.backupTarget())));
+    m_backUpNowButton->setVisible(!last || last->daysTo(clock::today()) > daysBeforeOffer);
 }
 
 void MainWindow::reportFiled(const QList<FiledDocument> &filed)

@@ -172,6 +172,9 @@ private slots:
     void archiveCheck_commandSaysWhenAllIsInOrder();
     void backUp_intoTheChosenFolder_data();
     void backUp_intoTheChosenFolder();
+    void backupReminder_offersABackupAfterAMonth_data();
+    void backupReminder_offersABackupAfterAMonth();
+    void backupReminder_backUpNowUsesTheLastFolder();
     void archiveCheck_failureIsReportedAndEndsNothing();
 
 private:
@@ -1739,6 +1742,55 @@ void TestMainWindow::backUp_intoTheChosenFolder()
     if (backup)
         QCOMPARE(backup->verified, 2);
     QVERIFY(w.isVisible());
+}
+
+void TestMainWindow::backupReminder_offersABackupAfterAMonth_data()
+{
+    QTest::addColumn<int>("daysAgo"); // -1: never
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("never backed up") << -1 << true;
+    QTest::newRow("today") << 0 << false;
+    QTest::newRow("30 days ago") << 30 << false;
+    QTest::newRow("31 days ago") << 31 << true;
+}
+
+void TestMainWindow::backupReminder_offersABackupAfterAMonth()
+{
+    QFETCH(int, daysAgo);
+    QFETCH(bool, offered);
+    if (daysAgo >= 0)
+        m_fixture->settings.setLastBackup(today.addDays(-daysAgo), m_fixture->root() + QStringLiteral("/backup"));
+    MainWindow &w = open();
+    QVERIFY(showActive(w));
+    const QString status = control<QLabel>(w, "backupStatus")->text();
+    QCOMPARE(status, daysAgo < 0 ? QStringLiteral("No backup yet")
+                                 : QStringLiteral("Last backup: ") + QLocale().toString(today.addDays(-daysAgo), QLocale::ShortFormat));
+    QCOMPARE(control<QPushButton>(w, "backUpNowButton")->isVisible(), offered);
+    QVERIFY(m_fixture->messages.shown.isEmpty()); // a reminder, never a question
+}
+
+void TestMainWindow::backupReminder_backUpNowUsesTheLastFolder()
+{
+    fileDocument(today, QStringLiteral("Statement"), {addTag(QStringLiteral("Bank"))});
+    const QString target = m_fixture->root() + QStringLiteral("/backup");
+    m_fixture->settings.setLastBackup(today.addDays(-40), target);
+    MainWindow &w = open();
+    QSignalSpy checked(&w, &MainWindow::archiveCheckFinished);
+    QVERIFY(showActive(w));
+    QVERIFY(checked.wait());
+
+    QTest::mouseClick(control<QPushButton>(w, "backUpNowButton"), Qt::LeftButton);
+
+    QVERIFY(m_fixture->picker.titles.isEmpty());
+    QCOMPARE(m_fixture->messages.shown.size(), 1);
+    QVERIFY2(m_fixture->messages.shown.first().text.startsWith(QStringLiteral("The archive is backed up in")),
+             qPrintable(m_fixture->messages.shown.first().text));
+    QCOMPARE(verifyBackup(target)->verified, 2);
+    QCOMPARE(m_fixture->settings.lastBackup(), today);
+    QCOMPARE(m_fixture->settings.backupTarget(), target);
+    QVERIFY(!control<QPushButton>(w, "backUpNowButton")->isVisible());
+    QCOMPARE(control<QLabel>(w, "backupStatus")->text(),
+             QStringLiteral("Last backup: ") + QLocale().toString(today, QLocale::ShortFormat));
 }
 
 QTEST_MAIN(TestMainWindow)
