@@ -22,6 +22,24 @@ CREATE TABLE IF NOT EXISTS deleted_files (
     fname    TEXT NOT NULL,
     PRIMARY KEY (location, fname)
 );
+-- The SHA-256 of the files behind each document, so that a file filed once is noticed when it
+-- comes again: kind 'source' for each file imported into the document, 'stored' for its PDF as
+-- stored (one per document). sha256 in lowercase hexadecimal, as sha256sum prints it.
+CREATE TABLE IF NOT EXISTS file_hashes (
+    link   INTEGER NOT NULL,
+    kind   TEXT NOT NULL CHECK (kind IN ('source', 'stored')),
+    sha256 TEXT NOT NULL CHECK (length(sha256) = 64),
+    PRIMARY KEY (link, kind, sha256)
+);
+CREATE INDEX IF NOT EXISTS file_hashes_by_sha256 ON file_hashes (sha256);
+CREATE UNIQUE INDEX IF NOT EXISTS file_hashes_stored_once ON file_hashes (link) WHERE kind = 'stored';
+-- The hashes go with their document, whichever program deletes it; a row that names another PDF
+-- (another program's change) loses the stored hash, which Filora computes again.
+CREATE TRIGGER IF NOT EXISTS file_hashes_of_deleted_scan AFTER DELETE ON scans
+    BEGIN DELETE FROM file_hashes WHERE link = OLD.link; END;
+CREATE TRIGGER IF NOT EXISTS file_hashes_of_renamed_pdf AFTER UPDATE OF location, fname ON scans
+    WHEN NEW.location IS NOT OLD.location COLLATE BINARY OR NEW.fname IS NOT OLD.fname COLLATE BINARY
+    BEGIN DELETE FROM file_hashes WHERE link = NEW.link AND kind = 'stored'; END;
 -- What Filora changed, in order, written in the transaction of the change: a program keeping
 -- the search in memory catches up with the rows after the last it read. link names a scan or a
 -- tag (kind 'scan', 'tag' or 'name'); old rows are pruned, so a reader whose position is gone

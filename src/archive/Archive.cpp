@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveFolder.h"
 #include "archive/EngineProblem.h"
+#include "archive/PdfHashing.h"
 #include "archive/SchemaUpgrade.h"
 #include "archive/SearchIndex.h"
 #include "archive/SearchResult.h"
@@ -9,6 +10,7 @@
 #include "core/Clock.h"
 #include "core/DateNumber.h"
 #include "core/Failure.h"
+#include "core/FileDigest.h"
 #include "core/Guard.h"
 #include "core/StagedFile.h"
 #include "store/Catalogue.h"
@@ -17,6 +19,7 @@
 #include "store/ScanSearch.h"
 
 #include <QAtomicInteger>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -147,15 +150,15 @@ std::vector<std::optional<Document>> documentsByLink(QSqlQuery &query, int batch
     return found;
 }
 
-// Copies a file into its staged file and makes it whole on disk.
-std::optional<Problem> stageCopy(StagedFile &file, const QString &source)
+// Copies a file into its staged file and makes it whole on disk; with a `digest`, hashes what it copied.
+std::optional<Problem> stageCopy(StagedFile &file, const QString &source, QCryptographicHash *digest = nullptr)
 {
     QString error;
     QIODevice *device = file.open(&error);
     if (!device)
         return Problem{Problem::Kind::Disk, error};
     QString copyError;
-    const bool copied = copyInto(source, *device, &copyError);
+    const bool copied = copyInto(source, *device, &copyError, digest);
     // A failed write of the file itself names the disk's trouble better than the copy's message.
     if (!file.finish(&error))
         return Problem{Problem::Kind::Disk, error};
@@ -290,8 +293,11 @@ Archive::Archive(QString dataFolder, std::unique_ptr<Database> db)
 Archive::~Archive()
 {
     m_stopIndexReading.store(true);
+    m_stopPdfHashing.store(true);
     if (m_indexReading.valid())
         m_indexReading.wait();
+    if (m_pdfHashing.valid())
+        m_pdfHashing.wait();
 }
 
 template <class T, class Body>
@@ -321,6 +327,7 @@ std::unique_ptr<Archive> Archive::open(const QString &dataFolder)
     if (inspectSchema(*archive->m_db).current()) {
         archive->m_schemaCurrent = true;
         archive->startIndexReading();
+        archive->startPdfHashing();
         return archive;
     }
     // A read-only data folder, or another program holding the lock past the wait, keeps the
@@ -334,6 +341,7 @@ std::unique_ptr<Archive> Archive::open(const QString &dataFolder)
     });
     Q_UNUSED(upgraded);
     archive->startIndexReading();
+    archive->startPdfHashing();
     return archive;
 }
 
@@ -399,6 +407,23 @@ void Archive::startIndexReading()
     });
 }
 
+void Archive::startPdfHashing()
+{
+    m_pdfHashing = std::async(std::launch::async, [folder = m_dataFolder, &stop = m_stopPdfHashing]() -> int {
+        try {
+            return recordMissingPdfHashes(folder, stop);
+        } catch (const Failure &failure) {
+            qWarning("The stored PDFs of %s cannot be hashed: %s", qPrintable(shown(folder)), failure.what());
+            return 0;
+        }
+    });
+}
+
+int Archive::waitForPdfHashes()
+{
+    return m_pdfHashing.valid() ? m_pdfHashing.get() : 0;
+}
+
 SearchIndex *Archive::searchIndex()
 {
     if (!m_index && m_indexReading.valid()
@@ -442,6 +467,14 @@ std::optional<Problem> Archive::missingTag(const QList<TagId> &tags)
                 QStringLiteral("Cannot find record: %1. Another program may have deleted this tag.").arg(id)};
     }
     return std::nullopt;
+}
+
+void Archive::recordHashes(DocumentId id, const QByteArray &storedPdf, const QList<QByteArray> &sources)
+{
+    if (!storedPdf.isEmpty())
+        m_db->execute(sql::setStoredHash, {id, QString::fromLatin1(storedPdf)});
+    for (const QByteArray &source : sources)
+        m_db->execute(sql::addSourceHash, {id, QString::fromLatin1(source)});
 }
 
 void Archive::addTagged(DocumentId id, const QList<TagId> &tags)
@@ -697,7 +730,8 @@ Outcome<DocumentId> Archive::fileDocument(const DocumentDraft &draft)
     const QString stamp = clock::now().toString(QStringLiteral("MMddyyHHmmss"));
     StagedFile pdf(*month + QLatin1Char('/') + stamp + QStringLiteral("_new")
                    + QString::number(g_provisionalNames.fetchAndAddRelaxed(1)) + QStringLiteral(".pdf"));
-    if (const std::optional<Problem> failed = stageCopy(pdf, draft.pdf))
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (const std::optional<Problem> failed = stageCopy(pdf, draft.pdf, &digest))
         return *failed;
     return writing<DocumentId>([&]() -> Outcome<DocumentId> {
         Database::Transaction transaction(*m_db);
@@ -710,6 +744,7 @@ Outcome<DocumentId> Archive::fileDocument(const DocumentDraft &draft)
         const QString fileName = stamp + QLatin1Char('_') + QString::number(*link) + QStringLiteral(".pdf");
         m_db->execute(sql::insertScan, {*link, draft.description, dateNumber(draft.date), fileName, location});
         addTagged(*link, draft.tags);
+        recordHashes(*link, digest.result().toHex(), draft.sourceHashes);
         logChanges(scanChange, {*link});
         reach(Step::RowsWritten);
         pdf.retarget(*month + QLatin1Char('/') + fileName);
@@ -746,6 +781,8 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
         return Problem{Problem::Kind::Invalid,
                        QStringLiteral("\"%1\" is not a PDF in a month folder under %2.")
                            .arg(shown(storedPdf), QString::fromLatin1(pdfFolderName))};
+    // One that cannot be read now is left to the hashing after the next opening.
+    const QByteArray storedHash = fileSha256(resolved);
     return writing<DocumentId>([&]() -> Outcome<DocumentId> {
         Database::Transaction transaction(*m_db);
         begun();
@@ -758,6 +795,7 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
             return link.problem();
         m_db->execute(sql::insertScan, {*link, draft.description, dateNumber(draft.date), fileName, location});
         addTagged(*link, draft.tags);
+        recordHashes(*link, storedHash, draft.sourceHashes);
         m_db->execute(sql::forgetDeletedFile, {location, fileName});
         logChanges(scanChange, {*link});
         reach(Step::RowsWritten);
@@ -774,6 +812,7 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
         return *refused;
     std::optional<Document> stored;
     std::optional<StagedFile> pdf;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
     if (newPdf) {
         stored = document(id);
         if (!stored)
@@ -782,7 +821,7 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
         if (!target)
             return target.problem();
         pdf.emplace(*target);
-        if (const std::optional<Problem> failed = stageCopy(*pdf, draft.pdf))
+        if (const std::optional<Problem> failed = stageCopy(*pdf, draft.pdf, &digest))
             return *failed;
     }
     return writing<void>([&]() -> Outcome<void> {
@@ -799,6 +838,7 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
             return documentGone(id);
         m_db->execute(sql::deleteTaggedOfScan, {id});
         addTagged(id, draft.tags);
+        recordHashes(id, newPdf ? digest.result().toHex() : QByteArray(), draft.sourceHashes);
         logChanges(scanChange, {id});
         reach(Step::RowsWritten);
         std::optional<ReplacedFile> replaced;
@@ -833,7 +873,8 @@ Outcome<void> Archive::deleteDocument(DocumentId id)
         }
         if (!stored)
             return documentGone(id);
-        // Both rows or neither: a half-done delete would leave the document's tags behind.
+        // Both rows or neither: a half-done delete would leave the document's tags behind. The
+        // file_hashes rows go with the scans row (its trigger).
         m_db->execute(sql::deleteScan, {id});
         m_db->execute(sql::deleteTaggedOfScan, {id});
         if (!stored->folder.isEmpty() && !stored->fileName.isEmpty())
@@ -844,6 +885,33 @@ Outcome<void> Archive::deleteDocument(DocumentId id)
         committed();
         return {};
     });
+}
+
+QList<DuplicateDocument> Archive::duplicatesOf(const QByteArray &sha256)
+{
+    QList<DuplicateDocument> found;
+    // Before the first write upgrades an older database there are no hashes to match.
+    if (!m_db->prepare(QString::fromLatin1(sql::fileHashesTable.text), {}).next())
+        return found;
+    QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::documentsOfHash.text), {QString::fromLatin1(sha256.toLower())});
+    while (query.next()) {
+        const DocumentId link = query.value(0).toInt();
+        if (!found.isEmpty() && found.constLast().document.id == link)
+            continue;
+        const bool stored = query.value(5).toString() == QLatin1String("stored");
+        found << DuplicateDocument{documentOf(query), stored ? DuplicateDocument::Match::StoredPdf
+                                                             : DuplicateDocument::Match::Source};
+    }
+    return found;
+}
+
+Outcome<QList<DuplicateDocument>> Archive::duplicatesOfFile(const QString &path)
+{
+    QString error;
+    const QByteArray sha256 = fileSha256(path, &error);
+    if (sha256.isEmpty())
+        return Problem{Problem::Kind::Invalid, error};
+    return duplicatesOf(sha256);
 }
 
 Outcome<QString> Archive::prepareMonthFolder(const QDate &date)

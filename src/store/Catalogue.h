@@ -71,9 +71,31 @@ inline constexpr Statement namedAndDeletedFiles{
     "SELECT link, date, description, fname, location FROM scans "
     "UNION ALL SELECT 0, NULL, NULL, fname, location FROM deleted_files"};
 
+// The SHA-256 of documents' files (file_hashes): 'source' for each imported file, 'stored' for
+// the stored PDF. Values: link, hash.
+inline constexpr Statement addSourceHash{"INSERT OR IGNORE INTO file_hashes (link, kind, sha256) VALUES (?, 'source', ?)"};
+// In place of the document's stored hash, if any.
+inline constexpr Statement setStoredHash{
+    "INSERT OR REPLACE INTO file_hashes (link, kind, sha256) VALUES (?, 'stored', ?)"};
+// A stored hash computed outside the transaction: only while the row names the PDF that was read
+// and no stored hash was recorded meanwhile. Values: hash, link, location, fname.
+inline constexpr Statement addReadStoredHash{
+    "INSERT OR IGNORE INTO file_hashes (link, kind, sha256) SELECT link, 'stored', ? FROM scans "
+    "WHERE link = ? AND location = ? COLLATE BINARY AND fname = ? COLLATE BINARY"};
+inline constexpr Statement fileHashesTable{"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'file_hashes'"};
+// Documents after a link, in link order, with whether their PDF's hash is recorded. Values: link, how many.
+inline constexpr Statement documentsAfterWithStoredHash{
+    "SELECT s.link, s.location, s.fname, EXISTS (SELECT 1 FROM file_hashes h WHERE h.link = s.link "
+    "AND h.kind = 'stored') FROM scans s WHERE s.link > ? ORDER BY s.link LIMIT ?"};
+// The documents holding a file of that hash, by link; for each its stored PDF's match first.
+inline constexpr Statement documentsOfHash{
+    "SELECT s.link, s.date, s.description, s.fname, s.location, h.kind FROM file_hashes h "
+    "JOIN scans s ON s.link = h.link WHERE h.sha256 = ? ORDER BY s.link, h.kind DESC"};
+
 // The log of changes that Filora writes in the transaction of each change, and what the search
 // index reads to catch up. kind is 'scan' (link names a document), 'tag' (the documents carrying
-// the tag changed: a merge or a delete) or 'name' (a tag added or renamed).
+// the tag changed: a merge or a delete), 'name' (a tag added or renamed) or 'hash' (stored PDFs'
+// hashes recorded, from that document on).
 inline constexpr Statement logChange{"INSERT INTO changes (link, kind) VALUES (?, ?)"};
 // Keeps the newest rows, as many as the bound value.
 inline constexpr Statement pruneChanges{"DELETE FROM changes WHERE seq <= (SELECT max(seq) FROM changes) - ?"};

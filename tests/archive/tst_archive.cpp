@@ -1179,7 +1179,7 @@ void tst_Archive::upgradesOlderArchive()
                  (QList<QVariantList>{{10, 1}, {11, 1}, {12, 1}, {13, 3}, {14, 1}, {14, 2}}));
         // Every merge logged, both its tags, for the search indexes of running programs.
         const QString tag = QStringLiteral("tag");
-        QCOMPARE(db.rows(QStringLiteral("SELECT link, kind FROM changes ORDER BY seq")),
+        QCOMPARE(db.rows(QStringLiteral("SELECT link, kind FROM changes WHERE kind = 'tag' ORDER BY seq")),
                  (QList<QVariantList>{{1, tag}, {4, tag}, {1, tag}, {6, tag}, {3, tag}, {8, tag}}));
     }
     QVERIFY(archive->waitForSearchIndex());
@@ -1209,6 +1209,9 @@ void tst_Archive::opensWithoutWriteLockWhenCurrent_data()
                        QStringLiteral("INSERT INTO tags (link, Description, fold) VALUES (90, 'BILLS', 'bills')")};
     QTest::newRow("the trigger dropped") << QStringList{QStringLiteral("DROP TRIGGER tags_fold_stale")};
     QTest::newRow("the deleted files forgotten") << QStringList{QStringLiteral("DROP TABLE deleted_files")};
+    QTest::newRow("the file hashes of an earlier version")
+        << QStringList{QStringLiteral("DROP TRIGGER file_hashes_of_deleted_scan"),
+                       QStringLiteral("DROP TRIGGER file_hashes_of_renamed_pdf"), QStringLiteral("DROP TABLE file_hashes")};
     QTest::newRow("a tag without its folded name")
         << QStringList{QStringLiteral("INSERT INTO tags (link, Description) VALUES (90, 'bills')")};
     QTest::newRow("a name changed by plain SQL")

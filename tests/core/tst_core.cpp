@@ -1,11 +1,14 @@
 // Failures, the standard error report and its chain, the crash guard, dates and numbers.
 #include "core/CrashGuard.h"
 #include "core/DateNumber.h"
+#include "core/FileDigest.h"
 #include "core/Guard.h"
 #include "support/TestSeams.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -102,6 +105,10 @@ private slots:
     void dateNumbers();
     void leadingNumbers_data();
     void leadingNumbers();
+    void fileHashes_data();
+    void fileHashes();
+    void unreadableFileHasNoHash_data();
+    void unreadableFileHasNoHash();
 };
 
 void tst_Core::reportText()
@@ -282,6 +289,50 @@ void tst_Core::leadingNumbers()
     QFETCH(QString, text);
     QFETCH(double, value);
     QCOMPARE(leadingNumber(text), value);
+}
+
+void tst_Core::fileHashes_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("sha256");
+    QTest::newRow("empty") << QByteArray() << QByteArray("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    QTest::newRow("abc") << QByteArray("abc")
+                         << QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // Read in several chunks.
+    QTest::newRow("a million a") << QByteArray(1000000, 'a')
+                                 << QByteArray("cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+void tst_Core::fileHashes()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, sha256);
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    QCOMPARE(file.write(content), content.size());
+    file.close();
+    QString error;
+    QCOMPARE(fileSha256(file.fileName(), &error), sha256);
+    QVERIFY(error.isEmpty());
+}
+
+void tst_Core::unreadableFileHasNoHash_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("a folder") << "folder";
+}
+
+void tst_Core::unreadableFileHasNoHash()
+{
+    QFETCH(QString, what);
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("scan 1.pdf"));
+    if (what == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    QString error;
+    QCOMPARE(fileSha256(path, &error), QByteArray());
+    QVERIFY2(error.contains(QStringLiteral("scan 1.pdf")), qPrintable(error));
 }
 
 int main(int argc, char **argv)

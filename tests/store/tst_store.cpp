@@ -116,8 +116,10 @@ void tst_Store::templateHoldsTablesAndCounter()
     while (schema.next())
         objects << schema.value(0).toString();
     QCOMPARE(objects,
-             (QStringList{"changes", "comp", "deleted_files", "scans", "scans_by_date_covering", "tagged", "tagged_by_scan",
-                          "tagged_by_tag", "tags", "tags_by_description", "tags_by_fold", "tags_fold_stale"}));
+             (QStringList{"changes", "comp", "deleted_files", "file_hashes", "file_hashes_by_sha256",
+                          "file_hashes_of_deleted_scan", "file_hashes_of_renamed_pdf", "file_hashes_stored_once",
+                          "scans", "scans_by_date_covering", "tagged", "tagged_by_scan", "tagged_by_tag", "tags",
+                          "tags_by_description", "tags_by_fold", "tags_fold_stale"}));
     for (const QString &table : {QStringLiteral("scans"), QStringLiteral("tags"), QStringLiteral("tagged"),
                                  QStringLiteral("deleted_files")})
         QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM ") + table).toInt(), 0);

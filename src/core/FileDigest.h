@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace filora {
+
+// The SHA-256 of a file's content in lowercase hexadecimal (64 characters, as sha256sum prints
+// it), read in chunks so that a file of any size costs no memory. Empty, with the reason as a
+// sentence for the user in *error, when the file cannot be read.
+QByteArray fileSha256(const QString &path, QString *error = nullptr);
+
+} // namespace filora
