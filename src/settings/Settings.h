@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QLocale>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -40,6 +41,7 @@ public:
         FilterFrom,  // dtFrom: a date number
         FilterTo,    // dtTo: a date number
         ResultsColumns, // resultsColumns: the results' date and file name widths, "90,180"
+        OcrLanguages,   // ocrlanguages: Tesseract's names joined by "+", "deu+eng"; empty for the default
     };
 
     // How reading the file went.
@@ -88,6 +90,14 @@ public:
     // none are stored or the stored text is not two positive widths.
     QList<int> resultsColumns() const;
     void setResultsColumns(const QList<int> &widths);
+
+    // The languages OCR reads in, Tesseract's names: those chosen, or by default those of
+    // `installed` that match the user's languages (QLocale::uiLanguages()), then English.
+    QStringList ocrLanguages(const QStringList &installed) const;
+    // Empty for the default.
+    void setOcrLanguages(const QStringList &languages);
+    // The default for a locale.
+    static QStringList defaultOcrLanguages(const QStringList &installed, const QLocale &locale);
 
     // A window's stored position setting, element <window><setting> ("frmMainTop"); empty when none.
     QString windowSetting(const QString &window, const QString &setting) const;

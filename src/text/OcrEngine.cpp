@@ -1,0 +1,95 @@
+#include "text/OcrEngine.h"
+
+#include <QImage>
+
+#include <tesseract/baseapi.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace filora {
+
+namespace {
+
+// Tesseract's messages go to its debug file, standard error by default: a command's standard
+// error stream is for Filora's own messages.
+void quiet(tesseract::TessBaseAPI &api)
+{
+    api.SetVariable("debug_file", "/dev/null");
+}
+
+} // namespace
+
+QStringList OcrEngine::installedLanguages()
+{
+    tesseract::TessBaseAPI api;
+    quiet(api);
+    // A name no data file has: Init then only finds the data folder, and loads nothing.
+    api.Init(nullptr, "filora-none");
+    std::vector<std::string> found;
+    api.GetAvailableLanguagesAsVector(&found);
+    QStringList languages;
+    for (const std::string &language : found) {
+        if (language != "osd")
+            languages << QString::fromStdString(language);
+    }
+    languages.sort();
+    return languages;
+}
+
+QString OcrEngine::packageOf(const QString &language)
+{
+    return QStringLiteral("tesseract-ocr-") + QString(language).replace(QLatin1Char('_'), QLatin1Char('-')).toLower();
+}
+
+QString OcrEngine::missingText(const QStringList &languages)
+{
+    const QStringList installed = installedLanguages();
+    QStringList missing;
+    for (const QString &language : languages) {
+        if (!installed.contains(language))
+            missing << QStringLiteral("\"%1\" (package %2)").arg(language, packageOf(language));
+    }
+    if (missing.isEmpty())
+        return {};
+    return (missing.size() == 1 ? QStringLiteral("The OCR language %1 is not installed.")
+                                : QStringLiteral("The OCR languages %1 are not installed."))
+        .arg(missing.join(QStringLiteral(", ")));
+}
+
+OcrEngine::OcrEngine(QStringList languages)
+    : m_api(std::make_unique<tesseract::TessBaseAPI>())
+{
+    quiet(*m_api);
+    const QStringList installed = installedLanguages();
+    for (const QString &language : languages) {
+        if (installed.contains(language) && !m_languages.contains(language))
+            m_languages << language;
+    }
+    if (m_languages.isEmpty()) {
+        m_problem = languages.isEmpty() ? QStringLiteral("No OCR language is chosen.") : missingText(languages);
+        return;
+    }
+    if (m_api->Init(nullptr, m_languages.join(QLatin1Char('+')).toUtf8().constData()) != 0) {
+        m_problem = QStringLiteral("Tesseract cannot load the OCR languages %1.").arg(m_languages.join(QLatin1Char('+')));
+        m_languages.clear();
+    }
+}
+
+OcrEngine::~OcrEngine()
+{
+    m_api->End();
+}
+
+QString OcrEngine::recognize(const QImage &page, int dpi)
+{
+    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    m_api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, static_cast<int>(grey.bytesPerLine()));
+    m_api->SetSourceResolution(dpi);
+    const std::unique_ptr<char[]> text(m_api->GetUTF8Text());
+    m_api->Clear();
+    return text ? QString::fromUtf8(text.get()) : QString();
+}
+
+} // namespace filora

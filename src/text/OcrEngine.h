@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QImage;
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+namespace filora {
+
+// Tesseract's recognition of page images, in the languages asked for. Holds one recognizer: use
+// each engine on one thread only, and keep it for many pages (loading a language costs more than
+// a page).
+class OcrEngine
+{
+public:
+    // The languages whose data Tesseract finds ("deu", "eng", …), sorted; "osd" (orientation only)
+    // left out. Empty when none is installed.
+    static QStringList installedLanguages();
+    // The Debian package holding a language's data.
+    static QString packageOf(const QString &language);
+    // The sentence naming languages that are not installed, with their packages; empty when all are.
+    static QString missingText(const QStringList &languages);
+
+    // Uses `languages` (Tesseract's names) as far as they are installed.
+    explicit OcrEngine(QStringList languages);
+    ~OcrEngine();
+    OcrEngine(const OcrEngine &) = delete;
+    OcrEngine &operator=(const OcrEngine &) = delete;
+
+    // The languages it recognizes: those asked for that are installed.
+    const QStringList &languages() const { return m_languages; }
+    // Why it recognizes nothing (no language of those asked for is installed); empty when ready.
+    const QString &problem() const { return m_problem; }
+
+    // The words of a page image of `dpi` dots per inch, in reading order, lines ending in "\n";
+    // empty for a page without text. Needs a ready engine.
+    QString recognize(const QImage &page, int dpi);
+
+private:
+    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    QStringList m_languages;
+    QString m_problem;
+};
+
+} // namespace filora
