@@ -245,11 +245,14 @@ QStringList Settings::defaultOcrLanguages(const QStringList &installed, const QL
         const QLocale::Language language = QLocale(name).language();
         if (language == QLocale::C || language == QLocale::AnyLanguage)
             continue;
-        // Tesseract names a language by its three letters (ISO 639-2/T), a script after it: "chi_sim".
-        const QString code = QLocale::languageToCode(language, QLocale::ISO639Part2T);
-        for (const QString &data : installed) {
-            if (data == code || data.startsWith(code + QLatin1Char('_')))
-                add(data);
+        // Tesseract names a language by its three letters, mostly ISO 639-2/T ("deu"), some by
+        // 639-2/B ("chi"), a script after them: "chi_sim".
+        for (const QLocale::LanguageCodeType type : {QLocale::ISO639Part2T, QLocale::ISO639Part2B}) {
+            const QString code = QLocale::languageToCode(language, type);
+            for (const QString &data : installed) {
+                if (!code.isEmpty() && (data == code || data.startsWith(code + QLatin1Char('_'))))
+                    add(data);
+            }
         }
     }
     add(QStringLiteral("eng"));

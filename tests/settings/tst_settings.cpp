@@ -79,6 +79,8 @@ private slots:
     void windowSettings();
     void resultsColumns_data();
     void resultsColumns();
+    void ocrLanguages_data();
+    void ocrLanguages();
 
 private:
     QString write(const QByteArray &content);
@@ -550,6 +552,7 @@ void tst_Settings::keys_data()
     QTest::newRow("filter from") << Settings::Key::FilterFrom << "dtFrom" << QString() << "45000";
     QTest::newRow("filter to") << Settings::Key::FilterTo << "dtTo" << QString() << "45100";
     QTest::newRow("results columns") << Settings::Key::ResultsColumns << "resultsColumns" << QString() << "90,180";
+    QTest::newRow("OCR languages") << Settings::Key::OcrLanguages << "ocrlanguages" << QString() << "deu+eng";
 }
 
 void tst_Settings::keys()
@@ -831,6 +834,40 @@ void tst_Settings::resultsColumns()
     Settings again(m_dir->path());
     QCOMPARE(again.load(), Settings::LoadResult::Read);
     QCOMPARE(again.resultsColumns(), QList<int>({120, 240}));
+}
+
+void tst_Settings::ocrLanguages_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("languages");
+    const QStringList debian{"deu", "eng"};
+    QTest::newRow("German locale") << "de_DE" << debian << QString() << QStringList{"deu", "eng"};
+    QTest::newRow("Swiss German locale") << "de_CH" << debian << QString() << QStringList{"deu", "eng"};
+    QTest::newRow("English locale") << "en_GB" << debian << QString() << QStringList{"eng"};
+    QTest::newRow("French locale, French not installed") << "fr_FR" << debian << QString() << QStringList{"eng"};
+    QTest::newRow("Chinese locale, its scripts") << "zh_CN" << QStringList{"chi_sim", "chi_tra", "eng"} << QString()
+                                                 << QStringList{"chi_sim", "chi_tra", "eng"};
+    QTest::newRow("nothing installed: English all the same") << "de_DE" << QStringList{} << QString()
+                                                             << QStringList{"eng"};
+    QTest::newRow("chosen") << "de_DE" << debian << "fra+eng" << QStringList{"fra", "eng"};
+}
+
+void tst_Settings::ocrLanguages()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, installed);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, languages);
+    QLocale::setDefault(QLocale(locale));
+    Settings settings(m_dir->path());
+    if (!stored.isNull())
+        settings.setValue(Settings::Key::OcrLanguages, stored);
+    QCOMPARE(settings.ocrLanguages(installed), languages);
+    QLocale::setDefault(QLocale::c());
+    settings.setOcrLanguages({"deu", "eng"});
+    QCOMPARE(settings.value(Settings::Key::OcrLanguages), QStringLiteral("deu+eng"));
 }
 
 #include "tst_settings.moc"
