@@ -1,28 +1,17 @@
 // filora search and filora reindex, the built program run as a process against a real archive.
 #include "archive/Archive.h"
+#include "cli/ProgramRun.h"
 #include "store/Database.h"
 #include "support/PrintedPages.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace filora;
 using namespace filora::test;
-
-namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-} // namespace
 
 class tst_TextCommands : public QObject
 {
@@ -48,17 +37,7 @@ private:
 
 Run tst_TextCommands::filora(const QStringList &arguments) const
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QLatin1String(name));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(FILORA_PROGRAM), arguments);
-    if (!process.waitForFinished(120000))
-        process.kill();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    return runFilora(arguments, m_home);
 }
 
 void tst_TextCommands::file(Archive &archive, const QString &description, const QDate &date, const QString &tag,
