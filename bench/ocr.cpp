@@ -76,11 +76,16 @@ int main(int argc, char **argv)
     QImage drawn;
     {
         const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(pdf);
+        document->setRenderBackend(Poppler::Document::QPainterBackend);
         document->setRenderHint(Poppler::Document::Antialiasing);
         document->setRenderHint(Poppler::Document::TextAntialiasing);
         drawn = document->page(0)->renderToImage(PdfTextReader::ocrDpi, PdfTextReader::ocrDpi);
     }
-    const QImage grey = drawn.convertToFormat(QImage::Format_Grayscale8);
+    QImage grey = drawn.convertToFormat(QImage::Format_Grayscale8);
+    // The command takes the resolution from the file, as Filora gives it to its engine.
+    const int dotsPerMeter = qRound(PdfTextReader::ocrDpi / 0.0254);
+    grey.setDotsPerMeterX(dotsPerMeter);
+    grey.setDotsPerMeterY(dotsPerMeter);
     if (!grey.save(png))
         qFatal("the page image cannot be written");
 

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 
 #include <memory>
 #include <string>
@@ -74,7 +75,10 @@ OcrEngine::OcrEngine(QStringList languages)
     if (m_api->Init(nullptr, m_languages.join(QLatin1Char('+')).toUtf8().constData()) != 0) {
         m_problem = QStringLiteral("Tesseract cannot load the OCR languages %1.").arg(m_languages.join(QLatin1Char('+')));
         m_languages.clear();
+        return;
     }
+    // Pages are laid out in columns, tables and blocks: the API's default reads one block.
+    m_api->SetPageSegMode(tesseract::PSM_AUTO);
 }
 
 OcrEngine::~OcrEngine()
@@ -82,11 +86,18 @@ OcrEngine::~OcrEngine()
     m_api->End();
 }
 
-QString OcrEngine::recognize(const QImage &page, int dpi)
+QString OcrEngine::recognize(const QImage &page, int dpi, const std::function<bool()> &goOn)
 {
     const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
     m_api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, static_cast<int>(grey.bytesPerLine()));
     m_api->SetSourceResolution(dpi);
+    // A page takes a second or more: closing the archive or pausing need not wait for its end.
+    tesseract::ETEXT_DESC monitor;
+    if (goOn) {
+        monitor.cancel = [](void *asked, int) { return !(*static_cast<const std::function<bool()> *>(asked))(); };
+        monitor.cancel_this = const_cast<std::function<bool()> *>(&goOn);
+    }
+    m_api->Recognize(&monitor);
     const std::unique_ptr<char[]> text(m_api->GetUTF8Text());
     m_api->Clear();
     return text ? QString::fromUtf8(text.get()) : QString();

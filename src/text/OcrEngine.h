@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QImage;
@@ -39,8 +40,9 @@ public:
     const QString &problem() const { return m_problem; }
 
     // The words of a page image of `dpi` dots per inch, in reading order, lines ending in "\n";
-    // empty for a page without text. Needs a ready engine.
-    QString recognize(const QImage &page, int dpi);
+    // empty for a page without text. Needs a ready engine. `goOn`, when given, is asked as the
+    // recognition proceeds; when it says no, the recognition stops and gives what it has.
+    QString recognize(const QImage &page, int dpi, const std::function<bool()> &goOn = {});
 
 private:
     std::unique_ptr<tesseract::TessBaseAPI> m_api;

@@ -38,8 +38,8 @@ public:
     // For the pages read from now on.
     void setLanguages(const QStringList &languages);
 
-    // Reads the PDF at `path`. `goOn` is asked before each page; when it says no, the reading
-    // stops and gives nothing (read false, no reason).
+    // Reads the PDF at `path`. `goOn` is asked before each page and while OCR reads one; when it
+    // says no, the reading stops and gives nothing (read false, no reason).
     PdfTextResult read(const QString &path, const std::function<bool()> &goOn);
 
 private:

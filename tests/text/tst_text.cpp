@@ -138,9 +138,10 @@ void tst_Text::stoppedReadingGivesNothing()
 {
     PdfTextReader reader({QStringLiteral("eng")});
     int asked = 0;
-    const PdfTextResult result = reader.read(file(QStringLiteral("two.pdf"), scannedPdf({printedPage(letter), printedPage(letter)})),
-                                             [&] { return ++asked < 2; });
-    QCOMPARE(asked, 2);
+    const QString pdf = file(QStringLiteral("two.pdf"), scannedPdf({printedPage(letter), printedPage(letter)}));
+    // Told to stop once the first page is begun: asked again while OCR reads it.
+    const PdfTextResult result = reader.read(pdf, [&] { return ++asked == 1; });
+    QVERIFY(asked >= 2);
     QVERIFY(!result.read);
     QCOMPARE(result.reason, QString());
     QCOMPARE(result.text, QString());
