@@ -16,6 +16,7 @@
 #include "core/StagedFile.h"
 #include "store/Catalogue.h"
 #include "store/Database.h"
+#include "store/RawQuery.h"
 #include "store/RecordNumber.h"
 #include "store/ScanSearch.h"
 #include "text/OcrEngine.h"
@@ -26,6 +27,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -35,6 +38,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <string_view>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 namespace filora {
@@ -43,14 +51,9 @@ namespace {
 
 std::atomic<Archive::StepHook> g_stepHook{nullptr};
 std::atomic<Archive::IndexHook> g_indexHook{nullptr};
-// The log of changes keeps this many rows; a search index further behind is read anew.
-constexpr qint64 loggedChanges = 10000;
+std::atomic<Archive::HashingHook> g_hashingHook{nullptr};
 // Documents read by link per statement when a search's rows are fetched.
 constexpr int fetchBatch = 256;
-const char *const scanChange = "scan";
-const char *const tagChange = "tag";
-// A tag's name: nothing the search sees, logged so that other programs know the write was Filora's.
-const char *const nameChange = "name";
 // Numbers the provisional names of new PDFs, which wait under a name of this process until
 // their record number is drawn.
 QAtomicInteger<quint64> g_provisionalNames;
@@ -102,7 +105,9 @@ std::optional<Problem> draftProblem(const DocumentDraft &draft, bool withPdf)
     return std::nullopt;
 }
 
-Document documentOf(const QSqlQuery &query)
+// A row of link, date, description, fname, location; from Qt SQL or SQLite's own interface.
+template <class Query>
+Document documentOf(const Query &query)
 {
     const QVariant date = query.value(1);
     return Document{query.value(0).toInt(), date.isNull() ? QDate() : dateFromNumber(date.toLongLong()),
@@ -110,21 +115,16 @@ Document documentOf(const QSqlQuery &query)
 }
 
 // The statement that reads `batch` documents by link, prepared once per archive.
-QSqlQuery &linkStatement(std::unique_ptr<QSqlQuery> &statement, Database &db, int batch)
+RawQuery &linkStatement(std::unique_ptr<RawQuery> &statement, Database &db, int batch)
 {
-    if (!statement) {
-        auto prepared = std::make_unique<QSqlQuery>(db.connection());
-        prepared->setForwardOnly(true);
-        if (!prepared->prepare(sql::documentsOfLinksText(batch)))
-            Database::failWith(prepared->lastError(), std::source_location::current());
-        statement = std::move(prepared);
-    }
+    if (!statement)
+        statement = std::make_unique<RawQuery>(db, sql::documentsOfLinksText(batch));
     return *statement;
 }
 
 // The documents of the links in their order, `batch` links per statement; nothing for a link
 // without its row.
-std::vector<std::optional<Document>> documentsByLink(QSqlQuery &query, int batch, std::span<const qint32> links)
+std::vector<std::optional<Document>> documentsByLink(RawQuery &query, int batch, std::span<const qint32> links)
 {
     std::vector<std::optional<Document>> found(links.size());
     const auto size = static_cast<std::size_t>(batch);
@@ -133,12 +133,13 @@ std::vector<std::optional<Document>> documentsByLink(QSqlQuery &query, int batch
         const std::size_t count = std::min(size, links.size() - start);
         places.clear();
         for (std::size_t i = 0; i < size; ++i) {
-            query.bindValue(static_cast<int>(i), i < count ? QVariant(links[start + i]) : QVariant());
-            if (i < count)
+            if (i < count) {
+                query.bind(static_cast<int>(i), links[start + i]);
                 places.emplace_back(links[start + i], start + i);
+            } else {
+                query.bindNull(static_cast<int>(i));
+            }
         }
-        if (!query.exec())
-            Database::failWith(query.lastError(), std::source_location::current());
         std::sort(places.begin(), places.end());
         while (query.next()) {
             const qint32 link = query.value(0).toInt();
@@ -146,9 +147,9 @@ std::vector<std::optional<Document>> documentsByLink(QSqlQuery &query, int batch
             if (at != places.end() && at->first == link)
                 found[at->second] = documentOf(query);
         }
+        // Done with its rows: no read transaction stays open.
+        query.reset();
     }
-    // Done with its rows: no read transaction stays open.
-    query.finish();
     return found;
 }
 
@@ -264,14 +265,18 @@ bool isAbandoned(const QFileInfo &file)
     return file.fileName().endsWith(QLatin1String(".pdf.part")) && isOlderThanADay(file);
 }
 
+// Gives the pages of freed memory back to the system: the check of a large archive frees a
+// hundred megabytes and more on its thread's heap, which would otherwise stay with the program.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 bool isCandidatePdf(const QString &fileName)
 {
     return fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) && !ownerOfStagingName(fileName);
-}
-
-QString fileKey(const QString &location, const QString &fileName)
-{
-    return location + QLatin1Char('/') + fileName;
 }
 
 } // namespace
@@ -284,6 +289,11 @@ void Archive::setStepHook(StepHook hook)
 void Archive::setIndexHook(IndexHook hook)
 {
     g_indexHook.store(hook);
+}
+
+void Archive::setHashingHook(HashingHook hook)
+{
+    g_hashingHook.store(hook);
 }
 
 Archive::Archive(QString dataFolder, std::unique_ptr<Database> db)
@@ -369,7 +379,7 @@ void Archive::begun()
 {
     reach(Step::Begun);
     if (!m_schemaCurrent)
-        logChanges(tagChange, upgradeSchema(*m_db));
+        upgradeSchema(*m_db);
 }
 
 void Archive::committed()
@@ -377,15 +387,6 @@ void Archive::committed()
     m_schemaCurrent = true;
     m_indexBehind = true;
     reach(Step::Committed);
-}
-
-void Archive::logChanges(const char *kind, const QList<qint32> &links)
-{
-    if (links.isEmpty())
-        return;
-    for (const qint32 link : links)
-        m_db->execute(sql::logChange, {link, QString::fromLatin1(kind)});
-    m_db->execute(sql::pruneChanges, {loggedChanges});
 }
 
 void Archive::startIndexReading()
@@ -412,6 +413,8 @@ void Archive::startIndexReading()
 void Archive::startPdfHashing()
 {
     m_pdfHashing = std::async(std::launch::async, [folder = m_dataFolder, &stop = m_stopPdfHashing]() -> int {
+        if (const HashingHook hook = g_hashingHook.load())
+            hook();
         try {
             return recordMissingPdfHashes(folder, stop);
         } catch (const Failure &failure) {
@@ -475,8 +478,10 @@ void Archive::recordHashes(DocumentId id, const QByteArray &storedPdf, const QLi
 {
     if (!storedPdf.isEmpty())
         m_db->execute(sql::setStoredHash, {id, QString::fromLatin1(storedPdf)});
-    for (const QByteArray &source : sources)
-        m_db->execute(sql::addSourceHash, {id, QString::fromLatin1(source)});
+    for (const QByteArray &source : sources) {
+        if (!source.isEmpty())
+            m_db->execute(sql::addSourceHash, {id, QString::fromLatin1(source.toLower())});
+    }
 }
 
 void Archive::addTagged(DocumentId id, const QList<TagId> &tags)
@@ -526,7 +531,7 @@ Outcome<Tag> Archive::tagNamed(const QString &name, bool reuse)
         Database::Transaction transaction(*m_db);
         begun();
         // A tag another program inserted meanwhile gets its folded name before names are compared.
-        logChanges(tagChange, assignFoldedNames(*m_db, FoldScope::Missing));
+        assignFoldedNames(*m_db, FoldScope::Missing);
         std::optional<Tag> same;
         {
             QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagOfFold.text), {fold});
@@ -537,7 +542,6 @@ Outcome<Tag> Archive::tagNamed(const QString &name, bool reuse)
             if (!reuse)
                 return duplicateName(name);
             // Folded names filled in above are worth keeping.
-            logChanges(nameChange, {same->id});
             transaction.commit();
             committed();
             return *same;
@@ -546,7 +550,6 @@ Outcome<Tag> Archive::tagNamed(const QString &name, bool reuse)
         if (!link)
             return link.problem();
         m_db->execute(sql::insertFoldedTag, {*link, name, fold});
-        logChanges(nameChange, {*link});
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -562,7 +565,7 @@ Outcome<void> Archive::renameTag(TagId id, const QString &name)
     return writing<void>([&]() -> Outcome<void> {
         Database::Transaction transaction(*m_db);
         begun();
-        logChanges(tagChange, assignFoldedNames(*m_db, FoldScope::Missing));
+        assignFoldedNames(*m_db, FoldScope::Missing);
         if (!m_db->prepare(QString::fromLatin1(sql::tagOfLink.text), {id}).next())
             return tagGone(id);
         {
@@ -572,7 +575,6 @@ Outcome<void> Archive::renameTag(TagId id, const QString &name)
         }
         m_db->execute(sql::renameTag, {name, id});
         m_db->execute(sql::setTagFold, {fold, id});
-        logChanges(nameChange, {id});
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -594,7 +596,6 @@ Outcome<void> Archive::deleteTag(TagId id)
         // Rows of documents that are gone go with it.
         m_db->execute(sql::deleteTaggedOfTag, {id});
         m_db->execute(sql::deleteTag, {id});
-        logChanges(tagChange, {id});
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -752,7 +753,6 @@ Outcome<DocumentId> Archive::fileDocument(const DocumentDraft &draft)
         m_db->execute(sql::insertScan, {*link, draft.description, dateNumber(draft.date), fileName, location});
         addTagged(*link, draft.tags);
         recordHashes(*link, digest.result().toHex(), draft.sourceHashes);
-        logChanges(scanChange, {*link});
         reach(Step::RowsWritten);
         pdf.retarget(*month + QLatin1Char('/') + fileName);
         QString error;
@@ -805,7 +805,6 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
         addTagged(*link, draft.tags);
         recordHashes(*link, storedHash, draft.sourceHashes);
         m_db->execute(sql::forgetDeletedFile, {location, fileName});
-        logChanges(scanChange, {*link});
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -850,7 +849,6 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
         recordHashes(id, newPdf ? digest.result().toHex() : QByteArray(), draft.sourceHashes);
         if (newPdf)
             forgetText(id);
-        logChanges(scanChange, {id});
         reach(Step::RowsWritten);
         std::optional<ReplacedFile> replaced;
         if (pdf) {
@@ -892,7 +890,6 @@ Outcome<void> Archive::deleteDocument(DocumentId id)
         m_db->execute(sql::deleteTaggedOfScan, {id});
         if (!stored->folder.isEmpty() && !stored->fileName.isEmpty())
             m_db->execute(sql::rememberDeletedFile, {stored->folder, stored->fileName});
-        logChanges(scanChange, {id});
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -1149,23 +1146,69 @@ int Archive::removeAbandonedFiles()
 
 ArchiveCheck Archive::check(const QString &dataFolder)
 {
+    // Once everything below is freed.
+    const auto released = qScopeGuard(releaseFreedMemory);
     const QString resolved = QFileInfo(dataFolder).canonicalFilePath();
     const ArchiveFolder folder(resolved);
     // Files before rows, and a filing in progress waited out between: a document being filed has
     // its PDF in place before its row commits, and takes it away again when the commit fails.
-    struct Found
+    // Each month keeps its PDFs' names sorted in one block of UTF-8, and which of them a row
+    // names: a million PDFs cost the bytes of their names.
+    struct Listed
     {
-        QString key;
-        QString path;
-    };
-    QList<Found> pdfs;
-    for (const ArchiveFolder::Month &month : folder.monthFolders()) {
-        const QStringList names = QDir(month.path).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-        for (const QString &name : names) {
-            if (isCandidatePdf(name))
-                pdfs << Found{fileKey(month.name, name), month.path + QLatin1Char('/') + name};
+        ArchiveFolder::Month month;
+        std::string names;
+        std::vector<std::uint32_t> ends;
+        std::vector<bool> named;
+        std::string_view name(std::size_t i) const
+        {
+            const std::uint32_t start = i == 0 ? 0 : ends[i - 1];
+            return std::string_view(names).substr(start, ends[i] - start);
         }
+    };
+    std::vector<Listed> months;
+    QHash<QString, std::size_t> monthNamed;
+    for (ArchiveFolder::Month &month : folder.monthFolders()) {
+        std::vector<std::string> names;
+        for (const QString &name : QDir(month.path).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted)) {
+            if (isCandidatePdf(name))
+                names.push_back(name.toStdString());
+        }
+        std::sort(names.begin(), names.end());
+        Listed listed{std::move(month), {}, {}, std::vector<bool>(names.size(), false)};
+        std::size_t bytes = 0;
+        for (const std::string &name : names)
+            bytes += name.size();
+        listed.names.reserve(bytes);
+        listed.ends.reserve(names.size());
+        for (const std::string &name : names) {
+            listed.names += name;
+            listed.ends.push_back(static_cast<std::uint32_t>(listed.names.size()));
+        }
+        monthNamed.insert(listed.month.name, months.size());
+        months.push_back(std::move(listed));
     }
+    // The place of a PDF named by a row among those listed, or nothing.
+    const auto listedAs = [&](const QString &location,
+                              const QString &fileName) -> std::optional<std::pair<std::size_t, std::size_t>> {
+        const auto month = monthNamed.constFind(location);
+        if (month == monthNamed.constEnd())
+            return std::nullopt;
+        const Listed &listed = months[*month];
+        const std::string wanted = fileName.toStdString();
+        std::size_t low = 0;
+        std::size_t high = listed.ends.size();
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (listed.name(middle) < wanted)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low == listed.ends.size() || listed.name(low) != wanted)
+            return std::nullopt;
+        return std::pair(*month, low);
+    };
 
     Database db;
     db.open(QDir(resolved.isEmpty() ? dataFolder : resolved).filePath(QString::fromLatin1(databaseFileName)));
@@ -1179,11 +1222,6 @@ ArchiveCheck Archive::check(const QString &dataFolder)
     }
     // An older database that could not be brought up to date has no table of deleted PDFs.
     const bool remembersDeleted = db.prepare(QString::fromLatin1(sql::deletedFilesTable.text), {}).next();
-    QSet<QString> listed;
-    listed.reserve(pdfs.size());
-    for (const Found &pdf : pdfs)
-        listed.insert(pdf.key);
-    QSet<QString> named;
     // Only the documents whose PDF was not listed are kept to be looked at again: a large
     // archive's rows are not held in memory all at once.
     QList<Document> unlisted;
@@ -1193,17 +1231,24 @@ ArchiveCheck Archive::check(const QString &dataFolder)
             QString::fromLatin1(remembersDeleted ? sql::namedAndDeletedFiles.text : sql::everyDocument.text), {});
         while (rows.next()) {
             Document row = documentOf(rows);
-            QString key = fileKey(row.folder, row.fileName);
-            if (row.id != 0 && !listed.contains(key))
+            if (const auto listed = listedAs(row.folder, row.fileName))
+                months[listed->first].named[listed->second] = true;
+            else if (row.id != 0)
                 unlisted << std::move(row);
-            named.insert(std::move(key));
         }
     }
 
     ArchiveCheck result;
-    for (const Found &pdf : pdfs) {
-        if (!named.contains(pdf.key) && QFileInfo::exists(pdf.path))
-            result.unfiledPdfs << pdf.path;
+    for (const Listed &listed : months) {
+        for (std::size_t i = 0; i < listed.named.size(); ++i) {
+            if (listed.named[i])
+                continue;
+            const std::string_view name = listed.name(i);
+            QString path = listed.month.path + QLatin1Char('/')
+                + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+            if (QFileInfo::exists(path))
+                result.unfiledPdfs << std::move(path);
+        }
     }
     // A document filed since the listing has its PDF in place, though not listed.
     for (const Document &document : unlisted) {

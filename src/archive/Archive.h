@@ -16,11 +16,10 @@
 #include <span>
 #include <vector>
 
-class QSqlQuery;
-
 namespace filora {
 
 class Database;
+class RawQuery;
 class SearchIndex;
 class SearchResult;
 
@@ -62,8 +61,9 @@ struct DocumentDraft
     QString pdf;
     // The SHA-256 (fileSha256 of core/FileDigest.h) of each file imported into the PDF since it
     // was last stored, recorded with the document so that importing one of them again is noticed
-    // (duplicatesOf). Changing a document adds these to those it has: the archive cannot tell
-    // whether pages of earlier files are still in the PDF.
+    // (duplicatesOf); an empty one, for a file that could not be read, is passed over. Changing
+    // a document adds these to those it has: the archive cannot tell whether pages of earlier
+    // files are still in the PDF.
     QList<QByteArray> sourceHashes = {};
 };
 
@@ -143,11 +143,16 @@ public:
     // archive in this process before it reads its index. None by default.
     using IndexHook = void (*)();
     static void setIndexHook(IndexHook hook);
+    // For tests that hold the hashing of stored PDFs: called on the hashing worker thread of every
+    // archive in this process before it begins. None by default.
+    using HashingHook = void (*)();
+    static void setHashingHook(HashingHook hook);
 
     // Opens the data folder's database. Brings an older database up to date (search indexes,
     // the folded tag names with their unique index, duplicate tag names merged, missing
-    // folded names filled in, a counter below a stored record number raised), under the write
-    // lock only when something needs it. Throws Failure (Database::cannotOpenNumber when the
+    // folded names filled in, a counter below a stored record number raised, the table of file
+    // hashes), under the write lock only when something needs it, then starts hashing the
+    // stored PDFs that have no hash. Throws Failure (Database::cannotOpenNumber when the
     // file cannot be opened, Database::missingTableNumber for a file without our tables).
     static std::unique_ptr<Archive> open(const QString &dataFolder);
     // Makes a new data folder's database from the template, written safely.
@@ -182,9 +187,9 @@ public:
     QList<TagId> tagsOf(DocumentId id);
     // Documents carrying at least one of the tags and, when a range is given, dated within
     // it; each once, in date and id order. No tags find nothing. Answered from an index in
-    // memory, which a worker thread reads when the archive opens and which follows this
-    // program's changes and those other Filora programs log; by the statements until it is read,
-    // and while it is read anew (after another tool's write, or when the log no longer reaches back).
+    // memory, which a worker thread reads when the archive opens and which follows every
+    // program's changes through the log the database's triggers write; by the statements until
+    // it is read, and while it is read anew (when the log no longer reaches back).
     std::vector<Document> search(const QList<TagId> &tags, const std::optional<DateRange> &dates);
     // The same rows, read only when asked for (see SearchResult): for lists of any length.
     SearchResult find(const QList<TagId> &tags, const std::optional<DateRange> &dates);
@@ -307,8 +312,6 @@ private:
     // Inside the write transaction: the hashes of a document's files; no stored hash when empty.
     void recordHashes(DocumentId id, const QByteArray &storedPdf, const QList<QByteArray> &sources);
     void startPdfHashing();
-    // Inside the write transaction: what changed, for the search indexes of every program.
-    void logChanges(const char *kind, const QList<qint32> &links);
 
     // The search index once it is read, without waiting for it; starts a reading when none is held.
     SearchIndex *searchIndex();
@@ -339,9 +342,9 @@ private:
     bool m_schemaCurrent = false;
     std::unique_ptr<SearchIndex> m_index;
     // The statement that reads the found rows by link, prepared once.
-    std::unique_ptr<QSqlQuery> m_fetch;
+    std::unique_ptr<RawQuery> m_fetch;
     // The same for a page of a SearchResult.
-    std::unique_ptr<QSqlQuery> m_pageFetch;
+    std::unique_ptr<RawQuery> m_pageFetch;
     std::future<std::unique_ptr<SearchIndex>> m_indexReading;
     std::atomic<bool> m_stopIndexReading{false};
     // The worker hashing stored PDFs that have no hash, and how it is told to stop.

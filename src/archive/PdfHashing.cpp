@@ -12,17 +12,18 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include <limits>
+#include <optional>
 #include <vector>
 
 namespace filora {
 
 namespace {
 
-// Rows looked at per statement, and hashes recorded per write transaction: each holds the
+// Links looked at per statement, and hashes recorded per write transaction: each holds the
 // database for a moment only.
-constexpr int rowsPerRead = 500;
+constexpr qint32 linksPerRead = 2000;
 constexpr std::size_t hashesPerWrite = 16;
-const QString hashChange = QStringLiteral("hash");
 
 struct StoredPdf
 {
@@ -32,19 +33,21 @@ struct StoredPdf
     QByteArray sha256;
 };
 
-// The documents after `after` whose PDF has no hash, from one read of up to rowsPerRead rows, and
-// the last link read (`after` when there were none).
-std::vector<StoredPdf> unhashedAfter(Database &db, qint32 after, qint32 *last)
+// The documents whose PDF has no hash among the next linksPerRead links from the first document
+// after `after`, and the last of those links; none when no document follows.
+std::optional<std::vector<StoredPdf>> unhashedAfter(Database &db, qint32 after, qint32 *last)
 {
+    QSqlQuery first = db.prepare(QString::fromLatin1(sql::firstLinkAfter.text), {after});
+    if (!first.next() || first.value(0).isNull())
+        return std::nullopt;
+    const qint32 from = first.value(0).toInt();
+    const qint32 to = from > std::numeric_limits<qint32>::max() - linksPerRead ? std::numeric_limits<qint32>::max()
+                                                                              : from + linksPerRead - 1;
     std::vector<StoredPdf> unhashed;
-    qint32 read = after;
-    QSqlQuery rows = db.prepare(QString::fromLatin1(sql::documentsAfterWithStoredHash.text), {after, rowsPerRead});
-    while (rows.next()) {
-        read = rows.value(0).toInt();
-        if (!rows.value(3).toBool())
-            unhashed.push_back(StoredPdf{read, rows.value(1).toString(), rows.value(2).toString(), {}});
-    }
-    *last = read;
+    QSqlQuery rows = db.prepare(QString::fromLatin1(sql::unhashedPdfsOfLinks.text), {from, to});
+    while (rows.next())
+        unhashed.push_back(StoredPdf{rows.value(0).toInt(), rows.value(1).toString(), rows.value(2).toString(), {}});
+    *last = to;
     return unhashed;
 }
 
@@ -67,8 +70,8 @@ int recordMissingPdfHashes(const QString &dataFolder, const std::atomic<bool> &s
             Database::Transaction transaction(db);
             for (const StoredPdf &pdf : hashed)
                 db.execute(sql::addReadStoredHash, {QString::fromLatin1(pdf.sha256), pdf.link, pdf.location, pdf.fileName});
-            // Logged as Filora's, so that the search indexes of running programs need not read anew.
-            db.execute(sql::logChange, {hashed.front().link, hashChange});
+            // No entry in the change log: the triggers log what the search reads, and a write
+            // that changed none of it leaves running programs' search indexes as they are.
             transaction.commit();
         });
         if (written)
@@ -77,21 +80,21 @@ int recordMissingPdfHashes(const QString &dataFolder, const std::atomic<bool> &s
         return written;
     };
     qint32 after = 0;
-    for (;;) {
-        std::vector<StoredPdf> unhashed;
+    while (after < std::numeric_limits<qint32>::max()) {
+        std::optional<std::vector<StoredPdf>> unhashed;
         qint32 last = after;
         if (!patiently(db, stop, [&] { unhashed = unhashedAfter(db, after, &last); }))
             return recorded;
-        if (last == after)
+        if (!unhashed)
             break;
         after = last;
-        for (StoredPdf &pdf : unhashed) {
+        for (StoredPdf &pdf : *unhashed) {
             if (stop.load())
                 return recorded;
             const Outcome<QString> path = folder.storedFile(pdf.location, pdf.fileName, false);
             if (!path || !QFileInfo(*path).isFile())
                 continue;
-            pdf.sha256 = fileSha256(*path);
+            pdf.sha256 = fileSha256(*path, nullptr, &stop);
             if (pdf.sha256.isEmpty())
                 continue;
             hashed.push_back(std::move(pdf));

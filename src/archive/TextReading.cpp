@@ -26,7 +26,6 @@ constexpr qint64 renewAfterSeconds = 60;
 constexpr auto claimsLookedAtAgain = std::chrono::seconds(30);
 // Documents read between two counts of the progress; between them it is counted up.
 constexpr int countEvery = 100;
-const QString textChange = QStringLiteral("text");
 
 QString text(const Statement &statement)
 {
@@ -99,8 +98,6 @@ bool writeResult(Database &db, const Claim &claim, const FileOwner &self, const 
                                    result.read ? QVariant() : QVariant(result.reason), result.pages, result.ocrPages,
                                    nowSeconds()});
     db.execute(sql::forgetTextClaim, {claim.link});
-    // Logged as Filora's, so that the search indexes of running programs need not read anew.
-    db.execute(sql::logChange, {claim.link, textChange});
     transaction.commit();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "archive/Archive.h"
 #include "cli/Options.h"
+#include "core/FileDigest.h"
 #include "pdf/PdfImport.h"
 
 #include <QDateTime>
@@ -34,6 +35,28 @@ QStringList treeFiles(const QString &folder, QStringList *skipped)
     files.sort();
     skipped->sort();
     return files;
+}
+
+// Names on `err` the stored documents that the file duplicates, if any. True when the file is
+// to be left out.
+bool sayIfFiled(Archive &archive, const QString &file, const QByteArray &sha256, bool skip, QTextStream &err)
+{
+    const QList<DuplicateDocument> duplicates = archive.duplicatesOf(sha256);
+    if (duplicates.isEmpty())
+        return false;
+    for (const DuplicateDocument &duplicate : duplicates) {
+        const Document &stored = duplicate.document;
+        const Outcome<QString> pdf = archive.pdfPath(stored);
+        err << "filora import: " << shown(file)
+            << (duplicate.match == DuplicateDocument::Match::StoredPdf ? " is the PDF of document " : " was imported into document ")
+            << stored.id << " \"" << stored.description << "\" ("
+            << (stored.date.isValid() ? stored.date.toString(Qt::ISODate) : QStringLiteral("no date"));
+        if (pdf)
+            err << ", " << shown(*pdf);
+        err << ")." << Qt::endl;
+    }
+    err << "filora import: " << shown(file) << (skip ? " left out (--skip-duplicates)." : " filed again.") << Qt::endl;
+    return skip;
 }
 
 // The tags by name, made where missing; none when the archive refuses one (said on `err`).
@@ -74,6 +97,10 @@ std::optional<ImportCommand::Request> ImportCommand::parse(const QStringList &ar
         }
         if (argument == QLatin1String("--each")) {
             request.each = true;
+            continue;
+        }
+        if (argument == QLatin1String("--skip-duplicates")) {
+            request.skipDuplicates = true;
             continue;
         }
         // "--name value" or "--name=value".
@@ -195,8 +222,17 @@ int ImportCommand::run(const Request &request, Archive &archive, QTextStream &ou
         if (progress)
             err << '[' << (i + 1) << '/' << documents.size() << "] " << shown(files.first()) << Qt::endl;
         QList<ImportSource> sources;
-        for (const QString &file : files)
+        QList<QByteArray> hashes;
+        for (const QString &file : files) {
+            // A file that cannot be read is left to the import, which names it.
+            const QByteArray hash = fileSha256(file);
+            if (!hash.isEmpty() && sayIfFiled(archive, file, hash, request.skipDuplicates, err))
+                continue;
             sources << ImportSource{file, {}};
+            hashes << hash;
+        }
+        if (sources.isEmpty())
+            continue;
         try {
             PdfImport::importFiles(working, sources, PdfImport::Mode::Replace);
         } catch (const ImportError &e) {
@@ -219,7 +255,7 @@ int ImportCommand::run(const Request &request, Archive &archive, QTextStream &ou
         const QFileInfo first(files.first());
         const DocumentDraft draft{request.date.value_or(first.lastModified().date()),
                                   request.description.isEmpty() ? first.completeBaseName() : request.description, *tags,
-                                  working};
+                                  working, hashes};
         const Outcome<DocumentId> id = archive.fileDocument(draft);
         if (!id) {
             err << "filora import: " << shown(first.filePath()) << " was not filed: " << id.problem().message << Qt::endl;

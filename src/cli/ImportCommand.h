@@ -17,7 +17,9 @@ class Archive;
 // at all). One document from all files, one per file (--each), or one per file of a folder's
 // tree (--folder). A file that cannot be brought in is named on standard error and the rest go
 // on; an archive that refuses a document stops the run. What was filed stays filed and each
-// filed document is printed as "<link>\t<its PDF>".
+// filed document is printed as "<link>\t<its PDF>". A file the archive holds already (as a
+// stored PDF, or imported into a document) is named on standard error with that document and
+// filed again, or left out with --skip-duplicates; neither is a failure.
 class ImportCommand
 {
 public:
@@ -28,6 +30,7 @@ public:
         QString description;         // empty: the file's name without its extension (--each, --folder only)
         QStringList tags;            // by name, at least one
         bool each = false;
+        bool skipDuplicates = false;
         QString folder;              // --folder
         QStringList files;
     };

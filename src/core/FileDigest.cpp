@@ -6,7 +6,7 @@
 
 namespace filora {
 
-QByteArray fileSha256(const QString &path, QString *error)
+QByteArray fileSha256(const QString &path, QString *error, const std::atomic<bool> *stop)
 {
     const auto unreadable = [&](const QFile &file) {
         if (error)
@@ -20,6 +20,8 @@ QByteArray fileSha256(const QString &path, QString *error)
     constexpr qint64 chunk = 256 * 1024;
     QByteArray buffer(chunk, Qt::Uninitialized);
     for (;;) {
+        if (stop && stop->load())
+            return {};
         const qint64 got = file.read(buffer.data(), chunk);
         if (got < 0)
             return unreadable(file);

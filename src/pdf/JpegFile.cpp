@@ -1,5 +1,7 @@
 #include "pdf/JpegFile.h"
 
+#include "pdf/JpegErrors.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -11,24 +13,10 @@ namespace filora {
 
 namespace {
 
-struct ErrorManager
-{
-    jpeg_error_mgr base;
-    jmp_buf escape;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void errorExit(j_common_ptr info)
-{
-    auto *manager = reinterpret_cast<ErrorManager *>(info->err);
-    (*info->err->format_message)(info, manager->message);
-    std::longjmp(manager->escape, 1);
-}
-
 // A corrupt or cut-short file is only a warning to libjpeg, which then makes up the rest.
 void keepFirstWarning(j_common_ptr info, int level)
 {
-    auto *manager = reinterpret_cast<ErrorManager *>(info->err);
+    auto *manager = reinterpret_cast<JpegErrors *>(info->err);
     if (level < 0 && manager->base.num_warnings++ == 0)
         (*info->err->format_message)(info, manager->message);
 }
@@ -53,9 +41,9 @@ bool decodeWhole(const unsigned char *data, unsigned long size, Header *header, 
                  char *message)
 {
     jpeg_decompress_struct info{};
-    ErrorManager errors{};
+    JpegErrors errors{};
     info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = errorExit;
+    errors.base.error_exit = JpegErrors::exit;
     errors.base.emit_message = keepFirstWarning;
     if (setjmp(errors.escape) != 0) {
         std::snprintf(message, JMSG_LENGTH_MAX, "%s", errors.message);

@@ -1,6 +1,7 @@
 #include "pdf/PdfImport.h"
 
 #include "pdf/JpegFile.h"
+#include "pdf/PdfNumber.h"
 #include "pdf/PdfWriter.h"
 #include "pdf/QpdfFile.h"
 
@@ -97,7 +98,7 @@ double pointsPerPixel(double dpi, int shownWidth, int shownHeight)
 // Documents read for the new one, kept with their bytes until it is written.
 struct OpenedPdf
 {
-    QString file; // empty for the working document and the pages made here
+    QString file; // the source file; empty for the working document
     QByteArray bytes;
     std::unique_ptr<QPDF> pdf;
 };
@@ -109,20 +110,9 @@ void appendPages(QPDF &target, QPDF &source)
         pages.addPage(page, false);
 }
 
-QByteArray number(double value)
-{
-    QByteArray text = QByteArray::number(value, 'f', 4);
-    while (text.endsWith('0'))
-        text.chop(1);
-    if (text.endsWith('.'))
-        text.chop(1);
-    return text;
-}
-
 // The JPEG's bytes as the page's image. EXIF orientation: the turn goes to /Rotate, a mirror
 // (which /Rotate cannot express) into the content's matrix; orientations 5 and 7 mirror and
-// then turn, as EXIF defines them.
-// True when the page needed larger units (PDF 1.6).
+// then turn, as EXIF defines them. True when the page needed larger units (PDF 1.6).
 bool appendJpeg(QPDF &target, const QByteArray &bytes, const JpegFile &jpeg)
 {
     static constexpr int clockwise[9] = {0, 0, 0, 180, 180, 270, 90, 90, 270};
@@ -154,12 +144,12 @@ bool appendJpeg(QPDF &target, const QByteArray &bytes, const JpegFile &jpeg)
         imageDictionary.replaceKey("/Decode", QPDFObjectHandle::parse("[1 0 1 0 1 0 1 0]"));
 
     const QByteArray matrix = mirrored[jpeg.orientation]
-        ? '-' + number(width) + " 0 0 " + number(height) + ' ' + number(width) + " 0"
-        : number(width) + " 0 0 " + number(height) + " 0 0";
+        ? '-' + pdfNumber(width) + " 0 0 " + pdfNumber(height) + ' ' + pdfNumber(width) + " 0"
+        : pdfNumber(width) + " 0 0 " + pdfNumber(height) + " 0 0";
     QPDFObjectHandle contents = QPDFObjectHandle::newStream(&target, ("q " + matrix + " cm /Im0 Do Q").toStdString());
 
-    QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 " + number(width).toStdString() + ' '
-                                                    + number(height).toStdString() + "] >>");
+    QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 " + pdfNumber(width).toStdString() + ' '
+                                                    + pdfNumber(height).toStdString() + "] >>");
     QPDFObjectHandle xObjects = QPDFObjectHandle::newDictionary();
     xObjects.replaceKey("/Im0", image);
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();

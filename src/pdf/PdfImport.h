@@ -27,7 +27,9 @@ struct ImportSource
 //   as CCITT Group 4, grey and colour as JPEG, transparency flattened onto white.
 // A picture without a resolution, or under 100 dpi, is scaled to fit an A4 page (portrait or
 // landscape as the picture is), keeping its proportions.
-// The kind of a file is told by its content, never by its name.
+// The kind of a file is told by its content, never by its name. A PDF that qpdf can read only by
+// repairing it (a cut-off end, a broken cross-reference table) is refused as damaged: its repair
+// may have lost pages without a word.
 //
 // The new document is built whole beside the working PDF and swapped in through StagedFile only
 // then: on any failure the working PDF is exactly as it was, and the error names the file.

@@ -41,6 +41,8 @@ public:
         FilterFrom,  // dtFrom: a date number
         FilterTo,    // dtTo: a date number
         ResultsColumns, // resultsColumns: the results' date and file name widths, "90,180"
+        PreviewShown,   // previewPane: "1" or "0", default "1"
+        PreviewWidth,   // previewWidth: the preview pane's width, "240"
         OcrLanguages,   // ocrlanguages: Tesseract's names joined by "+", "deu+eng"; empty for the default
     };
 
@@ -90,6 +92,13 @@ public:
     // none are stored or the stored text is not two positive widths.
     QList<int> resultsColumns() const;
     void setResultsColumns(const QList<int> &widths);
+
+    // Whether the main window shows the preview pane, and the width the user gave it (pixels at
+    // scale 1; none when none is stored or the stored text is no positive width).
+    bool previewShown() const;
+    void setPreviewShown(bool shown);
+    std::optional<int> previewWidth() const;
+    void setPreviewWidth(int width);
 
     // The languages OCR reads in, Tesseract's names: those chosen, or by default those of
     // `installed` that match the user's languages (QLocale::uiLanguages()), then English.

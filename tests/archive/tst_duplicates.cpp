@@ -10,10 +10,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <future>
 
 using namespace filora;
@@ -26,6 +28,18 @@ using Match = DuplicateDocument::Match;
 const QStringList withoutHashes{QStringLiteral("DROP TRIGGER file_hashes_of_deleted_scan"),
                                 QStringLiteral("DROP TRIGGER file_hashes_of_renamed_pdf"),
                                 QStringLiteral("DROP TABLE file_hashes")};
+
+std::atomic<int> g_readings{0};
+void countReading()
+{
+    ++g_readings;
+}
+
+QSemaphore g_hashingGate;
+void holdHashing()
+{
+    g_hashingGate.acquire();
+}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -101,6 +115,7 @@ private slots:
     void workerHashesPdfsStoredWithoutHash_data();
     void workerHashesPdfsStoredWithoutHash();
     void workerStopsWhileAnotherProgramHoldsTheLock();
+    void searchIndexFollowsTheWorker();
     void upgradeWithTwoProgramsOpeningAtOnce();
 
 private:
@@ -142,6 +157,8 @@ QStringList tst_Duplicates::paths(const QStringList &names) const
 void tst_Duplicates::cleanup()
 {
     clock::setFixed({});
+    Archive::setIndexHook(nullptr);
+    Archive::setHashingHook(nullptr);
     m_dir.reset();
 }
 
@@ -298,14 +315,21 @@ void tst_Duplicates::workerHashesPdfsStoredWithoutHash()
         }
     }
     plainSql(m_data, before);
+    // A document another tool filed under a distant link.
+    const DocumentId far = 2147483000;
+    plainSql(m_data, {QStringLiteral("INSERT INTO scans (link, description, date, fname, location) "
+                                     "VALUES (%1, 'Far', 45000, 'far.pdf', '0324')")
+                          .arg(far)});
+    QVERIFY(QFile::copy(path("photo.jpg"), QDir(m_data).filePath(QStringLiteral("scanned_files/0324/far.pdf"))));
     // One PDF gone, and a folder where another should be: both are passed over.
     QVERIFY(QFile::rename(pdfs.at(1), path("away.pdf")));
     QVERIFY(QFile::rename(pdfs.at(2), path("aside.pdf")));
     QVERIFY(QDir().mkdir(pdfs.at(2)));
 
     auto archive = Archive::open(m_data);
-    QCOMPARE(archive->waitForPdfHashes(), 2);
+    QCOMPARE(archive->waitForPdfHashes(), 3);
     QCOMPARE(hashRows(m_data, ids.at(0)), QStringList{storedRow(path("letter.pdf"))});
+    QCOMPARE(hashRows(m_data, far), QStringList{storedRow(path("photo.jpg"))});
     QCOMPARE(hashRows(m_data, ids.at(1)), QStringList());
     QCOMPARE(hashRows(m_data, ids.at(2)), QStringList());
     QCOMPARE(hashRows(m_data, ids.at(3)), QStringList{storedRow(path("working2.pdf"))});
@@ -336,6 +360,28 @@ void tst_Duplicates::workerStopsWhileAnotherProgramHoldsTheLock()
     QCOMPARE(hashRows(m_data, 2), QStringList());
     QCOMPARE(Archive::open(m_data)->waitForPdfHashes(), 1);
     QCOMPARE(hashRows(m_data, 2), QStringList{storedRow(path("working1.pdf"))});
+}
+
+void tst_Duplicates::searchIndexFollowsTheWorker()
+{
+    {
+        auto archive = Archive::open(m_data);
+        for (const char *name : {"letter.pdf", "other.pdf", "working1.pdf"})
+            file(*archive, QString::fromLatin1(name), path(name), {});
+    }
+    plainSql(m_data, {QStringLiteral("DELETE FROM file_hashes")});
+    g_readings = 0;
+    Archive::setIndexHook(countReading);
+    // The hashes are written after the index is read, as a large archive's PDFs take their time.
+    Archive::setHashingHook(holdHashing);
+    auto archive = Archive::open(m_data);
+    QVERIFY(archive->waitForSearchIndex());
+    g_hashingGate.release();
+    QCOMPARE(archive->waitForPdfHashes(), 3);
+    // The worker's writes are logged as Filora's: the index takes them in without reading anew.
+    QCOMPARE(archive->search({m_tag}, std::nullopt).size(), std::size_t(3));
+    QVERIFY(archive->waitForSearchIndex());
+    QCOMPARE(g_readings.load(), 1);
 }
 
 void tst_Duplicates::upgradeWithTwoProgramsOpeningAtOnce()

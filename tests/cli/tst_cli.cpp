@@ -88,6 +88,11 @@ private slots:
     void badFileFilesNothing();
     void eachFileItsDocument();
     void folderTree();
+    void archiveRefusalStops();
+    void verboseLogsEngineFailures_data();
+    void verboseLogsEngineFailures();
+    void duplicatesNamed_data();
+    void duplicatesNamed();
     void archiveOfThePreferences();
     void noArchive();
 
@@ -114,7 +119,7 @@ void tst_Cli::init()
 // The program as a user runs it, without a display and with preferences of its own.
 Run tst_Cli::filora(const QStringList &arguments) const
 {
-    return runFilora(arguments, m_home);
+    return runFilora(arguments, m_home, m_dir->filePath(QStringLiteral("state")));
 }
 
 QString tst_Cli::source(const QString &name, const QByteArray &bytes) const
@@ -255,6 +260,7 @@ void tst_Cli::eachFileItsDocument()
 {
     const QString first = source(QStringLiteral("Januar Strom.pdf"), pdfOfPages(1));
     const QString second = source(QStringLiteral("Mietvertrag.v2.jpg"), jpeg());
+    source(QStringLiteral("-v.pdf"), pdfOfPages(1));
     const QString missing = QDir(m_sources).filePath(QStringLiteral("nicht da.pdf"));
     const QString encrypted = QDir(m_sources).filePath(QStringLiteral("geheim.pdf"));
     QProcess qpdf;
@@ -266,13 +272,15 @@ void tst_Cli::eachFileItsDocument()
         QVERIFY(stamped.setFileTime(QDateTime(date, QTime(12, 0)), QFileDevice::FileModificationTime));
     }
 
-    const Run run = filora({"import", "--archive", m_data, "--tag", "Haus", "--each", first, missing, encrypted, second});
+    QDir::setCurrent(m_sources);
+    const Run run = filora({"import", "--archive", m_data, "--tag", "Haus", "--each", "--", first, missing, encrypted, second,
+                            QStringLiteral("-v.pdf")});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(QDir::toNativeSeparators(missing)), qPrintable(run.err));
     QVERIFY2(run.err.contains(QLatin1String("geheim.pdf\" is protected by a password")), qPrintable(run.err));
-    QVERIFY2(run.err.contains(QLatin1String("2 of 4 filed")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QLatin1String("3 of 5 filed")), qPrintable(run.err));
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.size(), 3);
 
     const std::unique_ptr<Archive> archive = Archive::open(m_data);
     const std::optional<Document> january = archive->document(lines.at(0).section(QLatin1Char('\t'), 0, 0).toInt());
@@ -282,7 +290,8 @@ void tst_Cli::eachFileItsDocument()
     QCOMPARE(january->date, QDate(2025, 1, 31));
     QCOMPARE(lease->description, QStringLiteral("Mietvertrag.v2"));
     QCOMPARE(lease->date, QDate(2024, 2, 29));
-    QCOMPARE(storedPdfs(m_data).size(), 2);
+    QCOMPARE(archive->document(lines.at(2).section(QLatin1Char('\t'), 0, 0).toInt())->description, QStringLiteral("-v"));
+    QCOMPARE(storedPdfs(m_data).size(), 3);
 }
 
 void tst_Cli::folderTree()
@@ -323,6 +332,107 @@ void tst_Cli::folderTree()
         after << it.next();
     after.sort();
     QCOMPARE(after, before);
+}
+
+// The archive refuses the second document (its month folder cannot be made): the first stays
+// filed and reported, the second leaves neither a row nor a PDF, the third is not tried.
+void tst_Cli::archiveRefusalStops()
+{
+    QStringList files;
+    for (const auto &[name, date] : {std::pair{QStringLiteral("feb.pdf"), QDate(2026, 2, 10)},
+                                     std::pair{QStringLiteral("mar.pdf"), QDate(2026, 3, 10)},
+                                     std::pair{QStringLiteral("apr.pdf"), QDate(2026, 4, 10)}}) {
+        files << source(name, pdfOfPages(1));
+        QFile stamped(files.last());
+        QVERIFY(stamped.open(QIODevice::ReadWrite));
+        QVERIFY(stamped.setFileTime(QDateTime(date, QTime(12, 0)), QFileDevice::FileModificationTime));
+    }
+    const QString blocked = QDir(m_data).filePath(QStringLiteral("scanned_files/0326"));
+    QVERIFY(QDir().mkpath(QFileInfo(blocked).path()));
+    QFile block(blocked);
+    QVERIFY(block.open(QIODevice::WriteOnly));
+    block.close();
+
+    const Run run = filora(QStringList{"import", "--archive", m_data, "--tag", "Post", "--each"} + files);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QDir::toNativeSeparators(files.at(1)) + QLatin1String(" was not filed")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QLatin1String("stopped; 1 more not filed")), qPrintable(run.err));
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QStringList stored = storedPdfs(m_data);
+    stored.sort();
+    QCOMPARE(stored, (QStringList{lines.first().section(QLatin1Char('\t'), 1), blocked}));
+    const std::unique_ptr<Archive> archive = Archive::open(m_data);
+    const std::vector<Document> found = archive->search({archive->tags().first().id}, std::nullopt);
+    QCOMPARE(found.size(), size_t(1));
+    QCOMPARE(found.front().description, QStringLiteral("feb"));
+}
+
+void tst_Cli::verboseLogsEngineFailures_data()
+{
+    QTest::addColumn<bool>("verbose");
+    QTest::newRow("--verbose") << true;
+    QTest::newRow("quiet") << false;
+}
+
+void tst_Cli::verboseLogsEngineFailures()
+{
+    QFETCH(bool, verbose);
+    QFile database(QDir(m_data).filePath(QStringLiteral("db.mdb")));
+    QVERIFY(database.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    database.write(QByteArray(4096, 'x'));
+    database.close();
+    QStringList arguments{"import", "--archive", m_data, "--date", "2026-01-02", "--description", "x", "--tag", "t",
+                          source(QStringLiteral("a.pdf"), pdfOfPages(1))};
+    if (verbose)
+        arguments.insert(1, QStringLiteral("--verbose"));
+    const Run run = filora(arguments);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QLatin1String("file is not a database")), qPrintable(run.err));
+    QCOMPARE(run.err.contains(QLatin1String("filora.sql: ")), verbose);
+    QFile log(m_dir->filePath(QStringLiteral("state/filora/filora.log")));
+    QCOMPARE(log.exists(), verbose);
+    if (verbose) {
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("filora.sql: "));
+    }
+}
+
+void tst_Cli::duplicatesNamed_data()
+{
+    QTest::addColumn<bool>("storedCopy");
+    QTest::addColumn<bool>("skip");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("source again, filed again") << false << false << "was imported into document";
+    QTest::newRow("source again, skipped") << false << true << "was imported into document";
+    QTest::newRow("copy of the stored PDF, filed again") << true << false << "is the PDF of document";
+    QTest::newRow("copy of the stored PDF, skipped") << true << true << "is the PDF of document";
+}
+
+void tst_Cli::duplicatesNamed()
+{
+    QFETCH(bool, storedCopy);
+    QFETCH(bool, skip);
+    QFETCH(QString, says);
+    const QString photo = source(QStringLiteral("Rechnung.jpg"), jpeg());
+    const Run first = filora({"import", "--archive", m_data, "--date", "2026-05-04", "--description", "Rechnung", "--tag",
+                              "Post", photo});
+    QCOMPARE(first.exitCode, 0);
+    const QString link = first.out.section(QLatin1Char('\t'), 0, 0);
+    QString again = photo;
+    if (storedCopy) {
+        again = QDir(m_sources).filePath(QStringLiteral("copy.pdf"));
+        QVERIFY(QFile::copy(first.out.section(QLatin1Char('\t'), 1).trimmed(), again));
+    }
+
+    QStringList arguments{"import", "--archive", m_data, "--date", "2026-05-05", "--description", "Again", "--tag", "Post"};
+    if (skip)
+        arguments << QStringLiteral("--skip-duplicates");
+    const Run run = filora(arguments << again);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(says + QLatin1Char(' ') + link + QStringLiteral(" \"Rechnung\" (2026-05-04, ")), qPrintable(run.err));
+    QCOMPARE(run.out.isEmpty(), skip);
+    QCOMPARE(storedPdfs(m_data).size(), skip ? 1 : 2);
 }
 
 void tst_Cli::archiveOfThePreferences()

@@ -37,7 +37,7 @@ private:
 
 Run tst_TextCommands::filora(const QStringList &arguments) const
 {
-    return runFilora(arguments, m_home);
+    return runFilora(arguments, m_home, m_dir.filePath(QStringLiteral("state")));
 }
 
 void tst_TextCommands::file(Archive &archive, const QString &description, const QDate &date, const QString &tag,

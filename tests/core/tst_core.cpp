@@ -109,6 +109,7 @@ private slots:
     void fileHashes();
     void unreadableFileHasNoHash_data();
     void unreadableFileHasNoHash();
+    void stoppedHashingGivesNone();
 };
 
 void tst_Core::reportText()
@@ -333,6 +334,18 @@ void tst_Core::unreadableFileHasNoHash()
     QString error;
     QCOMPARE(fileSha256(path, &error), QByteArray());
     QVERIFY2(error.contains(QStringLiteral("scan 1.pdf")), qPrintable(error));
+}
+
+void tst_Core::stoppedHashingGivesNone()
+{
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    QVERIFY(file.write(QByteArray(1000000, 'a')) > 0);
+    file.close();
+    const std::atomic<bool> stop{true};
+    QString error;
+    QCOMPARE(fileSha256(file.fileName(), &error, &stop), QByteArray());
+    QVERIFY(error.isEmpty());
 }
 
 int main(int argc, char **argv)

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -34,13 +35,6 @@ QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 // The top-left quarter black, the rest white: a page turned or mirrored on its way shows.
@@ -228,6 +222,7 @@ private slots:
     void importsEachKind_data();
     void importsEachKind();
     void jpegBytesKept();
+    void largePhotoAsItIs();
     void jpegOrientationShown_data();
     void jpegOrientationShown();
     void filesInOrderReplaceOrAppend();
@@ -247,7 +242,9 @@ private:
     // The file written under `name` in the test's folder.
     QString file(const QString &name, const QByteArray &bytes)
     {
-        writeBytes(path(name), bytes);
+        QFile out(path(name));
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            qFatal("a test file could not be written");
         return path(name);
     }
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -263,7 +260,7 @@ void tst_PdfImport::initTestCase()
 void tst_PdfImport::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
+    QVERIFY2(m_dir->isValid(), qPrintable(m_dir->errorString()));
 }
 
 void tst_PdfImport::kindByContent_data()
@@ -348,6 +345,23 @@ void tst_PdfImport::jpegBytesKept()
     PdfImport::importFiles(working, {{file(QStringLiteral("photo.jpg"), jpeg), {}}}, PdfImport::Mode::Replace);
     runTool(QStringLiteral("pdfimages"), {QStringLiteral("-j"), working, path(QStringLiteral("out"))});
     QCOMPARE(fileBytes(path(QStringLiteral("out-000.jpg"))), jpeg);
+}
+
+// A 60-megapixel camera photo: its bytes are the page's image, no decoded copy of it is kept.
+void tst_PdfImport::largePhotoAsItIs()
+{
+    QImage photo(9000, 6700, QImage::Format_Grayscale8);
+    photo.fill(0x90);
+    const QByteArray jpeg = encoded(photo, "jpg", 72);
+    photo = QImage();
+    const QString working = path(QStringLiteral("current_scan.pdf"));
+    QCOMPARE(PdfImport::importFiles(working, {{file(QStringLiteral("IMG_0001.JPG"), jpeg), {}}}, PdfImport::Mode::Replace), 1);
+    QVERIFY(sameSizes(pdfPageSizes(working), {{a4Short * 9000 / 6700, a4Short}}, 0.5));
+    const QList<PdfImage> images = pdfImages(working);
+    QCOMPARE(images.size(), 1);
+    QCOMPARE(images.first().width, 9000);
+    QCOMPARE(images.first().encoding, QStringLiteral("jpeg"));
+    QVERIFY(QFileInfo(working).size() < jpeg.size() + 4096);
 }
 
 void tst_PdfImport::jpegOrientationShown_data()
