@@ -162,8 +162,8 @@ inline constexpr Statement renewTextClaim{
 // Values: link, host, process, time.
 inline constexpr Statement releaseTextClaim{
     "DELETE FROM text_claims WHERE link = ? AND host = ? AND process = ? AND claimed_at = ?"};
-// Values: host.
 inline constexpr Statement anyTextClaim{"SELECT 1 FROM text_claims LIMIT 1"};
+// Values: host.
 inline constexpr Statement textClaimsOfHost{"SELECT link, process, claimed_at FROM text_claims WHERE host = ?"};
 inline constexpr Statement deleteText{"DELETE FROM document_text WHERE rowid = ?"};
 // Values: link, words.
