@@ -1,6 +1,7 @@
 #include "text/OcrEngine.h"
 
 #include <QImage>
+#include <QTransform>
 
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
@@ -19,6 +20,10 @@ void quiet(tesseract::TessBaseAPI &api)
 {
     api.SetVariable("debug_file", "/dev/null");
 }
+
+// Below this mean word confidence a page may be turned: an upright page of print reads at 90 and
+// more, one upside down at 40 or less.
+constexpr int confidentReading = 60;
 
 } // namespace
 
@@ -89,6 +94,18 @@ OcrEngine::~OcrEngine()
 QString OcrEngine::recognize(const QImage &page, int dpi, const std::function<bool()> &goOn)
 {
     const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    const Reading reading = read(grey, dpi, goOn);
+    if (reading.text.trimmed().isEmpty() || reading.confidence >= confidentReading || (goOn && !goOn()))
+        return reading.text;
+    const int turned = clockwiseTurn(grey, dpi);
+    if (turned == 0)
+        return reading.text;
+    const Reading upright = read(grey.transformed(QTransform().rotate(-turned)), dpi, goOn);
+    return upright.confidence > reading.confidence ? upright.text : reading.text;
+}
+
+OcrEngine::Reading OcrEngine::read(const QImage &grey, int dpi, const std::function<bool()> &goOn)
+{
     m_api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, static_cast<int>(grey.bytesPerLine()));
     m_api->SetSourceResolution(dpi);
     // A page takes a second or more: closing the archive or pausing need not wait for its end.
@@ -99,8 +116,33 @@ QString OcrEngine::recognize(const QImage &page, int dpi, const std::function<bo
     }
     m_api->Recognize(&monitor);
     const std::unique_ptr<char[]> text(m_api->GetUTF8Text());
+    Reading reading{text ? QString::fromUtf8(text.get()) : QString(), m_api->MeanTextConf()};
     m_api->Clear();
-    return text ? QString::fromUtf8(text.get()) : QString();
+    return reading;
+}
+
+int OcrEngine::clockwiseTurn(const QImage &grey, int dpi)
+{
+    if (!m_orientationTried) {
+        m_orientationTried = true;
+        auto orientation = std::make_unique<tesseract::TessBaseAPI>();
+        quiet(*orientation);
+        if (orientation->Init(nullptr, "osd") == 0) {
+            orientation->SetPageSegMode(tesseract::PSM_OSD_ONLY);
+            m_orientation = std::move(orientation);
+        }
+    }
+    if (!m_orientation)
+        return 0;
+    m_orientation->SetImage(grey.constBits(), grey.width(), grey.height(), 1, static_cast<int>(grey.bytesPerLine()));
+    m_orientation->SetSourceResolution(dpi);
+    int degrees = 0;
+    float confidence = 0;
+    const char *script = nullptr;
+    float scriptConfidence = 0;
+    const bool detected = m_orientation->DetectOrientationScript(&degrees, &confidence, &script, &scriptConfidence);
+    m_orientation->Clear();
+    return detected ? degrees : 0;
 }
 
 } // namespace filora

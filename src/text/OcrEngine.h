@@ -40,12 +40,27 @@ public:
     const QString &problem() const { return m_problem; }
 
     // The words of a page image of `dpi` dots per inch, in reading order, lines ending in "\n";
-    // empty for a page without text. Needs a ready engine. `goOn`, when given, is asked as the
-    // recognition proceeds; when it says no, the recognition stops and gives what it has.
+    // empty for a page without text. A page read with little confidence is turned as Tesseract's
+    // orientation detection says (with its "osd" data installed) and read again, and the better
+    // reading kept: a page scanned upside down or sideways. Needs a ready engine. `goOn`, when
+    // given, is asked as the recognition proceeds; when it says no, the recognition stops and
+    // gives what it has.
     QString recognize(const QImage &page, int dpi, const std::function<bool()> &goOn = {});
 
 private:
+    struct Reading
+    {
+        QString text;
+        int confidence = 0; // Tesseract's mean word confidence, 0 to 100
+    };
+    Reading read(const QImage &grey, int dpi, const std::function<bool()> &goOn);
+    // How far the page is turned clockwise: 0, 90, 180 or 270; 0 when not known.
+    int clockwiseTurn(const QImage &grey, int dpi);
+
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    // Made when a page first needs it; none when the "osd" data is missing.
+    std::unique_ptr<tesseract::TessBaseAPI> m_orientation;
+    bool m_orientationTried = false;
     QStringList m_languages;
     QString m_problem;
 };

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTransform>
 
 using namespace filora;
 using namespace filora::test;
@@ -65,6 +66,10 @@ void tst_Text::readsWords_data()
     QTest::newRow("text layer, without OCR") << textLayerPdf(letter) << 1 << 0;
     QTest::newRow("a blank page, then the scanned letter")
         << scannedPdf({printedPage({}), printedPage(letter)}) << 2 << 2;
+    QTest::newRow("scanned upside down") << scannedPdf({printedPage(letter).transformed(QTransform().rotate(180))})
+                                         << 1 << 1;
+    QTest::newRow("scanned sideways") << scannedPdf({printedPage(letter).transformed(QTransform().rotate(90))}) << 1
+                                      << 1;
 }
 
 void tst_Text::readsWords()
