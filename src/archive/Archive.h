@@ -254,7 +254,7 @@ public:
     // The sentence naming those of `languages` that are not installed, with the packages that
     // bring them; empty when all are. Their documents are read in the others.
     static QString missingOcrLanguages(const QStringList &languages);
-    // Holds the reading between two pages, and lets it go on.
+    // Holds the reading where it is (OCR within its page), and lets it go on.
     void pauseTextReading();
     void resumeTextReading();
     // Nothing before startTextReading().

@@ -49,7 +49,7 @@ public:
     void add(qint32 link);
     // Looks for documents without text again (after their states were cleared).
     void wake();
-    // Holds the worker between pages; resume() lets it go on.
+    // Holds the worker where it is (OCR within its page); resume() lets it go on.
     void pause();
     void resume();
     TextProgress progress() const;
