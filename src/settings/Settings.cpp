@@ -30,6 +30,7 @@ constexpr std::array keyTable = {
     KeyEntry{Settings::Key::FilterFrom, "dtFrom", ""},
     KeyEntry{Settings::Key::FilterTo, "dtTo", ""},
     KeyEntry{Settings::Key::ResultsColumns, "resultsColumns", ""},
+    KeyEntry{Settings::Key::AddPages, "addpages", "0"},
     KeyEntry{Settings::Key::PreviewShown, "previewPane", "1"},
     KeyEntry{Settings::Key::PreviewWidth, "previewWidth", ""},
     KeyEntry{Settings::Key::OcrLanguages, "ocrlanguages", ""},
@@ -184,6 +185,16 @@ bool Settings::retainTags() const
 void Settings::setRetainTags(bool retain)
 {
     setValue(Key::RetainTags, flagText(retain));
+}
+
+bool Settings::addPages() const
+{
+    return isOn(value(Key::AddPages));
+}
+
+void Settings::setAddPages(bool add)
+{
+    setValue(Key::AddPages, flagText(add));
 }
 
 SavedFilter Settings::filter() const

@@ -41,6 +41,7 @@ public:
         FilterFrom,  // dtFrom: a date number
         FilterTo,    // dtTo: a date number
         ResultsColumns, // resultsColumns: the results' date and file name widths, "90,180"
+        AddPages,    // addpages: "1" when a scan or an import adds its pages to the document, "0" when it replaces it
         PreviewShown,   // previewPane: "1" or "0", default "1"
         PreviewWidth,   // previewWidth: the preview pane's width, "240"
         OcrLanguages,   // ocrlanguages: Tesseract's names joined by "+", "deu+eng"; empty for the default
@@ -82,6 +83,10 @@ public:
     void setDoubleClickAction(DoubleClickAction action);
     bool retainTags() const;
     void setRetainTags(bool retain);
+    // A scan or an import in the document dialog adds its pages at the end instead of replacing
+    // the document's.
+    bool addPages() const;
+    void setAddPages(bool add);
 
     // The saved filter: tags as <tagprofiles><filoraloadfilter><Tag<id>>1|0</…>.
     SavedFilter filter() const;

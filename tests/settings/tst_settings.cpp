@@ -557,6 +557,7 @@ void tst_Settings::keys_data()
     QTest::newRow("results columns") << Settings::Key::ResultsColumns << "resultsColumns" << QString() << "90,180";
     QTest::newRow("preview pane") << Settings::Key::PreviewShown << "previewPane" << "1" << "0";
     QTest::newRow("preview width") << Settings::Key::PreviewWidth << "previewWidth" << QString() << "240";
+    QTest::newRow("add pages") << Settings::Key::AddPages << "addpages" << "0" << "1";
     QTest::newRow("OCR languages") << Settings::Key::OcrLanguages << "ocrlanguages" << QString() << "deu+eng";
 }
 
@@ -589,11 +590,12 @@ void tst_Settings::readingAddsNothing()
         for (const Settings::Key key : {Settings::Key::DataFolder, Settings::Key::HelpHost, Settings::Key::DoubleClick,
                                         Settings::Key::RetainTags, Settings::Key::AllDates, Settings::Key::FilterFrom,
                                         Settings::Key::FilterTo, Settings::Key::ResultsColumns,
-                                        Settings::Key::PreviewShown, Settings::Key::PreviewWidth})
+                                        Settings::Key::PreviewShown, Settings::Key::PreviewWidth, Settings::Key::AddPages})
             settings.value(key);
         settings.webPage(QStringLiteral("/help/index.html"));
         settings.doubleClickAction();
         settings.retainTags();
+        settings.addPages();
         settings.filter();
         settings.resultsColumns();
         settings.previewShown();
@@ -712,6 +714,12 @@ void tst_Settings::retainTags()
     settings.setRetainTags(!retain);
     QCOMPARE(settings.value(Settings::Key::RetainTags), retain ? QStringLiteral("0") : QStringLiteral("1"));
     QCOMPARE(settings.retainTags(), !retain);
+    // The choice of adding pages is a flag read the same way.
+    settings.setValue(Settings::Key::AddPages, stored);
+    QCOMPARE(settings.addPages(), retain);
+    settings.setAddPages(!retain);
+    QCOMPARE(settings.value(Settings::Key::AddPages), retain ? QStringLiteral("0") : QStringLiteral("1"));
+    QCOMPARE(settings.addPages(), !retain);
 }
 
 void tst_Settings::storedDates_data()

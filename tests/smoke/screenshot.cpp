@@ -160,6 +160,11 @@ public:
         std::fprintf(stderr, "filora-screenshot: message \"%s\": %s\n", qPrintable(title), qPrintable(text));
         return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
     }
+    std::optional<QString> askPassword(QWidget *, const QString &title, const QString &text) override
+    {
+        std::fprintf(stderr, "filora-screenshot: password \"%s\": %s\n", qPrintable(title), qPrintable(text));
+        return std::nullopt;
+    }
 };
 
 // Runs the event loop until `done` holds or `milliseconds` have passed; whether it holds.

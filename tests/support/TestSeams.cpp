@@ -21,6 +21,12 @@ QStringList RecordingMessages::texts() const
     return all;
 }
 
+std::optional<QString> RecordingMessages::askPassword(QWidget *, const QString &, const QString &text)
+{
+    passwordQuestions << text;
+    return passwords.isEmpty() ? std::nullopt : passwords.dequeue();
+}
+
 QStringList ScriptedFilePicker::pickFiles(QWidget *, const QString &title, const QStringList &filters)
 {
     titles << title;

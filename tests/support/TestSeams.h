@@ -14,11 +14,13 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 namespace filora::test {
 
 // Keeps every message box and answers it from a script (Ok, or No for a question, when the
-// script is empty). `onShow` lets a test act while the box is "open".
+// script is empty). `onShow` lets a test act while the box is "open". Password questions are
+// kept apart and answered from `passwords` (none, a skip, when it is empty).
 class RecordingMessages : public Messages
 {
 public:
@@ -32,8 +34,11 @@ public:
     QList<Shown> shown;
     QQueue<Answer> answers;
     std::function<void(const Shown &)> onShow;
+    QStringList passwordQuestions;
+    QQueue<std::optional<QString>> passwords;
 
     Answer show(QWidget *parent, Icon icon, const QString &title, const QString &text, Buttons buttons) override;
+    std::optional<QString> askPassword(QWidget *parent, const QString &title, const QString &text) override;
     QStringList texts() const;
     void clear() { shown.clear(); }
 };

@@ -1,5 +1,8 @@
 #include "ui/common/Messages.h"
 
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace filora {
@@ -45,6 +48,22 @@ Messages::Answer BoxMessages::show(QWidget *parent, Icon icon, const QString &ti
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
     return Answer::Ok;
+}
+
+std::optional<QString> BoxMessages::askPassword(QWidget *parent, const QString &title, const QString &text)
+{
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(text);
+    // A file name in the text is no markup.
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setOkButtonText(QStringLiteral("&Open"));
+    dialog.setCancelButtonText(QStringLiteral("S&kip"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 } // namespace filora

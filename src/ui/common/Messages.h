@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 namespace filora {
@@ -18,6 +20,10 @@ public:
     // Shows the message and waits for the answer. Texts are the program's own, line breaks
     // as "\r\n" where the program writes them so.
     virtual Answer show(QWidget *parent, Icon icon, const QString &title, const QString &text, Buttons buttons) = 0;
+    // Asks for a password in a line that never shows what is typed; none when the user would
+    // rather go on without (skipping what needs it). The answer is for the one use at hand:
+    // callers neither keep nor log it.
+    virtual std::optional<QString> askPassword(QWidget *parent, const QString &title, const QString &text) = 0;
 
     // An input problem: the information icon and the title "Error".
     void error(QWidget *parent, const QString &text);
@@ -30,6 +36,7 @@ class BoxMessages : public Messages
 {
 public:
     Answer show(QWidget *parent, Icon icon, const QString &title, const QString &text, Buttons buttons) override;
+    std::optional<QString> askPassword(QWidget *parent, const QString &title, const QString &text) override;
 };
 
 } // namespace filora

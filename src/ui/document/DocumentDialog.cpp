@@ -1,21 +1,31 @@
 #include "ui/document/DocumentDialog.h"
 
 #include "core/Clock.h"
+#include "core/FileDigest.h"
 #include "core/Guard.h"
 #include "core/Product.h"
 #include "scanner/Scanner.h"
+#include "pdf/ImportError.h"
+#include "pdf/PdfPages.h"
 #include "settings/Settings.h"
 #include "ui/common/DateField.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/DialogLook.h"
+#include "ui/common/FilePicker.h"
 #include "ui/common/Messages.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/TagPicker.h"
 #include "ui/common/Twips.h"
 #include "ui/common/WindowPlacement.h"
+#include "ui/document/BackgroundWork.h"
+#include "ui/document/PageStrip.h"
 #include "ui/document/ScanRunner.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -25,14 +35,19 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace filora {
 
@@ -62,10 +77,19 @@ constexpr auto saveAndNewProcedure = "cmdSave2_Click";
 constexpr auto cancelProcedure = "cmdCancel_Click";
 constexpr auto helpProcedure = "cmdHelp_Click";
 constexpr auto unloadProcedure = "Form_QueryUnload";
+constexpr auto importButtonProcedure = "onImportClicked";
+constexpr auto importProcedure = "importFiles";
+constexpr auto addPagesProcedure = "onAddPagesToggled";
+constexpr auto dropProcedure = "dropEvent";
+constexpr auto pagesProcedure = "changePages";
+constexpr auto stripProcedure = "showPages";
 
 constexpr int tagIdRole = Qt::UserRole;
 constexpr int iconColumn = 0;
 constexpr int nameColumn = 1;
+
+constexpr double designedWidth = 7620;
+constexpr double designedHeight = 7920;
 
 // The caption of a new document; the question about a document deleted meanwhile keeps it too.
 QString newTitle()
@@ -90,6 +114,11 @@ QKeySequence viewKey()
     return QKeySequence(Qt::CTRL | Qt::Key_O);
 }
 
+QKeySequence importKey()
+{
+    return QKeySequence(Qt::ALT | Qt::Key_I);
+}
+
 QKeySequence saveOptionsKey()
 {
     return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N);
@@ -99,6 +128,23 @@ QKeySequence saveOptionsKey()
 QString withKey(const QString &text, const QKeySequence &key)
 {
     return QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText));
+}
+
+// The local files a drag carries, in its order; none when anything in it is not a local file of
+// a kind the import takes (a folder, a web address, text).
+QStringList importableFiles(const QMimeData *data)
+{
+    if (!data->hasUrls())
+        return {};
+    QStringList files;
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl &url : urls) {
+        const QString path = url.toLocalFile();
+        if (!url.isLocalFile() || !QFileInfo(path).isFile() || PdfImport::kindOf(path) == PdfImport::Kind::Unknown)
+            return {};
+        files << QDir::toNativeSeparators(path);
+    }
+    return files;
 }
 
 QString pagesText(int pages)
@@ -126,14 +172,17 @@ DocumentDialog::DocumentDialog(Archive &archive, Settings &settings, const Seams
     , m_settings(settings)
     , m_seams(seams)
     , m_scanner(scanner)
+    , m_ownFolder(ownFolder)
     , m_workingPdf(ownFolder)
     , m_removeIcon(removePixmap())
 {
     // The object name is the key the window's place is stored under.
-    fixDialog(this, QStringLiteral("frmScanNew"), newTitle(), 7620, 6150);
+    // The designed size, taller by the strip of pages.
+    fixDialog(this, QStringLiteral("frmScanNew"), newTitle(), designedWidth, designedHeight);
     buildControls();
     handler(module, loadProcedure, [&] {
         restorePosition(this, m_settings);
+        m_addPagesBox->setChecked(m_settings.addPages());
         refreshPicker();
         clearDocument();
         loadRequest(request);
@@ -187,12 +236,23 @@ void DocumentDialog::buildControls()
     m_viewButton = pictureButton(
         QStringLiteral("viewButton"), QStringLiteral("View PDF File"), viewKey(),
         QIcon::fromTheme(QStringLiteral("document-preview"), style()->standardIcon(QStyle::SP_FileDialogContentsView)));
+    m_importButton = new QPushButton(QStringLiteral("&Import…"), scanPanel);
+    m_importButton->setObjectName(QStringLiteral("importButton"));
+    m_importButton->setToolTip(withKey(QStringLiteral("Import PDFs and pictures"), importKey()));
+    m_addPagesBox = new QCheckBox(QStringLiteral("&Add pages"), scanPanel);
+    m_addPagesBox->setObjectName(QStringLiteral("addPagesBox"));
+    m_addPagesBox->setToolTip(QStringLiteral("A scan or an import adds its pages at the end; when not ticked, it "
+                                             "replaces the document's pages"));
     scanLayout->addWidget(m_scanLabel);
     scanLayout->addWidget(m_pagesLabel);
     scanLayout->addWidget(m_scanButton, 0, Qt::AlignHCenter);
+    scanLayout->addWidget(m_importButton, 0, Qt::AlignHCenter);
+    scanLayout->addWidget(m_addPagesBox, 0, Qt::AlignHCenter);
     scanLayout->addSpacing(twips::toPixels(240));
     scanLayout->addWidget(m_viewButton, 0, Qt::AlignHCenter);
     scanLayout->addStretch();
+    // A minimum of its own would hide what its controls need at a large font.
+    scanPanel->setMinimumWidth(std::max(twips::toPixels(1560), scanPanel->minimumSizeHint().width()));
     panels->addWidget(scanPanel);
 
     auto *fieldsPanel = new QFrame(this);
@@ -249,6 +309,13 @@ void DocumentDialog::buildControls()
     fields->setRowStretch(3, 1);
     panels->addWidget(fieldsPanel, 1);
 
+    m_pageStrip = new PageStrip(this);
+    m_pageStrip->setObjectName(QStringLiteral("pageStrip"));
+    m_pageStrip->setAccessibleName(QStringLiteral("Pages of this document"));
+    m_pageStrip->setToolTip(QStringLiteral("R turns a page right, Shift+R left; Ctrl+Left and Ctrl+Right move it; "
+                                           "Delete deletes it"));
+    root->addWidget(m_pageStrip);
+
     auto *buttons = new QHBoxLayout;
     const auto pushButton = [this](const QString &name, const QString &caption) {
         auto *button = new QPushButton(caption, this);
@@ -283,13 +350,16 @@ void DocumentDialog::buildControls()
     m_menu = new PopupMenu(this);
     m_menu->setObjectName(QStringLiteral("popupMenu"));
 
-    setTabOrder(m_scanButton, m_viewButton);
+    setTabOrder(m_scanButton, m_importButton);
+    setTabOrder(m_importButton, m_addPagesBox);
+    setTabOrder(m_addPagesBox, m_viewButton);
     setTabOrder(m_viewButton, m_dateEdit);
     setTabOrder(m_dateEdit, m_descriptionEdit);
     setTabOrder(m_descriptionEdit, m_tagPicker);
     setTabOrder(m_tagPicker, m_addTagButton);
     setTabOrder(m_addTagButton, m_tagList);
-    setTabOrder(m_tagList, m_helpButton);
+    setTabOrder(m_tagList, m_pageStrip);
+    setTabOrder(m_pageStrip, m_helpButton);
     setTabOrder(m_helpButton, m_cancelButton);
     setTabOrder(m_cancelButton, m_saveButton);
     setTabOrder(m_saveButton, m_saveAndNewButton);
@@ -298,6 +368,16 @@ void DocumentDialog::buildControls()
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, &DocumentDialog::onHelpRequested);
     connect(m_scanButton, &QToolButton::clicked, this, &DocumentDialog::onScanClicked);
+    connect(m_importButton, &QPushButton::clicked, this, &DocumentDialog::onImportClicked);
+    connect(m_addPagesBox, &QCheckBox::toggled, this, &DocumentDialog::onAddPagesToggled);
+    connect(m_pageStrip, &PageStrip::rotateLeftRequested, this, &DocumentDialog::onRotateLeftRequested);
+    connect(m_pageStrip, &PageStrip::rotateRightRequested, this, &DocumentDialog::onRotateRightRequested);
+    connect(m_pageStrip, &PageStrip::moveRequested, this, &DocumentDialog::onMoveRequested);
+    connect(m_pageStrip, &PageStrip::deleteRequested, this, &DocumentDialog::onDeleteRequested);
+    connect(m_pageStrip->model(), &QAbstractItemModel::rowsInserted, this, [this] {
+        if (m_pageToSelect >= 0 && m_pageToSelect < m_pageStrip->pageCount())
+            m_pageStrip->setCurrentPage(std::exchange(m_pageToSelect, -1));
+    });
     connect(m_viewButton, &QToolButton::clicked, this, &DocumentDialog::onViewClicked);
     m_tagPicker->setAddButton(m_addTagButton);
     connect(m_tagPicker, &TagPicker::addRequested, this, &DocumentDialog::onAddTagRequested);
@@ -307,6 +387,10 @@ void DocumentDialog::buildControls()
     connect(m_cancelButton, &QPushButton::clicked, this, &DocumentDialog::onCancelClicked);
     connect(m_saveButton, &QPushButton::clicked, this, &DocumentDialog::onSaveClicked);
     connect(m_saveAndNewButton, &QPushButton::clicked, this, &DocumentDialog::onSaveAndNewClicked);
+    // Files dropped anywhere on the dialog are imported, on a text field too.
+    setAcceptDrops(true);
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        edit->installEventFilter(this);
     fitDialog(this);
 }
 
@@ -322,6 +406,14 @@ void DocumentDialog::loadRequest(const DocumentRequest &request)
     guarded(module, loadDocumentProcedure, [&] {
         if (!request.edit) {
             m_unfiledPdf = request.unfiledPdf;
+            for (const TagId id : request.tags) {
+                const int entry = m_tagPicker->findData(id);
+                if (entry >= 0 && tagRow(id) < 0)
+                    appendTagRow(Tag{id, m_tagPicker->itemText(entry)});
+            }
+            if (m_tagList->rowCount() > 0)
+                m_tagList->setCurrentCell(0, nameColumn);
+            m_requestedImports = request.importFiles;
             updateScanPanel();
             return;
         }
@@ -377,6 +469,7 @@ void DocumentDialog::updateScanPanel()
         m_pagesLabel->setText(m_hasScan ? pagesText(m_scannedPages) : QString());
         m_pagesLabel->setVisible(m_hasScan);
     });
+    showPages();
 }
 
 void DocumentDialog::refreshPicker()
@@ -487,6 +580,12 @@ void DocumentDialog::removeTagRow()
 
 bool DocumentDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    // A text field would take a dragged file's name as text: the drag goes on to the dialog.
+    if (event->type() == QEvent::DragEnter && qobject_cast<QLineEdit *>(watched)
+        && static_cast<QDragEnterEvent *>(event)->mimeData()->hasUrls()) {
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         // The keyboard's way of clicking a row's remove icon.
@@ -524,9 +623,262 @@ void DocumentDialog::onClearTagsTriggered()
 void DocumentDialog::setRetainTags(bool retain)
 {
     m_settings.setRetainTags(retain);
+    saveSettings();
+}
+
+void DocumentDialog::saveSettings()
+{
     QString error;
     if (!m_settings.save(&error))
         m_seams.messages.error(this, error);
+}
+
+void DocumentDialog::onAddPagesToggled(bool add)
+{
+    handler(module, addPagesProcedure, [&] {
+        m_settings.setAddPages(add);
+        saveSettings();
+    });
+}
+
+bool DocumentDialog::addsPages() const
+{
+    return m_addPagesBox->isChecked();
+}
+
+void DocumentDialog::showPages()
+{
+    guarded(module, stripProcedure, [&] {
+        QString shown;
+        if (m_hasScan) {
+            shown = m_workingPdf.path();
+        } else if (const Outcome<QString> stored = storedPdf(); stored) {
+            shown = *stored;
+        }
+        if (shown != m_pageStrip->pdf())
+            m_pageStrip->setPdf(shown);
+        else
+            m_pageStrip->refresh();
+    });
+}
+
+void DocumentDialog::onRotateLeftRequested(int page)
+{
+    changePages([page](const QString &pdf) { PdfPages::rotate(pdf, page, -1); }, page);
+}
+
+void DocumentDialog::onRotateRightRequested(int page)
+{
+    changePages([page](const QString &pdf) { PdfPages::rotate(pdf, page, 1); }, page);
+}
+
+void DocumentDialog::onMoveRequested(int page, int to)
+{
+    changePages([page, to](const QString &pdf) { PdfPages::move(pdf, page, to); }, to);
+}
+
+void DocumentDialog::onDeleteRequested(int page)
+{
+    changePages([page](const QString &pdf) { PdfPages::remove(pdf, page); }, page);
+}
+
+void DocumentDialog::changePages(const std::function<void(const QString &)> &change, int select)
+{
+    handler(module, pagesProcedure, [&] {
+        const QString working = m_workingPdf.path();
+        QString stored;
+        if (!m_hasScan) {
+            const Outcome<QString> onFile = storedPdf();
+            if (!onFile) {
+                m_seams.messages.error(this, onFile.problem().message);
+                return;
+            }
+            stored = *onFile;
+            if (stored.isEmpty())
+                return;
+        }
+        try {
+            int pages = 0;
+            runInBackground([&] {
+                if (!stored.isEmpty())
+                    PdfPages::copy(stored, working);
+                change(working);
+                pages = PdfPages::pageCount(working);
+            });
+            m_scannedPages = pages;
+            m_hasScan = true;
+            // The strip shows the copy from now on, its pages anew.
+            if (!stored.isEmpty())
+                m_pageToSelect = std::min(select, pages - 1);
+        } catch (const PdfError &e) {
+            // A copy of the stored PDF that could not be changed is nothing of this dialog's.
+            if (!stored.isEmpty())
+                m_workingPdf.remove();
+            m_seams.messages.error(this, e.description());
+        }
+        updateScanPanel();
+    });
+}
+
+void DocumentDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    const QStringList files = std::exchange(m_requestedImports, {});
+    if (files.isEmpty())
+        return;
+    // Once the window is there for the questions the files may bring.
+    QTimer::singleShot(0, this, [this, files] { handler(module, importProcedure, [&] { importFiles(files); }); });
+}
+
+void DocumentDialog::onImportClicked()
+{
+    handler(module, importButtonProcedure, [&] {
+        // A file's kind is told by its content: any name may be chosen too.
+        const QStringList filters{
+            QStringLiteral("PDFs and pictures (%1)").arg(PdfImport::nameFilters().join(QLatin1Char(' '))),
+            QStringLiteral("All files (*)")};
+        const QStringList chosen =
+            m_seams.filePicker.pickFiles(this, QStringLiteral("Import PDFs and pictures"), filters);
+        if (!chosen.isEmpty())
+            importFiles(chosen);
+    });
+}
+
+void DocumentDialog::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (importableFiles(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void DocumentDialog::dragMoveEvent(QDragMoveEvent *event)
+{
+    // The whole dialog takes the files wherever they are held, as its entry said.
+    event->acceptProposedAction();
+}
+
+void DocumentDialog::dropEvent(QDropEvent *event)
+{
+    const QStringList files = importableFiles(event->mimeData());
+    if (files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The files are imported once the drop is over, so that the source of the drag is not kept
+    // waiting on the questions they may bring.
+    QTimer::singleShot(0, this, [this, files] { handler(module, dropProcedure, [&] { importFiles(files); }); });
+}
+
+void DocumentDialog::importFiles(const QStringList &paths)
+{
+    guarded(module, importProcedure, [&] {
+        QList<QByteArray> digests(paths.size());
+        runInBackground([&] {
+            for (qsizetype k = 0; k < paths.size(); ++k)
+                digests[k] = fileSha256(paths.at(k));
+        });
+        QList<ImportSource> sources;
+        QList<QByteArray> hashes;
+        for (qsizetype k = 0; k < paths.size(); ++k) {
+            // A file that cannot be read is named by the import, which refuses it.
+            if (!digests.at(k).isEmpty() && !mayImportAgain(paths.at(k), digests.at(k)))
+                continue;
+            sources << ImportSource{paths.at(k), {}};
+            hashes << digests.at(k);
+        }
+        const PdfImport::Mode mode = addsPages() ? PdfImport::Mode::Append : PdfImport::Mode::Replace;
+        while (!sources.isEmpty()) {
+            try {
+                bringIn(sources, mode);
+            } catch (const ImportError &e) {
+                const bool wrong = e.reason() == ImportError::Reason::WrongPassword;
+                if (!wrong && e.reason() != ImportError::Reason::NeedsPassword) {
+                    m_seams.messages.error(this, e.description());
+                    return;
+                }
+                qsizetype locked = 0;
+                while (locked < sources.size() - 1 && sources.at(locked).path != e.file())
+                    ++locked;
+                const std::optional<QString> password = askPassword(e.file(), wrong);
+                if (password) {
+                    sources[locked].password = *password;
+                } else {
+                    sources.removeAt(locked);
+                    hashes.removeAt(locked);
+                }
+                continue;
+            } catch (const PdfError &e) {
+                m_seams.messages.error(this, e.description());
+                return;
+            }
+            hashes.removeAll(QByteArray());
+            if (mode == PdfImport::Mode::Replace)
+                m_sourceHashes = hashes;
+            else
+                m_sourceHashes += hashes;
+            break;
+        }
+        updateScanPanel();
+    });
+}
+
+std::optional<QString> DocumentDialog::askPassword(const QString &path, bool wrongBefore)
+{
+    const QString name = QFileInfo(path).fileName();
+    return m_seams.messages.askPassword(
+        this, QLatin1String(productName),
+        wrongBefore ? QStringLiteral("The password for \"%1\" is not right. Type it again, or skip the file.").arg(name)
+                    : QStringLiteral("\"%1\" is protected by a password. Type the password to open it, or skip "
+                                     "the file.")
+                          .arg(name));
+}
+
+bool DocumentDialog::mayImportAgain(const QString &path, const QByteArray &sha256)
+{
+    const QList<DuplicateDocument> stored = m_archive.duplicatesOf(sha256);
+    if (stored.isEmpty())
+        return true;
+    const Document &first = stored.first().document;
+    const QString date = first.date.isValid() ? first.date.toString(m_dateEdit->displayFormat())
+                                              : QStringLiteral("no date");
+    QString text = QStringLiteral("\"%1\" is already filed as \"%2\" (%3).")
+                       .arg(QFileInfo(path).fileName(), first.description, date);
+    if (stored.size() > 1)
+        text += stored.size() == 2 ? QStringLiteral(" One more document holds it too.")
+                                   : QStringLiteral(" %1 more documents hold it too.").arg(stored.size() - 1);
+    return m_seams.messages.ask(this, QLatin1String(productName), text + QStringLiteral(" File it again?"));
+}
+
+void DocumentDialog::bringIn(const QList<ImportSource> &sources, PdfImport::Mode mode)
+{
+    // Before this dialog changed anything, the pages to add to are the stored document's.
+    QString stored;
+    if (mode == PdfImport::Mode::Append && !m_hasScan) {
+        const Outcome<QString> onFile = storedPdf();
+        if (!onFile)
+            throw PdfError(onFile.problem().message);
+        stored = *onFile;
+    }
+    const QString working = m_workingPdf.path();
+    int pages = 0;
+    runInBackground([&] {
+        const bool fromStored = !stored.isEmpty() && QFileInfo(stored).isFile();
+        if (fromStored)
+            PdfPages::copy(stored, working);
+        try {
+            // With nothing of this dialog's in it, whatever the working PDF holds is no page to keep.
+            pages = PdfImport::importFiles(working, sources,
+                                           m_hasScan || fromStored ? mode : PdfImport::Mode::Replace);
+        } catch (...) {
+            if (fromStored)
+                QFile::remove(working);
+            throw;
+        }
+    });
+    m_hasScan = true;
+    m_scannedPages = pages;
 }
 
 void DocumentDialog::onDevicesFound()
@@ -577,12 +929,24 @@ void DocumentDialog::showScannerMenu()
 void DocumentDialog::scanFrom(const ScannerDevice &device)
 {
     guarded(module, scanProcedure, [&] {
-        const ScanRunner::Result result =
-            ScanRunner(m_scanner, m_settings.document().root(), this).run(device, m_workingPdf.path());
+        // Pages added to a document are scanned apart first, then put after its own.
+        const bool adding = addsPages() && (m_hasScan || m_edited || !m_unfiledPdf.isEmpty());
+        const WorkingPdf apart(m_ownFolder);
+        const ScanRunner::Result result = ScanRunner(m_scanner, m_settings.document().root(), this)
+                                              .run(device, adding ? apart.path() : m_workingPdf.path());
         switch (result.outcome) {
         case ScanRunner::Outcome::Written:
-            m_hasScan = true;
-            m_scannedPages = result.pages;
+            if (!adding) {
+                m_hasScan = true;
+                m_scannedPages = result.pages;
+                m_sourceHashes.clear();
+                break;
+            }
+            try {
+                bringIn({ImportSource{apart.path(), {}}}, PdfImport::Mode::Append);
+            } catch (const PdfError &e) {
+                m_seams.messages.error(this, e.description());
+            }
             break;
         case ScanRunner::Outcome::Cancelled: break;
         case ScanRunner::Outcome::Unavailable:
@@ -608,6 +972,7 @@ void DocumentDialog::removeWorkingPdf()
         m_workingPdf.remove();
         m_hasScan = false;
         m_scannedPages = 0;
+        m_sourceHashes.clear();
     });
 }
 
@@ -718,7 +1083,7 @@ bool DocumentDialog::save()
         if (!validateSave())
             return false;
         const DocumentDraft draft{m_dateEdit->date(), m_descriptionEdit->text(), listedTags(),
-                                  m_hasScan ? m_workingPdf.path() : QString()};
+                                  m_hasScan ? m_workingPdf.path() : QString(), m_sourceHashes};
         std::optional<Problem> refused;
         DocumentId saved = 0;
         if (m_edited) {

@@ -120,6 +120,8 @@ private slots:
 
     void questionWithCancel_keysAnswer_data();
     void questionWithCancel_keysAnswer();
+    void passwordQuestion_hidesWhatIsTyped_data();
+    void passwordQuestion_hidesWhatIsTyped();
 
 private:
     std::optional<test::Fixture> m_fixture;
@@ -621,6 +623,58 @@ void tst_Common::questionWithCancel_keysAnswer()
                                                  QStringLiteral("Make a document of each?"),
                                                  Messages::Buttons::YesNoCancel);
     QVERIFY(pressed);
+    QCOMPARE(given, answer);
+}
+
+void tst_Common::passwordQuestion_hidesWhatIsTyped_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::newRow("Enter: the password") << int(Qt::Key_Return) << std::optional<QString>(QStringLiteral("Geheim 1"));
+    QTest::newRow("Escape: skipped") << int(Qt::Key_Escape) << std::optional<QString>();
+}
+
+void tst_Common::passwordQuestion_hidesWhatIsTyped()
+{
+    QFETCH(int, key);
+    QFETCH(std::optional<QString>, answer);
+    BoxMessages messages;
+    QString shownText;
+    Qt::TextFormat format = Qt::RichText;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    bool typed = false;
+    // Typed once the box is open and active, as a person would.
+    QTimer::singleShot(0, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        if (!QTest::qWaitForWindowActive(box)) {
+            box->close();
+            return;
+        }
+        auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        if (!line) {
+            box->close();
+            return;
+        }
+        echo = line->echoMode();
+        for (const QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text().contains(QLatin1String("locked"))) {
+                shownText = label->text();
+                format = label->textFormat();
+            }
+        }
+        QTest::keyClicks(line, QStringLiteral("Geheim 1"));
+        QTest::keyClick(line, Qt::Key(key));
+        typed = true;
+    });
+    const std::optional<QString> given = messages.askPassword(
+        nullptr, QStringLiteral("Filora"), QStringLiteral("\"<b>locked</b>.pdf\" is protected by a password."));
+    QVERIFY(typed);
+    QCOMPARE(echo, QLineEdit::Password);
+    // A file's name is shown as it is, never read as markup.
+    QCOMPARE(shownText, QStringLiteral("\"<b>locked</b>.pdf\" is protected by a password."));
+    QCOMPARE(format, Qt::PlainText);
     QCOMPARE(given, answer);
 }
 

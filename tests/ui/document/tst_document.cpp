@@ -3,21 +3,29 @@
 #include "archive/Archive.h"
 #include "core/Clock.h"
 #include "core/DateNumber.h"
+#include "core/FileDigest.h"
 #include "core/StagedFile.h"
+#include "pdf/PdfPages.h"
 #include "scanner/SaneScanner.h"
 #include "scanner/Scanner.h"
 #include "store/Database.h"
 #include "support/Contrast.h"
+#include "support/FileDrag.h"
 #include "support/Fixture.h"
 #include "support/LayoutCheck.h"
+#include "support/SamplePdf.h"
 #include "support/SmallDisk.h"
 #include "support/WindowCheck.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/Twips.h"
 #include "ui/document/DocumentDialog.h"
+#include "ui/document/PageStrip.h"
 #include "ui/document/ScanSettingsDialog.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QImage>
+#include <QRegularExpression>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -33,6 +41,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <sys/mount.h>
@@ -56,6 +65,8 @@ public:
     int acquisitions = 0;
     int discoveries = 0;
     bool discoveryPending = false;
+    // Writes real pages (the others' tests need only a file that names the scan).
+    bool realPdf = false;
 
     // The sources as the discovery under way finds them.
     void deliver()
@@ -105,6 +116,10 @@ public:
         if (writeError) {
             *error = *writeError;
             return false;
+        }
+        if (realPdf) {
+            test::writeSamplePdf(path, m_acquired);
+            return true;
         }
         const QByteArray pdf = QStringLiteral("%PDF-1.4\n%% %1 scan %2 of source %3, %4 pages\n%%EOF\n")
                                    .arg(name)
@@ -251,6 +266,12 @@ private:
     bool m_active = false;
 };
 
+// The dialog's size at the desktop's usual font: the original form's, taller by the strip of pages.
+QSize designedSize()
+{
+    return QSize(twips::toPixels(7620), twips::toPixels(7920));
+}
+
 // The rectangle of a control, found by its name, in the window's coordinates.
 QRect placeIn(const QWidget &window, const char *name)
 {
@@ -374,6 +395,62 @@ private:
         scan(w);
     }
 
+    // A real file for the import, in a folder of its own: a PDF of `pages` A4 pages, portrait.
+    QString samplePdf(const QString &name, int pages)
+    {
+        const QString path = QDir(f->root()).filePath(QStringLiteral("files/") + name);
+        test::writeSamplePdf(path, pages);
+        return path;
+    }
+
+    // A picture without a resolution, landscape, so that its page tells it apart from an A4
+    // page of a sample PDF.
+    QString samplePicture(const QString &name, const char *format)
+    {
+        const QString path = QDir(f->root()).filePath(QStringLiteral("files/") + name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        if (!picture.save(path, format))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    // The files a stored document was made of, filed through a dialog of its own.
+    DocumentId fileThroughDialog(const QStringList &files, const QString &description)
+    {
+        f->filePicker.answers.enqueue(files);
+        const auto w = dialog();
+        w->show();
+        click(*w, "importButton");
+        descriptionEdit(*w)->setText(description);
+        typeTag(*w, QStringLiteral("Bills"));
+        click(*w, "saveButton");
+        if (w->filed().size() != 1)
+            qFatal("%s was not filed", qPrintable(description));
+        return w->filed().first().id;
+    }
+
+    // Each page's orientation in the PDF, 'P' portrait or 'L' landscape, in page order.
+    static QString orientations(const QString &pdf)
+    {
+        QString pages;
+        for (const QSizeF &size : test::pdfPageSizes(pdf))
+            pages += size.width() > size.height() ? QLatin1Char('L') : QLatin1Char('P');
+        return pages;
+    }
+
+    // Tab from where the focus is until the strip of pages has it.
+    static void tabToStrip(QWidget &w)
+    {
+        for (int pressed = 0; pressed < 30 && !focusIn(w, "pageStrip"); ++pressed)
+            press(Qt::Key_Tab);
+        QVERIFY(focusIn(w, "pageStrip"));
+    }
+
+    static PageStrip *pageStrip(const QWidget &w) { return control<PageStrip>(w, "pageStrip"); }
+    static QString pagesShown(const QWidget &w) { return control<QLabel>(w, "pagesLabel")->text(); }
+
 private slots:
     void initTestCase()
     {
@@ -428,7 +505,7 @@ private slots:
         QCOMPARE(QFileInfo(w->workingPdfPath()).absolutePath(), f->ownFolder());
         QCOMPARE(w->objectName(), QStringLiteral("frmScanNew"));
         QCOMPARE(w->windowTitle(), QStringLiteral("New Scan"));
-        QCOMPARE(w->size(), QSize(twips::toPixels(7620), twips::toPixels(6150)));
+        QCOMPARE(w->size(), designedSize());
         QCOMPARE(w->minimumSize(), w->maximumSize());
         QVERIFY(!(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(dateEdit(*w)->date(), QDate(2010, 4, 2));
@@ -533,7 +610,7 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
         // The dialog keeps its designed size while that holds everything, and fits the screen.
         if (fontScale == 1.0)
-            QCOMPARE(w->size(), QSize(twips::toPixels(7620), twips::toPixels(6150)));
+            QCOMPARE(w->size(), designedSize());
         QVERIFY(w->width() <= screen.width() && w->height() <= screen.height());
 
         const QRect scanPanel = placeIn(*w, "scanPanel");
@@ -542,7 +619,14 @@ private slots:
         QVERIFY(scanPanel.width() >= twips::toPixels(1560));
         QVERIFY(placeIn(*w, "scanLabel").bottom() < placeIn(*w, "pagesLabel").top());
         QVERIFY(placeIn(*w, "pagesLabel").bottom() < placeIn(*w, "scanButton").top());
-        QVERIFY(placeIn(*w, "scanButton").bottom() < placeIn(*w, "viewButton").top());
+        // Import and the choice of adding pages beside the scan button, the View button below them.
+        QVERIFY(placeIn(*w, "scanButton").bottom() < placeIn(*w, "importButton").top());
+        QVERIFY(placeIn(*w, "importButton").bottom() < placeIn(*w, "addPagesBox").top());
+        QVERIFY(placeIn(*w, "addPagesBox").bottom() < placeIn(*w, "viewButton").top());
+        // The pages across the dialog below both panels.
+        const QRect strip = placeIn(*w, "pageStrip");
+        QVERIFY(strip.top() > std::max(scanPanel.bottom(), fieldsPanel.bottom()));
+        QVERIFY(strip.left() <= scanPanel.left() && strip.right() >= fieldsPanel.right());
         for (const char *button : {"scanButton", "viewButton"})
             QVERIFY(placeIn(*w, button).width() >= twips::toPixels(1080));
         QVERIFY(leftOfOnALine(placeIn(*w, "dateLabel"), placeIn(*w, "dateEdit")));
@@ -556,7 +640,7 @@ private slots:
         const QStringList row{"helpButton", "cancelButton", "saveButton", "saveAndNewButton", "saveOptionsButton"};
         for (qsizetype k = 0; k < row.size(); ++k) {
             const QRect button = placeIn(*w, qPrintable(row.at(k)));
-            QVERIFY2(button.top() > std::max(scanPanel.bottom(), fieldsPanel.bottom()), qPrintable(row.at(k)));
+            QVERIFY2(button.top() > strip.bottom(), qPrintable(row.at(k)));
             if (k > 0)
                 QVERIFY2(leftOfOnALine(placeIn(*w, qPrintable(row.at(k - 1))), button), qPrintable(row.at(k)));
         }
@@ -566,8 +650,9 @@ private slots:
     {
         QTest::addColumn<bool>("stored");
         QTest::addColumn<QStringList>("order"); // from the description, where the dialog opens, round
-        const QStringList before{"tagPicker", "addTagButton", "tagList", "helpButton", "cancelButton",
-                                 "saveButton", "saveAndNewButton", "saveOptionsButton", "scanButton"};
+        const QStringList before{"tagPicker",  "addTagButton",     "tagList",           "pageStrip",
+                                 "helpButton", "cancelButton",     "saveButton",        "saveAndNewButton",
+                                 "saveOptionsButton", "scanButton", "importButton",     "addPagesBox"};
         // Nothing to view yet: Tab passes the disabled View button by.
         QTest::newRow("new document") << false << before + QStringList{"dateEdit", "descriptionEdit"};
         QTest::newRow("stored document") << true << before + QStringList{"viewButton", "dateEdit", "descriptionEdit"};
@@ -614,6 +699,8 @@ private slots:
             {"save", Qt::Key_S, Qt::AltModifier},
             {"save and new", Qt::Key_N, Qt::AltModifier},
             {"save options", Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier},
+            {"import", Qt::Key_I, Qt::AltModifier},
+            {"add pages", Qt::Key_A, Qt::AltModifier},
         };
         for (const auto &command : commands) {
             for (const char *focus : {"descriptionEdit", "dateEdit", "tagPicker", "tagList"}) {
@@ -661,15 +748,42 @@ private slots:
             QTRY_COMPARE(documents().size(), 1);
             QVERIFY(w->isVisible());
             QVERIFY(descriptionEdit(*w)->text().isEmpty());
+        } else if (command == QLatin1String("import")) {
+            QTRY_COMPARE(f->filePicker.titles, QStringList{QStringLiteral("Import PDFs and pictures")});
+        } else if (command == QLatin1String("add pages")) {
+            QTRY_VERIFY(control<QCheckBox>(*w, "addPagesBox")->isChecked());
+            QVERIFY(f->settings.addPages());
         } else {
             QTRY_VERIFY(popupMenu(*w)->isVisible());
             QCOMPARE(menuTitle(*w), QStringLiteral("After you click 'Save && New...'"));
         }
+        if (command != QLatin1String("import"))
+            QVERIFY(f->filePicker.titles.isEmpty());
         if (command != QLatin1String("cancel"))
             QVERIFY(f->messages.shown.isEmpty());
         // The key ran its own command and no other.
         if (command != QLatin1String("save") && command != QLatin1String("save and new"))
             QVERIFY(documents().isEmpty());
+    }
+
+    void accessKeysAreUnique()
+    {
+        const auto w = dialog();
+        QStringList keys;
+        const auto keep = [&keys](const QString &text) {
+            const QKeySequence key = QKeySequence::mnemonic(text);
+            if (!key.isEmpty())
+                keys << key.toString();
+        };
+        for (const QAbstractButton *button : w->findChildren<QAbstractButton *>())
+            keep(button->text());
+        for (const QLabel *label : w->findChildren<QLabel *>())
+            keep(label->text());
+        QVERIFY(keys.contains(QStringLiteral("Alt+I")));
+        QVERIFY(keys.contains(QStringLiteral("Alt+A")));
+        QStringList unique = keys;
+        unique.removeDuplicates();
+        QCOMPARE(keys.size(), unique.size());
     }
 
     void scanButtonNeedsASource_data()
@@ -1764,8 +1878,16 @@ private slots:
         QCOMPARE(control<QLabel>(*w, "pagesLabel")->text(), QStringLiteral("2 pages"));
     }
 
+    void scanWithTheTestBackend_data()
+    {
+        QTest::addColumn<bool>("twice"); // a second scan, its page added to the first
+        QTest::newRow("one scan") << false;
+        QTest::newRow("a second scan adding its page") << true;
+    }
+
     void scanWithTheTestBackend()
     {
+        QFETCH(bool, twice);
         SaneScanner sane;
         if (!test::haveTool(QStringLiteral("pdfinfo")))
             QSKIP("poppler-utils are needed");
@@ -1786,6 +1908,16 @@ private slots:
         QCOMPARE(test::pdfPageCount(w.workingPdfPath()), 1);
         QCOMPARE(control<QLabel>(w, "pagesLabel")->text(), QStringLiteral("1 page"));
         QCOMPARE(rememberedScanSettings(f->settings.document().root(), QStringLiteral("test:0")), chosen);
+        const int pages = twice ? 2 : 1;
+        if (twice) {
+            click(w, "addPagesBox");
+            scanButton(w)->click();
+            QTRY_VERIFY(popupMenu(w)->isVisible());
+            ScanSettingsDialog::setNextAnswer(chosen);
+            choose(w, 0);
+            QCOMPARE(test::pdfPageCount(w.workingPdfPath()), 2);
+            QCOMPARE(control<QLabel>(w, "pagesLabel")->text(), QStringLiteral("2 pages"));
+        }
 
         descriptionEdit(w)->setText(QStringLiteral("scanned"));
         typeTag(w, QStringLiteral("Bills"));
@@ -1793,7 +1925,7 @@ private slots:
 
         QVERIFY(f->messages.shown.isEmpty());
         QCOMPARE(documents().size(), 1);
-        QCOMPARE(test::pdfPageCount(storedPdf(documents().first())), 1);
+        QCOMPARE(test::pdfPageCount(storedPdf(documents().first())), pages);
         QVERIFY(!QFile::exists(w.workingPdfPath()));
     }
 
@@ -2137,6 +2269,448 @@ private slots:
         QVERIFY(w->isVisible());
         QVERIFY(w->hasScan());
         QVERIFY(QFile::exists(w->workingPdfPath()));
+    }
+
+    void importsFilesAsPages_data()
+    {
+        QTest::addColumn<QString>("way"); // "key", "drop on <control>" or "request"
+        QTest::newRow("the Import key") << "key";
+        QTest::newRow("dropped on the description") << "drop on descriptionEdit";
+        QTest::newRow("dropped on the pages") << "drop on pageStrip";
+        QTest::newRow("dropped on the scan panel") << "drop on scanPanel";
+        QTest::newRow("files of the request") << "request";
+    }
+
+    void importsFilesAsPages()
+    {
+        QFETCH(QString, way);
+        if (!test::haveTool(QStringLiteral("pdfinfo")))
+            QSKIP("poppler-utils are needed");
+        const TagId bills = newTag(QStringLiteral("Bills"));
+        // The picture first: the pages keep the order the files were given in.
+        const QStringList files{samplePicture(QStringLiteral("photo of a letter.jpg"), "JPG"),
+                                samplePdf(QStringLiteral("Письмо \"draft\"\nline two.pdf"), 2)};
+        DocumentRequest request;
+        if (way == QLatin1String("request")) {
+            request.importFiles = files;
+            request.tags = {bills};
+        }
+        const auto w = dialog(request);
+        showDialog(*w);
+        if (way == QLatin1String("key")) {
+            f->filePicker.answers.enqueue(files);
+            press(Qt::Key_I, Qt::AltModifier);
+        } else if (way.startsWith(QLatin1String("drop on "))) {
+            QVERIFY(test::dragOnto(*w, qPrintable(way.mid(8)), test::urlsOf(files)).dropAccepted);
+        }
+
+        QTRY_VERIFY(w->hasScan());
+        QCOMPARE(pagesShown(*w), QStringLiteral("3 pages"));
+        QTRY_COMPARE(pageStrip(*w)->pageCount(), 3);
+        QCOMPARE(orientations(w->workingPdfPath()), QStringLiteral("LPP"));
+        QVERIFY(f->messages.shown.isEmpty());
+        if (way == QLatin1String("key")) {
+            QCOMPARE(f->filePicker.nameFilters.size(), 1);
+            QCOMPARE(f->filePicker.nameFilters.first(),
+                     (QStringList{QStringLiteral("PDFs and pictures (*.pdf *.jpg *.jpeg *.png *.tif *.tiff)"),
+                                  QStringLiteral("All files (*)")}));
+        }
+        // The request's tags are the new document's from the start.
+        QCOMPARE(listedTags(*w), way == QLatin1String("request") ? QStringList{QStringLiteral("Bills")} : QStringList());
+
+        descriptionEdit(*w)->setText(QStringLiteral("letter"));
+        if (way != QLatin1String("request"))
+            typeTag(*w, QStringLiteral("Bills"));
+        click(*w, "saveButton");
+        QVERIFY(f->messages.shown.isEmpty());
+        QCOMPARE(w->filed().size(), 1);
+        QCOMPARE(w->filed().first().pages, std::optional<int>(3));
+        const QString stored = storedPdf(w->filed().first().id);
+        QCOMPARE(PdfPages::pageCount(stored), 3);
+        QCOMPARE(orientations(stored), QStringLiteral("LPP"));
+    }
+
+    void addPagesOrReplace_data()
+    {
+        QTest::addColumn<QString>("second"); // how the second pages come: "import" or "scan"
+        QTest::addColumn<bool>("add");
+        QTest::addColumn<bool>("edit"); // onto a stored document of two pages instead of an import
+        QTest::addColumn<int>("pages");
+        QTest::newRow("import, replacing") << "import" << false << false << 1;
+        QTest::newRow("import, adding") << "import" << true << false << 3;
+        QTest::newRow("scan, replacing") << "scan" << false << false << 1;
+        QTest::newRow("scan, adding") << "scan" << true << false << 3;
+        QTest::newRow("scan onto a stored document, replacing") << "scan" << false << true << 1;
+        QTest::newRow("scan onto a stored document, adding") << "scan" << true << true << 3;
+        QTest::newRow("import onto a stored document, adding") << "import" << true << true << 3;
+    }
+
+    void addPagesOrReplace()
+    {
+        QFETCH(QString, second);
+        QFETCH(bool, add);
+        QFETCH(bool, edit);
+        QFETCH(int, pages);
+        if (!test::haveTool(QStringLiteral("pdfinfo")))
+            QSKIP("poppler-utils are needed");
+        fake->realPdf = true;
+        // 0 for none: record numbers start at 1.
+        const DocumentId stored =
+            edit ? fileThroughDialog({samplePdf(QStringLiteral("stored.pdf"), 2)}, QStringLiteral("stored")) : 0;
+        const QByteArray storedBefore = stored ? contents(storedPdf(stored)) : QByteArray();
+        const auto w = stored ? editor(stored) : dialog();
+        showDialog(*w);
+        if (!stored) {
+            f->filePicker.answers.enqueue({samplePdf(QStringLiteral("first.pdf"), 2)});
+            press(Qt::Key_I, Qt::AltModifier);
+            QTRY_COMPARE(pagesShown(*w), QStringLiteral("2 pages"));
+        }
+        auto *box = control<QCheckBox>(*w, "addPagesBox");
+        QVERIFY(!box->isChecked());
+        if (add)
+            press(Qt::Key_A, Qt::AltModifier);
+        QTRY_COMPARE(box->isChecked(), add);
+        // The landscape page tells the new pages from the first ones.
+        if (second == QLatin1String("import")) {
+            f->filePicker.answers.enqueue({samplePicture(QStringLiteral("second.png"), "PNG")});
+            press(Qt::Key_I, Qt::AltModifier);
+        } else {
+            scan(*w);
+        }
+
+        QTRY_COMPARE(pagesShown(*w), pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pages));
+        QVERIFY(f->messages.shown.isEmpty());
+        QTRY_COMPARE(pageStrip(*w)->pageCount(), pages);
+        const QString added = second == QLatin1String("import") ? QStringLiteral("L") : QStringLiteral("P");
+        QCOMPARE(orientations(w->workingPdfPath()), add ? QStringLiteral("PP") + added : added);
+        // Nothing stored changes before Save.
+        if (stored)
+            QCOMPARE(contents(storedPdf(stored)), storedBefore);
+
+        descriptionEdit(*w)->setText(QStringLiteral("pages"));
+        typeTag(*w, QStringLiteral("Bills"));
+        click(*w, "saveButton");
+        QVERIFY(f->messages.shown.isEmpty());
+        QCOMPARE(PdfPages::pageCount(storedPdf(w->filed().first().id)), pages);
+    }
+
+    void addPagesIsRemembered()
+    {
+        {
+            const auto w = dialog();
+            showDialog(*w);
+            QVERIFY(!control<QCheckBox>(*w, "addPagesBox")->isChecked());
+            press(Qt::Key_A, Qt::AltModifier);
+            QTRY_VERIFY(control<QCheckBox>(*w, "addPagesBox")->isChecked());
+            click(*w, "cancelButton");
+        }
+        QVERIFY(f->preferencesFileText().contains(QLatin1String("<addpages>1</addpages>")));
+        Settings reread(f->ownFolder());
+        QCOMPARE(reread.load(), Settings::LoadResult::Read);
+        QVERIFY(reread.addPages());
+        const auto again = dialog();
+        QVERIFY(control<QCheckBox>(*again, "addPagesBox")->isChecked());
+        control<QCheckBox>(*again, "addPagesBox")->click();
+        QVERIFY(f->preferencesFileText().contains(QLatin1String("<addpages>0</addpages>")));
+    }
+
+    void pageChanges_data()
+    {
+        QTest::addColumn<bool>("edit"); // a stored document's pages, or imported ones
+        QTest::addColumn<bool>("save"); // or Cancel
+        QTest::newRow("imported, cancelled") << false << false;
+        QTest::newRow("imported, saved") << false << true;
+        QTest::newRow("stored, cancelled") << true << false;
+        QTest::newRow("stored, saved") << true << true;
+    }
+
+    void pageChanges()
+    {
+        QFETCH(bool, edit);
+        QFETCH(bool, save);
+        if (!test::haveTool(QStringLiteral("pdfinfo")))
+            QSKIP("poppler-utils are needed");
+        const QStringList files{samplePdf(QStringLiteral("two.pdf"), 2), samplePicture(QStringLiteral("wide.jpg"), "JPG")};
+        // 0 for none: record numbers start at 1.
+        const DocumentId stored = edit ? fileThroughDialog(files, QStringLiteral("stored")) : 0;
+        const QByteArray storedBefore = stored ? contents(storedPdf(stored)) : QByteArray();
+        const auto w = stored ? editor(stored) : dialog();
+        showDialog(*w);
+        if (!stored) {
+            f->filePicker.answers.enqueue(files);
+            press(Qt::Key_I, Qt::AltModifier);
+            QTRY_VERIFY(w->hasScan());
+        }
+        PageStrip *strip = pageStrip(*w);
+        QTRY_COMPARE(strip->pageCount(), 3);
+        tabToStrip(*w);
+
+        // The wide page two places earlier, then the page after it turned, then the first deleted.
+        press(Qt::Key_End);
+        QCOMPARE(strip->currentPage(), 2);
+        // The selection goes with the page; a stored document's strip shows the dialog's copy after
+        // the first change, its pages drawn anew.
+        press(Qt::Key_Left, Qt::ControlModifier);
+        QTRY_COMPARE(strip->currentPage(), 1);
+        QCOMPARE(strip->pageCount(), 3);
+        press(Qt::Key_Left, Qt::ControlModifier);
+        QTRY_COMPARE(strip->currentPage(), 0);
+        QCOMPARE(orientations(w->workingPdfPath()), QStringLiteral("LPP"));
+        QVERIFY(w->hasScan());
+        press(Qt::Key_Right);
+        press(Qt::Key_R);
+        QTRY_VERIFY(strip->item(1)->icon().pixmap(PageStrip::thumbnailSize).width()
+                    > strip->item(1)->icon().pixmap(PageStrip::thumbnailSize).height());
+        press(Qt::Key_Home);
+        press(Qt::Key_Delete);
+        QTRY_COMPARE(strip->pageCount(), 2);
+        QCOMPARE(pagesShown(*w), QStringLiteral("2 pages"));
+        QCOMPARE(PdfPages::pageCount(w->workingPdfPath()), 2);
+        QVERIFY(f->messages.shown.isEmpty());
+        // The stored PDF stays as it was while the dialog changes its own copy.
+        if (stored)
+            QCOMPARE(contents(storedPdf(stored)), storedBefore);
+
+        if (save) {
+            if (!stored) {
+                descriptionEdit(*w)->setText(QStringLiteral("arranged"));
+                typeTag(*w, QStringLiteral("Bills"));
+            }
+            click(*w, "saveButton");
+            QVERIFY(f->messages.shown.isEmpty());
+            const QString filed = storedPdf(w->filed().first().id);
+            QCOMPARE(PdfPages::pageCount(filed), 2);
+            // The turned portrait page shows as landscape; its size is still that of its paper.
+            QCOMPARE(orientations(filed), QStringLiteral("PP"));
+            const QString rotations = test::runTool(QStringLiteral("pdfinfo"),
+                                                    {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                     QStringLiteral("2"), filed});
+            QVERIFY2(rotations.contains(QRegularExpression(QStringLiteral("Page\\s+1 rot:\\s*90"))), qPrintable(rotations));
+            return;
+        }
+        f->messages.answers.enqueue(Messages::Answer::Yes);
+        click(*w, "cancelButton");
+        QCOMPARE(f->messages.texts(), QStringList{QStringLiteral("Discard the 2 scanned pages?")});
+        QVERIFY(!w->isVisible());
+        QVERIFY(!QFile::exists(w->workingPdfPath()));
+        QCOMPARE(documents().size(), stored ? 1 : 0);
+        if (stored)
+            QCOMPARE(contents(storedPdf(stored)), storedBefore);
+    }
+
+    void theOnlyPageStays()
+    {
+        f->filePicker.answers.enqueue({samplePdf(QStringLiteral("one.pdf"), 1)});
+        const auto w = dialog();
+        showDialog(*w);
+        press(Qt::Key_I, Qt::AltModifier);
+        QTRY_COMPARE(pageStrip(*w)->pageCount(), 1);
+        const QByteArray before = contents(w->workingPdfPath());
+        tabToStrip(*w);
+        press(Qt::Key_Delete);
+        QCOMPARE(f->messages.texts(), QStringList{QStringLiteral("The only page of a document cannot be deleted.")});
+        QCOMPARE(contents(w->workingPdfPath()), before);
+        QCOMPARE(pagesShown(*w), QStringLiteral("1 page"));
+    }
+
+    void badFileChangesNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes"); // null: the file is not there
+        QTest::newRow("empty PDF") << "empty.pdf" << QByteArray("");
+        QTest::newRow("PDF cut short") << "cut short.pdf" << QByteArray("%PDF-1.4\n1 0 obj\n<< /Type /Catalog");
+        QTest::newRow("text named as a PDF") << "notes \"draft\".pdf" << QByteArray("just some notes\n");
+        QTest::newRow("gone since it was chosen") << "Rechnung März.pdf" << QByteArray();
+        QTest::newRow("a line break in the name") << "first line\nsecond line.pdf" << QByteArray("%PDF-1.7\n%%EOF\n");
+    }
+
+    void badFileChangesNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const QString bad = QDir(f->root()).filePath(name);
+        if (!bytes.isNull())
+            writeFile(bad, bytes);
+        const QString good = samplePdf(QStringLiteral("good.pdf"), 2);
+        const auto w = dialog();
+        showDialog(*w);
+        f->filePicker.answers.enqueue({good});
+        press(Qt::Key_I, Qt::AltModifier);
+        QTRY_COMPARE(pagesShown(*w), QStringLiteral("2 pages"));
+        const QByteArray before = contents(w->workingPdfPath());
+
+        // With a good file before it: nothing of either comes in.
+        f->filePicker.answers.enqueue({samplePdf(QStringLiteral("another.pdf"), 1), bad});
+        press(Qt::Key_I, Qt::AltModifier);
+
+        QTRY_COMPARE(f->messages.shown.size(), 1);
+        QVERIFY2(f->messages.texts().first().contains(name), qPrintable(f->messages.texts().first()));
+        QCOMPARE(contents(w->workingPdfPath()), before);
+        QCOMPARE(pagesShown(*w), QStringLiteral("2 pages"));
+        QCOMPARE(pageStrip(*w)->pageCount(), 2);
+        QVERIFY(f->sink.reports.isEmpty());
+    }
+
+    void passwordAskedFor_data()
+    {
+        QTest::addColumn<QList<std::optional<QString>>>("answers");
+        QTest::addColumn<QStringList>("questions"); // "needs" or "wrong", in order
+        QTest::addColumn<int>("pages");
+        const std::optional<QString> skip;
+        QTest::newRow("right password") << QList<std::optional<QString>>{QStringLiteral("Geheim")}
+                                        << QStringList{"needs"} << 3;
+        QTest::newRow("wrong, then right") << QList<std::optional<QString>>{QStringLiteral("geheim"), QStringLiteral("Geheim")}
+                                           << QStringList{"needs", "wrong"} << 3;
+        QTest::newRow("skipped") << QList<std::optional<QString>>{skip} << QStringList{"needs"} << 1;
+        QTest::newRow("wrong, then skipped") << QList<std::optional<QString>>{QStringLiteral("nein"), skip}
+                                             << QStringList{"needs", "wrong"} << 1;
+    }
+
+    void passwordAskedFor()
+    {
+        QFETCH(QList<std::optional<QString>>, answers);
+        QFETCH(QStringList, questions);
+        QFETCH(int, pages);
+        if (!test::haveTool(QStringLiteral("qpdf")))
+            QSKIP("qpdf is needed");
+        const QString plain = samplePdf(QStringLiteral("plain.pdf"), 2);
+        const QString locked = QDir(f->root()).filePath(QStringLiteral("locked statement.pdf"));
+        int exitCode = -1;
+        const QString out = test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QStringLiteral("Geheim"),
+                                                                   QStringLiteral("owner"), QStringLiteral("256"),
+                                                                   QStringLiteral("--"), plain, locked},
+                                          &exitCode);
+        QVERIFY2(exitCode == 0, qPrintable(out));
+        for (const std::optional<QString> &answer : answers)
+            f->messages.passwords.enqueue(answer);
+        const auto w = dialog();
+        showDialog(*w);
+        f->filePicker.answers.enqueue({samplePdf(QStringLiteral("cover.pdf"), 1), locked});
+        press(Qt::Key_I, Qt::AltModifier);
+
+        QTRY_VERIFY(w->hasScan());
+        QCOMPARE(f->messages.passwordQuestions.size(), questions.size());
+        for (qsizetype k = 0; k < questions.size(); ++k) {
+            const QString &asked = f->messages.passwordQuestions.at(k);
+            QVERIFY2(asked.contains(QLatin1String("locked statement.pdf")), qPrintable(asked));
+            QCOMPARE(asked.contains(QLatin1String("not right")), questions.at(k) == QLatin1String("wrong"));
+        }
+        QCOMPARE(pagesShown(*w), pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pages));
+        QCOMPARE(PdfPages::pageCount(w->workingPdfPath()), pages);
+        QVERIFY(f->messages.shown.isEmpty());
+        // The password is used and forgotten: in no file of the program's.
+        click(*w, "cancelButton");
+        QVERIFY(!f->preferencesFileText().contains(QLatin1String("Geheim")));
+    }
+
+    void duplicateAskedAbout_data()
+    {
+        QTest::addColumn<bool>("again"); // the answer: file it again
+        QTest::addColumn<bool>("storedPdf"); // the stored PDF itself, or a file imported into it
+        QTest::addColumn<bool>("requested"); // the files of the request, or chosen with Import
+        QTest::newRow("imported file, skipped") << false << false << false;
+        QTest::newRow("imported file, filed again") << true << false << false;
+        QTest::newRow("stored PDF, skipped") << false << true << false;
+        QTest::newRow("stored PDF, filed again") << true << true << false;
+        QTest::newRow("requested file, skipped") << false << false << true;
+        QTest::newRow("requested file, filed again") << true << false << true;
+    }
+
+    void duplicateAskedAbout()
+    {
+        QFETCH(bool, again);
+        QFETCH(bool, storedPdf);
+        QFETCH(bool, requested);
+        const QString letter = samplePdf(QStringLiteral("letter.pdf"), 2);
+        const DocumentId first = fileThroughDialog({letter}, QStringLiteral("Gas bill, March"));
+        const QString file = storedPdf ? this->storedPdf(first) : letter;
+        const QByteArray hash = fileSha256(file);
+        QCOMPARE(archive().duplicatesOf(hash).size(), 1);
+
+        const QString fresh = samplePicture(QStringLiteral("fresh.png"), "PNG");
+        f->messages.answers.enqueue(again ? Messages::Answer::Yes : Messages::Answer::No);
+        DocumentRequest request;
+        if (requested)
+            request.importFiles = {file, fresh};
+        const auto w = dialog(request);
+        showDialog(*w);
+        if (!requested) {
+            f->filePicker.answers.enqueue({file, fresh});
+            press(Qt::Key_I, Qt::AltModifier);
+        }
+
+        QTRY_VERIFY(w->hasScan());
+        QCOMPARE(f->messages.shown.size(), 1);
+        const test::RecordingMessages::Shown &asked = f->messages.shown.first();
+        QCOMPARE(asked.buttons, Messages::Buttons::YesNo);
+        QCOMPARE(asked.text, QStringLiteral("\"%1\" is already filed as \"Gas bill, March\" (04/02/2010). File it again?")
+                                 .arg(QFileInfo(file).fileName()));
+        QCOMPARE(pagesShown(*w), again ? QStringLiteral("3 pages") : QStringLiteral("1 page"));
+
+        descriptionEdit(*w)->setText(QStringLiteral("second"));
+        typeTag(*w, QStringLiteral("Bills"));
+        click(*w, "saveButton");
+        QCOMPARE(w->filed().size(), 1);
+        const DocumentId second = w->filed().first().id;
+        // The files brought in are known by their hashes: the fresh one always, the other when filed again.
+        QList<DocumentId> holding;
+        for (const DuplicateDocument &found : archive().duplicatesOf(hash))
+            holding << found.document.id;
+        std::sort(holding.begin(), holding.end());
+        const QList<DocumentId> expected = again ? QList<DocumentId>{first, second} : QList<DocumentId>{first};
+        QCOMPARE(holding, expected);
+        const QList<DuplicateDocument> freshFound = archive().duplicatesOf(fileSha256(fresh));
+        QCOMPARE(freshFound.size(), 1);
+        QCOMPARE(freshFound.first().document.id, second);
+        QCOMPARE(freshFound.first().match, DuplicateDocument::Match::Source);
+    }
+
+    void dropOfAThousandFiles()
+    {
+        const QString one = samplePdf(QStringLiteral("page.pdf"), 1);
+        QStringList files;
+        for (int k = 1; k <= 1000; ++k) {
+            files << QDir(f->root()).filePath(QStringLiteral("many/page %1.pdf").arg(k));
+            if (k == 1)
+                QVERIFY(QDir().mkpath(QFileInfo(files.last()).absolutePath()));
+            QVERIFY(QFile::copy(one, files.last()));
+        }
+        const auto w = dialog();
+        showDialog(*w);
+        QVERIFY(test::dragOnto(*w, "tagList", test::urlsOf(files)).dropAccepted);
+        QTRY_VERIFY_WITH_TIMEOUT(w->hasScan(), 120000);
+        QCOMPARE(pagesShown(*w), QStringLiteral("1000 pages"));
+        QCOMPARE(PdfPages::pageCount(w->workingPdfPath()), 1000);
+        QVERIFY(f->messages.shown.isEmpty());
+    }
+
+    void dropsRefused_data()
+    {
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::newRow("a web address") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/letter.pdf"))};
+        QTest::newRow("a folder") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("%ROOT%"))};
+        QTest::newRow("a text file") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("%ROOT%/notes.txt"))};
+        QTest::newRow("a PDF and a text file") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("%ROOT%/files/a.pdf")),
+                                                              QUrl::fromLocalFile(QStringLiteral("%ROOT%/notes.txt"))};
+        QTest::newRow("a file not there") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("%ROOT%/gone.pdf"))};
+    }
+
+    void dropsRefused()
+    {
+        QFETCH(QList<QUrl>, urls);
+        samplePdf(QStringLiteral("a.pdf"), 1);
+        writeFile(QDir(f->root()).filePath(QStringLiteral("notes.txt")), "not a page\n");
+        for (QUrl &url : urls) {
+            if (url.isLocalFile())
+                url = QUrl::fromLocalFile(url.toLocalFile().replace(QLatin1String("%ROOT%"), f->root()));
+        }
+        const auto w = dialog();
+        showDialog(*w);
+        for (const char *target : {"descriptionEdit", "pageStrip", "scanPanel"})
+            QVERIFY2(!test::dragOnto(*w, target, urls).enterAccepted, target);
+        QTest::qWait(0);
+        QVERIFY(!w->hasScan());
+        QVERIFY(f->messages.shown.isEmpty());
     }
 };
 

@@ -4,15 +4,13 @@
 #include "MainWindowTest.h"
 
 #include "core/Clock.h"
+#include "support/FileDrag.h"
 #include "ui/main/FileDrop.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QImage>
 #include <QLabel>
-#include <QMimeData>
 
 using namespace filora;
 using namespace filora::test;
@@ -51,55 +49,6 @@ void writeFile(const QString &path)
         writePicture(path);
     else
         writeText(path, "just some words\n");
-}
-
-QList<QUrl> urlsOf(const QStringList &paths)
-{
-    QList<QUrl> urls;
-    for (const QString &path : paths)
-        urls << QUrl::fromLocalFile(path);
-    return urls;
-}
-
-// What a drag over the window did.
-struct Drag
-{
-    bool enterAccepted = false;
-    bool dropAccepted = false;
-};
-
-// Drags `urls` over the middle of the window's control `target` and drops them there, as Qt
-// delivers a drag: enter, move and drop sent to the innermost widget under the point.
-Drag dragOnto(QWidget &window, const char *target, const QList<QUrl> &urls)
-{
-    const QWidget *over = control<QWidget>(window, target);
-    const QPoint inWindow = over->mapTo(&window, over->rect().center());
-    QWidget *under = window.childAt(inWindow);
-    if (!under)
-        under = &window;
-    const QPoint at = under->mapFrom(&window, inWindow);
-    QMimeData data;
-    data.setUrls(urls);
-    // File managers offer the addresses as text too, which text fields would take.
-    QStringList addresses;
-    for (const QUrl &url : urls)
-        addresses << url.toString();
-    data.setText(addresses.join(QLatin1Char('\n')));
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-    Drag drag;
-    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(under, &enter);
-    drag.enterAccepted = enter.isAccepted();
-    if (!drag.enterAccepted)
-        return drag;
-    QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(under, &move);
-    QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(under, &drop);
-    drag.dropAccepted = drop.isAccepted();
-    // The files are taken in once the drop has ended.
-    QCoreApplication::processEvents();
-    return drag;
 }
 
 } // namespace
