@@ -6,6 +6,8 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 
+#include <omp.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +108,10 @@ QString OcrEngine::recognize(const QImage &page, int dpi, const std::function<bo
 
 OcrEngine::Reading OcrEngine::read(const QImage &grey, int dpi, const std::function<bool()> &goOn)
 {
+    // One thread, the caller's: the reading runs in the background beside the windows and other
+    // programs' readings, where Tesseract's parallel parts would take every core, spinning. Its
+    // loops name their own number of threads; no level of parallel regions is made active.
+    omp_set_max_active_levels(0);
     m_api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, static_cast<int>(grey.bytesPerLine()));
     m_api->SetSourceResolution(dpi);
     // A page takes a second or more: closing the archive or pausing need not wait for its end.

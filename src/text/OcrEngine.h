@@ -16,7 +16,7 @@ namespace filora {
 
 // Tesseract's recognition of page images, in the languages asked for. Holds one recognizer: use
 // each engine on one thread only, and keep it for many pages (loading a language costs more than
-// a page).
+// a page). It recognizes on the calling thread alone.
 class OcrEngine
 {
 public:
