@@ -110,7 +110,8 @@ OcrEngine::Reading OcrEngine::read(const QImage &grey, int dpi, const std::funct
 {
     // One thread, the caller's: the reading runs in the background beside the windows and other
     // programs' readings, where Tesseract's parallel parts would take every core, spinning. Its
-    // loops name their own number of threads; no level of parallel regions is made active.
+    // loops name their own number of threads, so no level of parallel regions is made active (in
+    // libgomp for the whole process, which runs OpenMP only through Tesseract).
     omp_set_max_active_levels(0);
     m_api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, static_cast<int>(grey.bytesPerLine()));
     m_api->SetSourceResolution(dpi);
