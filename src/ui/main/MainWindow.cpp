@@ -467,10 +467,21 @@ void MainWindow::openOnArchive()
                 fail(75, month.problem().message);
             loadTags();
             restoreFilter();
-            runSearch();
+            // Searched once the window is on its way to the screen, see setVisible.
+            m_firstSearchPending = true;
         });
     } catch (const Failure &) {
     }
+}
+
+void MainWindow::setVisible(bool visible)
+{
+    QMainWindow::setVisible(visible);
+    if (!visible || !std::exchange(m_firstSearchPending, false))
+        return;
+    // The window system maps the window meanwhile; the first paint waits for the event loop,
+    // so the first frame already lists the results and never an empty list before them.
+    runSearch();
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -34,7 +34,8 @@ class TitledFrame;
 struct ArchiveCheckRun;
 
 // The main window: the filter of tags and dates, the documents it finds and the actions on
-// them. Opens on the archive with the filter kept from the last run; a failing search is
+// them. Opens on the archive with the filter kept from the last run, searched as the window
+// first shows so that its first frame already lists the results; a failing search is
 // reported and leaves the list empty, so the window is always there to reach Maintenance.
 // Once shown, it checks the archive on a worker thread and offers what it finds.
 class MainWindow : public QMainWindow
@@ -48,6 +49,8 @@ public:
 
     // Searches the archive for the filter as it stands and stores the filter.
     void runSearch();
+    // The filter kept from the last run is searched when the window is first shown.
+    void setVisible(bool visible) override;
 
 signals:
     // A check of the archive has ended and its findings have been dealt with.
@@ -178,6 +181,8 @@ private:
     QFutureWatcher<ArchiveCheckRun> *m_check = nullptr;
     bool m_checkAsked = false;
     bool m_shownOnce = false;
+    // The filter restored at opening is searched when the window first shows.
+    bool m_firstSearchPending = false;
     // The filter as the preferences hold it, once read or stored.
     std::optional<SavedFilter> m_storedFilter;
     QList<TagId> m_storedTags;
