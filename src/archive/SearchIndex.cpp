@@ -88,9 +88,10 @@ std::unique_ptr<SearchIndex> SearchIndex::read(Database &db, qint64 dataVersion,
     }
     {
         QSqlQuery rows = db.prepare(text(sql::documentsInSearchOrder), {});
+        // Every 1024 rows a closing program may ask to stop: it waits for the reading to end.
         std::size_t count = 0;
         while (rows.next()) {
-            if ((++count & 0xffff) == 0 && stop.load())
+            if ((++count & 0x3ff) == 0 && stop.load())
                 return nullptr;
             const std::optional<qint64> date = dateKey(rows.value(1));
             if (!date)
@@ -110,7 +111,7 @@ std::unique_ptr<SearchIndex> SearchIndex::read(Database &db, qint64 dataVersion,
         std::size_t at = 0;
         std::size_t count = 0;
         while (rows.next()) {
-            if ((++count & 0xffff) == 0 && stop.load())
+            if ((++count & 0x3ff) == 0 && stop.load())
                 return nullptr;
             const qint32 scan = rows.value(0).toInt();
             while (at < byLink.size() && links[byLink[at]] < scan)

@@ -484,12 +484,13 @@ void MainWindow::setVisible(bool visible)
     runSearch();
 }
 
-void MainWindow::showEvent(QShowEvent *event)
+void MainWindow::paintEvent(QPaintEvent *event)
 {
-    QMainWindow::showEvent(event);
-    if (std::exchange(m_shownOnce, true))
+    QMainWindow::paintEvent(event);
+    if (std::exchange(m_paintedOnce, true))
         return;
-    // The first check starts once the window is on the screen; a window closed before that never starts one.
+    // The first check starts once the first frame is on the screen: reading the whole archive
+    // beside the window's first paint would delay it. A window closed before that never starts one.
     QTimer::singleShot(0, this, [this] {
         if (isVisible())
             startArchiveCheck(false);

@@ -37,7 +37,7 @@ struct ArchiveCheckRun;
 // them. Opens on the archive with the filter kept from the last run, searched as the window
 // first shows so that its first frame already lists the results; a failing search is
 // reported and leaves the list empty, so the window is always there to reach Maintenance.
-// Once shown, it checks the archive on a worker thread and offers what it finds.
+// Once its first frame is painted, it checks the archive on a worker thread and offers what it finds.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -57,7 +57,7 @@ signals:
     void archiveCheckFinished();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -180,7 +180,7 @@ private:
 
     QFutureWatcher<ArchiveCheckRun> *m_check = nullptr;
     bool m_checkAsked = false;
-    bool m_shownOnce = false;
+    bool m_paintedOnce = false;
     // The filter restored at opening is searched when the window first shows.
     bool m_firstSearchPending = false;
     // The filter as the preferences hold it, once read or stored.
