@@ -78,6 +78,7 @@ private slots:
     void failedDrawLeavesNothingBehind();
     void twoProgramsNeverShareALink();
     void transactionHoldsWriteLockFromItsStart();
+    void readTransactionSeesOneMomentEachTime();
     void engineFailuresCarryNumberAndDescription_data();
     void engineFailuresCarryNumberAndDescription();
     void valuesReachRowsUnchanged_data();
@@ -296,6 +297,37 @@ void tst_Store::twoProgramsNeverShareALink()
     Database db;
     db.open(path);
     QCOMPARE(firstValue(db, QString::fromLatin1(sql::readCounter.text)).toInt(), 1 + 2 * perProgram);
+}
+
+void tst_Store::readTransactionSeesOneMomentEachTime()
+{
+    const QString path = freshDatabase();
+    Database reader;
+    reader.open(path);
+    Database writer;
+    writer.open(path);
+    // A read left holding its lock would make the writer fail at once instead of waiting.
+    writer.execute(QStringLiteral("PRAGMA busy_timeout = 0"), {});
+    const auto tags = [&reader] {
+        QSqlQuery count = reader.prepare(QStringLiteral("SELECT COUNT(*) FROM tags"), {});
+        return count.next() ? count.value(0).toInt() : -1;
+    };
+    // Each round on the same connection: the moment is taken at the start, and released at the end.
+    for (int round = 1; round <= 3; ++round) {
+        const int before = tags();
+        {
+            const Database::ReadTransaction transaction(reader);
+            try {
+                writer.execute(sql::insertTag, {round, QStringLiteral("Tag %1").arg(round)});
+                QFAIL("wrote beside a read transaction");
+            } catch (const Failure &f) {
+                QCOMPARE(f.number(), 5);
+            }
+            QCOMPARE(tags(), before);
+        }
+        writer.execute(sql::insertTag, {round, QStringLiteral("Tag %1").arg(round)});
+        QCOMPARE(tags(), before + 1);
+    }
 }
 
 void tst_Store::transactionHoldsWriteLockFromItsStart()

@@ -718,6 +718,7 @@ void MainWindow::loadTags()
 {
     guarded(module, "pop_me", [&] {
         m_tagPicker->setTags(m_archive.tags());
+        m_pickableTags = pickableTags();
     });
 }
 
@@ -964,7 +965,7 @@ void MainWindow::restoreFilter()
     guarded(module, "load_filter", [&] {
         const SavedFilter saved = m_settings.filter();
         m_storedFilter = saved;
-        m_storedTags = pickableTags();
+        m_storedTags = m_pickableTags;
         {
             // Restoring is not a change of the filter: nothing is searched or stored on the way.
             const QSignalBlocker blockDates(m_allDates);
@@ -1004,13 +1005,13 @@ void MainWindow::storeFilter()
         filter.to = m_to->date();
         for (int row = 0; row < m_tagList->rowCount(); ++row)
             filter.tags.insert(listedTag(row));
-        const QList<TagId> known = pickableTags();
-        // Every search stores its filter; storing the same again would only rewrite each tag's element.
-        if (filter == m_storedFilter && known == m_storedTags)
+        // Every search stores its filter; storing the same again would only rewrite each tag's
+        // element. The picker's tags, kept since they were loaded, compare at once when unchanged.
+        if (filter == m_storedFilter && m_pickableTags == m_storedTags)
             return;
-        m_settings.setFilter(filter, known);
+        m_settings.setFilter(filter, m_pickableTags);
         m_storedFilter = filter;
-        m_storedTags = known;
+        m_storedTags = m_pickableTags;
     });
 }
 

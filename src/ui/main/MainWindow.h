@@ -186,6 +186,8 @@ private:
     // The filter as the preferences hold it, once read or stored.
     std::optional<SavedFilter> m_storedFilter;
     QList<TagId> m_storedTags;
+    // The picker's tags, in its order, as last loaded.
+    QList<TagId> m_pickableTags;
 };
 
 } // namespace filora
