@@ -13,8 +13,8 @@ class QIODevice;
 namespace filora {
 
 // Scanned pages into one compact PDF: grey and colour pages as JPEG with tables made for each
-// page, line art losslessly as CCITT Group 4. Each page is compressed as it is added, so only
-// compressed pages are held.
+// page, line art losslessly as CCITT Group 4, or as Flate where that is clearly smaller. Each
+// page is compressed as it is added, so only compressed pages are held.
 class PdfWriter
 {
 public:
