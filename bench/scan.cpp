@@ -161,7 +161,7 @@ void measureTextPage()
                 ourBytes = writer.imageBytes();
             },
             [&] {
-                theirBytes = lineArt ? flate9(page).size()
+                theirBytes = lineArt ? PdfWriter::lineArtFlate(page, 9).size()
                                      : jpegStandardTables(page, PdfWriter::defaultJpegQuality).size();
             });
         const QString figure =

@@ -207,22 +207,6 @@ QByteArray group4(const PageImage &page)
     return memory.bytes.mid(static_cast<qsizetype>(offsets[0]), static_cast<qsizetype>(counts[0]));
 }
 
-// Line art as Flate of its rows, each row whole bytes and 0 for black, as PDF's grey reads 1-bit
-// samples. At zlib's fastest level: it is tried on every page beside Group 4.
-QByteArray lineArtFlate(const PageImage &page)
-{
-    const qsizetype rowBytes = (page.width + 7) / 8;
-    QByteArray rows(rowBytes * page.height, Qt::Uninitialized);
-    for (int y = 0; y < page.height; ++y) {
-        const char *from = page.pixels.constData() + y * page.bytesPerLine;
-        char *to = rows.data() + y * rowBytes;
-        for (qsizetype x = 0; x < rowBytes; ++x)
-            to[x] = static_cast<char>(~from[x]);
-    }
-    // qCompress puts the length before zlib's stream, which is what FlateDecode reads.
-    return qCompress(rows, 1).mid(4);
-}
-
 QByteArray group4Parameters(const PageImage &page)
 {
     return "<< /K -1 /Columns " + QByteArray::number(page.width) + " /Rows " + QByteArray::number(page.height) +
@@ -298,6 +282,20 @@ private:
 
 } // namespace
 
+QByteArray PdfWriter::lineArtFlate(const PageImage &page, int level)
+{
+    const qsizetype rowBytes = (page.width + 7) / 8;
+    QByteArray rows(rowBytes * page.height, Qt::Uninitialized);
+    for (int y = 0; y < page.height; ++y) {
+        const char *from = page.pixels.constData() + y * page.bytesPerLine;
+        char *to = rows.data() + y * rowBytes;
+        for (qsizetype x = 0; x < rowBytes; ++x)
+            to[x] = static_cast<char>(~from[x]);
+    }
+    // qCompress puts the length before zlib's stream, which is what FlateDecode reads.
+    return qCompress(rows, level).mid(4);
+}
+
 PdfWriter::PdfWriter(int jpegQuality)
     : m_jpegQuality(qBound(1, jpegQuality, 100))
 {
@@ -339,7 +337,8 @@ void PdfWriter::addPage(const PageImage &page)
     // Group 4 codes every change of colour along a row, where Flate finds a row repeated from
     // the one above: a pattern or a ruled form of repeated rows may code far smaller as Flate.
     // Scanned paper repeats no row exactly and stays Group 4; Flate only when clearly smaller.
-    QByteArray flate = lineArtFlate(page);
+    // Tried on every page, so at zlib's fastest level.
+    QByteArray flate = lineArtFlate(page, 1);
     if (flate.size() * 4 < encoded.data.size() * 3) {
         encoded.filter = "/FlateDecode";
         encoded.decodeParameters.clear();

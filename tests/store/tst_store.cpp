@@ -89,6 +89,8 @@ private slots:
 
 private:
     QString freshDatabase();
+    // Two connections to one fresh database; the second fails at once on a lock, never waits.
+    void openTwo(Database &first, Database &second);
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -105,6 +107,14 @@ QString tst_Store::freshDatabase()
         qFatal("no template database beside the test");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return path;
+}
+
+void tst_Store::openTwo(Database &first, Database &second)
+{
+    const QString path = freshDatabase();
+    first.open(path);
+    second.open(path);
+    second.execute(QStringLiteral("PRAGMA busy_timeout = 0"), {});
 }
 
 void tst_Store::templateHoldsTablesAndCounter()
@@ -301,13 +311,10 @@ void tst_Store::twoProgramsNeverShareALink()
 
 void tst_Store::readTransactionSeesOneMomentEachTime()
 {
-    const QString path = freshDatabase();
     Database reader;
-    reader.open(path);
     Database writer;
-    writer.open(path);
-    // A read left holding its lock would make the writer fail at once instead of waiting.
-    writer.execute(QStringLiteral("PRAGMA busy_timeout = 0"), {});
+    // A read left holding its lock makes the writer fail.
+    openTwo(reader, writer);
     const auto tags = [&reader] {
         QSqlQuery count = reader.prepare(QStringLiteral("SELECT COUNT(*) FROM tags"), {});
         return count.next() ? count.value(0).toInt() : -1;
@@ -332,12 +339,9 @@ void tst_Store::readTransactionSeesOneMomentEachTime()
 
 void tst_Store::transactionHoldsWriteLockFromItsStart()
 {
-    const QString path = freshDatabase();
     Database first;
-    first.open(path);
     Database second;
-    second.open(path);
-    second.execute(QStringLiteral("PRAGMA busy_timeout = 0"), {});
+    openTwo(first, second);
     {
         Database::Transaction transaction(first);
         // Not one statement yet: only a transaction begun IMMEDIATE holds the lock already.
