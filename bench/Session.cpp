@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include "Archive.h"
+#include "Control.h"
 #include "Reference.h"
 
 #include "archive/Archive.h"
@@ -21,19 +22,6 @@
 #include <QToolButton>
 
 namespace filora::bench {
-
-namespace {
-
-template <class Control>
-Control *control(const QWidget &window, const char *name)
-{
-    auto *found = window.findChild<Control *>(QLatin1String(name));
-    if (!found)
-        qFatal("the main window lacks the control %s", name);
-    return found;
-}
-
-} // namespace
 
 Session::Session(test::Fixture &fixture, const QString &archive)
     : m_path(QDir(dataFolder(archive)).filePath(QLatin1String(Archive::databaseFileName)))

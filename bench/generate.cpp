@@ -74,7 +74,7 @@ struct GeneratedDocument
 };
 
 // The rows: the tags, the documents and the tags they carry, loaded in one transaction
-// without the indexes, which are made afterwards.
+// without the indexes and triggers, which are made afterwards.
 std::vector<GeneratedDocument> load(const QString &dbPath, const ArchiveSpec &spec)
 {
     Database db;
@@ -84,16 +84,18 @@ std::vector<GeneratedDocument> load(const QString &dbPath, const ArchiveSpec &sp
     run(query, QStringLiteral("PRAGMA journal_mode = OFF"));
     run(query, QStringLiteral("PRAGMA cache_size = -262144"));
 
-    // Loading without the indexes and making them afterwards is several times faster.
-    QStringList indexes;
-    run(query, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
-    QStringList names;
+    // Loading without the indexes and making them afterwards is several times faster; without the
+    // triggers the load logs no changes (an archive's log begins with its generation).
+    QStringList remade;
+    run(query, QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type IN ('index', 'trigger') "
+                              "AND sql IS NOT NULL ORDER BY type = 'trigger'"));
+    QStringList drops;
     while (query.next()) {
-        names << query.value(0).toString();
-        indexes << query.value(1).toString();
+        drops << QStringLiteral("DROP %1 \"%2\"").arg(query.value(0).toString().toUpper(), query.value(1).toString());
+        remade << query.value(2).toString();
     }
-    for (const QString &name : names)
-        run(query, QStringLiteral("DROP INDEX \"%1\"").arg(name));
+    for (const QString &drop : drops)
+        run(query, drop);
 
     std::mt19937_64 random(0x46696c6f7261ULL + static_cast<unsigned>(spec.documents));
     const TagDraw draw(spec.tags);
@@ -156,8 +158,8 @@ std::vector<GeneratedDocument> load(const QString &dbPath, const ArchiveSpec &sp
     }
     run(query, QStringLiteral("UPDATE comp SET newlink = %1").arg(spec.tags + spec.documents + 1));
     run(query, QStringLiteral("COMMIT"));
-    for (const QString &index : indexes)
-        run(query, index);
+    for (const QString &made : remade)
+        run(query, made);
     query.finish();
     tag.finish();
     scan.finish();

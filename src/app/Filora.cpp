@@ -7,6 +7,7 @@
 #include "core/Guard.h"
 #include "scanner/SaneScanner.h"
 #include "ui/common/Desktop.h"
+#include "ui/common/FilePicker.h"
 #include "ui/common/FolderPicker.h"
 #include "ui/common/Messages.h"
 
@@ -34,13 +35,14 @@ int runFilora(const std::function<void()> &started)
     BoxMessages messages;
     SystemDesktop desktop;
     DialogFolderPicker folderPicker;
+    DialogFilePicker filePicker;
     AppWindows windows(scanner);
     MessageReportSink reports(messages);
     errorReport::setSink(&reports);
 
     int status = 1;
     {
-        Application application(Seams{messages, desktop, folderPicker, windows});
+        Application application(Seams{messages, desktop, folderPicker, filePicker, windows});
         windows.setApplication(&application);
         try {
             application.start();

@@ -1,9 +1,8 @@
 #include "app/MessageReportSink.h"
 
+#include "core/CrashGuard.h"
 #include "core/Product.h"
 #include "ui/common/Messages.h"
-
-#include <cstdlib>
 
 namespace filora {
 
@@ -17,7 +16,7 @@ void MessageReportSink::endProgram(const QString &text)
     m_messages.show(nullptr, Messages::Icon::Critical, QLatin1String(productName), text, Messages::Buttons::Ok);
     // Nothing after an unexpected failure can be trusted: no destructor runs, nothing is written.
     // SQLite rolls back an unfinished transaction from its journal at the next opening.
-    std::_Exit(EXIT_FAILURE);
+    crashGuard::endProcess();
 }
 
 } // namespace filora

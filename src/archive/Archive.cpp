@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveFolder.h"
 #include "archive/EngineProblem.h"
+#include "archive/PdfHashing.h"
 #include "archive/SchemaUpgrade.h"
 #include "archive/SearchIndex.h"
 #include "archive/SearchResult.h"
@@ -9,18 +10,23 @@
 #include "core/Clock.h"
 #include "core/DateNumber.h"
 #include "core/Failure.h"
+#include "core/FileDigest.h"
 #include "core/Guard.h"
 #include "core/StagedFile.h"
 #include "store/Catalogue.h"
 #include "store/Database.h"
+#include "store/RawQuery.h"
 #include "store/RecordNumber.h"
 #include "store/ScanSearch.h"
 
 #include <QAtomicInteger>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -30,6 +36,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <string_view>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 namespace filora {
@@ -38,14 +49,9 @@ namespace {
 
 std::atomic<Archive::StepHook> g_stepHook{nullptr};
 std::atomic<Archive::IndexHook> g_indexHook{nullptr};
-// The log of changes keeps this many rows; a search index further behind is read anew.
-constexpr qint64 loggedChanges = 10000;
+std::atomic<Archive::HashingHook> g_hashingHook{nullptr};
 // Documents read by link per statement when a search's rows are fetched.
 constexpr int fetchBatch = 256;
-const char *const scanChange = "scan";
-const char *const tagChange = "tag";
-// A tag's name: nothing the search sees, logged so that other programs know the write was Filora's.
-const char *const nameChange = "name";
 // Numbers the provisional names of new PDFs, which wait under a name of this process until
 // their record number is drawn.
 QAtomicInteger<quint64> g_provisionalNames;
@@ -97,7 +103,9 @@ std::optional<Problem> draftProblem(const DocumentDraft &draft, bool withPdf)
     return std::nullopt;
 }
 
-Document documentOf(const QSqlQuery &query)
+// A row of link, date, description, fname, location; from Qt SQL or SQLite's own interface.
+template <class Query>
+Document documentOf(const Query &query)
 {
     const QVariant date = query.value(1);
     return Document{query.value(0).toInt(), date.isNull() ? QDate() : dateFromNumber(date.toLongLong()),
@@ -105,21 +113,16 @@ Document documentOf(const QSqlQuery &query)
 }
 
 // The statement that reads `batch` documents by link, prepared once per archive.
-QSqlQuery &linkStatement(std::unique_ptr<QSqlQuery> &statement, Database &db, int batch)
+RawQuery &linkStatement(std::unique_ptr<RawQuery> &statement, Database &db, int batch)
 {
-    if (!statement) {
-        auto prepared = std::make_unique<QSqlQuery>(db.connection());
-        prepared->setForwardOnly(true);
-        if (!prepared->prepare(sql::documentsOfLinksText(batch)))
-            Database::failWith(prepared->lastError(), std::source_location::current());
-        statement = std::move(prepared);
-    }
+    if (!statement)
+        statement = std::make_unique<RawQuery>(db, sql::documentsOfLinksText(batch));
     return *statement;
 }
 
 // The documents of the links in their order, `batch` links per statement; nothing for a link
 // without its row.
-std::vector<std::optional<Document>> documentsByLink(QSqlQuery &query, int batch, std::span<const qint32> links)
+std::vector<std::optional<Document>> documentsByLink(RawQuery &query, int batch, std::span<const qint32> links)
 {
     std::vector<std::optional<Document>> found(links.size());
     const auto size = static_cast<std::size_t>(batch);
@@ -128,12 +131,13 @@ std::vector<std::optional<Document>> documentsByLink(QSqlQuery &query, int batch
         const std::size_t count = std::min(size, links.size() - start);
         places.clear();
         for (std::size_t i = 0; i < size; ++i) {
-            query.bindValue(static_cast<int>(i), i < count ? QVariant(links[start + i]) : QVariant());
-            if (i < count)
+            if (i < count) {
+                query.bind(static_cast<int>(i), links[start + i]);
                 places.emplace_back(links[start + i], start + i);
+            } else {
+                query.bindNull(static_cast<int>(i));
+            }
         }
-        if (!query.exec())
-            Database::failWith(query.lastError(), std::source_location::current());
         std::sort(places.begin(), places.end());
         while (query.next()) {
             const qint32 link = query.value(0).toInt();
@@ -141,21 +145,21 @@ std::vector<std::optional<Document>> documentsByLink(QSqlQuery &query, int batch
             if (at != places.end() && at->first == link)
                 found[at->second] = documentOf(query);
         }
+        // Done with its rows: no read transaction stays open.
+        query.reset();
     }
-    // Done with its rows: no read transaction stays open.
-    query.finish();
     return found;
 }
 
-// Copies a file into its staged file and makes it whole on disk.
-std::optional<Problem> stageCopy(StagedFile &file, const QString &source)
+// Copies a file into its staged file and makes it whole on disk; with a `digest`, hashes what it copied.
+std::optional<Problem> stageCopy(StagedFile &file, const QString &source, QCryptographicHash *digest = nullptr)
 {
     QString error;
     QIODevice *device = file.open(&error);
     if (!device)
         return Problem{Problem::Kind::Disk, error};
     QString copyError;
-    const bool copied = copyInto(source, *device, &copyError);
+    const bool copied = copyInto(source, *device, &copyError, digest);
     // A failed write of the file itself names the disk's trouble better than the copy's message.
     if (!file.finish(&error))
         return Problem{Problem::Kind::Disk, error};
@@ -259,14 +263,18 @@ bool isAbandoned(const QFileInfo &file)
     return file.fileName().endsWith(QLatin1String(".pdf.part")) && isOlderThanADay(file);
 }
 
+// Gives the pages of freed memory back to the system: the check of a large archive frees a
+// hundred megabytes and more on its thread's heap, which would otherwise stay with the program.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 bool isCandidatePdf(const QString &fileName)
 {
     return fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) && !ownerOfStagingName(fileName);
-}
-
-QString fileKey(const QString &location, const QString &fileName)
-{
-    return location + QLatin1Char('/') + fileName;
 }
 
 } // namespace
@@ -281,6 +289,11 @@ void Archive::setIndexHook(IndexHook hook)
     g_indexHook.store(hook);
 }
 
+void Archive::setHashingHook(HashingHook hook)
+{
+    g_hashingHook.store(hook);
+}
+
 Archive::Archive(QString dataFolder, std::unique_ptr<Database> db)
     : m_dataFolder(std::move(dataFolder))
     , m_db(std::move(db))
@@ -290,8 +303,11 @@ Archive::Archive(QString dataFolder, std::unique_ptr<Database> db)
 Archive::~Archive()
 {
     m_stopIndexReading.store(true);
+    m_stopPdfHashing.store(true);
     if (m_indexReading.valid())
         m_indexReading.wait();
+    if (m_pdfHashing.valid())
+        m_pdfHashing.wait();
 }
 
 template <class T, class Body>
@@ -321,6 +337,7 @@ std::unique_ptr<Archive> Archive::open(const QString &dataFolder)
     if (inspectSchema(*archive->m_db).current()) {
         archive->m_schemaCurrent = true;
         archive->startIndexReading();
+        archive->startPdfHashing();
         return archive;
     }
     // A read-only data folder, or another program holding the lock past the wait, keeps the
@@ -334,6 +351,7 @@ std::unique_ptr<Archive> Archive::open(const QString &dataFolder)
     });
     Q_UNUSED(upgraded);
     archive->startIndexReading();
+    archive->startPdfHashing();
     return archive;
 }
 
@@ -359,7 +377,7 @@ void Archive::begun()
 {
     reach(Step::Begun);
     if (!m_schemaCurrent)
-        logChanges(tagChange, upgradeSchema(*m_db));
+        upgradeSchema(*m_db);
 }
 
 void Archive::committed()
@@ -367,15 +385,6 @@ void Archive::committed()
     m_schemaCurrent = true;
     m_indexBehind = true;
     reach(Step::Committed);
-}
-
-void Archive::logChanges(const char *kind, const QList<qint32> &links)
-{
-    if (links.isEmpty())
-        return;
-    for (const qint32 link : links)
-        m_db->execute(sql::logChange, {link, QString::fromLatin1(kind)});
-    m_db->execute(sql::pruneChanges, {loggedChanges});
 }
 
 void Archive::startIndexReading()
@@ -397,6 +406,25 @@ void Archive::startIndexReading()
             return nullptr;
         }
     });
+}
+
+void Archive::startPdfHashing()
+{
+    m_pdfHashing = std::async(std::launch::async, [folder = m_dataFolder, &stop = m_stopPdfHashing]() -> int {
+        if (const HashingHook hook = g_hashingHook.load())
+            hook();
+        try {
+            return recordMissingPdfHashes(folder, stop);
+        } catch (const Failure &failure) {
+            qWarning("The stored PDFs of %s cannot be hashed: %s", qPrintable(shown(folder)), failure.what());
+            return 0;
+        }
+    });
+}
+
+int Archive::waitForPdfHashes()
+{
+    return m_pdfHashing.valid() ? m_pdfHashing.get() : 0;
 }
 
 SearchIndex *Archive::searchIndex()
@@ -442,6 +470,16 @@ std::optional<Problem> Archive::missingTag(const QList<TagId> &tags)
                 QStringLiteral("Cannot find record: %1. Another program may have deleted this tag.").arg(id)};
     }
     return std::nullopt;
+}
+
+void Archive::recordHashes(DocumentId id, const QByteArray &storedPdf, const QList<QByteArray> &sources)
+{
+    if (!storedPdf.isEmpty())
+        m_db->execute(sql::setStoredHash, {id, QString::fromLatin1(storedPdf)});
+    for (const QByteArray &source : sources) {
+        if (!source.isEmpty())
+            m_db->execute(sql::addSourceHash, {id, QString::fromLatin1(source.toLower())});
+    }
 }
 
 void Archive::addTagged(DocumentId id, const QList<TagId> &tags)
@@ -491,7 +529,7 @@ Outcome<Tag> Archive::tagNamed(const QString &name, bool reuse)
         Database::Transaction transaction(*m_db);
         begun();
         // A tag another program inserted meanwhile gets its folded name before names are compared.
-        logChanges(tagChange, assignFoldedNames(*m_db, FoldScope::Missing));
+        assignFoldedNames(*m_db, FoldScope::Missing);
         std::optional<Tag> same;
         {
             QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagOfFold.text), {fold});
@@ -502,7 +540,6 @@ Outcome<Tag> Archive::tagNamed(const QString &name, bool reuse)
             if (!reuse)
                 return duplicateName(name);
             // Folded names filled in above are worth keeping.
-            logChanges(nameChange, {same->id});
             transaction.commit();
             committed();
             return *same;
@@ -511,7 +548,6 @@ Outcome<Tag> Archive::tagNamed(const QString &name, bool reuse)
         if (!link)
             return link.problem();
         m_db->execute(sql::insertFoldedTag, {*link, name, fold});
-        logChanges(nameChange, {*link});
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -527,7 +563,7 @@ Outcome<void> Archive::renameTag(TagId id, const QString &name)
     return writing<void>([&]() -> Outcome<void> {
         Database::Transaction transaction(*m_db);
         begun();
-        logChanges(tagChange, assignFoldedNames(*m_db, FoldScope::Missing));
+        assignFoldedNames(*m_db, FoldScope::Missing);
         if (!m_db->prepare(QString::fromLatin1(sql::tagOfLink.text), {id}).next())
             return tagGone(id);
         {
@@ -537,7 +573,6 @@ Outcome<void> Archive::renameTag(TagId id, const QString &name)
         }
         m_db->execute(sql::renameTag, {name, id});
         m_db->execute(sql::setTagFold, {fold, id});
-        logChanges(nameChange, {id});
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -559,7 +594,6 @@ Outcome<void> Archive::deleteTag(TagId id)
         // Rows of documents that are gone go with it.
         m_db->execute(sql::deleteTaggedOfTag, {id});
         m_db->execute(sql::deleteTag, {id});
-        logChanges(tagChange, {id});
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -697,7 +731,8 @@ Outcome<DocumentId> Archive::fileDocument(const DocumentDraft &draft)
     const QString stamp = clock::now().toString(QStringLiteral("MMddyyHHmmss"));
     StagedFile pdf(*month + QLatin1Char('/') + stamp + QStringLiteral("_new")
                    + QString::number(g_provisionalNames.fetchAndAddRelaxed(1)) + QStringLiteral(".pdf"));
-    if (const std::optional<Problem> failed = stageCopy(pdf, draft.pdf))
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (const std::optional<Problem> failed = stageCopy(pdf, draft.pdf, &digest))
         return *failed;
     return writing<DocumentId>([&]() -> Outcome<DocumentId> {
         Database::Transaction transaction(*m_db);
@@ -710,7 +745,7 @@ Outcome<DocumentId> Archive::fileDocument(const DocumentDraft &draft)
         const QString fileName = stamp + QLatin1Char('_') + QString::number(*link) + QStringLiteral(".pdf");
         m_db->execute(sql::insertScan, {*link, draft.description, dateNumber(draft.date), fileName, location});
         addTagged(*link, draft.tags);
-        logChanges(scanChange, {*link});
+        recordHashes(*link, digest.result().toHex(), draft.sourceHashes);
         reach(Step::RowsWritten);
         pdf.retarget(*month + QLatin1Char('/') + fileName);
         QString error;
@@ -746,6 +781,8 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
         return Problem{Problem::Kind::Invalid,
                        QStringLiteral("\"%1\" is not a PDF in a month folder under %2.")
                            .arg(shown(storedPdf), QString::fromLatin1(pdfFolderName))};
+    // One that cannot be read now is left to the hashing after the next opening.
+    const QByteArray storedHash = fileSha256(resolved);
     return writing<DocumentId>([&]() -> Outcome<DocumentId> {
         Database::Transaction transaction(*m_db);
         begun();
@@ -758,8 +795,8 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
             return link.problem();
         m_db->execute(sql::insertScan, {*link, draft.description, dateNumber(draft.date), fileName, location});
         addTagged(*link, draft.tags);
+        recordHashes(*link, storedHash, draft.sourceHashes);
         m_db->execute(sql::forgetDeletedFile, {location, fileName});
-        logChanges(scanChange, {*link});
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -774,6 +811,7 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
         return *refused;
     std::optional<Document> stored;
     std::optional<StagedFile> pdf;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
     if (newPdf) {
         stored = document(id);
         if (!stored)
@@ -782,7 +820,7 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
         if (!target)
             return target.problem();
         pdf.emplace(*target);
-        if (const std::optional<Problem> failed = stageCopy(*pdf, draft.pdf))
+        if (const std::optional<Problem> failed = stageCopy(*pdf, draft.pdf, &digest))
             return *failed;
     }
     return writing<void>([&]() -> Outcome<void> {
@@ -799,7 +837,7 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
             return documentGone(id);
         m_db->execute(sql::deleteTaggedOfScan, {id});
         addTagged(id, draft.tags);
-        logChanges(scanChange, {id});
+        recordHashes(id, newPdf ? digest.result().toHex() : QByteArray(), draft.sourceHashes);
         reach(Step::RowsWritten);
         std::optional<ReplacedFile> replaced;
         if (pdf) {
@@ -833,17 +871,44 @@ Outcome<void> Archive::deleteDocument(DocumentId id)
         }
         if (!stored)
             return documentGone(id);
-        // Both rows or neither: a half-done delete would leave the document's tags behind.
+        // Both rows or neither: a half-done delete would leave the document's tags behind. The
+        // file_hashes rows go with the scans row (its trigger).
         m_db->execute(sql::deleteScan, {id});
         m_db->execute(sql::deleteTaggedOfScan, {id});
         if (!stored->folder.isEmpty() && !stored->fileName.isEmpty())
             m_db->execute(sql::rememberDeletedFile, {stored->folder, stored->fileName});
-        logChanges(scanChange, {id});
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
         return {};
     });
+}
+
+QList<DuplicateDocument> Archive::duplicatesOf(const QByteArray &sha256)
+{
+    QList<DuplicateDocument> found;
+    // Before the first write upgrades an older database there are no hashes to match.
+    if (!m_db->prepare(QString::fromLatin1(sql::fileHashesTable.text), {}).next())
+        return found;
+    QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::documentsOfHash.text), {QString::fromLatin1(sha256.toLower())});
+    while (query.next()) {
+        const DocumentId link = query.value(0).toInt();
+        if (!found.isEmpty() && found.constLast().document.id == link)
+            continue;
+        const bool stored = query.value(5).toString() == QLatin1String("stored");
+        found << DuplicateDocument{documentOf(query), stored ? DuplicateDocument::Match::StoredPdf
+                                                             : DuplicateDocument::Match::Source};
+    }
+    return found;
+}
+
+Outcome<QList<DuplicateDocument>> Archive::duplicatesOfFile(const QString &path)
+{
+    QString error;
+    const QByteArray sha256 = fileSha256(path, &error);
+    if (sha256.isEmpty())
+        return Problem{Problem::Kind::Invalid, error};
+    return duplicatesOf(sha256);
 }
 
 Outcome<QString> Archive::prepareMonthFolder(const QDate &date)
@@ -877,23 +942,69 @@ int Archive::removeAbandonedFiles()
 
 ArchiveCheck Archive::check(const QString &dataFolder)
 {
+    // Once everything below is freed.
+    const auto released = qScopeGuard(releaseFreedMemory);
     const QString resolved = QFileInfo(dataFolder).canonicalFilePath();
     const ArchiveFolder folder(resolved);
     // Files before rows, and a filing in progress waited out between: a document being filed has
     // its PDF in place before its row commits, and takes it away again when the commit fails.
-    struct Found
+    // Each month keeps its PDFs' names sorted in one block of UTF-8, and which of them a row
+    // names: a million PDFs cost the bytes of their names.
+    struct Listed
     {
-        QString key;
-        QString path;
-    };
-    QList<Found> pdfs;
-    for (const ArchiveFolder::Month &month : folder.monthFolders()) {
-        const QStringList names = QDir(month.path).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-        for (const QString &name : names) {
-            if (isCandidatePdf(name))
-                pdfs << Found{fileKey(month.name, name), month.path + QLatin1Char('/') + name};
+        ArchiveFolder::Month month;
+        std::string names;
+        std::vector<std::uint32_t> ends;
+        std::vector<bool> named;
+        std::string_view name(std::size_t i) const
+        {
+            const std::uint32_t start = i == 0 ? 0 : ends[i - 1];
+            return std::string_view(names).substr(start, ends[i] - start);
         }
+    };
+    std::vector<Listed> months;
+    QHash<QString, std::size_t> monthNamed;
+    for (ArchiveFolder::Month &month : folder.monthFolders()) {
+        std::vector<std::string> names;
+        for (const QString &name : QDir(month.path).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted)) {
+            if (isCandidatePdf(name))
+                names.push_back(name.toStdString());
+        }
+        std::sort(names.begin(), names.end());
+        Listed listed{std::move(month), {}, {}, std::vector<bool>(names.size(), false)};
+        std::size_t bytes = 0;
+        for (const std::string &name : names)
+            bytes += name.size();
+        listed.names.reserve(bytes);
+        listed.ends.reserve(names.size());
+        for (const std::string &name : names) {
+            listed.names += name;
+            listed.ends.push_back(static_cast<std::uint32_t>(listed.names.size()));
+        }
+        monthNamed.insert(listed.month.name, months.size());
+        months.push_back(std::move(listed));
     }
+    // The place of a PDF named by a row among those listed, or nothing.
+    const auto listedAs = [&](const QString &location,
+                              const QString &fileName) -> std::optional<std::pair<std::size_t, std::size_t>> {
+        const auto month = monthNamed.constFind(location);
+        if (month == monthNamed.constEnd())
+            return std::nullopt;
+        const Listed &listed = months[*month];
+        const std::string wanted = fileName.toStdString();
+        std::size_t low = 0;
+        std::size_t high = listed.ends.size();
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (listed.name(middle) < wanted)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low == listed.ends.size() || listed.name(low) != wanted)
+            return std::nullopt;
+        return std::pair(*month, low);
+    };
 
     Database db;
     db.open(QDir(resolved.isEmpty() ? dataFolder : resolved).filePath(QString::fromLatin1(databaseFileName)));
@@ -907,11 +1018,6 @@ ArchiveCheck Archive::check(const QString &dataFolder)
     }
     // An older database that could not be brought up to date has no table of deleted PDFs.
     const bool remembersDeleted = db.prepare(QString::fromLatin1(sql::deletedFilesTable.text), {}).next();
-    QSet<QString> listed;
-    listed.reserve(pdfs.size());
-    for (const Found &pdf : pdfs)
-        listed.insert(pdf.key);
-    QSet<QString> named;
     // Only the documents whose PDF was not listed are kept to be looked at again: a large
     // archive's rows are not held in memory all at once.
     QList<Document> unlisted;
@@ -921,17 +1027,24 @@ ArchiveCheck Archive::check(const QString &dataFolder)
             QString::fromLatin1(remembersDeleted ? sql::namedAndDeletedFiles.text : sql::everyDocument.text), {});
         while (rows.next()) {
             Document row = documentOf(rows);
-            QString key = fileKey(row.folder, row.fileName);
-            if (row.id != 0 && !listed.contains(key))
+            if (const auto listed = listedAs(row.folder, row.fileName))
+                months[listed->first].named[listed->second] = true;
+            else if (row.id != 0)
                 unlisted << std::move(row);
-            named.insert(std::move(key));
         }
     }
 
     ArchiveCheck result;
-    for (const Found &pdf : pdfs) {
-        if (!named.contains(pdf.key) && QFileInfo::exists(pdf.path))
-            result.unfiledPdfs << pdf.path;
+    for (const Listed &listed : months) {
+        for (std::size_t i = 0; i < listed.named.size(); ++i) {
+            if (listed.named[i])
+                continue;
+            const std::string_view name = listed.name(i);
+            QString path = listed.month.path + QLatin1Char('/')
+                + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+            if (QFileInfo::exists(path))
+                result.unfiledPdfs << std::move(path);
+        }
     }
     // A document filed since the listing has its PDF in place, though not listed.
     for (const Document &document : unlisted) {

@@ -2,6 +2,7 @@
 
 #include "archive/Outcome.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -14,11 +15,10 @@
 #include <span>
 #include <vector>
 
-class QSqlQuery;
-
 namespace filora {
 
 class Database;
+class RawQuery;
 class SearchIndex;
 class SearchResult;
 
@@ -58,6 +58,23 @@ struct DocumentDraft
     // The PDF to file: a working file outside the archive, copied in. Empty when changing a
     // stored document keeps its PDF.
     QString pdf;
+    // The SHA-256 (fileSha256 of core/FileDigest.h) of each file imported into the PDF since it
+    // was last stored, recorded with the document so that importing one of them again is noticed
+    // (duplicatesOf); an empty one, for a file that could not be read, is passed over. Changing
+    // a document adds these to those it has: the archive cannot tell whether pages of earlier
+    // files are still in the PDF.
+    QList<QByteArray> sourceHashes = {};
+};
+
+// A stored document holding the same content as a file, found by the file's SHA-256.
+struct DuplicateDocument
+{
+    enum class Match {
+        StoredPdf, // the file is a copy of the document's stored PDF
+        Source,    // the file was imported into the document
+    };
+    Document document;
+    Match match = Match::StoredPdf;
 };
 
 // What a check of the archive found.
@@ -97,11 +114,16 @@ public:
     // archive in this process before it reads its index. None by default.
     using IndexHook = void (*)();
     static void setIndexHook(IndexHook hook);
+    // For tests that hold the hashing of stored PDFs: called on the hashing worker thread of every
+    // archive in this process before it begins. None by default.
+    using HashingHook = void (*)();
+    static void setHashingHook(HashingHook hook);
 
     // Opens the data folder's database. Brings an older database up to date (search indexes,
     // the folded tag names with their unique index, duplicate tag names merged, missing
-    // folded names filled in, a counter below a stored record number raised), under the write
-    // lock only when something needs it. Throws Failure (Database::cannotOpenNumber when the
+    // folded names filled in, a counter below a stored record number raised, the table of file
+    // hashes), under the write lock only when something needs it, then starts hashing the
+    // stored PDFs that have no hash. Throws Failure (Database::cannotOpenNumber when the
     // file cannot be opened, Database::missingTableNumber for a file without our tables).
     static std::unique_ptr<Archive> open(const QString &dataFolder);
     // Makes a new data folder's database from the template, written safely.
@@ -136,9 +158,9 @@ public:
     QList<TagId> tagsOf(DocumentId id);
     // Documents carrying at least one of the tags and, when a range is given, dated within
     // it; each once, in date and id order. No tags find nothing. Answered from an index in
-    // memory, which a worker thread reads when the archive opens and which follows this
-    // program's changes and those other Filora programs log; by the statements until it is read,
-    // and while it is read anew (after another tool's write, or when the log no longer reaches back).
+    // memory, which a worker thread reads when the archive opens and which follows every
+    // program's changes through the log the database's triggers write; by the statements until
+    // it is read, and while it is read anew (when the log no longer reaches back).
     std::vector<Document> search(const QList<TagId> &tags, const std::optional<DateRange> &dates);
     // The same rows, read only when asked for (see SearchResult): for lists of any length.
     SearchResult find(const QList<TagId> &tags, const std::optional<DateRange> &dates);
@@ -158,9 +180,26 @@ public:
     // whole and the old one is kept under a second link until the commit (Problem::Disk when
     // no such link can be made). Refused, changing nothing, when the document or one of the tags is gone.
     Outcome<void> updateDocument(DocumentId id, const DocumentDraft &draft);
-    // Removes the document's rows; its PDF stays on disk and is remembered as deleted, so a
-    // check never offers it again.
+    // Removes the document's rows and its files' hashes; its PDF stays on disk and is remembered
+    // as deleted, so a check never offers it again.
     Outcome<void> deleteDocument(DocumentId id);
+
+    // Duplicates. Filing records the SHA-256 of the draft's source files and of the PDF as stored;
+    // PDFs stored without one (earlier versions, other tools) are hashed on a worker thread with
+    // its own connection after opening, a few per write transaction, skipping those missing or
+    // unreadable; it stops when the archive closes.
+    //
+    // The documents holding a file of this SHA-256 (lowercase hexadecimal, from fileSha256): those
+    // whose stored PDF it is, and those it was imported into. Each document once, in link order
+    // (the first filed first), as StoredPdf when both match. Empty when none.
+    // Asking before filing a file: hash it once with fileSha256, ask here, and put the same hash
+    // in the draft's sourceHashes.
+    QList<DuplicateDocument> duplicatesOf(const QByteArray &sha256);
+    // The same for a file, hashed here; refused (Problem::Invalid) when it cannot be read.
+    Outcome<QList<DuplicateDocument>> duplicatesOfFile(const QString &path);
+    // Waits until the worker has hashed the stored PDFs that had no hash; returns how many it
+    // recorded. For benchmarks and tests.
+    int waitForPdfHashes();
 
     // The stored PDF of a document, resolved with links followed; refused when it would lie
     // outside the data folder or its names are not plain names.
@@ -201,8 +240,9 @@ private:
     Outcome<Tag> tagNamed(const QString &name, bool reuse);
     std::optional<Problem> missingTag(const QList<TagId> &tags);
     void addTagged(DocumentId id, const QList<TagId> &tags);
-    // Inside the write transaction: what changed, for the search indexes of every program.
-    void logChanges(const char *kind, const QList<qint32> &links);
+    // Inside the write transaction: the hashes of a document's files; no stored hash when empty.
+    void recordHashes(DocumentId id, const QByteArray &storedPdf, const QList<QByteArray> &sources);
+    void startPdfHashing();
 
     // The search index once it is read, without waiting for it; starts a reading when none is held.
     SearchIndex *searchIndex();
@@ -223,11 +263,14 @@ private:
     bool m_schemaCurrent = false;
     std::unique_ptr<SearchIndex> m_index;
     // The statement that reads the found rows by link, prepared once.
-    std::unique_ptr<QSqlQuery> m_fetch;
+    std::unique_ptr<RawQuery> m_fetch;
     // The same for a page of a SearchResult.
-    std::unique_ptr<QSqlQuery> m_pageFetch;
+    std::unique_ptr<RawQuery> m_pageFetch;
     std::future<std::unique_ptr<SearchIndex>> m_indexReading;
     std::atomic<bool> m_stopIndexReading{false};
+    // The worker hashing stored PDFs that have no hash, and how it is told to stop.
+    std::future<int> m_pdfHashing;
+    std::atomic<bool> m_stopPdfHashing{false};
     // This program wrote since the index last caught up with the log.
     bool m_indexBehind = false;
     // A reading gave no index: the statements search from now on.

@@ -89,24 +89,22 @@ SchemaState inspectSchema(Database &db)
     return state;
 }
 
-QList<qint32> upgradeSchema(Database &db)
+void upgradeSchema(Database &db)
 {
     const SchemaState state = inspectSchema(db);
     if (state.current())
-        return {};
+        return;
     if (!state.foldColumn)
         db.execute(QStringLiteral("ALTER TABLE tags ADD COLUMN fold TEXT"), {});
     // Without the unique index nothing kept the folded names unique, or right: all are made again.
-    QList<qint32> merged;
     if (!state.uniqueFolds)
-        merged = assignFoldedNames(db, FoldScope::Every);
+        assignFoldedNames(db, FoldScope::Every);
     else if (state.missingFolds)
-        merged = assignFoldedNames(db, FoldScope::Missing);
+        assignFoldedNames(db, FoldScope::Missing);
     if (!state.scriptApplied)
         db.runScript(upgradeScript);
     if (state.counterBelowLinks)
         db.execute(sql::advanceCounter, {firstValue(db, QString::fromLatin1(sql::highestLink.text)) + 1});
-    return merged;
 }
 
 } // namespace filora

@@ -23,8 +23,8 @@ SchemaState inspectSchema(Database &db);
 
 // Brings the database up to date inside the caller's write transaction: the folded tag names
 // with their unique index (duplicate names merged into their oldest tag), the indexes, the
-// table of deleted PDFs and the log of changes, and the counter raised above every stored record
-// number. Returns the tags whose documents changed in merges.
-QList<qint32> upgradeSchema(Database &db);
+// table of deleted PDFs, the log of changes with the triggers that write it, the table of file
+// hashes, and the counter raised above every stored record number.
+void upgradeSchema(Database &db);
 
 } // namespace filora

@@ -1,14 +1,15 @@
 #include "archive/SearchIndex.h"
 
+#include "archive/SchemaUpgrade.h"
 #include "store/Catalogue.h"
 #include "store/Database.h"
+#include "store/RawQuery.h"
 
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <bit>
 #include <limits>
-#include <numeric>
 
 namespace filora {
 
@@ -39,10 +40,11 @@ QString text(const Statement &statement)
     return QString::fromLatin1(statement.text);
 }
 
+// Asked before every search: through SQLite's own interface, which costs a fraction of Qt SQL's.
 qint64 numberOf(Database &db, const Statement &statement)
 {
-    QSqlQuery query = db.prepare(text(statement), {});
-    return query.next() ? query.value(0).toLongLong() : 0;
+    RawQuery query(db, statement);
+    return query.next() ? query.integer(0) : 0;
 }
 
 bool intersects(const std::vector<qint32> &a, const std::vector<qint32> &b)
@@ -81,51 +83,108 @@ std::unique_ptr<SearchIndex> SearchIndex::read(Database &db, qint64 dataVersion,
     index->m_dataVersion = dataVersion;
     const Database::ReadTransaction transaction(db);
     index->m_schemaVersion = numberOf(db, sql::schemaVersion);
-    if (db.prepare(text(sql::changesTable), {}).next()) {
+    index->m_logged = inspectSchema(db).scriptApplied;
+    if (index->m_logged) {
         QSqlQuery reach = db.prepare(text(sql::changesReach), {});
         if (reach.next())
             index->m_logPosition = reach.value(1).toLongLong();
     }
+    const std::size_t total = static_cast<std::size_t>(numberOf(db, sql::documentCount));
+    std::vector<qint32> &links = index->m_links;
+    std::vector<qint64> &dates = index->m_dates;
+    links.reserve(total);
+    dates.reserve(total);
     {
-        QSqlQuery rows = db.prepare(text(sql::documentsInSearchOrder), {});
+        RawQuery rows(db, sql::documentsInSearchOrder);
         // Every 1024 rows a closing program may ask to stop: it waits for the reading to end.
-        std::size_t count = 0;
         while (rows.next()) {
-            if ((++count & 0x3ff) == 0 && stop.load())
+            if ((links.size() & 0x3ff) == 0 && stop.load())
                 return nullptr;
-            const std::optional<qint64> date = dateKey(rows.value(1));
-            if (!date)
+            if (rows.isNull(1))
+                dates.push_back(undated);
+            else if (rows.isInteger(1))
+                dates.push_back(rows.integer(1));
+            else
                 return nullptr;
-            index->m_links.push_back(rows.value(0).toInt());
-            index->m_dates.push_back(*date);
+            links.push_back(static_cast<qint32>(rows.integer(0)));
         }
     }
+    const std::size_t count = links.size();
+    // Link and rank in one number, so that sorting by link is a sort of plain numbers.
+    std::vector<std::uint64_t> linkAndRank(count);
+    for (std::size_t rank = 0; rank < count; ++rank)
+        linkAndRank[rank] = std::uint64_t(static_cast<std::uint32_t>(links[rank]) ^ 0x80000000u) << 32 | rank;
+    std::sort(linkAndRank.begin(), linkAndRank.end());
     std::vector<std::uint32_t> &byLink = index->m_byLink;
-    const std::vector<qint32> &links = index->m_links;
-    byLink.resize(links.size());
-    std::iota(byLink.begin(), byLink.end(), 0u);
-    std::sort(byLink.begin(), byLink.end(), [&](std::uint32_t a, std::uint32_t b) { return links[a] < links[b]; });
+    byLink.resize(count);
+    for (std::size_t at = 0; at < count; ++at)
+        byLink[at] = static_cast<std::uint32_t>(linkAndRank[at]);
+    linkAndRank = {};
+
+    // The tags of each document in link order, as slots numbered in order of appearance: both are
+    // read in link order, so each tagged row meets its document, or none when the document is gone.
+    std::vector<std::uint32_t> firstTag(count + 1, 0);
+    std::vector<std::uint32_t> tagSlots;
+    tagSlots.reserve(total * 3);
+    std::vector<qint32> tagOfSlot;
+    std::vector<std::size_t> slotCounts;
+    std::unordered_map<qint32, std::uint32_t> slotOfTag;
     {
-        // Both in link order: each tagged row meets its document, or none when the document is gone.
-        QSqlQuery rows = db.prepare(text(sql::taggedByScan), {});
+        RawQuery rows(db, sql::taggedByScan);
         std::size_t at = 0;
-        std::size_t count = 0;
+        std::size_t read = 0;
+        qint32 lastTag = 0;
+        bool any = false;
         while (rows.next()) {
-            if ((++count & 0x3ff) == 0 && stop.load())
+            if ((++read & 0x3ff) == 0 && stop.load())
                 return nullptr;
-            const qint32 scan = rows.value(0).toInt();
-            while (at < byLink.size() && links[byLink[at]] < scan)
-                ++at;
-            if (at < byLink.size() && links[byLink[at]] == scan)
-                index->m_ranksOfTag[rows.value(1).toInt()].push_back(byLink[at]);
+            const auto scan = static_cast<qint32>(rows.integer(0));
+            const auto tag = static_cast<qint32>(rows.integer(1));
+            while (at < count && links[byLink[at]] < scan) {
+                firstTag[++at] = static_cast<std::uint32_t>(tagSlots.size());
+                any = false;
+            }
+            if (at == count || links[byLink[at]] != scan || (any && tag == lastTag))
+                continue;
+            const auto [slot, added] = slotOfTag.try_emplace(tag, static_cast<std::uint32_t>(tagOfSlot.size()));
+            if (added) {
+                tagOfSlot.push_back(tag);
+                slotCounts.push_back(0);
+            }
+            tagSlots.push_back(slot->second);
+            ++slotCounts[slot->second];
+            lastTag = tag;
+            any = true;
+        }
+        while (at < count)
+            firstTag[++at] = static_cast<std::uint32_t>(tagSlots.size());
+    }
+    // A bitmap costs a bit for every document, the ranks four bytes for each carrier.
+    const std::size_t words = (count + 63) / 64;
+    std::vector<Carriers *> carriers(tagOfSlot.size());
+    for (std::size_t slot = 0; slot < tagOfSlot.size(); ++slot) {
+        Carriers &carrier = index->m_carriersOfTag[tagOfSlot[slot]];
+        if (slotCounts[slot] * 32 > count)
+            carrier.bits.assign(words, 0);
+        else
+            carrier.ranks.reserve(slotCounts[slot]);
+        carriers[slot] = &carrier;
+    }
+    // Rank by rank, so each tag's ranks come sorted.
+    std::vector<std::uint32_t> placeOfRank(count);
+    for (std::size_t at = 0; at < count; ++at)
+        placeOfRank[byLink[at]] = static_cast<std::uint32_t>(at);
+    for (std::uint32_t rank = 0; rank < count; ++rank) {
+        const std::uint32_t place = placeOfRank[rank];
+        for (std::uint32_t i = firstTag[place]; i < firstTag[place + 1]; ++i) {
+            Carriers &carrier = *carriers[tagSlots[i]];
+            if (carrier.bits.empty())
+                carrier.ranks.push_back(rank);
+            else
+                carrier.bits[rank / 64] |= std::uint64_t(1) << (rank % 64);
         }
     }
-    for (auto &[tag, ranks] : index->m_ranksOfTag) {
-        std::sort(ranks.begin(), ranks.end());
-        ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
-        ranks.shrink_to_fit();
-    }
-    index->m_gone.assign(links.size(), false);
+    index->m_gone.assign(words, 0);
     return index;
 }
 
@@ -140,7 +199,7 @@ std::optional<std::uint32_t> SearchIndex::rankOf(qint32 link) const
 
 bool SearchIndex::catchUp(Database &db, bool force)
 {
-    // A table or index made or dropped, by any connection: what the index read may not hold.
+    // A table, index or trigger made or dropped, by any connection: what the index read may not hold.
     if (numberOf(db, sql::schemaVersion) != m_schemaVersion)
         return false;
     const qint64 version = numberOf(db, sql::dataVersion);
@@ -148,41 +207,31 @@ bool SearchIndex::catchUp(Database &db, bool force)
     if (!force && !othersWrote)
         return true;
     m_dataVersion = version;
-    // Without the log, or with nothing after this index's position, another connection's write is unknown.
-    if (!db.prepare(text(sql::changesTable), {}).next())
-        return !othersWrote;
+    // Without the triggers a write leaves no trace the index could follow.
+    if (!m_logged)
+        return false;
     {
         QSqlQuery reach = db.prepare(text(sql::changesReach), {});
-        if (!reach.next() || reach.value(0).isNull())
-            return !othersWrote;
-        const qint64 first = reach.value(0).toLongLong();
+        if (!reach.next())
+            return false;
         const qint64 last = reach.value(1).toLongLong();
+        const qint64 first = reach.value(0).isNull() ? last + 1 : reach.value(0).toLongLong();
         // A log begun again, or pruned past this index's position.
         if (last < m_logPosition || first > m_logPosition + 1)
             return false;
+        // A write that changed no document, nor what any carries.
         if (last == m_logPosition)
-            return !othersWrote;
+            return true;
     }
     std::vector<qint32> scans;
-    std::vector<qint32> tags;
     {
+        // A tag's own row is nothing the search reads: only the documents' entries count.
         QSqlQuery entries = db.prepare(text(sql::changesAfter), {m_logPosition});
         while (entries.next()) {
             m_logPosition = entries.value(0).toLongLong();
-            const qint32 link = entries.value(1).toInt();
-            const QString kind = entries.value(2).toString();
-            if (kind == QLatin1String("scan"))
-                scans.push_back(link);
-            else if (kind == QLatin1String("tag"))
-                tags.push_back(link);
+            if (entries.value(2).toString() == QLatin1String("scan"))
+                scans.push_back(entries.value(1).toInt());
         }
-    }
-    // A merge logs both tags, and the kept one carries every document of the other by then;
-    // a tag is deleted only when no document carries it.
-    for (const qint32 tag : tags) {
-        QSqlQuery carrying = db.prepare(text(sql::scansCarrying), {tag});
-        while (carrying.next())
-            scans.push_back(carrying.value(0).toInt());
     }
     std::sort(scans.begin(), scans.end());
     scans.erase(std::unique(scans.begin(), scans.end()), scans.end());
@@ -197,8 +246,12 @@ bool SearchIndex::catchUp(Database &db, bool force)
 
 bool SearchIndex::reread(Database &db, qint32 link)
 {
-    if (const std::optional<std::uint32_t> rank = rankOf(link))
-        m_gone[*rank] = true;
+    if (const std::optional<std::uint32_t> rank = rankOf(link)) {
+        std::uint64_t &word = m_gone[*rank / 64];
+        const std::uint64_t bit = std::uint64_t(1) << (*rank % 64);
+        m_goneCount += (word & bit) == 0 ? 1 : 0;
+        word |= bit;
+    }
     std::erase_if(m_changed, [&](const Changed &changed) { return changed.link == link; });
     Changed changed;
     changed.link = link;
@@ -224,40 +277,47 @@ bool SearchIndex::reread(Database &db, qint32 link)
     return true;
 }
 
-std::vector<std::uint32_t> SearchIndex::baseRanks(const std::vector<qint32> &tags, std::uint32_t low,
-                                                  std::uint32_t high) const
+template <class Reserve, class Take>
+void SearchIndex::forEachRank(const std::vector<qint32> &tags, std::uint32_t low, std::uint32_t high,
+                              Reserve &&reserve, Take &&take) const
 {
+    if (low >= high)
+        return;
     struct Run
     {
         const std::uint32_t *at;
         const std::uint32_t *end;
     };
     std::vector<Run> runs;
+    std::vector<const std::uint64_t *> bitmaps;
     std::size_t total = 0;
     for (const qint32 tag : tags) {
-        const auto found = m_ranksOfTag.find(tag);
-        if (found == m_ranksOfTag.end())
+        const auto found = m_carriersOfTag.find(tag);
+        if (found == m_carriersOfTag.end())
             continue;
-        const std::vector<std::uint32_t> &ranks = found->second;
+        if (!found->second.bits.empty()) {
+            bitmaps.push_back(found->second.bits.data());
+            continue;
+        }
+        const std::vector<std::uint32_t> &ranks = found->second.ranks;
         const auto begin = std::lower_bound(ranks.begin(), ranks.end(), low);
         const auto end = std::lower_bound(begin, ranks.end(), high);
         if (begin != end) {
-            runs.push_back(Run{&*begin, ranks.data() + (end - ranks.begin())});
+            runs.push_back(Run{ranks.data() + (begin - ranks.begin()), ranks.data() + (end - ranks.begin())});
             total += static_cast<std::size_t>(end - begin);
         }
     }
-    std::vector<std::uint32_t> found;
-    found.reserve(total);
+    reserve(bitmaps.empty() ? std::min<std::size_t>(total, high - low) : high - low);
     const auto keep = [&](std::uint32_t rank) {
-        if (!m_gone[rank])
-            found.push_back(rank);
+        if (!isGone(rank))
+            take(rank);
     };
-    if (runs.size() == 1) {
+    if (bitmaps.empty() && runs.size() == 1) {
         std::for_each(runs.front().at, runs.front().end, keep);
-        return found;
+        return;
     }
     // Runs that fill much of the span are gathered faster in a bitmap, however few.
-    if (runs.size() <= mergedRuns && total < (high - low) / denseShare) {
+    if (bitmaps.empty() && runs.size() <= mergedRuns && total < (high - low) / denseShare) {
         // Each step takes the smallest head and moves every run that holds it.
         while (!runs.empty()) {
             std::uint32_t smallest = *runs.front().at;
@@ -270,20 +330,31 @@ std::vector<std::uint32_t> SearchIndex::baseRanks(const std::vector<qint32> &tag
             }
             std::erase_if(runs, [](const Run &run) { return run.at == run.end; });
         }
-        return found;
+        return;
     }
-    std::vector<std::uint64_t> bits((high - low + 63) / 64);
+    // The words of the span, counted from rank 0 as the tags' bitmaps are.
+    const std::size_t first = low / 64;
+    const std::size_t last = (high - 1) / 64;
+    std::vector<std::uint64_t> bits(last - first + 1, 0);
+    for (const std::uint64_t *bitmap : bitmaps) {
+        for (std::size_t word = first; word <= last; ++word)
+            bits[word - first] |= bitmap[word];
+    }
     for (const Run &run : runs) {
-        for (const std::uint32_t *rank = run.at; rank != run.end; ++rank) {
-            const std::uint32_t offset = *rank - low;
-            bits[offset / 64] |= std::uint64_t(1) << (offset % 64);
-        }
+        for (const std::uint32_t *rank = run.at; rank != run.end; ++rank)
+            bits[*rank / 64 - first] |= std::uint64_t(1) << (*rank % 64);
     }
+    bits.front() &= ~std::uint64_t(0) << (low % 64);
+    if (high % 64 != 0)
+        bits.back() &= ~(~std::uint64_t(0) << (high % 64));
     for (std::size_t word = 0; word < bits.size(); ++word) {
-        for (std::uint64_t set = bits[word]; set != 0; set &= set - 1)
-            keep(low + static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(set))));
+        std::uint64_t set = bits[word];
+        if (m_goneCount != 0)
+            set &= ~m_gone[first + word];
+        const auto base = static_cast<std::uint32_t>((first + word) * 64);
+        for (; set != 0; set &= set - 1)
+            take(base + static_cast<std::uint32_t>(std::countr_zero(set)));
     }
-    return found;
 }
 
 std::vector<qint32> SearchIndex::search(const QList<qint32> &tags, const std::optional<Dates> &dates) const
@@ -299,8 +370,6 @@ std::vector<qint32> SearchIndex::search(const QList<qint32> &tags, const std::op
         low = std::lower_bound(m_dates.begin(), m_dates.end(), dates->from);
         high = std::upper_bound(low, m_dates.end(), dates->to);
     }
-    const std::vector<std::uint32_t> ranks = baseRanks(wanted, static_cast<std::uint32_t>(low - m_dates.begin()),
-                                                       static_cast<std::uint32_t>(high - m_dates.begin()));
     std::vector<const Changed *> changed;
     for (const Changed &document : m_changed) {
         if (dates && (document.date < dates->from || document.date > dates->to))
@@ -309,29 +378,31 @@ std::vector<qint32> SearchIndex::search(const QList<qint32> &tags, const std::op
             changed.push_back(&document);
     }
     std::vector<qint32> links;
-    links.reserve(ranks.size() + changed.size());
-    auto rank = ranks.begin();
     auto other = changed.begin();
-    while (rank != ranks.end() || other != changed.end()) {
-        const bool takeRank = other == changed.end()
-            || (rank != ranks.end()
-                && (m_dates[*rank] != (*other)->date ? m_dates[*rank] < (*other)->date
-                                                     : m_links[*rank] < (*other)->link));
-        if (takeRank)
-            links.push_back(m_links[*rank++]);
-        else
-            links.push_back((*other++)->link);
-    }
+    // The changed documents that sort before the rank go first.
+    // Room reserved but never written is never made resident.
+    const auto reserve = [&](std::size_t most) { links.reserve(most + changed.size()); };
+    forEachRank(wanted, static_cast<std::uint32_t>(low - m_dates.begin()),
+                static_cast<std::uint32_t>(high - m_dates.begin()), reserve, [&](std::uint32_t rank) {
+        const qint64 date = m_dates[rank];
+        const qint32 link = m_links[rank];
+        for (; other != changed.end() && ((*other)->date != date ? (*other)->date < date : (*other)->link < link); ++other)
+            links.push_back((*other)->link);
+        links.push_back(link);
+    });
+    links.reserve(links.size() + static_cast<std::size_t>(changed.end() - other));
+    for (; other != changed.end(); ++other)
+        links.push_back((*other)->link);
     return links;
 }
 
 std::size_t SearchIndex::memoryBytes() const
 {
-    std::size_t bytes = sizeof(*this) + bytesOf(m_links) + bytesOf(m_dates) + bytesOf(m_byLink) + m_gone.capacity() / 8;
-    // A node of the map: its key, its vector and the node's own links.
-    bytes += m_ranksOfTag.bucket_count() * sizeof(void *);
-    for (const auto &[tag, ranks] : m_ranksOfTag)
-        bytes += sizeof(tag) + sizeof(ranks) + 2 * sizeof(void *) + bytesOf(ranks);
+    std::size_t bytes = sizeof(*this) + bytesOf(m_links) + bytesOf(m_dates) + bytesOf(m_byLink) + bytesOf(m_gone);
+    // A node of the map: its key, its vectors and the node's own links.
+    bytes += m_carriersOfTag.bucket_count() * sizeof(void *);
+    for (const auto &[tag, carriers] : m_carriersOfTag)
+        bytes += sizeof(tag) + sizeof(carriers) + 2 * sizeof(void *) + bytesOf(carriers.ranks) + bytesOf(carriers.bits);
     for (const Changed &document : m_changed)
         bytes += sizeof(document) + bytesOf(document.tags);
     return bytes;

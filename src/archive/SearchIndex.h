@@ -15,8 +15,9 @@ class Database;
 
 // The search held in memory: which documents carry which tags, and their dates, without their
 // texts. Documents are ranked in the search's order (date, undated first, then link); each tag
-// keeps the sorted ranks of its documents, and a date range is a span of ranks. Documents changed
-// since the reading wait beside it, in order, until a new reading takes them in.
+// keeps its documents as the sorted ranks, or as a bitmap over all ranks when that is smaller,
+// and a date range is a span of ranks. Documents changed since the reading wait beside it, in
+// order, until a new reading takes them in.
 class SearchIndex
 {
 public:
@@ -41,9 +42,9 @@ public:
 
     // Applies the log's entries after the last one read, inside the caller's read transaction;
     // `force` reads the log even when no other connection wrote since (this one's own writes).
-    // False when the index cannot follow: the schema changed, another connection wrote without a
-    // row in the log (another tool, an older Filora), the log no longer reaches back, a date it
-    // cannot hold, or too many documents waiting beside it. Then it must be read anew.
+    // False when the index cannot follow: the schema changed, the database has no triggers that
+    // log every write (an older schema), the log no longer reaches back, a date it cannot hold,
+    // or too many documents waiting beside it. Then it must be read anew.
     bool catchUp(Database &db, bool force);
 
     // The links of the documents carrying at least one of the tags and, when given, dated within
@@ -54,6 +55,12 @@ public:
     std::size_t memoryBytes() const;
 
 private:
+    // The documents of a tag: sorted ranks, or a bitmap over every rank (the other one empty).
+    struct Carriers
+    {
+        std::vector<std::uint32_t> ranks;
+        std::vector<std::uint64_t> bits;
+    };
     // A document changed since the reading.
     struct Changed
     {
@@ -66,9 +73,13 @@ private:
     // Reads the document's date and tags anew, in place of what the index held of it; false for
     // a date the index cannot hold.
     bool reread(Database &db, qint32 link);
-    // The ranks within [low, high) of documents carrying one of the tags (sorted, distinct).
-    std::vector<std::uint32_t> baseRanks(const std::vector<qint32> &tags, std::uint32_t low,
-                                         std::uint32_t high) const;
+    // Calls `take` with the ranks within [low, high) of the documents of the reading, not gone
+    // since, that carry one of the tags: each once, in order; first `reserve` with how many
+    // there may be at most.
+    template <class Reserve, class Take>
+    void forEachRank(const std::vector<qint32> &tags, std::uint32_t low, std::uint32_t high, Reserve &&reserve,
+                     Take &&take) const;
+    bool isGone(std::uint32_t rank) const { return m_goneCount != 0 && (m_gone[rank / 64] >> (rank % 64) & 1) != 0; }
     // The rank of a document of the reading, or nothing.
     std::optional<std::uint32_t> rankOf(qint32 link) const;
 
@@ -77,13 +88,16 @@ private:
     std::vector<qint64> m_dates;
     // Ranks in link order, to find a document by its link.
     std::vector<std::uint32_t> m_byLink;
-    std::unordered_map<qint32, std::vector<std::uint32_t>> m_ranksOfTag;
-    // Documents of the reading that were deleted or changed since.
-    std::vector<bool> m_gone;
+    std::unordered_map<qint32, Carriers> m_carriersOfTag;
+    // Documents of the reading that were deleted or changed since, a bit per rank.
+    std::vector<std::uint64_t> m_gone;
+    std::size_t m_goneCount = 0;
     std::vector<Changed> m_changed; // in search order
     qint64 m_logPosition = 0;
     qint64 m_schemaVersion = 0;
     qint64 m_dataVersion = 0;
+    // The database's triggers log every write to the documents and their tags.
+    bool m_logged = false;
 };
 
 } // namespace filora

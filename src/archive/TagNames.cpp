@@ -45,9 +45,8 @@ QString foldedName(const QString &name)
     return name.normalized(QString::NormalizationForm_D).toCaseFolded().normalized(QString::NormalizationForm_C);
 }
 
-QList<qint32> assignFoldedNames(Database &db, FoldScope scope)
+void assignFoldedNames(Database &db, FoldScope scope)
 {
-    QList<qint32> merged;
     // Tags in record-number order, so the first of a name is its oldest.
     QHash<QString, qint32> holders;
     const bool every = scope == FoldScope::Every;
@@ -61,18 +60,14 @@ QList<qint32> assignFoldedNames(Database &db, FoldScope scope)
         }
         if (holder != 0 && holder < tag.link) {
             merge(db, holder, tag.link);
-            merged << holder << tag.link;
             continue;
         }
-        if (holder != 0) {
+        if (holder != 0)
             merge(db, tag.link, holder);
-            merged << tag.link << holder;
-        }
         holders.insert(fold, tag.link);
         if (tag.fold.isNull() || tag.fold.toString() != fold)
             db.execute(sql::setTagFold, {fold, tag.link});
     }
-    return merged;
 }
 
 } // namespace filora

@@ -19,8 +19,7 @@ enum class FoldScope {
 
 // Gives tags their folded name inside the caller's write transaction. A name another tag holds
 // already merges the two into the older one (the lower record number): the newer one's documents
-// carry the older instead, each once, and the newer tag goes. Returns the tags of every merge,
-// kept and gone, whose documents changed.
-QList<qint32> assignFoldedNames(Database &db, FoldScope scope);
+// carry the older instead, each once, and the newer tag goes.
+void assignFoldedNames(Database &db, FoldScope scope);
 
 } // namespace filora

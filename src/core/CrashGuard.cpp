@@ -2,6 +2,7 @@
 
 #include "core/Guard.h"
 
+#include <execinfo.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace filora::crashGuard {
@@ -17,6 +19,8 @@ namespace {
 
 bool g_installed = false;
 volatile std::uint32_t g_lastCode = 0;
+// The signal of the last fault turned into a failure; 0 when none was.
+volatile sig_atomic_t g_faultSignal = 0;
 std::uintptr_t g_stackLow = 0;
 constexpr int faultSignals[] = {SIGSEGV, SIGFPE, SIGILL, SIGBUS};
 
@@ -79,8 +83,24 @@ std::uint32_t codeFor(int signal, const siginfo_t *info)
     }
 }
 
+void writeError(const char *text)
+{
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, std::strlen(text));
+}
+
+// Only async-signal-safe calls: write(2) and backtrace_symbols_fd, which allocates nothing.
+void writeBacktrace(int signal)
+{
+    writeError("Filora: processor fault (");
+    writeError(sigabbrev_np(signal) ? sigabbrev_np(signal) : "signal");
+    writeError("), backtrace:\n");
+    std::array<void *, 64> frames;
+    backtrace_symbols_fd(frames.data(), backtrace(frames.data(), static_cast<int>(frames.size())), STDERR_FILENO);
+}
+
 void crashFilter(int signal, siginfo_t *info, void *)
 {
+    writeBacktrace(signal);
     detail::GuardFrame *frame = detail::innermostFrame();
     if (!frame) {
         // No procedure to deliver the fault to: let the system end the process as it would.
@@ -88,6 +108,7 @@ void crashFilter(int signal, siginfo_t *info, void *)
         return;
     }
     g_lastCode = codeFor(signal, info);
+    g_faultSignal = signal;
     siglongjmp(frame->resume, 1);
 }
 
@@ -111,6 +132,9 @@ void install()
     if (g_installed)
         return;
     rememberStack();
+    // The first backtrace loads the unwinder, which allocates: done here, not in the handler.
+    std::array<void *, 1> frame;
+    backtrace(frame.data(), 1);
     // The handler needs a stack of its own to run when the thread's stack is used up.
     static std::array<char, 64 * 1024> alternateStack;
     stack_t stack{};
@@ -130,6 +154,19 @@ void install()
 bool installed()
 {
     return g_installed;
+}
+
+void endProcess()
+{
+    if (const int signal = g_faultSignal) {
+        ::signal(signal, SIG_DFL);
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, signal);
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+        raise(signal);
+    }
+    std::_Exit(EXIT_FAILURE);
 }
 
 QString exceptionName(std::uint32_t exceptionCode)

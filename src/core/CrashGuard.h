@@ -8,8 +8,15 @@ namespace filora::crashGuard {
 
 // Turns processor faults (SIGSEGV, SIGFPE, SIGILL, SIGBUS, stack overflow) inside a guarded
 // procedure into failures of that procedure. Installs once per process; later calls do nothing.
+// At a fault the backtrace goes to the standard error stream at once, before the error report
+// unwinds the stack.
 void install();
 bool installed();
+
+// Ends the process once the error report is shown. After a processor fault it dies of that
+// fault's signal with its default action, so that the system keeps its crash record (a core
+// dump, the journal's entry); otherwise it exits with a failure status. Nothing else runs.
+[[noreturn]] void endProcess();
 
 // The name of an exception code: "Access Violation", ..., or "Unknown (&H" + 8 hex digits + ")".
 QString exceptionName(std::uint32_t code);

@@ -1,8 +1,8 @@
 #include "core/Guard.h"
 
+#include "core/CrashGuard.h"
 #include "core/Product.h"
 
-#include <cstdlib>
 
 namespace filora {
 
@@ -40,21 +40,20 @@ ReportSink *sink()
 void show(const QString &module, const QString &procedure, int line, const Failure &failure)
 {
     const QString report = text(module, procedure, line, failure);
+    // On the standard error stream as well, where the desktop's journal keeps it.
+    qCritical("%s%s", productName, qPrintable(QString(report).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
     if (g_sink)
         g_sink->report(report);
-    else
-        qCritical("%s", qPrintable(report));
 }
 
 void end(const Failure &failure)
 {
     const QString last = lastMessageText(QLatin1String(productName), failure);
-    if (g_sink) {
+    qCritical("%s", qPrintable(last));
+    if (g_sink)
         g_sink->endProgram(last);
-    } else {
-        qCritical("%s", qPrintable(last));
-        std::_Exit(EXIT_FAILURE);
-    }
+    else
+        crashGuard::endProcess();
 }
 
 } // namespace errorReport

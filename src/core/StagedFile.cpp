@@ -1,5 +1,6 @@
 #include "core/StagedFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -297,7 +298,7 @@ bool writeFileSafely(const QString &target, const std::function<bool(QIODevice &
     return file.replaceTarget(error);
 }
 
-bool copyInto(const QString &source, QIODevice &device, QString *error)
+bool copyInto(const QString &source, QIODevice &device, QString *error, QCryptographicHash *digest)
 {
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly)) {
@@ -314,6 +315,8 @@ bool copyInto(const QString &source, QIODevice &device, QString *error)
         }
         if (got == 0)
             return true;
+        if (digest)
+            digest->addData(QByteArrayView(buffer.constData(), got));
         if (device.write(buffer.constData(), got) != got) {
             setError(error, QStringLiteral("Copying \"%1\" failed: %2.").arg(shown(source), device.errorString()));
             return false;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+class QCryptographicHash;
+
 namespace filora {
 
 // The process that made a temporary file, as its name records it.
@@ -90,7 +92,8 @@ private:
 bool writeFileSafely(const QString &target, const std::function<bool(QIODevice &, QString *)> &produce,
                      QString *error);
 // Copies `source` into `device` in chunks; false, with the reason, when reading or writing fails.
-bool copyInto(const QString &source, QIODevice &device, QString *error);
+// With a `digest`, every byte copied is added to it as well, so the copy is hashed without a second read.
+bool copyInto(const QString &source, QIODevice &device, QString *error, QCryptographicHash *digest = nullptr);
 
 // Syncs the folder itself, so that a rename into it survives a power cut.
 void syncFolder(const QString &folder);

@@ -1,6 +1,8 @@
 #include "pdf/PdfWriter.h"
 
 #include "core/StagedFile.h"
+#include "pdf/JpegErrors.h"
+#include "pdf/PdfNumber.h"
 
 #include <QIODevice>
 
@@ -27,28 +29,14 @@ constexpr int maxJpegSide = 65500;
 constexpr double minPageSide = 3;
 constexpr double maxPageSide = 14400;
 
-struct JpegErrorManager
-{
-    jpeg_error_mgr base;
-    jmp_buf escape;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void jpegErrorExit(j_common_ptr info)
-{
-    auto *manager = reinterpret_cast<JpegErrorManager *>(info->err);
-    (*info->err->format_message)(info, manager->message);
-    std::longjmp(manager->escape, 1);
-}
-
 // Plain C state only between setjmp and the library calls, so the jump back skips no destructor.
 bool compressJpeg(const PageImage &page, int quality, unsigned char **output, unsigned long *outputSize,
                   char *message)
 {
     jpeg_compress_struct info{};
-    JpegErrorManager errors{};
+    JpegErrors errors{};
     info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = jpegErrorExit;
+    errors.base.error_exit = JpegErrors::exit;
     if (setjmp(errors.escape) != 0) {
         std::snprintf(message, JMSG_LENGTH_MAX, "%s", errors.message);
         jpeg_destroy_compress(&info);
@@ -218,16 +206,6 @@ QString noPageMessage()
     return QStringLiteral("There is no scanned page to write.");
 }
 
-QByteArray number(double value)
-{
-    QByteArray text = QByteArray::number(value, 'f', 3);
-    while (text.endsWith('0'))
-        text.chop(1);
-    if (text.endsWith('.'))
-        text.chop(1);
-    return text;
-}
-
 // Writes to the device and counts the offset that the cross-reference table needs.
 class PdfOutput
 {
@@ -380,9 +358,9 @@ void PdfWriter::write(QIODevice &device) const
 
     int object = firstPageObject;
     for (const EncodedPage &page : m_pages) {
-        const QByteArray width = number(page.widthUnits);
-        const QByteArray height = number(page.heightUnits);
-        const QByteArray userUnit = page.userUnit > 1 ? " /UserUnit " + number(page.userUnit) : QByteArray();
+        const QByteArray width = pdfNumber(page.widthUnits);
+        const QByteArray height = pdfNumber(page.heightUnits);
+        const QByteArray userUnit = page.userUnit > 1 ? " /UserUnit " + pdfNumber(page.userUnit) : QByteArray();
         out.beginObject(object);
         out.put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + ' ' + height + ']' + userUnit +
                 " /Resources << /XObject << /Im0 " + QByteArray::number(object + 2) +

@@ -1,5 +1,6 @@
 #include "scanner/SaneAcquisition.h"
 
+#include "core/Logging.h"
 #include "scanner/CancelToken.h"
 #include "scanner/SaneStatus.h"
 #include "scanner/ScanError.h"
@@ -19,8 +20,10 @@ void check(SANE_Status status)
 {
     if (status == SANE_STATUS_CANCELLED)
         throw SaneAcquisition::Cancelled{};
-    if (status != SANE_STATUS_GOOD)
+    if (status != SANE_STATUS_GOOD) {
+        qCInfo(scannerLog) << "SANE status" << sane_strstatus(status);
         throw ScanError(saneStatusMessage(status));
+    }
 }
 
 } // namespace
@@ -148,6 +151,7 @@ PdfWriter SaneAcquisition::run()
         // A cancel between two pages finds no read to stop, so it is checked here too.
         throwIfCancelled();
         const SANE_Status started = sane_start(m_handle);
+        qCInfo(scannerLog) << "page" << number << "started, SANE status" << sane_strstatus(started);
         // The feeder running empty ends the batch; empty from the start, it is a fault.
         if (started == SANE_STATUS_NO_DOCS && m_feeder && number > 1)
             break;

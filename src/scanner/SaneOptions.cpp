@@ -1,5 +1,6 @@
 #include "scanner/SaneOptions.h"
 
+#include "core/Logging.h"
 #include "scanner/SaneStatus.h"
 #include "scanner/ScanError.h"
 
@@ -101,8 +102,10 @@ QList<int> numberChoices(const Option &option)
 
 void check(SANE_Status status)
 {
-    if (status != SANE_STATUS_GOOD)
+    if (status != SANE_STATUS_GOOD) {
+        qCInfo(scannerLog) << "SANE status" << sane_strstatus(status);
         throw ScanError(saneStatusMessage(status));
+    }
 }
 
 std::optional<ScanMode> classify(const QString &deviceMode)

@@ -1,5 +1,6 @@
 #include "scanner/SaneSession.h"
 
+#include "core/Logging.h"
 #include "scanner/SaneOptions.h"
 #include "scanner/SaneStatus.h"
 #include "scanner/ScanError.h"
@@ -101,6 +102,7 @@ std::optional<ScanOffer> SaneSession::open(const QString &name, QString *reason)
     }
     SANE_Handle handle = nullptr;
     const SANE_Status status = sane_open(name.toUtf8().constData(), &handle);
+    qCInfo(scannerLog) << "opening" << name << "SANE status" << sane_strstatus(status);
     if (status != SANE_STATUS_GOOD || !handle) {
         *reason = status == SANE_STATUS_GOOD ? unavailableMessage() : saneStatusMessage(status);
         return std::nullopt;

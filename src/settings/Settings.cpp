@@ -30,6 +30,8 @@ constexpr std::array keyTable = {
     KeyEntry{Settings::Key::FilterFrom, "dtFrom", ""},
     KeyEntry{Settings::Key::FilterTo, "dtTo", ""},
     KeyEntry{Settings::Key::ResultsColumns, "resultsColumns", ""},
+    KeyEntry{Settings::Key::PreviewShown, "previewPane", "1"},
+    KeyEntry{Settings::Key::PreviewWidth, "previewWidth", ""},
 };
 
 const KeyEntry &entry(Settings::Key key)
@@ -245,6 +247,30 @@ void Settings::setResultsColumns(const QList<int> &widths)
     for (const int width : widths)
         parts << QString::number(width);
     setValue(Key::ResultsColumns, parts.join(QLatin1Char(',')));
+}
+
+bool Settings::previewShown() const
+{
+    return isOn(value(Key::PreviewShown));
+}
+
+void Settings::setPreviewShown(bool shown)
+{
+    setValue(Key::PreviewShown, flagText(shown));
+}
+
+std::optional<int> Settings::previewWidth() const
+{
+    bool ok = false;
+    const int width = value(Key::PreviewWidth).trimmed().toInt(&ok);
+    if (!ok || width <= 0 || width > 10000)
+        return std::nullopt;
+    return width;
+}
+
+void Settings::setPreviewWidth(int width)
+{
+    setValue(Key::PreviewWidth, QString::number(width));
 }
 
 QString Settings::windowSetting(const QString &window, const QString &setting) const

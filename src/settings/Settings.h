@@ -40,6 +40,8 @@ public:
         FilterFrom,  // dtFrom: a date number
         FilterTo,    // dtTo: a date number
         ResultsColumns, // resultsColumns: the results' date and file name widths, "90,180"
+        PreviewShown,   // previewPane: "1" or "0", default "1"
+        PreviewWidth,   // previewWidth: the preview pane's width, "240"
     };
 
     // How reading the file went.
@@ -88,6 +90,13 @@ public:
     // none are stored or the stored text is not two positive widths.
     QList<int> resultsColumns() const;
     void setResultsColumns(const QList<int> &widths);
+
+    // Whether the main window shows the preview pane, and the width the user gave it (pixels at
+    // scale 1; none when none is stored or the stored text is no positive width).
+    bool previewShown() const;
+    void setPreviewShown(bool shown);
+    std::optional<int> previewWidth() const;
+    void setPreviewWidth(int width);
 
     // A window's stored position setting, element <window><setting> ("frmMainTop"); empty when none.
     QString windowSetting(const QString &window, const QString &setting) const;

@@ -71,23 +71,44 @@ inline constexpr Statement namedAndDeletedFiles{
     "SELECT link, date, description, fname, location FROM scans "
     "UNION ALL SELECT 0, NULL, NULL, fname, location FROM deleted_files"};
 
-// The log of changes that Filora writes in the transaction of each change, and what the search
-// index reads to catch up. kind is 'scan' (link names a document), 'tag' (the documents carrying
-// the tag changed: a merge or a delete) or 'name' (a tag added or renamed).
-inline constexpr Statement logChange{"INSERT INTO changes (link, kind) VALUES (?, ?)"};
-// Keeps the newest rows, as many as the bound value.
-inline constexpr Statement pruneChanges{"DELETE FROM changes WHERE seq <= (SELECT max(seq) FROM changes) - ?"};
-inline constexpr Statement changesTable{"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'changes'"};
-inline constexpr Statement changesReach{"SELECT min(seq), max(seq) FROM changes"};
+// The SHA-256 of documents' files (file_hashes): 'source' for each imported file, 'stored' for
+// the stored PDF. Values: link, hash.
+inline constexpr Statement addSourceHash{"INSERT OR IGNORE INTO file_hashes (link, kind, sha256) VALUES (?, 'source', ?)"};
+// In place of the document's stored hash, if any.
+inline constexpr Statement setStoredHash{
+    "INSERT OR REPLACE INTO file_hashes (link, kind, sha256) VALUES (?, 'stored', ?)"};
+// A stored hash computed outside the transaction: only while the row names the PDF that was read
+// and no stored hash was recorded meanwhile. Values: hash, link, location, fname.
+inline constexpr Statement addReadStoredHash{
+    "INSERT OR IGNORE INTO file_hashes (link, kind, sha256) SELECT link, 'stored', ? FROM scans "
+    "WHERE link = ? AND location = ? COLLATE BINARY AND fname = ? COLLATE BINARY"};
+inline constexpr Statement fileHashesTable{"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'file_hashes'"};
+inline constexpr Statement firstLinkAfter{"SELECT min(link) FROM scans WHERE link > ?"};
+// The documents of links from the first value to the second whose PDF has no recorded hash.
+inline constexpr Statement unhashedPdfsOfLinks{
+    "SELECT s.link, s.location, s.fname FROM scans s WHERE s.link >= ? AND s.link <= ? AND NOT EXISTS "
+    "(SELECT 1 FROM file_hashes h WHERE h.link = s.link AND h.kind = 'stored') ORDER BY s.link"};
+// The documents holding a file of that hash, by link; for each its stored PDF's match first.
+inline constexpr Statement documentsOfHash{
+    "SELECT s.link, s.date, s.description, s.fname, s.location, h.kind FROM file_hashes h "
+    "JOIN scans s ON s.link = h.link WHERE h.sha256 = ? ORDER BY s.link, h.kind DESC"};
+
+// The log of changes that the database's triggers write in the transaction of each change, and
+// what the search index reads to catch up. kind is 'scan' (link names a document whose row or
+// tags changed) or 'tag' (a tag's row).
+// The first entry kept (NULL when none is) and the last ever written (0 before the first), which
+// the table's counter remembers also when every entry is gone.
+inline constexpr Statement changesReach{
+    "SELECT (SELECT min(seq) FROM changes), coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'changes'), 0)"};
 inline constexpr Statement changesAfter{"SELECT seq, link, kind FROM changes WHERE seq > ? ORDER BY seq"};
 inline constexpr Statement dataVersion{"PRAGMA data_version"};
 inline constexpr Statement schemaVersion{"PRAGMA schema_version"};
 // The search index's reading: every document in result order, every tag each carries.
+inline constexpr Statement documentCount{"SELECT count(*) FROM scans"};
 inline constexpr Statement documentsInSearchOrder{"SELECT link, date FROM scans ORDER BY date, link"};
 inline constexpr Statement taggedByScan{"SELECT scan, tag FROM tagged ORDER BY scan, tag"};
 inline constexpr Statement dateOfLink{"SELECT date FROM scans WHERE link = ?"};
 inline constexpr Statement tagsCarriedBy{"SELECT DISTINCT tag FROM tagged WHERE scan = ?"};
-inline constexpr Statement scansCarrying{"SELECT DISTINCT scan FROM tagged WHERE tag = ?"};
 
 // The search: documents carrying any of `tagCount` tags, optionally within a date range
 // (two more values: from and to date numbers, both ends included), in date and link order.

@@ -1,6 +1,7 @@
 #include "store/Database.h"
 
 #include "core/Failure.h"
+#include "core/Logging.h"
 
 #include <QAtomicInt>
 #include <QFile>
@@ -71,6 +72,7 @@ Database::~Database()
 void Database::failWith(const QSqlError &error, std::source_location where)
 {
     const int line = static_cast<int>(where.line());
+    qCInfo(sqlLog) << where.function_name() << "line" << line << "engine error" << error.nativeErrorCode() << error.text();
     if (isCannotOpen(error))
         throw Failure(cannotOpenNumber, QStringLiteral("Bad file name or number"), QStringLiteral("Database"), line);
     bool numeric = false;

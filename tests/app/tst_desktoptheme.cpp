@@ -7,6 +7,7 @@
 #include "scanner/SaneScanner.h"
 #include "support/Contrast.h"
 #include "support/Fixture.h"
+#include "support/SamplePdf.h"
 #include "ui/document/DocumentDialog.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/TitledFrame.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -23,6 +25,7 @@
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -140,6 +143,7 @@ void TestDesktopTheme::windows_textsReadable_data()
 {
     QTest::addColumn<QString>("window");
     QTest::newRow("main window") << QStringLiteral("main");
+    QTest::newRow("main window, a page in the preview") << QStringLiteral("preview");
     QTest::newRow("document dialog") << QStringLiteral("document");
     QTest::newRow("tag window") << QStringLiteral("tags");
 }
@@ -150,7 +154,7 @@ void TestDesktopTheme::windows_textsReadable()
     Fixture &f = *m_fixture;
     SaneScanner scanner;
     std::unique_ptr<QWidget> shown;
-    if (window == QLatin1String("main")) {
+    if (window == QLatin1String("main") || window == QLatin1String("preview")) {
         shown = std::make_unique<MainWindow>(f.archive(), f.settings, f.seams());
         shown->resize(1024, 768);
     } else if (window == QLatin1String("document")) {
@@ -161,6 +165,23 @@ void TestDesktopTheme::windows_textsReadable()
     }
     shown->show();
     QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+    if (window == QLatin1String("preview")) {
+        // A document clicked in the results: its page and page count in the preview pane.
+        const QString pdf = f.root() + QStringLiteral("/scan.pdf");
+        test::writeSamplePdf(pdf, 2);
+        const Tag bills = *f.archive().findOrAddTag(QStringLiteral("Bills"));
+        QVERIFY(f.archive().fileDocument(DocumentDraft{QDate::currentDate(), QStringLiteral("Gas"), {bills.id}, pdf}));
+        auto *all = shown->findChild<QCheckBox *>(QStringLiteral("allDates"));
+        QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(4, all->height() / 2));
+        auto *picker = shown->findChild<QComboBox *>(QStringLiteral("tagPicker"));
+        picker->setEditText(QStringLiteral("Bills"));
+        QTest::mouseClick(shown->findChild<QToolButton *>(QStringLiteral("addTagButton")), Qt::LeftButton);
+        auto *results = shown->findChild<QTableView *>(QStringLiteral("resultsView"));
+        QTRY_COMPARE(results->model()->rowCount(), 1);
+        QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualRect(results->model()->index(0, 1)).center());
+        auto *pageCount = shown->findChild<QLabel *>(QStringLiteral("previewPageCount"));
+        QTRY_COMPARE_WITH_TIMEOUT(pageCount->text(), QStringLiteral("2 pages"), 20000);
+    }
     // Painted and sent to the server now, so that the screen shows it when grabbed.
     shown->repaint();
     const QImage screen = shown->screen()->grabWindow(shown->winId()).toImage();

@@ -561,6 +561,7 @@ private slots:
     void removesOnlyAbandonedFiles_data();
     void removesOnlyAbandonedFiles();
     void checkFindsUnfiledAndMissing();
+    void checkComparesNamesExactly();
     void checkWaitsOutFilingInProgress_data();
     void checkWaitsOutFilingInProgress();
 
@@ -1177,10 +1178,15 @@ void tst_Archive::upgradesOlderArchive()
         QCOMPARE(db.number(QStringLiteral("SELECT newlink FROM comp")), qint64(15));
         QCOMPARE(db.rows(QStringLiteral("SELECT scan, tag FROM tagged ORDER BY scan, tag")),
                  (QList<QVariantList>{{10, 1}, {11, 1}, {12, 1}, {13, 3}, {14, 1}, {14, 2}}));
-        // Every merge logged, both its tags, for the search indexes of running programs.
-        const QString tag = QStringLiteral("tag");
+        // From now on every program's plain write is logged for the search indexes of running
+        // programs (the upgrade itself changed the schema, which has them read anew).
+        QVERIFY(db.exec(QStringLiteral("BEGIN")));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO tagged (scan, tag) VALUES (12, 3)")));
+        QVERIFY(db.exec(QStringLiteral("UPDATE scans SET date = NULL WHERE link = 13")));
+        QVERIFY(db.exec(QStringLiteral("DELETE FROM tags WHERE link = 2")));
         QCOMPARE(db.rows(QStringLiteral("SELECT link, kind FROM changes ORDER BY seq")),
-                 (QList<QVariantList>{{1, tag}, {4, tag}, {1, tag}, {6, tag}, {3, tag}, {8, tag}}));
+                 (QList<QVariantList>{{12, QStringLiteral("scan")}, {13, QStringLiteral("scan")}, {2, QStringLiteral("tag")}}));
+        QVERIFY(db.exec(QStringLiteral("ROLLBACK")));
     }
     QVERIFY(archive->waitForSearchIndex());
     QCOMPARE(archive->search({1}, std::nullopt).size(), std::size_t(4));
@@ -1208,7 +1214,11 @@ void tst_Archive::opensWithoutWriteLockWhenCurrent_data()
         << QStringList{QStringLiteral("DROP INDEX tags_by_fold"),
                        QStringLiteral("INSERT INTO tags (link, Description, fold) VALUES (90, 'BILLS', 'bills')")};
     QTest::newRow("the trigger dropped") << QStringList{QStringLiteral("DROP TRIGGER tags_fold_stale")};
+    QTest::newRow("a logging trigger dropped") << QStringList{QStringLiteral("DROP TRIGGER tagged_deleted_logged")};
     QTest::newRow("the deleted files forgotten") << QStringList{QStringLiteral("DROP TABLE deleted_files")};
+    QTest::newRow("the file hashes of an earlier version")
+        << QStringList{QStringLiteral("DROP TRIGGER file_hashes_of_deleted_scan"),
+                       QStringLiteral("DROP TRIGGER file_hashes_of_renamed_pdf"), QStringLiteral("DROP TABLE file_hashes")};
     QTest::newRow("a tag without its folded name")
         << QStringList{QStringLiteral("INSERT INTO tags (link, Description) VALUES (90, 'bills')")};
     QTest::newRow("a name changed by plain SQL")
@@ -1366,6 +1376,28 @@ void tst_Archive::removesOnlyAbandonedFiles()
     QCOMPARE(Archive::open(s.data)->removeAbandonedFiles(), removed ? 1 : 0);
     QCOMPARE(QFileInfo::exists(path), !removed);
     QVERIFY(QFileInfo::exists(s.unfiled));
+}
+
+void tst_Archive::checkComparesNamesExactly()
+{
+    const Scene s = scene();
+    const QString month = QFileInfo(s.unfiled).canonicalPath();
+    for (const char *name : {"Ärzte Brief.pdf", "b.pdf", "B.pdf", "zebra.PDF", "😀 scan.pdf"})
+        QVERIFY(writeFile(month + QLatin1Char('/') + QString::fromUtf8(name), pdfBytes('n', 100)));
+    {
+        // Rows naming two of them, and one with a name that differs from a file only in case.
+        PlainSql other(s.data);
+        QVERIFY(other.exec(QStringLiteral("INSERT INTO scans (link, description, date, fname, location) VALUES "
+                                          "(900, 'a', 45292, 'Ärzte Brief.pdf', '0224'), "
+                                          "(901, 'b', 45292, 'b.pdf', '0224'), "
+                                          "(902, 'c', 45292, 'ZEBRA.pdf', '0224')")));
+    }
+    const ArchiveCheck check = Archive::check(s.data);
+    QCOMPARE(QSet<QString>(check.unfiledPdfs.cbegin(), check.unfiledPdfs.cend()),
+             (QSet<QString>{month + QStringLiteral("/B.pdf"), month + QStringLiteral("/zebra.PDF"),
+                            month + QString::fromUtf8("/😀 scan.pdf"), QFileInfo(s.unfiled).canonicalFilePath()}));
+    QCOMPARE(check.missingPdfs.size(), 1);
+    QCOMPARE(check.missingPdfs.first().id, 902);
 }
 
 void tst_Archive::checkFindsUnfiledAndMissing()

@@ -1,7 +1,8 @@
 // The archive's search from its index in memory gives exactly the rows of the search statement as
 // first written, every column in the same order: before the index is read, once it is, after
-// this program's changes and another program's, and after the log of changes was pruned past it;
-// through the vector and through the result that reads its rows when asked, in any order.
+// this program's changes and another program's, after another tool's plain SQL among them (which
+// the database's triggers log), without those triggers, and after the log of changes was pruned
+// past it; through the vector and through the result that reads its rows when asked, in any order.
 #include "archive/Archive.h"
 #include "archive/SearchResult.h"
 #include "archive/TagNames.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -145,6 +147,13 @@ void holdReading()
     g_readingGate.acquire();
 }
 
+std::atomic<int> g_readings{0};
+
+void countReading()
+{
+    ++g_readings;
+}
+
 // Another tool on the same file, which writes no log.
 void plainSql(const QString &dataFolder, const QStringList &statements)
 {
@@ -175,7 +184,11 @@ private slots:
     void followsChanges_data();
     void followsChanges();
     void readsAnewWhenTheLogIsPrunedPastIt();
-    void readsAnewAfterAnotherToolsWrite();
+    void followsAnotherToolsWrite_data();
+    void followsAnotherToolsWrite();
+    void readsAnewWithoutTheTriggers();
+    void followsFromAnEmptyLog();
+    void readsAnewWhenTheLogIsEmptied();
     void logKeepsTheNewestChanges();
     void datesItCannotHoldLeaveItToTheStatements();
     void datesItCannotHoldLaterLeaveItToTheStatements();
@@ -332,18 +345,99 @@ void tst_Index::readsAnewWhenTheLogIsPrunedPastIt()
     QVERIFY(sameAsReference(*archive, "read anew"));
 }
 
-void tst_Index::readsAnewAfterAnotherToolsWrite()
+void tst_Index::followsAnotherToolsWrite_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<bool>("filoraBefore");
+    QTest::addColumn<bool>("filoraAfter");
+
+    const QList<std::pair<const char *, QStringList>> writes{
+        {"a document inserted",
+         {QStringLiteral("INSERT INTO scans (link, description, date, fname, location) "
+                         "VALUES (500, 'Plain', 43831, 'p.pdf', '0120')"),
+          QStringLiteral("INSERT INTO tagged (scan, tag) VALUES (500, 1), (500, 4)")}},
+        {"a date taken away", {QStringLiteral("UPDATE scans SET date = NULL WHERE link = 13")}},
+        {"a document deleted, its tags left", {QStringLiteral("DELETE FROM scans WHERE link = 11")}},
+        {"a tag taken off", {QStringLiteral("DELETE FROM tagged WHERE scan = 11 AND tag = 2")}},
+        {"a tag's documents moved to another", {QStringLiteral("UPDATE tagged SET tag = 2 WHERE tag = 1")}},
+        {"a document given another link",
+         {QStringLiteral("UPDATE scans SET link = 600 WHERE link = 10"),
+          QStringLiteral("UPDATE tagged SET scan = 600 WHERE scan = 10")}},
+        {"a tag deleted with its rows",
+         {QStringLiteral("DELETE FROM tagged WHERE tag = 4"), QStringLiteral("DELETE FROM tags WHERE link = 4")}},
+    };
+    for (const auto &[name, statements] : writes) {
+        QTest::addRow("%s", name) << statements << false << false;
+        QTest::addRow("%s, then a Filora program's", name) << statements << false << true;
+        QTest::addRow("%s between a Filora program's", name) << statements << true << true;
+    }
+}
+
+void tst_Index::followsAnotherToolsWrite()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(bool, filoraBefore);
+    QFETCH(bool, filoraAfter);
+    g_readings = 0;
+    Archive::setIndexHook(countReading);
+    auto archive = Archive::open(m_data);
+    auto other = Archive::open(m_data);
+    QVERIFY(archive->waitForSearchIndex());
+    QVERIFY(other->waitForSearchIndex());
+    QVERIFY(sameAsReference(*archive, "before"));
+    if (filoraBefore)
+        QVERIFY(other->updateDocument(12, DocumentDraft{from, QStringLiteral("Earlier"), {Bank, Bills}, {}}));
+    plainSql(m_data, statements);
+    // The log holds every write, so the next search sees the tool's as well as the program's.
+    if (filoraAfter)
+        QVERIFY(other->fileDocument(DocumentDraft{to, QStringLiteral("Later"), {Bills, Taxes}, m_pdf}));
+    QVERIFY(sameAsReference(*archive, "after the tool's write"));
+    // Followed, not read anew.
+    QCOMPARE(g_readings.load(), 2);
+}
+
+void tst_Index::followsFromAnEmptyLog()
+{
+    plainSql(m_data, {QStringLiteral("DELETE FROM changes")});
+    g_readings = 0;
+    Archive::setIndexHook(countReading);
+    auto archive = Archive::open(m_data);
+    QVERIFY(archive->waitForSearchIndex());
+    QVERIFY(sameAsReference(*archive, "before"));
+    QVERIFY(archive->updateDocument(12, DocumentDraft{from, QStringLiteral("Moved"), {Bank}, {}}));
+    QVERIFY(sameAsReference(*archive, "after this program's write"));
+    plainSql(m_data, {QStringLiteral("DELETE FROM tagged WHERE scan = 10")});
+    QVERIFY(sameAsReference(*archive, "after the tool's write"));
+    QCOMPARE(g_readings.load(), 1);
+}
+
+void tst_Index::readsAnewWhenTheLogIsEmptied()
 {
     auto archive = Archive::open(m_data);
     QVERIFY(archive->waitForSearchIndex());
     QVERIFY(sameAsReference(*archive, "before"));
-    plainSql(m_data, {QStringLiteral("INSERT INTO scans (link, description, date, fname, location) "
-                                     "VALUES (500, 'Plain', 43831, 'p.pdf', '0120')"),
-                      QStringLiteral("INSERT INTO tagged (scan, tag) VALUES (500, 1), (500, 4)"),
-                      QStringLiteral("UPDATE scans SET date = NULL WHERE link = 13")});
-    QVERIFY(sameAsReference(*archive, "after the tool's write"));
+    // Written and then every entry gone before the next search.
+    plainSql(m_data, {QStringLiteral("UPDATE scans SET date = NULL WHERE link = 13"), QStringLiteral("DELETE FROM changes")});
+    QVERIFY(sameAsReference(*archive, "the log emptied"));
     QVERIFY(archive->waitForSearchIndex());
     QVERIFY(sameAsReference(*archive, "read anew"));
+}
+
+void tst_Index::readsAnewWithoutTheTriggers()
+{
+    auto archive = Archive::open(m_data);
+    QVERIFY(archive->waitForSearchIndex());
+    QVERIFY(sameAsReference(*archive, "before"));
+    plainSql(m_data, {QStringLiteral("DROP TRIGGER scans_updated_logged"),
+                      QStringLiteral("UPDATE scans SET date = NULL WHERE link = 13")});
+    QVERIFY(sameAsReference(*archive, "a trigger dropped, then a write"));
+    QVERIFY(archive->waitForSearchIndex());
+    QVERIFY(sameAsReference(*archive, "read anew"));
+    // This program's own writes leave no trace either now.
+    QVERIFY(archive->updateDocument(12, DocumentDraft{QDate(2019, 1, 1), QStringLiteral("Moved"), {Bank}, {}}));
+    QVERIFY(sameAsReference(*archive, "after this program's write"));
+    QVERIFY(archive->waitForSearchIndex());
+    QVERIFY(sameAsReference(*archive, "read anew again"));
 }
 
 void tst_Index::logKeepsTheNewestChanges()
@@ -351,16 +445,28 @@ void tst_Index::logKeepsTheNewestChanges()
     plainSql(m_data, {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10005) "
                                      "INSERT INTO changes (link, kind) SELECT 10, 'scan' FROM n")});
     auto archive = Archive::open(m_data);
+    const QString reachText = QStringLiteral("SELECT min(seq), max(seq), count(*) FROM changes");
+    qint64 before = 0;
+    {
+        QSqlQuery reach = archive->database().prepare(reachText, {});
+        QVERIFY(reach.next());
+        before = reach.value(1).toLongLong();
+        QCOMPARE(reach.value(2).toLongLong(), qint64(10000));
+    }
+    // The document's row and its two tags.
     QVERIFY(archive->deleteDocument(9));
-    QSqlQuery reach = archive->database().prepare(QStringLiteral("SELECT min(seq), max(seq), count(*) FROM changes"), {});
+    QSqlQuery reach = archive->database().prepare(reachText, {});
     QVERIFY(reach.next());
-    QCOMPARE(reach.value(1).toLongLong(), qint64(10006));
-    QCOMPARE(reach.value(0).toLongLong(), qint64(10006 - 9999));
+    QCOMPARE(reach.value(1).toLongLong(), before + 3);
+    QCOMPARE(reach.value(0).toLongLong(), before + 3 - 9999);
     QCOMPARE(reach.value(2).toLongLong(), qint64(10000));
-    QSqlQuery last = archive->database().prepare(QStringLiteral("SELECT link, kind FROM changes WHERE seq = 10006"), {});
-    QVERIFY(last.next());
-    QCOMPARE(last.value(0).toInt(), 9);
-    QCOMPARE(last.value(1).toString(), QStringLiteral("scan"));
+    QSqlQuery last = archive->database().prepare(QStringLiteral("SELECT link, kind FROM changes WHERE seq > ?"), {before});
+    for (int entry = 0; entry < 3; ++entry) {
+        QVERIFY(last.next());
+        QCOMPARE(last.value(0).toInt(), 9);
+        QCOMPARE(last.value(1).toString(), QStringLiteral("scan"));
+    }
+    QVERIFY(!last.next());
 }
 
 void tst_Index::datesItCannotHoldLeaveItToTheStatements()
@@ -377,9 +483,7 @@ void tst_Index::datesItCannotHoldLaterLeaveItToTheStatements()
     auto archive = Archive::open(m_data);
     QVERIFY(archive->waitForSearchIndex());
     QVERIFY(sameAsReference(*archive, "before"));
-    // Logged as a Filora program logs its changes.
-    plainSql(m_data, {QStringLiteral("UPDATE scans SET date = 'soon' WHERE link = 13"),
-                      QStringLiteral("INSERT INTO changes (link, kind) VALUES (13, 'scan')")});
+    plainSql(m_data, {QStringLiteral("UPDATE scans SET date = 'soon' WHERE link = 13")});
     QVERIFY(sameAsReference(*archive, "after the change"));
     QVERIFY(!archive->waitForSearchIndex());
     QVERIFY(sameAsReference(*archive, "by the statements"));

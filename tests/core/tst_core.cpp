@@ -1,11 +1,14 @@
 // Failures, the standard error report and its chain, the crash guard, dates and numbers.
 #include "core/CrashGuard.h"
 #include "core/DateNumber.h"
+#include "core/FileDigest.h"
 #include "core/Guard.h"
 #include "support/TestSeams.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -31,6 +34,7 @@ public:
     {
         std::printf("END[%s]\n", qPrintable(text));
         std::fflush(stdout);
+        crashGuard::endProcess();
     }
 };
 
@@ -101,6 +105,11 @@ private slots:
     void dateNumbers();
     void leadingNumbers_data();
     void leadingNumbers();
+    void fileHashes_data();
+    void fileHashes();
+    void unreadableFileHasNoHash_data();
+    void unreadableFileHasNoHash();
+    void stoppedHashingGivesNone();
 };
 
 void tst_Core::reportText()
@@ -204,7 +213,15 @@ void tst_Core::processorFaults()
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--crash"), QString::fromLatin1(kind)});
     QVERIFY(child.waitForFinished(60000));
     const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    // The program ends by the fault's own signal, so the system keeps its crash record.
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QVERIFY2(!out.contains(QStringLiteral("SURVIVED")), qPrintable(out));
+    // The backtrace was written at the fault, before the reports; they follow on the error stream.
+    const QString err = QString::fromLocal8Bit(child.readAllStandardError());
+    const qsizetype backtrace = err.indexOf(QStringLiteral("Filora: processor fault ("));
+    QVERIFY2(backtrace >= 0, qPrintable(err));
+    QVERIFY2(err.indexOf(QStringLiteral("Procedure: probe\n"), backtrace) > backtrace, qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("cannot go on after the error above")), qPrintable(err));
     const QStringList reports = out.split(QLatin1Char('\n')).filter(QStringLiteral("REPORT["));
     QCOMPARE(reports.size(), 2);
     QVERIFY2(reports[0].contains(QStringLiteral("Module: Utilities|Procedure: probe|")), qPrintable(out));
@@ -273,6 +290,62 @@ void tst_Core::leadingNumbers()
     QFETCH(QString, text);
     QFETCH(double, value);
     QCOMPARE(leadingNumber(text), value);
+}
+
+void tst_Core::fileHashes_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("sha256");
+    QTest::newRow("empty") << QByteArray() << QByteArray("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    QTest::newRow("abc") << QByteArray("abc")
+                         << QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // Read in several chunks.
+    QTest::newRow("a million a") << QByteArray(1000000, 'a')
+                                 << QByteArray("cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+void tst_Core::fileHashes()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, sha256);
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    QCOMPARE(file.write(content), content.size());
+    file.close();
+    QString error;
+    QCOMPARE(fileSha256(file.fileName(), &error), sha256);
+    QVERIFY(error.isEmpty());
+}
+
+void tst_Core::unreadableFileHasNoHash_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("a folder") << "folder";
+}
+
+void tst_Core::unreadableFileHasNoHash()
+{
+    QFETCH(QString, what);
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("scan 1.pdf"));
+    if (what == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    QString error;
+    QCOMPARE(fileSha256(path, &error), QByteArray());
+    QVERIFY2(error.contains(QStringLiteral("scan 1.pdf")), qPrintable(error));
+}
+
+void tst_Core::stoppedHashingGivesNone()
+{
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    QVERIFY(file.write(QByteArray(1000000, 'a')) > 0);
+    file.close();
+    const std::atomic<bool> stop{true};
+    QString error;
+    QCOMPARE(fileSha256(file.fileName(), &error, &stop), QByteArray());
+    QVERIFY(error.isEmpty());
 }
 
 int main(int argc, char **argv)

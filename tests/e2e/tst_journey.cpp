@@ -294,7 +294,7 @@ void tst_Journey::initTestCase()
     // of the error reports kept: a report fails the journey instead of ending it.
     m_windows = std::make_unique<AppWindows>(*m_scanner);
     m_application = std::make_unique<Application>(
-        Seams{m_fixture->messages, m_fixture->desktop, m_fixture->picker, *m_windows});
+        Seams{m_fixture->messages, m_fixture->desktop, m_fixture->picker, m_fixture->filePicker, *m_windows});
     m_windows->setApplication(m_application.get());
 }
 

@@ -20,6 +20,7 @@ using namespace filora;
 Q_DECLARE_METATYPE(Settings::Key)
 Q_DECLARE_METATYPE(std::optional<DoubleClickAction>)
 Q_DECLARE_METATYPE(std::optional<QDate>)
+Q_DECLARE_METATYPE(std::optional<int>)
 
 class tst_Settings : public QObject
 {
@@ -79,6 +80,8 @@ private slots:
     void windowSettings();
     void resultsColumns_data();
     void resultsColumns();
+    void preview_data();
+    void preview();
 
 private:
     QString write(const QByteArray &content);
@@ -550,6 +553,8 @@ void tst_Settings::keys_data()
     QTest::newRow("filter from") << Settings::Key::FilterFrom << "dtFrom" << QString() << "45000";
     QTest::newRow("filter to") << Settings::Key::FilterTo << "dtTo" << QString() << "45100";
     QTest::newRow("results columns") << Settings::Key::ResultsColumns << "resultsColumns" << QString() << "90,180";
+    QTest::newRow("preview pane") << Settings::Key::PreviewShown << "previewPane" << "1" << "0";
+    QTest::newRow("preview width") << Settings::Key::PreviewWidth << "previewWidth" << QString() << "240";
 }
 
 void tst_Settings::keys()
@@ -580,13 +585,16 @@ void tst_Settings::readingAddsNothing()
     const auto readEverything = [&settings] {
         for (const Settings::Key key : {Settings::Key::DataFolder, Settings::Key::HelpHost, Settings::Key::DoubleClick,
                                         Settings::Key::RetainTags, Settings::Key::AllDates, Settings::Key::FilterFrom,
-                                        Settings::Key::FilterTo, Settings::Key::ResultsColumns})
+                                        Settings::Key::FilterTo, Settings::Key::ResultsColumns,
+                                        Settings::Key::PreviewShown, Settings::Key::PreviewWidth})
             settings.value(key);
         settings.webPage(QStringLiteral("/help/index.html"));
         settings.doubleClickAction();
         settings.retainTags();
         settings.filter();
         settings.resultsColumns();
+        settings.previewShown();
+        settings.previewWidth();
         settings.windowSetting(QStringLiteral("frmMain"), QStringLiteral("Top"));
     };
     readEverything();
@@ -797,6 +805,44 @@ void tst_Settings::windowSettings()
     QCOMPARE(again.load(), Settings::LoadResult::Read);
     QCOMPARE(again.windowSetting(QStringLiteral("frmMain"), QStringLiteral("Top")), QStringLiteral("1200"));
     QCOMPARE(again.windowSetting(QStringLiteral("frmMain"), QStringLiteral("Left")), QString());
+}
+
+void tst_Settings::preview_data()
+{
+    QTest::addColumn<QString>("shownText"); // a null text stores nothing
+    QTest::addColumn<QString>("widthText");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<std::optional<int>>("width");
+    QTest::newRow("none: shown at its own width") << QString() << QString() << true << std::optional<int>();
+    QTest::newRow("hidden, a width") << "0" << "240" << false << std::optional<int>(240);
+    QTest::newRow("shown, spaces") << "1" << " 240 " << true << std::optional<int>(240);
+    QTest::newRow("zero") << "1" << "0" << true << std::optional<int>();
+    QTest::newRow("negative") << "1" << "-5" << true << std::optional<int>();
+    QTest::newRow("past any screen") << "1" << "100000" << true << std::optional<int>();
+    QTest::newRow("text") << "yes" << "wide" << false << std::optional<int>();
+}
+
+void tst_Settings::preview()
+{
+    QFETCH(QString, shownText);
+    QFETCH(QString, widthText);
+    QFETCH(bool, shown);
+    QFETCH(std::optional<int>, width);
+    Settings settings(m_dir->path());
+    if (!shownText.isNull())
+        settings.setValue(Settings::Key::PreviewShown, shownText);
+    if (!widthText.isNull())
+        settings.setValue(Settings::Key::PreviewWidth, widthText);
+    QCOMPARE(settings.previewShown(), shown);
+    QCOMPARE(settings.previewWidth(), width);
+
+    settings.setPreviewShown(!shown);
+    settings.setPreviewWidth(300);
+    QVERIFY(settings.save());
+    Settings again(m_dir->path());
+    QCOMPARE(again.load(), Settings::LoadResult::Read);
+    QCOMPARE(again.previewShown(), !shown);
+    QCOMPARE(again.previewWidth(), std::optional<int>(300));
 }
 
 QTEST_GUILESS_MAIN(tst_Settings)

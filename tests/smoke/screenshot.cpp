@@ -15,6 +15,7 @@
 #include "settings/Settings.h"
 #include "ui/about/AboutDialog.h"
 #include "ui/common/Desktop.h"
+#include "ui/common/FilePicker.h"
 #include "ui/common/FolderPicker.h"
 #include "ui/common/Messages.h"
 #include "ui/common/Seams.h"
@@ -265,8 +266,9 @@ int main(int argc, char **argv)
     LoggedMessages messages;
     SystemDesktop desktop;
     DialogFolderPicker folderPicker;
+    DialogFilePicker filePicker;
     AppWindows windows(scanner);
-    Application application(Seams{messages, desktop, folderPicker, windows});
+    Application application(Seams{messages, desktop, folderPicker, filePicker, windows});
     windows.setApplication(&application);
     application.setTemplateDatabase(templatePath);
     application.start();

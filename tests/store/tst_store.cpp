@@ -4,6 +4,7 @@
 #include "core/Failure.h"
 #include "store/Catalogue.h"
 #include "store/Database.h"
+#include "store/RawQuery.h"
 #include "store/RecordNumber.h"
 
 #include <QCoreApplication>
@@ -81,6 +82,8 @@ private slots:
     void readTransactionSeesOneMomentEachTime();
     void engineFailuresCarryNumberAndDescription_data();
     void engineFailuresCarryNumberAndDescription();
+    void rawQueryFailsAndRunsAgain();
+    void rawQueryGivesValuesAsQtSqlDoes();
     void valuesReachRowsUnchanged_data();
     void valuesReachRowsUnchanged();
     void textsCompareWithoutCase_data();
@@ -127,8 +130,13 @@ void tst_Store::templateHoldsTablesAndCounter()
     while (schema.next())
         objects << schema.value(0).toString();
     QCOMPARE(objects,
-             (QStringList{"changes", "comp", "deleted_files", "scans", "scans_by_date_covering", "tagged", "tagged_by_scan",
-                          "tagged_by_tag", "tags", "tags_by_description", "tags_by_fold", "tags_fold_stale"}));
+             (QStringList{"changes", "changes_pruned", "comp", "deleted_files", "file_hashes",
+                          "file_hashes_by_sha256", "file_hashes_of_deleted_scan", "file_hashes_of_renamed_pdf",
+                          "file_hashes_stored_once", "scans", "scans_by_date_covering", "scans_deleted_logged",
+                          "scans_inserted_logged", "scans_updated_logged", "tagged", "tagged_by_scan",
+                          "tagged_by_tag", "tagged_deleted_logged", "tagged_inserted_logged",
+                          "tagged_updated_logged", "tags", "tags_by_description", "tags_by_fold",
+                          "tags_deleted_logged", "tags_fold_stale", "tags_inserted_logged", "tags_updated_logged"}));
     for (const QString &table : {QStringLiteral("scans"), QStringLiteral("tags"), QStringLiteral("tagged"),
                                  QStringLiteral("deleted_files")})
         QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM ") + table).toInt(), 0);
@@ -395,6 +403,52 @@ void tst_Store::engineFailuresCarryNumberAndDescription()
         QCOMPARE(f.line(), line);
     }
     QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM tags")).toInt(), 1);
+}
+
+void tst_Store::rawQueryFailsAndRunsAgain()
+{
+    Database db;
+    db.open(freshDatabase());
+    db.execute(sql::insertTag, {1, QStringLiteral("Bills")});
+    try {
+        RawQuery bad(db, QStringLiteral("SELEC link FROM tags"));
+        QFAIL("prepared");
+    } catch (const Failure &f) {
+        QCOMPARE(f.number(), 1);
+        QCOMPARE(f.description(), QStringLiteral("near \"SELEC\": syntax error"));
+        QCOMPARE(f.source(), QStringLiteral("Database"));
+    }
+    RawQuery insert(db, QStringLiteral("INSERT INTO tags (link) VALUES (?)"));
+    insert.bind(0, 1);
+    try {
+        insert.next();
+        QFAIL("inserted");
+    } catch (const Failure &f) {
+        QCOMPARE(f.number(), 1555);
+    }
+    insert.bind(0, 2);
+    QVERIFY(!insert.next());
+    insert.reset();
+    QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM tags")).toInt(), 2);
+}
+
+void tst_Store::rawQueryGivesValuesAsQtSqlDoes()
+{
+    Database db;
+    db.open(freshDatabase());
+    const QString text = QStringLiteral("SELECT 43831, 43831.5, 'soon', NULL, x'00ff', 'Čížek', ''");
+    QSqlQuery qt = db.prepare(text, {});
+    QVERIFY(qt.next());
+    RawQuery raw(db, text);
+    QVERIFY(raw.next());
+    for (int column = 0; column < 7; ++column) {
+        QCOMPARE(raw.value(column), qt.value(column));
+        QCOMPARE(raw.value(column).toLongLong(), qt.value(column).toLongLong());
+        QCOMPARE(raw.value(column).toString(), qt.value(column).toString());
+        QCOMPARE(raw.value(column).isNull(), qt.value(column).isNull());
+    }
+    QCOMPARE(raw.text(3), QString());
+    QVERIFY(!raw.next());
 }
 
 void tst_Store::valuesReachRowsUnchanged_data()

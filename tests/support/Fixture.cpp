@@ -19,6 +19,8 @@ Fixture::Fixture()
     : settings(ownFolderIn(m_dir.path()))
 {
     qputenv("XDG_DATA_HOME", QDir(m_dir.path()).filePath(QStringLiteral("xdg")).toLocal8Bit());
+    // Rendered pages are kept apart from the user's own cache too.
+    qputenv("XDG_CACHE_HOME", QDir(m_dir.path()).filePath(QStringLiteral("cache")).toLocal8Bit());
     QDir().mkpath(ownFolder());
     errorReport::setSink(&sink);
 }

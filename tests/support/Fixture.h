@@ -45,11 +45,12 @@ public:
     // Reads the preferences file back as text.
     QString preferencesFileText() const;
 
-    Seams seams() { return Seams{messages, desktop, picker, windows}; }
+    Seams seams() { return Seams{messages, desktop, picker, filePicker, windows}; }
 
     RecordingMessages messages;
     RecordingDesktop desktop;
     ScriptedFolderPicker picker;
+    ScriptedFilePicker filePicker;
     RecordingWindows windows;
     RecordingSink sink;
     Settings settings;

@@ -10,7 +10,7 @@ Messages::Answer RecordingMessages::show(QWidget *, Icon icon, const QString &ti
         onShow(shown.last());
     if (!answers.isEmpty())
         return answers.dequeue();
-    return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+    return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
 }
 
 QStringList RecordingMessages::texts() const
@@ -19,6 +19,13 @@ QStringList RecordingMessages::texts() const
     for (const Shown &s : shown)
         all << s.text;
     return all;
+}
+
+QStringList ScriptedFilePicker::pickFiles(QWidget *, const QString &title, const QStringList &filters)
+{
+    titles << title;
+    nameFilters << filters;
+    return answers.isEmpty() ? QStringList() : answers.dequeue();
 }
 
 QString ScriptedFolderPicker::pickFolder(QWidget *, const QString &title)

@@ -2,6 +2,7 @@
 
 #include "core/Guard.h"
 #include "ui/common/Desktop.h"
+#include "ui/common/FilePicker.h"
 #include "ui/common/FolderPicker.h"
 #include "ui/common/Messages.h"
 #include "ui/common/Windows.h"
@@ -70,6 +71,18 @@ public:
     QStringList titles;
 
     QString pickFolder(QWidget *parent, const QString &title) override;
+};
+
+// Answers each request for files with the next list of `answers` (an empty list, or none left,
+// is a cancelled chooser) and keeps what it was asked.
+class ScriptedFilePicker : public FilePicker
+{
+public:
+    QQueue<QStringList> answers;
+    QStringList titles;
+    QList<QStringList> nameFilters;
+
+    QStringList pickFiles(QWidget *parent, const QString &title, const QStringList &filters) override;
 };
 
 // Records which windows were asked for (by their names: "MainWindow", "DataLocationDialog",

@@ -11,8 +11,8 @@ class Messages
 {
 public:
     enum class Icon { None, Information, Question, Critical };
-    enum class Buttons { Ok, YesNo };
-    enum class Answer { Ok, Yes, No };
+    enum class Buttons { Ok, YesNo, YesNoCancel };
+    enum class Answer { Ok, Yes, No, Cancel };
 
     virtual ~Messages() = default;
     // Shows the message and waits for the answer. Texts are the program's own, line breaks

@@ -3,6 +3,7 @@
 namespace filora {
 
 class Desktop;
+class FilePicker;
 class FolderPicker;
 class Messages;
 class Windows;
@@ -14,6 +15,7 @@ struct Seams
     Messages &messages;
     Desktop &desktop;
     FolderPicker &folderPicker;
+    FilePicker &filePicker;
     Windows &windows;
 };
 

@@ -19,6 +19,11 @@ struct DocumentRequest
 {
     std::optional<DocumentId> edit;
     QString unfiledPdf;
+    // For a new document: files (PDFs, pictures) imported as its pages as the dialog opens, in
+    // this order, and the tags it starts with (those of the document filed before it, when a
+    // queue of documents keeps them).
+    QStringList importFiles = {};
+    QList<TagId> tags = {};
 };
 
 // What one save of the document dialog filed, as the dialog saved it.

@@ -4,16 +4,20 @@
 #include "core/Failure.h"
 #include "core/Guard.h"
 #include "core/Product.h"
+#include "pdf/PdfImport.h"
 #include "ui/common/DateField.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/DialogLook.h"
+#include "ui/common/FilePicker.h"
 #include "ui/common/Messages.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/TagPicker.h"
 #include "ui/common/Twips.h"
 #include "ui/common/Windows.h"
 #include "ui/main/ElidedLabel.h"
+#include "ui/main/FileDrop.h"
 #include "ui/main/LinkLabel.h"
+#include "ui/main/PreviewPane.h"
 #include "ui/main/ResultsModel.h"
 #include "ui/main/TitledFrame.h"
 
@@ -36,6 +40,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
@@ -78,6 +83,9 @@ constexpr double windowMargin = 60;
 constexpr double frameGap = 75;
 constexpr double tagRowHeight = 300;
 constexpr double iconColumnWidth = 300;
+// The preview pane's width until the user drags it, and the least it keeps.
+constexpr double previewWidth = 3000;
+constexpr double previewMinimumWidth = 1500;
 // The picker's width in characters of the font: room for its hint "Enter or Select".
 constexpr int pickerCharacters = 12;
 
@@ -191,8 +199,9 @@ MainWindow::MainWindow(Archive &archive, Settings &settings, const Seams &seams,
     frames->setSpacing(twips::toPixels(frameGap));
     buildFilter(central);
     buildResults(central);
+    buildPreview(central);
     frames->addWidget(m_filterFrame);
-    frames->addWidget(m_resultsFrame, 1);
+    frames->addWidget(m_resultsSplitter, 1);
 
     m_maintenanceMenu = new PopupMenu(this);
     m_maintenanceMenu->setObjectName(QStringLiteral("maintenanceMenu"));
@@ -212,6 +221,8 @@ MainWindow::MainWindow(Archive &archive, Settings &settings, const Seams &seams,
     m_tagPicker->setFocus();
 
     buildStatusBar();
+    // Once every control is there: drops on any of them bring files in.
+    connect(new FileDrop(this), &FileDrop::dropped, this, &MainWindow::onFilesDropped);
     openOnArchive();
 }
 
@@ -233,11 +244,14 @@ void MainWindow::buildToolbar()
         QKeySequence shortcut;
         void (MainWindow::*slot)();
         bool separatorAfter;
-        QAction **kept; // the commands whose menu opens below their button
+        QAction **kept; // the commands whose menu opens below their button, and the preview's toggle
     };
     const Command commands[] = {
         {"New", "newAction", "document-new", QStyle::SP_FileIcon, "New Scan", false, QKeySequence(Qt::ALT | Qt::Key_N),
          &MainWindow::onNewTriggered, false, nullptr},
+        {"Import\u2026", "importAction", "document-import", QStyle::SP_ArrowDown,
+         "Import PDFs and pictures as a new document", false, QKeySequence(Qt::ALT | Qt::Key_I),
+         &MainWindow::onImportTriggered, false, nullptr},
         {"Edit", "editAction", "document-properties", QStyle::SP_FileDialogDetailedView, "Edit Scan", false,
          QKeySequence(Qt::ALT | Qt::Key_E), &MainWindow::onEditTriggered, false, nullptr},
         {"Delete", "deleteAction", "edit-delete", QStyle::SP_TrashIcon, "Delete Scan", false,
@@ -246,7 +260,10 @@ void MainWindow::buildToolbar()
          QKeySequence(Qt::ALT | Qt::Key_L), &MainWindow::onLocateTriggered, false, nullptr},
         {"Open File", "openAction", "document-open", QStyle::SP_DialogOpenButton,
          "Open in its associated application", false, QKeySequence(Qt::ALT | Qt::Key_O),
-         &MainWindow::onOpenTriggered, true, nullptr},
+         &MainWindow::onOpenTriggered, false, nullptr},
+        {"Preview", "previewAction", "document-preview", QStyle::SP_FileDialogInfoView,
+         "Show or hide the first page of the selected document", false, QKeySequence(Qt::ALT | Qt::Key_P),
+         &MainWindow::onPreviewToggled, true, &m_previewAction},
         {"Maintenance", "maintenanceAction", "preferences-system", QStyle::SP_FileDialogContentsView, nullptr, false,
          QKeySequence(Qt::ALT | Qt::Key_M), &MainWindow::onMaintenanceTriggered, true, &m_maintenanceAction},
         {"Help", "helpAction", "help-browser", QStyle::SP_DialogHelpButton, nullptr, true, QKeySequence::HelpContents,
@@ -270,7 +287,7 @@ void MainWindow::buildToolbar()
         const QString themeIcon = QLatin1String(command.themeIcon);
         QAction *action = m_toolbar->addAction(QIcon::hasThemeIcon(themeIcon) ? QIcon::fromTheme(themeIcon)
                                                                                : style()->standardIcon(command.fallback),
-                                               QLatin1String(command.text));
+                                               QString::fromUtf8(command.text));
         action->setObjectName(QLatin1String(command.objectName));
         if (command.tooltip)
             action->setToolTip(QLatin1String(command.tooltip));
@@ -409,6 +426,37 @@ void MainWindow::buildResults(QWidget *central)
         if (index.isValid())
             onResultActivated();
     });
+}
+
+void MainWindow::buildPreview(QWidget *central)
+{
+    m_resultsSplitter = new QSplitter(Qt::Horizontal, central);
+    m_resultsSplitter->setObjectName(QStringLiteral("resultsSplitter"));
+    m_resultsSplitter->setChildrenCollapsible(false);
+    m_resultsSplitter->setHandleWidth(twips::toPixels(frameGap));
+    m_preview = new PreviewPane(m_resultsSplitter);
+    m_preview->setObjectName(QStringLiteral("previewPane"));
+    m_preview->setMinimumWidth(twips::toPixels(previewMinimumWidth));
+    m_resultsSplitter->addWidget(m_resultsFrame);
+    m_resultsSplitter->addWidget(m_preview);
+    // The pane keeps its width; the results take what the window gains or loses.
+    m_resultsSplitter->setStretchFactor(0, 1);
+    m_resultsSplitter->setStretchFactor(1, 0);
+    const std::optional<int> stored = m_settings.previewWidth();
+    m_resultsSplitter->setSizes(
+        {QWIDGETSIZE_MAX, twips::toPixels(stored ? *stored * twipsPerStoredPixel : previewWidth)});
+    // Only the user's drags are kept, in the stored pixels of the results' columns.
+    connect(m_resultsSplitter, &QSplitter::splitterMoved, this, [this] {
+        m_settings.setPreviewWidth(
+            static_cast<int>(std::lround(twips::fromPixels(m_preview->width()) / twipsPerStoredPixel)));
+    });
+
+    m_previewAction->setCheckable(true);
+    m_previewAction->setChecked(m_settings.previewShown());
+    m_preview->setVisible(m_previewAction->isChecked());
+    // A new search drops the selection without a change of it.
+    connect(m_results, &QAbstractItemModel::modelReset, this,
+            [this] { handler(module, "fgR_AfterRowColChange", [&] { previewSelection(); }); });
 }
 
 int MainWindow::fittingWidth(int column) const
@@ -558,6 +606,19 @@ void MainWindow::onNewTriggered()
     handler(module, toolbarProcedure, [&] { newDocument(); });
 }
 
+void MainWindow::onImportTriggered()
+{
+    handler(module, toolbarProcedure, [&] {
+        const QString filter =
+            QStringLiteral("PDF files and pictures (") + PdfImport::nameFilters().join(QLatin1Char(' ')) + QLatin1Char(')');
+        QList<QUrl> chosen;
+        for (const QString &path : m_seams.filePicker.pickFiles(this, QStringLiteral("Import"), {filter}))
+            chosen << QUrl::fromLocalFile(path);
+        if (!chosen.isEmpty())
+            importItems(chosen);
+    });
+}
+
 void MainWindow::onEditTriggered()
 {
     handler(module, toolbarProcedure, [&] { editDocument(); });
@@ -576,6 +637,16 @@ void MainWindow::onLocateTriggered()
 void MainWindow::onOpenTriggered()
 {
     handler(module, toolbarProcedure, [&] { openDocument(); });
+}
+
+void MainWindow::onPreviewToggled()
+{
+    handler(module, toolbarProcedure, [&] {
+        const bool shown = m_previewAction->isChecked();
+        m_settings.setPreviewShown(shown);
+        m_preview->setVisible(shown);
+        previewSelection();
+    });
 }
 
 void MainWindow::onMaintenanceTriggered()
@@ -875,7 +946,10 @@ void MainWindow::onToDateChanged()
 
 void MainWindow::onResultSelectionChanged()
 {
-    handler(module, "fgR_AfterRowColChange", [&] { shadeTagsOfSelection(); });
+    handler(module, "fgR_AfterRowColChange", [&] {
+        shadeTagsOfSelection();
+        previewSelection();
+    });
 }
 
 void MainWindow::runSearch()
@@ -960,6 +1034,28 @@ void MainWindow::shadeTagsOfSelection()
     });
 }
 
+void MainWindow::previewSelection()
+{
+    if (!m_previewAction->isChecked())
+        return;
+    const std::optional<int> row = selectedRow();
+    if (!row) {
+        m_preview->showNothing();
+        return;
+    }
+    const std::optional<Document> document = m_results->document(*row);
+    if (!document) {
+        m_preview->showProblem(QStringLiteral("This document is no longer in the archive."));
+        return;
+    }
+    const Outcome<QString> path = m_archive.pdfPath(*document);
+    if (!path) {
+        m_preview->showProblem(path.problem().message);
+        return;
+    }
+    m_preview->showPdf(*path);
+}
+
 void MainWindow::restoreFilter()
 {
     guarded(module, "load_filter", [&] {
@@ -1034,11 +1130,66 @@ void MainWindow::refreshAfterDialog()
     runSearch();
 }
 
-void MainWindow::newDocument()
+QList<FiledDocument> MainWindow::newDocument(const DocumentRequest &request)
 {
-    const QList<FiledDocument> filed = m_seams.windows.showDocument(this, DocumentRequest{});
+    const QList<FiledDocument> filed = m_seams.windows.showDocument(this, request);
     refreshAfterDialog();
     reportFiled(filed);
+    return filed;
+}
+
+void MainWindow::onFilesDropped(const QList<QUrl> &items)
+{
+    handler(module, "Form_DragDrop", [&] { importItems(items); });
+}
+
+void MainWindow::importItems(const QList<QUrl> &items)
+{
+    guarded(module, "import_files", [&] {
+        const std::optional<ImportPlan> plan = ImportPlan::ask(items, m_seams.messages, this);
+        if (!plan)
+            return;
+        if (plan->eachItsOwn)
+            importEach(plan->files);
+        else
+            newDocument(DocumentRequest{.edit = std::nullopt, .unfiledPdf = {}, .importFiles = plan->files});
+    });
+}
+
+void MainWindow::importEach(const QStringList &files)
+{
+    QList<TagId> kept;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        // Read for each document: the dialog's arrow may change it on the way.
+        const QList<TagId> tags = m_settings.retainTags() ? kept : QList<TagId>();
+        const QList<FiledDocument> filed = newDocument(
+            DocumentRequest{.edit = std::nullopt, .unfiledPdf = {}, .importFiles = {files.at(i)}, .tags = tags});
+        if (!filed.isEmpty()) {
+            kept = tagIdsOf(filed.last());
+            continue;
+        }
+        const qsizetype next = files.size() - i - 1;
+        if (next == 0)
+            return;
+        const QString question = QLatin1Char('"') + QFileInfo(files.at(i)).fileName()
+            + QStringLiteral("\" was not filed. Skip this file and go on with the next %1?")
+                  .arg(next == 1 ? QStringLiteral("one") : QLocale().toString(next));
+        if (!m_seams.messages.ask(this, QLatin1String(productName), question))
+            return;
+    }
+}
+
+QList<TagId> MainWindow::tagIdsOf(const FiledDocument &filed)
+{
+    QHash<QString, TagId> byName;
+    for (const Tag &tag : m_archive.tags())
+        byName.insert(tag.name.toCaseFolded(), tag.id);
+    QList<TagId> ids;
+    for (const QString &name : filed.tags) {
+        if (const auto found = byName.constFind(name.toCaseFolded()); found != byName.cend())
+            ids << *found;
+    }
+    return ids;
 }
 
 void MainWindow::editDocument()

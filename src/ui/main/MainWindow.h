@@ -8,7 +8,10 @@
 
 #include <QIcon>
 #include <QMainWindow>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -16,6 +19,7 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QSplitter;
 class QTableView;
 class QTableWidget;
 class QToolBar;
@@ -29,6 +33,7 @@ class DateField;
 class ElidedLabel;
 class LinkLabel;
 class PopupMenu;
+class PreviewPane;
 class ResultsModel;
 class TitledFrame;
 struct ArchiveCheckRun;
@@ -65,10 +70,12 @@ protected:
 private slots:
     // The toolbar.
     void onNewTriggered();
+    void onImportTriggered();
     void onEditTriggered();
     void onDeleteTriggered();
     void onLocateTriggered();
     void onOpenTriggered();
+    void onPreviewToggled();
     void onMaintenanceTriggered();
     void onHelpTriggered();
     void onExitTriggered();
@@ -92,6 +99,7 @@ private slots:
     void onResultSelectionChanged();
     void onResultActivated();
 
+    void onFilesDropped(const QList<QUrl> &items);
     void onArchiveChecked();
     void onShowFiledClicked();
 
@@ -99,6 +107,8 @@ private:
     void buildToolbar();
     void buildFilter(QWidget *central);
     void buildResults(QWidget *central);
+    // The results and the preview pane beside them, in a splitter whose handle the user drags.
+    void buildPreview(QWidget *central);
     void buildMaintenanceMenu();
     void buildHelpMenu();
     void buildStatusBar();
@@ -119,6 +129,8 @@ private:
     void unshadeTagIcons();
     void addTypedTag();
     void shadeTagsOfSelection();
+    // Shows the selected document's first page in the preview pane, when the pane is shown.
+    void previewSelection();
     void restoreFilter();
     void storeFilter();
     QList<TagId> pickableTags() const;
@@ -130,7 +142,15 @@ private:
     std::optional<Document> selectedDocument();
     // The stored PDF of a document; none, after telling the user why, when the archive refuses it.
     std::optional<QString> pdfOf(const Document &document);
-    void newDocument();
+    // Opens the document dialog on a new document, and afterwards shows what it filed.
+    QList<FiledDocument> newDocument(const DocumentRequest &request = {});
+    // Files (and folders of files) brought in by a drop or the file chooser: one new document of
+    // them all, or, when a folder is among them and the user wants it, one of each in turn.
+    void importItems(const QList<QUrl> &items);
+    // The queue of one document per file; each starts with the tags of the one filed before it
+    // when the tags are to be kept. A file not filed asks whether to go on with the next.
+    void importEach(const QStringList &files);
+    QList<TagId> tagIdsOf(const FiledDocument &filed);
     void editDocument();
     void openDocument();
     void locateDocument();
@@ -158,6 +178,7 @@ private:
     QToolBar *m_toolbar = nullptr;
     QAction *m_maintenanceAction = nullptr;
     QAction *m_helpAction = nullptr;
+    QAction *m_previewAction = nullptr;
     TitledFrame *m_filterFrame = nullptr;
     TitledFrame *m_resultsFrame = nullptr;
     QCheckBox *m_allDates = nullptr;
@@ -168,6 +189,8 @@ private:
     QToolButton *m_addTag = nullptr;
     QTableWidget *m_tagList = nullptr;
     QTableView *m_resultsView = nullptr;
+    QSplitter *m_resultsSplitter = nullptr;
+    PreviewPane *m_preview = nullptr;
     PopupMenu *m_maintenanceMenu = nullptr;
     PopupMenu *m_helpMenu = nullptr;
     ElidedLabel *m_statusText = nullptr;

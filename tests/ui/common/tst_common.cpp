@@ -1,9 +1,10 @@
-// What every window shares: popup menus, window positions, twips and the dialogs' look.
+// What every window shares: popup menus, window positions, twips, the dialogs' look and the answers of message boxes.
 #include "core/DateNumber.h"
 #include "support/Contrast.h"
 #include "support/Fixture.h"
 #include "ui/common/DateField.h"
 #include "ui/common/DialogLook.h"
+#include "ui/common/Messages.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/TagPicker.h"
 #include "ui/common/Twips.h"
@@ -26,6 +27,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -115,6 +117,9 @@ private slots:
     void pickerListsTags();
     void pickerAsksToAdd_data();
     void pickerAsksToAdd();
+
+    void questionWithCancel_keysAnswer_data();
+    void questionWithCancel_keysAnswer();
 
 private:
     std::optional<test::Fixture> m_fixture;
@@ -583,6 +588,40 @@ void tst_Common::pickerAsksToAdd()
     QCOMPARE(saved.size(), 0);
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+void tst_Common::questionWithCancel_keysAnswer_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Messages::Answer>("answer");
+    QTest::newRow("Enter: Yes") << int(Qt::Key_Return) << Messages::Answer::Yes;
+    QTest::newRow("N: No") << int(Qt::Key_N) << Messages::Answer::No;
+    QTest::newRow("Escape: Cancel") << int(Qt::Key_Escape) << Messages::Answer::Cancel;
+}
+
+void tst_Common::questionWithCancel_keysAnswer()
+{
+    QFETCH(int, key);
+    QFETCH(Messages::Answer, answer);
+    BoxMessages messages;
+    bool pressed = false;
+    // Pressed once the box is open and active, as a person would.
+    QTimer::singleShot(0, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        if (QTest::qWaitForWindowActive(box)) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+            pressed = true;
+        } else {
+            box->close();
+        }
+    });
+    const Messages::Answer given = messages.show(nullptr, Messages::Icon::Question, QStringLiteral("Filora"),
+                                                 QStringLiteral("Make a document of each?"),
+                                                 Messages::Buttons::YesNoCancel);
+    QVERIFY(pressed);
+    QCOMPARE(given, answer);
 }
 
 QTEST_MAIN(tst_Common)

@@ -447,12 +447,13 @@ void TestMainWindow::frame_toolbar()
             iconOnly << action->text();
         shortcuts << action->shortcut().toString(QKeySequence::PortableText);
     }
-    QCOMPARE(names, QStringList({"New", "Edit", "Delete", "|", "Locate File", "Open File", "|", "Maintenance", "|",
-                                 "Help", "Exit"}));
-    QCOMPARE(tooltips, QStringList({"New Scan", "Edit Scan", "Delete Scan",
-                                    "Open in its associated application"}));
+    QCOMPARE(names, QStringList({"New", QStringLiteral("Import\u2026"), "Edit", "Delete", "|", "Locate File",
+                                 "Open File", "Preview", "|", "Maintenance", "|", "Help", "Exit"}));
+    QCOMPARE(tooltips, QStringList({"New Scan", "Import PDFs and pictures as a new document", "Edit Scan",
+                                    "Delete Scan", "Open in its associated application",
+                                    "Show or hide the first page of the selected document"}));
     QCOMPARE(iconOnly, QStringList({"Help", "Exit"}));
-    QCOMPARE(shortcuts, QStringList({"Alt+N", "Alt+E", "Alt+D", "Alt+L", "Alt+O", "Alt+M",
+    QCOMPARE(shortcuts, QStringList({"Alt+N", "Alt+I", "Alt+E", "Alt+D", "Alt+L", "Alt+O", "Alt+P", "Alt+M",
                                      QKeySequence(QKeySequence::HelpContents).toString(QKeySequence::PortableText),
                                      "Alt+X"}));
 }
@@ -479,18 +480,22 @@ void TestMainWindow::layout_fitsEverySizeAndFont()
     const QStringList problems = layoutProblems(&w);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
 
-    // The toolbar on top; the filter on the left at its width; the results take the rest; both
-    // frames as tall as the window above its status bar.
+    // The toolbar on top; the filter on the left at its width; the results and the preview
+    // pane take the rest; the frames as tall as the window above its status bar.
     const int nearEdge = twips::toPixels(150);
     const QRect toolbar = placeOf(w, "toolbar");
     const QRect filter = placeOf(w, "filterFrame");
     const QRect results = placeOf(w, "resultsFrame");
+    const QRect preview = placeOf(w, "previewPane");
     QVERIFY(above(toolbar, filter));
     QVERIFY(besides(filter, results));
+    QVERIFY(besides(results, preview));
     QCOMPARE(results.top(), filter.top());
     QCOMPARE(results.height(), filter.height());
+    QCOMPARE(preview.top(), filter.top());
+    QCOMPARE(preview.height(), filter.height());
     QVERIFY(filter.left() <= nearEdge);
-    QVERIFY(w.width() - 1 - results.right() <= nearEdge);
+    QVERIFY(w.width() - 1 - preview.right() <= nearEdge);
     const QRect status = w.statusBar()->geometry();
     QVERIFY(w.statusBar()->isVisible());
     QVERIFY(above(filter, status));
@@ -616,14 +621,17 @@ void TestMainWindow::resizing_minimisedKeepsEverySize()
 void TestMainWindow::resultsColumns_fitTheWindow_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("800x600") << QSize(800, 600);
-    QTest::newRow("1280x1024") << QSize(1280, 1024);
-    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    // Beside the preview pane the description of an 800 pixels wide window is the narrowest column.
+    QTest::addColumn<bool>("descriptionWidest");
+    QTest::newRow("800x600") << QSize(800, 600) << false;
+    QTest::newRow("1280x1024") << QSize(1280, 1024) << true;
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << true;
 }
 
 void TestMainWindow::resultsColumns_fitTheWindow()
 {
     QFETCH(QSize, size);
+    QFETCH(bool, descriptionWidest);
     fileOneDocument();
     MainWindow &w = *m_window;
     QVERIFY(showRestoredAt(w, size));
@@ -654,7 +662,10 @@ void TestMainWindow::resultsColumns_fitTheWindow()
     QCOMPARE(view->columnWidth(ResultsModel::DescriptionColumn),
              view->viewport()->width() - view->columnWidth(ResultsModel::DateColumn)
                  - view->columnWidth(ResultsModel::FileNameColumn));
-    QVERIFY(view->columnWidth(ResultsModel::DescriptionColumn) > view->columnWidth(ResultsModel::FileNameColumn));
+    if (descriptionWidest)
+        QVERIFY(view->columnWidth(ResultsModel::DescriptionColumn) > view->columnWidth(ResultsModel::FileNameColumn));
+    else
+        QVERIFY(view->columnWidth(ResultsModel::DescriptionColumn) >= 10 * metrics.averageCharWidth());
     QVERIFY(!view->horizontalScrollBar()->isVisible());
     QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
 }

@@ -1,0 +1,139 @@
+#include "archive/PdfHashing.h"
+
+#include "archive/Archive.h"
+#include "archive/ArchiveFolder.h"
+#include "archive/EngineProblem.h"
+#include "core/FileDigest.h"
+#include "core/Failure.h"
+#include "store/Catalogue.h"
+#include "store/Database.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+#include <chrono>
+#include <limits>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace filora {
+
+namespace {
+
+// Links looked at per statement, and hashes recorded per write transaction: each holds the
+// database for a moment only.
+constexpr qint32 linksPerRead = 2000;
+constexpr std::size_t hashesPerWrite = 16;
+// How long the worker waits for a lock another connection holds before it pauses and tries
+// again, and its pause: short, so that closing the archive never waits long on it.
+constexpr int lockWaitMilliseconds = 100;
+constexpr auto pauseStep = std::chrono::milliseconds(20);
+constexpr int pauseSteps = 10;
+
+struct StoredPdf
+{
+    qint32 link = 0;
+    QString location;
+    QString fileName;
+    QByteArray sha256;
+};
+
+// Runs `body` until it gets through: another connection holding the lock is waited out in pauses
+// while `stop` is unset. False when stopped, or when the database cannot be written.
+template <class Body>
+bool patiently(Database &db, const std::atomic<bool> &stop, Body &&body)
+{
+    while (!stop.load()) {
+        try {
+            body();
+            return true;
+        } catch (const Failure &failure) {
+            const std::optional<Problem> problem = engineProblem(failure, db.path());
+            if (!problem)
+                throw;
+            if (problem->kind != Problem::Kind::Busy)
+                return false;
+        }
+        for (int i = 0; i < pauseSteps && !stop.load(); ++i)
+            std::this_thread::sleep_for(pauseStep);
+    }
+    return false;
+}
+
+// The documents whose PDF has no hash among the next linksPerRead links from the first document
+// after `after`, and the last of those links; none when no document follows.
+std::optional<std::vector<StoredPdf>> unhashedAfter(Database &db, qint32 after, qint32 *last)
+{
+    QSqlQuery first = db.prepare(QString::fromLatin1(sql::firstLinkAfter.text), {after});
+    if (!first.next() || first.value(0).isNull())
+        return std::nullopt;
+    const qint32 from = first.value(0).toInt();
+    const qint32 to = from > std::numeric_limits<qint32>::max() - linksPerRead ? std::numeric_limits<qint32>::max()
+                                                                              : from + linksPerRead - 1;
+    std::vector<StoredPdf> unhashed;
+    QSqlQuery rows = db.prepare(QString::fromLatin1(sql::unhashedPdfsOfLinks.text), {from, to});
+    while (rows.next())
+        unhashed.push_back(StoredPdf{rows.value(0).toInt(), rows.value(1).toString(), rows.value(2).toString(), {}});
+    *last = to;
+    return unhashed;
+}
+
+} // namespace
+
+int recordMissingPdfHashes(const QString &dataFolder, const std::atomic<bool> &stop)
+{
+    Database db;
+    db.open(QDir(dataFolder).filePath(QString::fromLatin1(Archive::databaseFileName)));
+    db.execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(lockWaitMilliseconds), {});
+    bool upgraded = false;
+    if (!patiently(db, stop, [&] { upgraded = db.prepare(QString::fromLatin1(sql::fileHashesTable.text), {}).next(); })
+        || !upgraded)
+        return 0;
+    const ArchiveFolder folder(dataFolder);
+    std::vector<StoredPdf> hashed;
+    int recorded = 0;
+    const auto record = [&] {
+        const bool written = patiently(db, stop, [&] {
+            Database::Transaction transaction(db);
+            for (const StoredPdf &pdf : hashed)
+                db.execute(sql::addReadStoredHash, {QString::fromLatin1(pdf.sha256), pdf.link, pdf.location, pdf.fileName});
+            // No entry in the change log: the triggers log what the search reads, and a write
+            // that changed none of it leaves running programs' search indexes as they are.
+            transaction.commit();
+        });
+        if (written)
+            recorded += static_cast<int>(hashed.size());
+        hashed.clear();
+        return written;
+    };
+    qint32 after = 0;
+    while (after < std::numeric_limits<qint32>::max()) {
+        std::optional<std::vector<StoredPdf>> unhashed;
+        qint32 last = after;
+        if (!patiently(db, stop, [&] { unhashed = unhashedAfter(db, after, &last); }))
+            return recorded;
+        if (!unhashed)
+            break;
+        after = last;
+        for (StoredPdf &pdf : *unhashed) {
+            if (stop.load())
+                return recorded;
+            const Outcome<QString> path = folder.storedFile(pdf.location, pdf.fileName, false);
+            if (!path || !QFileInfo(*path).isFile())
+                continue;
+            pdf.sha256 = fileSha256(*path, nullptr, &stop);
+            if (pdf.sha256.isEmpty())
+                continue;
+            hashed.push_back(std::move(pdf));
+            if (hashed.size() == hashesPerWrite && !record())
+                return recorded;
+        }
+    }
+    if (!hashed.empty())
+        record();
+    return recorded;
+}
+
+} // namespace filora

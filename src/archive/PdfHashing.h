@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+
+namespace filora {
+
+// Records the SHA-256 of every stored PDF that has none (filed before Filora kept them, by another
+// tool, or re-pointed by one), reading on its own connection to the data folder's database and
+// writing a few documents per write transaction, so that nobody waits on it. A PDF that is missing
+// or unreadable is left without a hash. Returns, once done or `stop` was set, how many it recorded;
+// nothing is recorded in a database it cannot write or that lacks the table of hashes.
+// `dataFolder` is resolved.
+int recordMissingPdfHashes(const QString &dataFolder, const std::atomic<bool> &stop);
+
+} // namespace filora

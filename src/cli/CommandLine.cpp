@@ -1,0 +1,122 @@
+#include "cli/CommandLine.h"
+
+#include "archive/Archive.h"
+#include "cli/ImportCommand.h"
+#include "core/Failure.h"
+#include "core/Product.h"
+#include "settings/Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace filora {
+
+namespace {
+
+const QString importCommand = QStringLiteral("import");
+
+bool isHelp(const QString &argument)
+{
+    return argument == QLatin1String("--help") || argument == QLatin1String("-h");
+}
+
+// The data folder the request names, or the preferences' one; empty with the reason in *error.
+QString dataFolder(const QString &requested, const QString &preferencesFolder, QString *error)
+{
+    if (!requested.isEmpty())
+        return requested;
+    Settings settings(preferencesFolder);
+    const Settings::LoadResult loaded = settings.load();
+    if (loaded == Settings::LoadResult::Damaged || loaded == Settings::LoadResult::Unreadable) {
+        *error = QStringLiteral("The preferences cannot be read (%1); name the archive with --archive DIR.")
+                     .arg(settings.loadProblem());
+        return {};
+    }
+    if (settings.dataFolder().isEmpty())
+        *error = QStringLiteral("No archive is chosen yet: start Filora once to choose its data folder, or name it "
+                                "with --archive DIR.");
+    return settings.dataFolder();
+}
+
+} // namespace
+
+bool CommandLine::wanted(const QString &firstArgument)
+{
+    return firstArgument == importCommand || isHelp(firstArgument) || firstArgument == QLatin1String("--version");
+}
+
+QString CommandLine::usage()
+{
+    return QStringLiteral(
+        "Usage:\n"
+        "  filora                 opens the windows\n"
+        "  filora --help          prints this text\n"
+        "  filora --version       prints the version\n"
+        "  filora import [--archive DIR] --date YYYY-MM-DD --description TEXT --tag TAG... [--skip-duplicates] FILE...\n"
+        "                         files one document made of the files' pages, in the order given\n"
+        "  filora import [--archive DIR] [--date YYYY-MM-DD] [--description TEXT] --tag TAG... --each FILE...\n"
+        "                         files one document per file\n"
+        "  filora import [--archive DIR] [--date YYYY-MM-DD] [--description TEXT] --tag TAG... --folder DIR\n"
+        "                         files one document per PDF, JPEG, PNG or TIFF file in the folder's tree\n"
+        "\n"
+        "Files: PDF (not one that needs a password), JPEG, PNG, TIFF, told apart by their content.\n"
+        "--archive DIR    the data folder (the one holding db.mdb); without it, the one Filora uses\n"
+        "--date           the document's date; with --each or --folder, each file's modification date\n"
+        "                 when not given\n"
+        "--description    the document's description; with --each or --folder, each file's name without\n"
+        "                 its extension when not given\n"
+        "--tag TAG        a tag by name, once per tag, at least one; a new name makes a new tag\n"
+        "--skip-duplicates  leaves out a file the archive holds already; without it such a file is\n"
+        "                 filed again, and either way the document holding it is named\n"
+        "--               every argument after it is a file, also one whose name begins with -\n"
+        "--verbose        (with any command, or with the windows) logs SQL failures and scanner statuses\n"
+        "                 to standard error and to $XDG_STATE_HOME/filora/filora.log\n"
+        "\n"
+        "Each filed document is printed as its record number and its PDF, separated by a tab.\n"
+        "Exit status: 0 all filed, 1 something not filed (named on standard error), 2 wrong use.\n");
+}
+
+int CommandLine::run(const QStringList &arguments, const QString &preferencesFolder, QTextStream &out, QTextStream &err)
+{
+    const QString first = arguments.value(1);
+    if (isHelp(first)) {
+        out << usage();
+        return 0;
+    }
+    if (first == QLatin1String("--version")) {
+        out << productName << ' ' << QStringLiteral(FILORA_VERSION) << '\n';
+        return 0;
+    }
+    const QStringList rest = arguments.mid(2);
+    if (rest.contains(QStringLiteral("--help")) || rest.contains(QStringLiteral("-h"))) {
+        out << usage();
+        return 0;
+    }
+    QString error;
+    const std::optional<ImportCommand::Request> request = ImportCommand::parse(rest, &error);
+    if (!request) {
+        err << "filora import: " << error << "\nSee filora --help.\n";
+        return 2;
+    }
+    const QString folder = dataFolder(request->archive, preferencesFolder, &error);
+    if (folder.isEmpty()) {
+        err << "filora import: " << error << '\n';
+        return 1;
+    }
+    if (!QFileInfo(QDir(folder).filePath(QLatin1String(Archive::databaseFileName))).isFile()) {
+        err << "filora import: there is no archive in " << QDir::toNativeSeparators(folder) << " (no "
+            << Archive::databaseFileName << ").\n";
+        return 1;
+    }
+    try {
+        const std::unique_ptr<Archive> archive = Archive::open(folder);
+        return ImportCommand::run(*request, *archive, out, err);
+    } catch (const Failure &f) {
+        err << "filora import: the archive in " << QDir::toNativeSeparators(folder) << " failed: Error " << f.number()
+            << ": " << f.description() << '\n';
+        return 1;
+    }
+}
+
+} // namespace filora

@@ -1,0 +1,114 @@
+#include "pdf/PdfPages.h"
+
+#include "core/StagedFile.h"
+#include "pdf/QpdfFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace filora {
+
+namespace {
+
+QString unreadable(const QString &why)
+{
+    return QStringLiteral("The document's pages cannot be read: %1.").arg(why);
+}
+
+// The working PDF opened, changed by `change` and written back; its bytes stay while qpdf reads them.
+void changePages(const QString &pdf, const std::function<void(QPDFPageDocumentHelper &, std::vector<QPDFPageObjectHelper> &)> &change)
+{
+    QFile file(pdf);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PdfError(unreadable(file.errorString()));
+    const QByteArray bytes = file.readAll();
+    std::unique_ptr<QPDF> document;
+    try {
+        document = QpdfFile::open(bytes, QFileInfo(pdf).fileName());
+        QPDFPageDocumentHelper helper(*document);
+        std::vector<QPDFPageObjectHelper> pages = helper.getAllPages();
+        change(helper, pages);
+    } catch (const PdfError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw PdfError(unreadable(QString::fromStdString(e.what())));
+    }
+    QpdfFile::save(*document, pdf, QByteArray::fromStdString(document->getPDFVersion()));
+}
+
+void checkPage(const std::vector<QPDFPageObjectHelper> &pages, int page)
+{
+    if (page < 0 || size_t(page) >= pages.size())
+        throw PdfError(QStringLiteral("The document has no page %1.").arg(page + 1));
+}
+
+} // namespace
+
+int PdfPages::pageCount(const QString &pdf)
+{
+    if (!QFileInfo::exists(pdf))
+        return 0;
+    QFile file(pdf);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PdfError(unreadable(file.errorString()));
+    const QByteArray bytes = file.readAll();
+    try {
+        return int(QpdfFile::open(bytes, QFileInfo(pdf).fileName())->getAllPages().size());
+    } catch (const std::exception &e) {
+        throw PdfError(unreadable(QString::fromStdString(e.what())));
+    }
+}
+
+void PdfPages::rotate(const QString &pdf, int page, int quarterTurns)
+{
+    changePages(pdf, [page, quarterTurns](QPDFPageDocumentHelper &, std::vector<QPDFPageObjectHelper> &pages) {
+        checkPage(pages, page);
+        // qpdf adds to the page's own (or inherited) /Rotate and keeps it within 0 to 270.
+        pages[size_t(page)].rotatePage(quarterTurns * 90, true);
+    });
+}
+
+void PdfPages::move(const QString &pdf, int from, int to)
+{
+    changePages(pdf, [from, to](QPDFPageDocumentHelper &helper, std::vector<QPDFPageObjectHelper> &pages) {
+        checkPage(pages, from);
+        checkPage(pages, to);
+        if (from == to)
+            return;
+        QPDFPageObjectHelper moved = pages[size_t(from)];
+        helper.removePage(moved);
+        pages.erase(pages.begin() + from);
+        // `to` counts the pages as they will be, so the page goes before the one now there, or last.
+        if (size_t(to) == pages.size())
+            helper.addPage(moved, false);
+        else
+            helper.addPageAt(moved, true, pages[size_t(to)]);
+    });
+}
+
+void PdfPages::remove(const QString &pdf, int page)
+{
+    changePages(pdf, [page](QPDFPageDocumentHelper &helper, std::vector<QPDFPageObjectHelper> &pages) {
+        checkPage(pages, page);
+        if (pages.size() == 1)
+            throw PdfError(QStringLiteral("The only page of a document cannot be deleted."));
+        helper.removePage(pages[size_t(page)]);
+    });
+}
+
+void PdfPages::copy(const QString &from, const QString &to)
+{
+    QString error;
+    if (!writeFileSafely(to, [&from](QIODevice &device, QString *copyError) { return copyInto(from, device, copyError); }, &error))
+        throw PdfError(error);
+}
+
+} // namespace filora

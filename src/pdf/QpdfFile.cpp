@@ -1,0 +1,100 @@
+#include "pdf/QpdfFile.h"
+
+#include "core/StagedFile.h"
+#include "pdf/PdfError.h"
+
+#include <QFile>
+#include <QIODevice>
+
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <exception>
+#include <stdexcept>
+
+namespace filora {
+
+namespace {
+
+// qpdf's output into a StagedFile's device; a refused write stops qpdf's writer.
+class DevicePipeline : public Pipeline
+{
+public:
+    explicit DevicePipeline(QIODevice &device)
+        : Pipeline("staged file", nullptr)
+        , m_device(device)
+    {
+    }
+    void write(unsigned char const *data, size_t length) override
+    {
+        for (size_t done = 0; done < length;) {
+            const qint64 wrote = m_device.write(reinterpret_cast<const char *>(data) + done, qint64(length - done));
+            if (wrote <= 0)
+                throw std::runtime_error(m_device.errorString().toStdString());
+            done += size_t(wrote);
+        }
+    }
+    void finish() override {}
+
+private:
+    QIODevice &m_device;
+};
+
+} // namespace
+
+std::unique_ptr<QPDF> QpdfFile::open(const QByteArray &bytes, const QString &name, const QString &password)
+{
+    auto pdf = std::make_unique<QPDF>();
+    pdf->setSuppressWarnings(true);
+    const QByteArray description = name.toUtf8();
+    const QByteArray secret = password.toUtf8();
+    pdf->processMemoryFile(description.constData(), bytes.constData(), size_t(bytes.size()),
+                           password.isEmpty() ? nullptr : secret.constData());
+    return pdf;
+}
+
+void QpdfFile::save(QPDF &pdf, const QString &target, const QByteArray &version, const std::function<void()> &beforePlacing)
+{
+    std::exception_ptr refused;
+    QString error;
+    const bool saved = writeFileSafely(
+        target,
+        [&](QIODevice &device, QString *writeError) {
+            try {
+                DevicePipeline pipeline(device);
+                QPDFWriter writer(pdf);
+                writer.setOutputPipeline(&pipeline);
+                writer.setDecodeLevel(qpdf_dl_none);
+                writer.setCompressStreams(false);
+                writer.setMinimumPDFVersion(version.toStdString());
+                writer.write();
+                if (beforePlacing)
+                    beforePlacing();
+                return true;
+            } catch (const PdfError &) {
+                refused = std::current_exception();
+            } catch (const std::exception &e) {
+                *writeError = QStringLiteral("The document could not be written: %1.").arg(QString::fromStdString(e.what()));
+            }
+            return false;
+        },
+        &error);
+    if (saved)
+        return;
+    // A refusal of the whole file (a damaged source found while writing) is the caller's to report.
+    if (refused)
+        std::rethrow_exception(refused);
+    throw PdfError(error);
+}
+
+QString QpdfFile::firstWarning(QPDF &pdf)
+{
+    if (!pdf.anyWarnings())
+        return {};
+    const std::vector<QPDFExc> warnings = pdf.getWarnings();
+    return warnings.empty() ? QString() : QString::fromStdString(warnings.front().getMessageDetail());
+}
+
+} // namespace filora

@@ -1,0 +1,125 @@
+#include "store/RawQuery.h"
+
+#include "core/Failure.h"
+#include "store/Database.h"
+
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+namespace filora {
+
+namespace {
+
+sqlite3 *handleOf(Database &db, std::source_location where)
+{
+    const QVariant handle = db.connection().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0
+        || !*static_cast<sqlite3 *const *>(handle.constData()))
+        throw Failure(3420, QStringLiteral("Object invalid or no longer set."), QStringLiteral("Database"),
+                      static_cast<int>(where.line()));
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+} // namespace
+
+RawQuery::RawQuery(Database &db, const QString &text, std::source_location where)
+    : m_db(db)
+    , m_where(where)
+{
+    const QByteArray utf8 = text.toUtf8();
+    if (sqlite3_prepare_v2(handleOf(db, where), utf8.constData(), static_cast<int>(utf8.size()), &m_statement,
+                           nullptr)
+        != SQLITE_OK)
+        fail();
+}
+
+RawQuery::RawQuery(Database &db, const Statement &statement, std::source_location where)
+    : RawQuery(db, QString::fromLatin1(statement.text), where)
+{
+}
+
+RawQuery::~RawQuery()
+{
+    sqlite3_finalize(m_statement);
+}
+
+void RawQuery::bind(int place, qint64 value)
+{
+    if (sqlite3_bind_int64(m_statement, place + 1, value) != SQLITE_OK)
+        fail();
+}
+
+void RawQuery::bindNull(int place)
+{
+    if (sqlite3_bind_null(m_statement, place + 1) != SQLITE_OK)
+        fail();
+}
+
+bool RawQuery::next()
+{
+    const int stepped = sqlite3_step(m_statement);
+    if (stepped == SQLITE_ROW)
+        return true;
+    if (stepped == SQLITE_DONE)
+        return false;
+    fail();
+}
+
+void RawQuery::reset()
+{
+    sqlite3_reset(m_statement);
+}
+
+bool RawQuery::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+bool RawQuery::isInteger(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER;
+}
+
+qint64 RawQuery::integer(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+QString RawQuery::text(int column) const
+{
+    const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    if (!utf8)
+        return QString();
+    return QString::fromUtf8(utf8, sqlite3_column_bytes(m_statement, column));
+}
+
+QVariant RawQuery::value(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(integer(column));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_statement, column));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_statement, column)),
+                          sqlite3_column_bytes(m_statement, column));
+    case SQLITE_NULL:
+        // Qt SQL's NULL: a null string.
+        return QVariant(QMetaType::fromType<QString>());
+    default:
+        return text(column);
+    }
+}
+
+void RawQuery::fail() const
+{
+    sqlite3 *db = handleOf(m_db, m_where);
+    const int code = sqlite3_extended_errcode(db);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    // Ready to run again, and holding no read transaction.
+    sqlite3_reset(m_statement);
+    throw Failure(code, message, QStringLiteral("Database"), static_cast<int>(m_where.line()));
+}
+
+} // namespace filora
