@@ -210,7 +210,11 @@ void generate(const QString &archive, const ArchiveSpec &spec)
     // Opened once as the program opens it, with its PDFs in place: whatever it would still bring
     // up to date is done now, so that no figure program ever writes to the cached archive, nor
     // hashes beside what it measures.
-    Archive::open(data)->waitForPdfHashes();
+    {
+        const std::unique_ptr<Archive> opened = Archive::open(data);
+        opened->startPdfHashing();
+        opened->waitForPdfHashes();
+    }
 
     QFile stamp(QDir(archive).filePath(QStringLiteral("complete")));
     if (!stamp.open(QIODevice::WriteOnly))

@@ -537,11 +537,14 @@ void MainWindow::paintEvent(QPaintEvent *event)
     QMainWindow::paintEvent(event);
     if (std::exchange(m_paintedOnce, true))
         return;
-    // The first check starts once the first frame is on the screen: reading the whole archive
-    // beside the window's first paint would delay it. A window closed before that never starts one.
+    // The first check and the hashing of stored PDFs without a hash start once the first frame is
+    // on the screen: reading the whole archive beside the window's first paint would delay it. A
+    // window closed before that starts neither.
     QTimer::singleShot(0, this, [this] {
-        if (isVisible())
-            startArchiveCheck(false);
+        if (!isVisible())
+            return;
+        startArchiveCheck(false);
+        m_archive.startPdfHashing();
     });
 }
 

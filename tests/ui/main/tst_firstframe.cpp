@@ -6,11 +6,13 @@
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
 
 using namespace filora;
 using namespace filora::test;
@@ -72,6 +74,13 @@ bool inked(const QImage &frame, const QRect &band, const QColor &base)
     return false;
 }
 
+std::atomic<bool> g_hashingStarted{false};
+
+void noteHashing()
+{
+    g_hashingStarted = true;
+}
+
 } // namespace
 
 class TestFirstFrame : public QObject
@@ -81,6 +90,7 @@ class TestFirstFrame : public QObject
 private slots:
     void firstPaint_showsTheRestoredSearch_data();
     void firstPaint_showsTheRestoredSearch();
+    void hashingWaitsForTheFirstFrame();
 };
 
 void TestFirstFrame::firstPaint_showsTheRestoredSearch_data()
@@ -130,6 +140,24 @@ void TestFirstFrame::firstPaint_showsTheRestoredSearch()
         const QRect pixels(band.topLeft() * scale, band.size() * scale);
         QCOMPARE(inked(frame, pixels, base), row < found.size());
     }
+}
+
+void TestFirstFrame::hashingWaitsForTheFirstFrame()
+{
+    Fixture fixture;
+    fixture.makeDataFolder();
+    g_hashingStarted = false;
+    Archive::setHashingHook(noteHashing);
+    const auto unhook = qScopeGuard([] { Archive::setHashingHook(nullptr); });
+    MainWindow window(fixture.archive(), fixture.settings, fixture.seams());
+    auto *results = control<QTableView>(window, "resultsView");
+    FirstFrame watch(window, *results);
+    window.show();
+    // Reading every stored PDF beside the first paint would delay it.
+    QVERIFY(!g_hashingStarted);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(!watch.frame().isNull());
+    QTRY_VERIFY(g_hashingStarted);
 }
 
 QTEST_MAIN(TestFirstFrame)
