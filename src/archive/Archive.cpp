@@ -339,7 +339,6 @@ std::unique_ptr<Archive> Archive::open(const QString &dataFolder)
     if (inspectSchema(*archive->m_db).current()) {
         archive->m_schemaCurrent = true;
         archive->startIndexReading();
-        archive->startPdfHashing();
         return archive;
     }
     // A read-only data folder, or another program holding the lock past the wait, keeps the
@@ -353,7 +352,6 @@ std::unique_ptr<Archive> Archive::open(const QString &dataFolder)
     });
     Q_UNUSED(upgraded);
     archive->startIndexReading();
-    archive->startPdfHashing();
     return archive;
 }
 
@@ -412,6 +410,8 @@ void Archive::startIndexReading()
 
 void Archive::startPdfHashing()
 {
+    if (m_pdfHashing.valid())
+        return;
     m_pdfHashing = std::async(std::launch::async, [folder = m_dataFolder, &stop = m_stopPdfHashing]() -> int {
         if (const HashingHook hook = g_hashingHook.load())
             hook();
