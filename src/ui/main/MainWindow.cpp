@@ -545,7 +545,7 @@ void MainWindow::paintEvent(QPaintEvent *event)
             return;
         startArchiveCheck(false);
         m_archive.startPdfHashing();
-        m_archive.startTextReading(m_settings.ocrLanguages(Archive::installedOcrLanguages()));
+        m_archive.startTextReading(m_settings.ocrLanguages());
     });
 }
 
