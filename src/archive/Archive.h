@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/Outcome.h"
+#include "archive/TextReading.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -75,6 +76,34 @@ struct DuplicateDocument
     };
     Document document;
     Match match = Match::StoredPdf;
+};
+
+// What is known of a document's text.
+struct DocumentText
+{
+    enum class State {
+        Waiting, // not read yet
+        Read,    // words holds what the PDF says, possibly nothing (a blank page, a picture)
+        NotRead, // "text not read": reason says why
+    };
+    State state = State::Waiting;
+    QString words;
+    QString reason;
+};
+
+// The words of a document around the matches of a text search: `marked` holds the start and
+// length of each matched word in `text`.
+struct TextSnippet
+{
+    QString text;
+    QList<std::pair<qsizetype, qsizetype>> marked;
+    bool operator==(const TextSnippet &) const = default;
+};
+
+// The documents whose text readTextAgain() reads anew.
+enum class TextAgain {
+    NotRead, // those whose text could not be read
+    Every,
 };
 
 // What a check of the archive found.
@@ -164,6 +193,16 @@ public:
     std::vector<Document> search(const QList<TagId> &tags, const std::optional<DateRange> &dates);
     // The same rows, read only when asked for (see SearchResult): for lists of any length.
     SearchResult find(const QList<TagId> &tags, const std::optional<DateRange> &dates);
+    // The same, narrowed by text: with `words` (see textMatchQuery: all must occur, the last also
+    // as a prefix), only documents whose text holds them, and with no tags every document whose
+    // text does; in the same order. Words without a letter or digit find nothing. Empty words
+    // search as above.
+    std::vector<Document> search(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                 const QString &words);
+    SearchResult find(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words);
+    // For each link, the words of its text around the matches of `words`; an empty snippet for a
+    // document whose text does not match (or is gone).
+    std::vector<TextSnippet> snippets(std::span<const DocumentId> links, const QString &words);
     // Waits until the search index is read; false when the archive searches by statements
     // (an index it cannot hold). For benchmarks and tests.
     bool waitForSearchIndex();
@@ -184,10 +223,13 @@ public:
     // as deleted, so a check never offers it again.
     Outcome<void> deleteDocument(DocumentId id);
 
-    // Duplicates. Filing records the SHA-256 of the draft's source files and of the PDF as stored;
-    // PDFs stored without one (earlier versions, other tools) are hashed on a worker thread with
-    // its own connection after opening, a few per write transaction, skipping those missing or
-    // unreadable; it stops when the archive closes.
+    // Duplicates. Filing records the SHA-256 of the draft's source files and of the PDF as stored.
+    //
+    // Starts hashing the PDFs stored without one (earlier versions, other tools) on a worker thread
+    // with its own connection, a few per write transaction, skipping those missing or unreadable;
+    // it stops when the archive closes. The windows start it once their first frame is shown, as
+    // it reads every such PDF; once started, later calls do nothing.
+    void startPdfHashing();
     //
     // The documents holding a file of this SHA-256 (lowercase hexadecimal, from fileSha256): those
     // whose stored PDF it is, and those it was imported into. Each document once, in link order
@@ -200,6 +242,39 @@ public:
     // Waits until the worker has hashed the stored PDFs that had no hash; returns how many it
     // recorded. For benchmarks and tests.
     int waitForPdfHashes();
+
+    // Text. Each document's words are taken on a worker thread (TextReading) with its own
+    // connection: from the PDF's own text layer, or by OCR where a page has none. Filing never
+    // waits for it; a document filed, adopted or given a new PDF by this program is read before
+    // the older ones without text. The words and each reading's state live in the database
+    // (document_text, text_state, text_claims).
+    //
+    // Starts reading, OCR in `ocrLanguages` (Tesseract's names, "deu", "eng"; none for
+    // defaultOcrLanguages(), looked up on the worker); again, changes the languages for the
+    // documents read from then on. Not called, the archive reads no text.
+    void startTextReading(const QStringList &ocrLanguages);
+    // The OCR languages installed, Tesseract's names, sorted (for the settings' choice).
+    static QStringList installedOcrLanguages();
+    // Those installed that match the user's languages, then English.
+    static QStringList defaultOcrLanguages();
+    // The sentence naming those of `languages` (none: the default) that are not installed, with
+    // the packages that bring them; empty when all are. Their documents are read in the others.
+    static QString missingOcrLanguages(const QStringList &languages);
+    // Holds the reading where it is (OCR within its page), and lets it go on.
+    void pauseTextReading();
+    void resumeTextReading();
+    // Nothing before startTextReading().
+    TextProgress textProgress() const;
+    // Until the reading has nothing left it can read (others' claims aside), at most `timeout`
+    // when given; true when it has nothing left (or was never started, or is paused). For the
+    // reindex command and tests.
+    bool waitForText(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+    DocumentText textOf(DocumentId id);
+    // The documents marked "text not read", by link, each with the reason.
+    QList<std::pair<Document, QString>> unreadTexts();
+    // Forgets how the reading of those documents went, a few at a time, so that they are read
+    // again; their words are found until then. Returns how many.
+    Outcome<int> readTextAgain(TextAgain which);
 
     // The stored PDF of a document, resolved with links followed; refused when it would lie
     // outside the data folder or its names are not plain names.
@@ -242,7 +317,6 @@ private:
     void addTagged(DocumentId id, const QList<TagId> &tags);
     // Inside the write transaction: the hashes of a document's files; no stored hash when empty.
     void recordHashes(DocumentId id, const QByteArray &storedPdf, const QList<QByteArray> &sources);
-    void startPdfHashing();
 
     // The search index once it is read, without waiting for it; starts a reading when none is held.
     SearchIndex *searchIndex();
@@ -256,6 +330,16 @@ private:
     std::vector<Document> documentsOf(const std::vector<qint32> &links);
     // One page of a SearchResult: the documents of the links in their order, nothing for one gone.
     std::vector<std::optional<Document>> documentsOfPage(std::span<const qint32> links);
+    // The links of a search by tags, in its order.
+    std::vector<qint32> tagLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates);
+    // The same narrowed by text; `words` as for search().
+    std::vector<qint32> textLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                  const QString &words);
+    bool hasTextTables();
+    // Inside the write transaction of a change to a document's PDF: its text is to be read anew.
+    void forgetText(DocumentId id);
+    // After the commit: the document is read first.
+    void readTextOf(DocumentId id);
 
     QString m_dataFolder;
     std::unique_ptr<Database> m_db;
@@ -275,6 +359,7 @@ private:
     bool m_indexBehind = false;
     // A reading gave no index: the statements search from now on.
     bool m_indexRefused = false;
+    std::unique_ptr<TextReading> m_textReading;
 };
 
 } // namespace filora

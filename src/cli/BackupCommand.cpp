@@ -4,7 +4,7 @@
 #include "archive/Backup.h"
 #include "archive/Restore.h"
 #include "archive/Verification.h"
-#include "cli/AttachedValue.h"
+#include "cli/Options.h"
 #include "core/Failure.h"
 
 #include <QDir>
@@ -28,7 +28,7 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// The options of one command: "--name value" or "--name=value", each at most once, and flags.
+// The options of one command, each valued one at most once, and the flags given.
 struct Options
 {
     QHash<QString, QString> values;
@@ -41,37 +41,24 @@ struct Options
 std::optional<Options> parse(const QStringList &arguments, const QStringList &valued, const QStringList &flags,
                              QString *error)
 {
+    const std::optional<QList<Option>> given = parseOptions(arguments, valued, flags, error);
+    if (!given)
+        return std::nullopt;
     Options options;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        QString argument = arguments.at(i);
-        const std::optional<QString> attached = takeAttachedValue(argument);
-        QString value = attached.value_or(QString());
-        const bool hasValue = attached.has_value();
-        if (flags.contains(argument) && !hasValue) {
-            options.flags << argument;
+    for (const Option &option : *given) {
+        if (flags.contains(option.name)) {
+            options.flags << option.name;
             continue;
         }
-        if (!valued.contains(argument)) {
-            *error = argument.startsWith(QLatin1Char('-')) ? QStringLiteral("there is no option %1.").arg(argument)
-                                                           : QStringLiteral("\"%1\" is not an option.").arg(argument);
+        if (option.value.isEmpty()) {
+            *error = QStringLiteral("%1 needs a value.").arg(option.name);
             return std::nullopt;
         }
-        if (!hasValue) {
-            if (i + 1 >= arguments.size()) {
-                *error = QStringLiteral("%1 needs a value.").arg(argument);
-                return std::nullopt;
-            }
-            value = arguments.at(++i);
-        }
-        if (value.isEmpty()) {
-            *error = QStringLiteral("%1 needs a value.").arg(argument);
+        if (options.values.contains(option.name)) {
+            *error = QStringLiteral("%1 is given twice.").arg(option.name);
             return std::nullopt;
         }
-        if (options.values.contains(argument)) {
-            *error = QStringLiteral("%1 is given twice.").arg(argument);
-            return std::nullopt;
-        }
-        options.values.insert(argument, value);
+        options.values.insert(option.name, option.value);
     }
     return options;
 }

@@ -1,7 +1,7 @@
 #include "cli/ImportCommand.h"
 
 #include "archive/Archive.h"
-#include "cli/AttachedValue.h"
+#include "cli/Options.h"
 #include "core/FileDigest.h"
 #include "pdf/PdfImport.h"
 
@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -20,15 +19,6 @@ namespace {
 QString shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-std::optional<QDate> isoDate(const QString &text)
-{
-    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    if (!form.match(text).hasMatch())
-        return std::nullopt;
-    const QDate date = QDate::fromString(text, Qt::ISODate);
-    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
 // The PDFs and pictures under `folder`, by name, in a stable order; the other files in *skipped.
@@ -114,9 +104,13 @@ std::optional<ImportCommand::Request> ImportCommand::parse(const QStringList &ar
             continue;
         }
         // "--name value" or "--name=value".
-        const std::optional<QString> attached = takeAttachedValue(argument);
-        QString value = attached.value_or(QString());
-        const bool hasValue = attached.has_value();
+        QString value;
+        bool hasValue = false;
+        if (const qsizetype equals = argument.indexOf(QLatin1Char('=')); argument.startsWith(QLatin1String("--")) && equals > 0) {
+            value = argument.mid(equals + 1);
+            argument.truncate(equals);
+            hasValue = true;
+        }
         std::optional<QString> *single = argument == QLatin1String("--date")          ? &date
             : argument == QLatin1String("--description")                               ? &description
             : argument == QLatin1String("--archive")                                   ? &archive

@@ -33,6 +33,7 @@ constexpr std::array keyTable = {
     KeyEntry{Settings::Key::AddPages, "addpages", "0"},
     KeyEntry{Settings::Key::PreviewShown, "previewPane", "1"},
     KeyEntry{Settings::Key::PreviewWidth, "previewWidth", ""},
+    KeyEntry{Settings::Key::OcrLanguages, "ocrlanguages", ""},
     KeyEntry{Settings::Key::LastBackup, "lastBackup", ""},
     KeyEntry{Settings::Key::BackupTarget, "backupTarget", ""},
 };
@@ -235,6 +236,16 @@ void Settings::setFilter(const SavedFilter &filter, const QList<qint32> &knownTa
             found = elements.insert(name, stored.addChild(name));
         found->setText(flagText(filter.tags.contains(tag)));
     }
+}
+
+QStringList Settings::ocrLanguages() const
+{
+    return value(Key::OcrLanguages).split(QLatin1Char('+'), Qt::SkipEmptyParts);
+}
+
+void Settings::setOcrLanguages(const QStringList &languages)
+{
+    setValue(Key::OcrLanguages, languages.join(QLatin1Char('+')));
 }
 
 QList<int> Settings::resultsColumns() const

@@ -43,6 +43,7 @@ public:
         AddPages,    // addpages: "1" when a scan or an import adds its pages to the document, "0" when it replaces it
         PreviewShown,   // previewPane: "1" or "0", default "1"
         PreviewWidth,   // previewWidth: the preview pane's width, "240"
+        OcrLanguages,   // ocrlanguages: Tesseract's names joined by "+", "deu+eng"; empty for the default
         LastBackup,     // lastBackup: the date number of the last backup made from the window
         BackupTarget,   // backupTarget: the folder it went into
     };
@@ -104,6 +105,11 @@ public:
     void setPreviewShown(bool shown);
     std::optional<int> previewWidth() const;
     void setPreviewWidth(int width);
+
+    // The languages chosen for OCR, Tesseract's names; empty for the default (the installed
+    // languages that match the user's, then English: Archive::defaultOcrLanguages()).
+    QStringList ocrLanguages() const;
+    void setOcrLanguages(const QStringList &languages);
 
     // The day of the last backup made from the windows and the folder it went into; none (and an
     // empty folder) before the first.

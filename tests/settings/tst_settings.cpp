@@ -82,6 +82,8 @@ private slots:
     void resultsColumns();
     void preview_data();
     void preview();
+    void ocrLanguages_data();
+    void ocrLanguages();
 
 private:
     QString write(const QByteArray &content);
@@ -556,6 +558,7 @@ void tst_Settings::keys_data()
     QTest::newRow("preview pane") << Settings::Key::PreviewShown << "previewPane" << "1" << "0";
     QTest::newRow("preview width") << Settings::Key::PreviewWidth << "previewWidth" << QString() << "240";
     QTest::newRow("add pages") << Settings::Key::AddPages << "addpages" << "0" << "1";
+    QTest::newRow("OCR languages") << Settings::Key::OcrLanguages << "ocrlanguages" << QString() << "deu+eng";
 }
 
 void tst_Settings::keys()
@@ -885,6 +888,27 @@ void tst_Settings::resultsColumns()
     Settings again(m_dir->path());
     QCOMPARE(again.load(), Settings::LoadResult::Read);
     QCOMPARE(again.resultsColumns(), QList<int>({120, 240}));
+}
+
+void tst_Settings::ocrLanguages_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("languages");
+    QTest::newRow("none: the default") << QString() << QStringList{};
+    QTest::newRow("chosen") << "fra+eng" << QStringList{"fra", "eng"};
+    QTest::newRow("one") << "deu" << QStringList{"deu"};
+}
+
+void tst_Settings::ocrLanguages()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, languages);
+    Settings settings(m_dir->path());
+    if (!stored.isNull())
+        settings.setValue(Settings::Key::OcrLanguages, stored);
+    QCOMPARE(settings.ocrLanguages(), languages);
+    settings.setOcrLanguages({"deu", "eng"});
+    QCOMPARE(settings.value(Settings::Key::OcrLanguages), QStringLiteral("deu+eng"));
 }
 
 #include "tst_settings.moc"

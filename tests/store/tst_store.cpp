@@ -79,6 +79,7 @@ private slots:
     void failedDrawLeavesNothingBehind();
     void twoProgramsNeverShareALink();
     void transactionHoldsWriteLockFromItsStart();
+    void readTransactionSeesOneMomentEachTime();
     void engineFailuresCarryNumberAndDescription_data();
     void engineFailuresCarryNumberAndDescription();
     void rawQueryFailsAndRunsAgain();
@@ -91,6 +92,8 @@ private slots:
 
 private:
     QString freshDatabase();
+    // Two connections to one fresh database; the second fails at once on a lock, never waits.
+    void openTwo(Database &first, Database &second);
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -109,6 +112,14 @@ QString tst_Store::freshDatabase()
     return path;
 }
 
+void tst_Store::openTwo(Database &first, Database &second)
+{
+    const QString path = freshDatabase();
+    first.open(path);
+    second.open(path);
+    second.execute(QStringLiteral("PRAGMA busy_timeout = 0"), {});
+}
+
 void tst_Store::templateHoldsTablesAndCounter()
 {
     Database db;
@@ -119,13 +130,17 @@ void tst_Store::templateHoldsTablesAndCounter()
     while (schema.next())
         objects << schema.value(0).toString();
     QCOMPARE(objects,
-             (QStringList{"changes", "changes_pruned", "comp", "deleted_files", "file_hashes",
-                          "file_hashes_by_sha256", "file_hashes_of_deleted_scan", "file_hashes_of_renamed_pdf",
-                          "file_hashes_stored_once", "scans", "scans_by_date_covering", "scans_deleted_logged",
-                          "scans_inserted_logged", "scans_updated_logged", "tagged", "tagged_by_scan",
-                          "tagged_by_tag", "tagged_deleted_logged", "tagged_inserted_logged",
+             (QStringList{"changes", "changes_pruned", "comp", "deleted_files", "document_text",
+                          "document_text_config", "document_text_content", "document_text_data",
+                          "document_text_docsize", "document_text_idx", "document_text_of_deleted_scan",
+                          "file_hashes", "file_hashes_by_sha256", "file_hashes_of_deleted_scan",
+                          "file_hashes_of_renamed_pdf", "file_hashes_stored_once", "scans", "scans_by_date_covering",
+                          "scans_deleted_logged", "scans_inserted_logged", "scans_updated_logged", "tagged",
+                          "tagged_by_scan", "tagged_by_tag", "tagged_deleted_logged", "tagged_inserted_logged",
                           "tagged_updated_logged", "tags", "tags_by_description", "tags_by_fold",
-                          "tags_deleted_logged", "tags_fold_stale", "tags_inserted_logged", "tags_updated_logged"}));
+                          "tags_deleted_logged", "tags_fold_stale", "tags_inserted_logged", "tags_updated_logged",
+                          "text_claims", "text_claims_of_deleted_scan", "text_state", "text_state_of_deleted_scan",
+                          "text_state_of_renamed_pdf"}));
     for (const QString &table : {QStringLiteral("scans"), QStringLiteral("tags"), QStringLiteral("tagged"),
                                  QStringLiteral("deleted_files")})
         QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM ") + table).toInt(), 0);
@@ -306,14 +321,39 @@ void tst_Store::twoProgramsNeverShareALink()
     QCOMPARE(firstValue(db, QString::fromLatin1(sql::readCounter.text)).toInt(), 1 + 2 * perProgram);
 }
 
+void tst_Store::readTransactionSeesOneMomentEachTime()
+{
+    Database reader;
+    Database writer;
+    // A read left holding its lock makes the writer fail.
+    openTwo(reader, writer);
+    const auto tags = [&reader] {
+        QSqlQuery count = reader.prepare(QStringLiteral("SELECT COUNT(*) FROM tags"), {});
+        return count.next() ? count.value(0).toInt() : -1;
+    };
+    // Each round on the same connection: the moment is taken at the start, and released at the end.
+    for (int round = 1; round <= 3; ++round) {
+        const int before = tags();
+        {
+            const Database::ReadTransaction transaction(reader);
+            try {
+                writer.execute(sql::insertTag, {round, QStringLiteral("Tag %1").arg(round)});
+                QFAIL("wrote beside a read transaction");
+            } catch (const Failure &f) {
+                QCOMPARE(f.number(), 5);
+            }
+            QCOMPARE(tags(), before);
+        }
+        writer.execute(sql::insertTag, {round, QStringLiteral("Tag %1").arg(round)});
+        QCOMPARE(tags(), before + 1);
+    }
+}
+
 void tst_Store::transactionHoldsWriteLockFromItsStart()
 {
-    const QString path = freshDatabase();
     Database first;
-    first.open(path);
     Database second;
-    second.open(path);
-    second.execute(QStringLiteral("PRAGMA busy_timeout = 0"), {});
+    openTwo(first, second);
     {
         Database::Transaction transaction(first);
         // Not one statement yet: only a transaction begun IMMEDIATE holds the lock already.
