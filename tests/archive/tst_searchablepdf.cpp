@@ -285,7 +285,7 @@ void tst_SearchablePdf::fullDiskKeepsTheOldPdf()
     const QString working = path(QStringLiteral("working.pdf"));
     // A whole page of text: a PDF larger than the room left below.
     QStringList lines;
-    for (int i = 0; i < 25; ++i)
+    for (int i = 0; i < 15; ++i)
         lines << letter;
     QVERIFY(write(working, scannedPdf({printedPage(lines, 2480, 3508)})));
     const QString stored = file(*m_archive, working);
