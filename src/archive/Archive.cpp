@@ -287,7 +287,6 @@ std::unique_ptr<Archive> Archive::open(const QString &dataFolder)
     if (inspectSchema(*archive->m_db).current()) {
         archive->m_schemaCurrent = true;
         archive->startIndexReading();
-        archive->startPdfHashing();
         return archive;
     }
     // A read-only data folder, or another program holding the lock past the wait, keeps the
@@ -301,7 +300,6 @@ std::unique_ptr<Archive> Archive::open(const QString &dataFolder)
     });
     Q_UNUSED(upgraded);
     archive->startIndexReading();
-    archive->startPdfHashing();
     return archive;
 }
 
@@ -360,6 +358,8 @@ void Archive::startIndexReading()
 
 void Archive::startPdfHashing()
 {
+    if (m_pdfHashing.valid())
+        return;
     m_pdfHashing = std::async(std::launch::async, [folder = m_dataFolder, &stop = m_stopPdfHashing]() -> int {
         if (const HashingHook hook = g_hashingHook.load())
             hook();

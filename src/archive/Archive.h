@@ -224,10 +224,13 @@ public:
     // as deleted, so a check never offers it again.
     Outcome<void> deleteDocument(DocumentId id);
 
-    // Duplicates. Filing records the SHA-256 of the draft's source files and of the PDF as stored;
-    // PDFs stored without one (earlier versions, other tools) are hashed on a worker thread with
-    // its own connection after opening, a few per write transaction, skipping those missing or
-    // unreadable; it stops when the archive closes.
+    // Duplicates. Filing records the SHA-256 of the draft's source files and of the PDF as stored.
+    //
+    // Starts hashing the PDFs stored without one (earlier versions, other tools) on a worker thread
+    // with its own connection, a few per write transaction, skipping those missing or unreadable;
+    // it stops when the archive closes. The windows start it once their first frame is shown, as
+    // it reads every such PDF; once started, later calls do nothing.
+    void startPdfHashing();
     //
     // The documents holding a file of this SHA-256 (lowercase hexadecimal, from fileSha256): those
     // whose stored PDF it is, and those it was imported into. Each document once, in link order
@@ -312,7 +315,6 @@ private:
     void addTagged(DocumentId id, const QList<TagId> &tags);
     // Inside the write transaction: the hashes of a document's files; no stored hash when empty.
     void recordHashes(DocumentId id, const QByteArray &storedPdf, const QList<QByteArray> &sources);
-    void startPdfHashing();
 
     // The search index once it is read, without waiting for it; starts a reading when none is held.
     SearchIndex *searchIndex();
