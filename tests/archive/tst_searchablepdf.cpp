@@ -4,18 +4,16 @@
 #include "archive/Archive.h"
 #include "core/FileDigest.h"
 #include "pdf/PdfImport.h"
+#include "pdf/PdfInspect.h"
 #include "store/Database.h"
+#include "support/Fixture.h"
 #include "support/PrintedPages.h"
 #include "support/SmallDisk.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlQuery>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -54,25 +52,6 @@ bool write(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QString tool(const QString &name, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(name, arguments);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// Every image of a PDF as its stream holds it: pdfimages -all writes JPEG streams unchanged.
-QList<QByteArray> imageStreams(const QString &pdf, const QString &folder)
-{
-    QDir().mkpath(folder);
-    tool(QStringLiteral("pdfimages"), {QStringLiteral("-all"), pdf, folder + QStringLiteral("/image")});
-    QList<QByteArray> streams;
-    for (const QString &name : QDir(folder).entryList(QDir::Files, QDir::Name))
-        streams << contentOf(QDir(folder).filePath(name));
-    return streams;
-}
-
 } // namespace
 
 class tst_SearchablePdf : public QObject
@@ -94,20 +73,21 @@ private slots:
 private:
     // Files the working PDF at `working` with the given source hashes; its stored path.
     QString file(Archive &archive, const QString &working, const QList<QByteArray> &sources = {});
-    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString path(const QString &name) const { return QDir(m_fixture->root()).filePath(name); }
     QString storedHash() const;
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Fixture> m_fixture;
+    // The fixture's archive, or one on a disk of its own.
+    Archive *m_archive = nullptr;
+    std::unique_ptr<Archive> m_diskArchive;
     QString m_data;
-    std::unique_ptr<Archive> m_archive;
     DocumentId m_id = 0;
 };
 
 void tst_SearchablePdf::initTestCase()
 {
-    for (const char *name : {"pdftotext", "pdfimages"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty())
-            QSKIP("poppler-utils are not installed");
+    if (!haveTool(QStringLiteral("pdftotext")) || !haveTool(QStringLiteral("pdfimages")))
+        QSKIP("poppler-utils are not installed");
     if (!Archive::installedOcrLanguages().contains(QStringLiteral("eng")))
         QSKIP("Tesseract's English data is not installed (tesseract-ocr-eng)");
     TextReading::setHook([](qint32) { runHook(g_beforeReading); });
@@ -116,21 +96,18 @@ void tst_SearchablePdf::initTestCase()
 
 void tst_SearchablePdf::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_data = path(QStringLiteral("data"));
-    QVERIFY(QDir().mkpath(m_data));
-    QVERIFY(Archive::create(m_data, QCoreApplication::applicationDirPath() + QStringLiteral("/dbm.mdb")));
-    m_archive = Archive::open(m_data);
+    m_fixture = std::make_unique<Fixture>();
+    m_archive = &m_fixture->makeDataFolder();
+    m_data = m_archive->dataFolder();
 }
 
 void tst_SearchablePdf::cleanup()
 {
-    m_archive.reset();
+    m_diskArchive.reset();
+    m_fixture.reset();
     const std::lock_guard lock(g_hookMutex);
     g_beforeReading = nullptr;
     g_beforeWriting = nullptr;
-    m_dir.reset();
 }
 
 QString tst_SearchablePdf::file(Archive &archive, const QString &working, const QList<QByteArray> &sources)
@@ -179,7 +156,7 @@ void tst_SearchablePdf::ocrPagesGetATextLayer()
     const QString stored = file(*m_archive, working, sources);
     const QByteArray filedHash = fileSha256(stored);
     QCOMPARE(storedHash(), QString::fromLatin1(filedHash));
-    QCOMPARE(tool(QStringLiteral("pdftotext"), {stored, QStringLiteral("-")}).trimmed(), QString());
+    QCOMPARE(runTool(QStringLiteral("pdftotext"), {stored, QStringLiteral("-")}).trimmed(), QString());
 
     m_archive->startTextReading(english);
     QVERIFY(m_archive->waitForText(std::chrono::minutes(2)));
@@ -187,10 +164,10 @@ void tst_SearchablePdf::ocrPagesGetATextLayer()
     QCOMPARE(text.state, DocumentText::State::Read);
     QCOMPARE(text.reason, QString());
 
-    const QString layer = tool(QStringLiteral("pdftotext"), {stored, QStringLiteral("-")});
+    const QString layer = runTool(QStringLiteral("pdftotext"), {stored, QStringLiteral("-")});
     QVERIFY2(layer.contains(QLatin1String("pension statement")), qPrintable(layer));
     QVERIFY2(layer.indexOf(QLatin1String("Fischer")) < layer.indexOf(QLatin1String("enclosed")), qPrintable(layer));
-    QCOMPARE(imageStreams(stored, path(QStringLiteral("after"))), imageStreams(working, path(QStringLiteral("before"))));
+    QCOMPARE(pdfImageStreams(stored, path(QStringLiteral("after"))), pdfImageStreams(working, path(QStringLiteral("before"))));
     const QByteArray layeredHash = fileSha256(stored);
     QVERIFY(layeredHash != filedHash);
     QCOMPARE(storedHash(), QString::fromLatin1(layeredHash));
@@ -265,7 +242,7 @@ void tst_SearchablePdf::changedOnDiskIsLeftAlone()
 
     QCOMPARE(m_archive->textOf(m_id).state, DocumentText::State::Read);
     QVERIFY(m_archive->textOf(m_id).words.contains(QLatin1String("pension")));
-    QCOMPARE(tool(QStringLiteral("pdftotext"), {stored, QStringLiteral("-")}).trimmed(), QString());
+    QCOMPARE(runTool(QStringLiteral("pdftotext"), {stored, QStringLiteral("-")}).trimmed(), QString());
     QCOMPARE(storedHash(), filedHash);
     if (change == QLatin1String("content"))
         QCOMPARE(changed, replacement);
@@ -277,11 +254,12 @@ void tst_SearchablePdf::fullDiskKeepsTheOldPdf()
     SmallDisk disk(4096);
     if (!disk.isMounted())
         QSKIP("a small disk of its own needs root (tmpfs)");
-    m_archive.reset();
+    m_fixture->closeArchive();
     m_data = QDir(disk.path()).filePath(QStringLiteral("data"));
     QVERIFY(QDir().mkpath(m_data));
-    QVERIFY(Archive::create(m_data, QCoreApplication::applicationDirPath() + QStringLiteral("/dbm.mdb")));
-    m_archive = Archive::open(m_data);
+    QVERIFY(Archive::create(m_data, Fixture::templatePath()));
+    m_diskArchive = Archive::open(m_data);
+    m_archive = m_diskArchive.get();
     const QString working = path(QStringLiteral("working.pdf"));
     // A whole page of text: a PDF larger than the room left below.
     QStringList lines;

@@ -72,17 +72,6 @@ PageWords lines(const QStringList &first, const QStringList &second, const QSize
     return words;
 }
 
-// Every image of a PDF as its stream holds it: pdfimages -all writes JPEG streams unchanged.
-QList<QByteArray> imageStreams(const QString &path, const QString &folder)
-{
-    QDir().mkpath(folder);
-    runTool(QStringLiteral("pdfimages"), {QStringLiteral("-all"), path, folder + QStringLiteral("/image")});
-    QList<QByteArray> streams;
-    for (const QString &name : QDir(folder).entryList(QDir::Files, QDir::Name))
-        streams << contentOf(QDir(folder).filePath(name));
-    return streams;
-}
-
 // pdfimages -list without the object numbers, which a rewrite of the file may change.
 QStringList imageList(const QString &path)
 {
@@ -171,9 +160,9 @@ void tst_TextLayer::wordsFound()
     const QString text = runTool(QStringLiteral("pdftotext"), {withText, QStringLiteral("-")});
     QCOMPARE(text.simplified(), (first + second).join(QLatin1Char(' ')));
     QCOMPARE(imageList(withText), imageList(scanned));
-    const QList<QByteArray> images = imageStreams(withText, dir.filePath(QStringLiteral("after")));
+    const QList<QByteArray> images = pdfImageStreams(withText, dir.filePath(QStringLiteral("after")));
     QCOMPARE(images.size(), 1);
-    QCOMPARE(images, imageStreams(scanned, dir.filePath(QStringLiteral("before"))));
+    QCOMPARE(images, pdfImageStreams(scanned, dir.filePath(QStringLiteral("before"))));
     const QByteArray render = rendered(withText, dir.filePath(QStringLiteral("layered")));
     QVERIFY(!render.isEmpty());
     QVERIFY(render == rendered(scanned, dir.filePath(QStringLiteral("scanned"))));
