@@ -145,6 +145,16 @@ QByteArray glyphlessFont()
     return font;
 }
 
+// A stream of Flate-compressed text: the layer's operators shrink to a quarter.
+QPDFObjectHandle compressedStream(QPDF &pdf, const QByteArray &data)
+{
+    QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf);
+    // qCompress puts the length before the zlib stream that FlateDecode reads.
+    stream.replaceStreamData(qCompress(data).mid(4).toStdString(), QPDFObjectHandle::newName("/FlateDecode"),
+                             QPDFObjectHandle::newNull());
+    return stream;
+}
+
 QByteArray hex16(uint value)
 {
     return QByteArray::number(value, 16).rightJustified(4, '0').toUpper();
@@ -228,7 +238,7 @@ QPDFObjectHandle layerFont(QPDF &pdf, const CharacterCodes &codes)
     QPDFObjectHandle font =
         QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type0 /BaseFont /GlyphLessFont /Encoding /Identity-H >>");
     font.replaceKey("/DescendantFonts", QPDFObjectHandle::newArray({pdf.makeIndirectObject(cidFont)}));
-    font.replaceKey("/ToUnicode", QPDFObjectHandle::newStream(&pdf, codes.toUnicode().toStdString()));
+    font.replaceKey("/ToUnicode", compressedStream(pdf, codes.toUnicode()));
     return pdf.makeIndirectObject(font);
 }
 
@@ -351,7 +361,7 @@ QByteArray TextLayer::added(const QByteArray &pdf, const std::vector<PageWords> 
             return {};
         const QPDFObjectHandle font = layerFont(*document, codes);
         for (auto &[page, contents] : layered) {
-            page.addPageContents(QPDFObjectHandle::newStream(document.get(), contents.toStdString()), false);
+            page.addPageContents(compressedStream(*document, contents), false);
             QPDFObjectHandle resources = page.getAttribute("/Resources", true);
             QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
             fonts.replaceKey(fontResource, font);
