@@ -7,6 +7,8 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <omp.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,6 +163,11 @@ OcrPage OcrEngine::recognizeWords(const QImage &page, int dpi, const std::functi
 
 OcrEngine::Reading OcrEngine::read(const QImage &grey, int dpi, const std::function<bool()> &goOn)
 {
+    // One thread, the caller's: the reading runs in the background beside the windows and other
+    // programs' readings, where Tesseract's parallel parts would take every core, spinning. Its
+    // loops name their own number of threads, so no level of parallel regions is made active (in
+    // libgomp for the whole process, which runs OpenMP only through Tesseract).
+    omp_set_max_active_levels(0);
     m_api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, static_cast<int>(grey.bytesPerLine()));
     m_api->SetSourceResolution(dpi);
     // A page takes a second or more: closing the archive or pausing need not wait for its end.

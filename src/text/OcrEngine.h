@@ -16,9 +16,6 @@ class TessBaseAPI;
 
 namespace filora {
 
-// Tesseract's recognition of page images, in the languages asked for. Holds one recognizer: use
-// each engine on one thread only, and keep it for many pages (loading a language costs more than
-// a page).
 // A word as OCR found it, in the pixels of the page image it was read from (see OcrPage::turned).
 struct OcrWord
 {
@@ -42,6 +39,9 @@ struct OcrPage
     QList<OcrWord> words; // in reading order
 };
 
+// Tesseract's recognition of page images, in the languages asked for. Holds one recognizer: use
+// each engine on one thread only, and keep it for many pages (loading a language costs more than
+// a page). It recognizes on the calling thread alone.
 class OcrEngine
 {
 public:

@@ -66,6 +66,8 @@ void tst_Text::readsWords_data()
     QTest::newRow("text layer, without OCR") << textLayerPdf(letter) << 1 << 0;
     QTest::newRow("a blank page, then the scanned letter")
         << scannedPdf({printedPage({}), printedPage(letter)}) << 2 << 2;
+    QTest::newRow("text layer in a wrong encoding, by OCR")
+        << garbledTextLayerPdf("Invoice for furniture, fourteen days") << 1 << 1;
     QTest::newRow("scanned upside down") << scannedPdf({printedPage(letter).transformed(QTransform().rotate(180))})
                                          << 1 << 1;
     QTest::newRow("scanned sideways") << scannedPdf({printedPage(letter).transformed(QTransform().rotate(90))}) << 1
