@@ -134,7 +134,7 @@ public:
         if (!file.open(QIODevice::ReadOnly))
             return;
         const QByteArray bytes = file.readAll();
-        // Changed since it was read: another program's PDF, whose text is read again.
+        // Changed since it was read: the words are not those of this file, which stays as it is.
         if (QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() != read.sha256)
             return;
         QByteArray layered;
@@ -150,7 +150,7 @@ public:
         QIODevice *device = m_file->open(&m_problem);
         const bool wrote = device && device->write(layered) == layered.size();
         if (!device || !m_file->finish(&m_problem) || !wrote) {
-            if (m_problem.isEmpty())
+            if (m_problem.isEmpty() && device)
                 m_problem = device->errorString();
             // Its part goes at once: on a full disk the text still needs room.
             m_file.reset();
