@@ -1,5 +1,6 @@
 #include "pdf/PdfInspect.h"
 
+#include "pdf/PdfImport.h"
 #include "pdf/PdfPages.h"
 #include "pdf/PdfWriter.h"
 #include "pdf/TextLayer.h"
@@ -103,6 +104,7 @@ private slots:
     void wordsFound();
     void onlyPicturePages_data();
     void onlyPicturePages();
+    void pageWithOwnTextBesideAScan();
     void damagedPdf();
 };
 
@@ -193,6 +195,34 @@ void tst_TextLayer::onlyPicturePages()
                                    : TextLayer::added(scan(), {lines({QStringLiteral("Invoice")}, {}, QSize(1200, 600))});
     QVERIFY(!pdf.isEmpty());
     QCOMPARE(TextLayer::added(pdf, {lines({QStringLiteral("Rechnung")}, {}, QSize(1200, 600))}), QByteArray());
+}
+
+void tst_TextLayer::pageWithOwnTextBesideAScan()
+{
+    QTemporaryDir dir;
+    const QString office = dir.filePath(QStringLiteral("office.pdf"));
+    const QString scanned = dir.filePath(QStringLiteral("scanned.pdf"));
+    save(office, textLayerPdf({QStringLiteral("Kontoauszug")}));
+    save(scanned, scan());
+    const QString document = dir.filePath(QStringLiteral("document.pdf"));
+    PdfImport::importFiles(document, {ImportSource{office, {}}, ImportSource{scanned, {}}}, PdfImport::Mode::Replace);
+
+    const QSize shown(1200, 600);
+    PageWords first = lines({QStringLiteral("Rechnung")}, {}, shown);
+    PageWords second = lines({QStringLiteral("Invoice")}, {}, shown);
+    second.page = 1;
+    const QString withText = dir.filePath(QStringLiteral("layered.pdf"));
+    save(withText, TextLayer::added(contentOf(document), {first, second}));
+
+    const auto pageText = [](const QString &pdf, int page) {
+        const QString number = QString::number(page);
+        return runTool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), number, QStringLiteral("-l"), number, pdf,
+                                                    QStringLiteral("-")}).simplified();
+    };
+    QCOMPARE(pageText(withText, 1), pageText(document, 1));
+    QCOMPARE(pageText(withText, 1), QStringLiteral("Kontoauszug"));
+    QCOMPARE(pageText(withText, 2), QStringLiteral("Invoice"));
+    QCOMPARE(qpdfProblems(withText), QString());
 }
 
 void tst_TextLayer::damagedPdf()
