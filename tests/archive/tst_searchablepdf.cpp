@@ -13,8 +13,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTransform>
 
 #include <functional>
 #include <mutex>
@@ -52,6 +55,30 @@ bool write(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// The darkest grey of the page, drawn at 72 dpi, under the box pdftotext finds `word` in: the
+// invisible word lies over its ink. 255 when the word is not found.
+int inkUnder(const QString &pdf, const QString &word, const QString &folder)
+{
+    const QString prefix = QDir(folder).filePath(QStringLiteral("page"));
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"),
+                                         QStringLiteral("-singlefile"), pdf, prefix});
+    const QImage page(prefix + QStringLiteral(".pgm"));
+    const QString boxes = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QRegularExpression found(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                                                  "yMax=\"([0-9.]+)\">%1</word>").arg(QRegularExpression::escape(word)));
+    const QRegularExpressionMatch box = found.match(boxes);
+    if (page.isNull() || !box.hasMatch())
+        return 255;
+    const QRect area = QRect(QPoint(qRound(box.captured(1).toDouble()), qRound(box.captured(2).toDouble())),
+                             QPoint(qRound(box.captured(3).toDouble()), qRound(box.captured(4).toDouble())))
+                           .intersected(page.rect());
+    int darkest = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            darkest = qMin(darkest, qGray(page.pixel(x, y)));
+    return darkest;
+}
+
 } // namespace
 
 class tst_SearchablePdf : public QObject
@@ -86,7 +113,7 @@ private:
 
 void tst_SearchablePdf::initTestCase()
 {
-    if (!haveTool(QStringLiteral("pdftotext")) || !haveTool(QStringLiteral("pdfimages")))
+    if (!haveTool(QStringLiteral("pdftotext")) || !haveTool(QStringLiteral("pdfimages")) || !haveTool(QStringLiteral("pdftoppm")))
         QSKIP("poppler-utils are not installed");
     if (!Archive::installedOcrLanguages().contains(QStringLiteral("eng")))
         QSKIP("Tesseract's English data is not installed (tesseract-ocr-eng)");
@@ -133,13 +160,17 @@ QString tst_SearchablePdf::storedHash() const
 void tst_SearchablePdf::ocrPagesGetATextLayer_data()
 {
     QTest::addColumn<bool>("picture");
-    QTest::newRow("scanned page") << false;
-    QTest::newRow("imported picture") << true;
+    QTest::addColumn<int>("turned");
+    QTest::newRow("scanned page") << false << 0;
+    // Read turned back by OCR: its words' boxes in the turned image still land on the page's lines.
+    QTest::newRow("page scanned upside down") << false << 180;
+    QTest::newRow("imported picture") << true << 0;
 }
 
 void tst_SearchablePdf::ocrPagesGetATextLayer()
 {
     QFETCH(bool, picture);
+    QFETCH(int, turned);
     const QString working = path(QStringLiteral("working.pdf"));
     QList<QByteArray> sources;
     if (picture) {
@@ -151,7 +182,7 @@ void tst_SearchablePdf::ocrPagesGetATextLayer()
         PdfImport::importFiles(working, {ImportSource{jpeg, {}}}, PdfImport::Mode::Replace);
         sources << fileSha256(jpeg);
     } else {
-        QVERIFY(write(working, scannedPdf({printedPage(letter)})));
+        QVERIFY(write(working, scannedPdf({printedPage(letter).transformed(QTransform().rotate(turned))})));
     }
     const QString stored = file(*m_archive, working, sources);
     const QByteArray filedHash = fileSha256(stored);
@@ -167,6 +198,7 @@ void tst_SearchablePdf::ocrPagesGetATextLayer()
     const QString layer = runTool(QStringLiteral("pdftotext"), {stored, QStringLiteral("-")});
     QVERIFY2(layer.contains(QLatin1String("pension statement")), qPrintable(layer));
     QVERIFY2(layer.indexOf(QLatin1String("Fischer")) < layer.indexOf(QLatin1String("enclosed")), qPrintable(layer));
+    QVERIFY(inkUnder(stored, QStringLiteral("pension"), m_fixture->root()) < 128);
     QCOMPARE(pdfImageStreams(stored, path(QStringLiteral("after"))), pdfImageStreams(working, path(QStringLiteral("before"))));
     const QByteArray layeredHash = fileSha256(stored);
     QVERIFY(layeredHash != filedHash);
