@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QHash>
 #include <QScopeGuard>
 #include <QSet>
@@ -934,9 +935,14 @@ QStringList Archive::installedOcrLanguages()
     return OcrEngine::installedLanguages();
 }
 
+QStringList Archive::defaultOcrLanguages()
+{
+    return OcrEngine::defaultLanguages(OcrEngine::installedLanguages(), QLocale());
+}
+
 QString Archive::missingOcrLanguages(const QStringList &languages)
 {
-    return OcrEngine::missingText(languages);
+    return OcrEngine::missingText(languages.isEmpty() ? defaultOcrLanguages() : languages);
 }
 
 void Archive::pauseTextReading()

@@ -250,13 +250,16 @@ public:
     // the older ones without text. The words and each reading's state live in the database
     // (document_text, text_state, text_claims).
     //
-    // Starts reading, OCR in `ocrLanguages` (Tesseract's names, "deu", "eng"); again, changes the
-    // languages for the documents read from then on. Not called, the archive reads no text.
+    // Starts reading, OCR in `ocrLanguages` (Tesseract's names, "deu", "eng"; none for
+    // defaultOcrLanguages(), looked up on the worker); again, changes the languages for the
+    // documents read from then on. Not called, the archive reads no text.
     void startTextReading(const QStringList &ocrLanguages);
-    // The OCR languages installed, Tesseract's names, sorted (for the settings' choice and default).
+    // The OCR languages installed, Tesseract's names, sorted (for the settings' choice).
     static QStringList installedOcrLanguages();
-    // The sentence naming those of `languages` that are not installed, with the packages that
-    // bring them; empty when all are. Their documents are read in the others.
+    // Those installed that match the user's languages, then English.
+    static QStringList defaultOcrLanguages();
+    // The sentence naming those of `languages` (none: the default) that are not installed, with
+    // the packages that bring them; empty when all are. Their documents are read in the others.
     static QString missingOcrLanguages(const QStringList &languages);
     // Holds the reading where it is (OCR within its page), and lets it go on.
     void pauseTextReading();

@@ -1,6 +1,7 @@
 #include "text/OcrEngine.h"
 
 #include <QImage>
+#include <QLocale>
 #include <QTransform>
 
 #include <tesseract/baseapi.h>
@@ -87,6 +88,31 @@ QStringList OcrEngine::installedLanguages()
             languages << QString::fromStdString(language);
     }
     languages.sort();
+    return languages;
+}
+
+QStringList OcrEngine::defaultLanguages(const QStringList &installed, const QLocale &locale)
+{
+    QStringList languages;
+    const auto add = [&](const QString &language) {
+        if (!languages.contains(language))
+            languages << language;
+    };
+    for (const QString &name : locale.uiLanguages()) {
+        const QLocale::Language language = QLocale(name).language();
+        if (language == QLocale::C || language == QLocale::AnyLanguage)
+            continue;
+        // Tesseract names a language by its three letters, mostly ISO 639-2/T ("deu"), some by
+        // 639-2/B ("chi"), a script after them: "chi_sim".
+        for (const QLocale::LanguageCodeType type : {QLocale::ISO639Part2T, QLocale::ISO639Part2B}) {
+            const QString code = QLocale::languageToCode(language, type);
+            for (const QString &data : installed) {
+                if (!code.isEmpty() && (data == code || data.startsWith(code + QLatin1Char('_'))))
+                    add(data);
+            }
+        }
+    }
+    add(QStringLiteral("eng"));
     return languages;
 }
 

@@ -537,14 +537,15 @@ void MainWindow::paintEvent(QPaintEvent *event)
     QMainWindow::paintEvent(event);
     if (std::exchange(m_paintedOnce, true))
         return;
-    // The first check and the hashing of stored PDFs without a hash start once the first frame is
-    // on the screen: reading the whole archive beside the window's first paint would delay it. A
-    // window closed before that starts neither.
+    // The first check, the hashing of stored PDFs without a hash and the reading of documents'
+    // text start once the first frame is on the screen: reading the whole archive beside the
+    // window's first paint would delay it. A window closed before that starts none of them.
     QTimer::singleShot(0, this, [this] {
         if (!isVisible())
             return;
         startArchiveCheck(false);
         m_archive.startPdfHashing();
+        m_archive.startTextReading(m_settings.ocrLanguages());
     });
 }
 

@@ -81,6 +81,13 @@ void noteHashing()
     g_hashingStarted = true;
 }
 
+std::atomic<bool> g_textReadingBegun{false};
+
+void noteTextReading(qint32)
+{
+    g_textReadingBegun = true;
+}
+
 } // namespace
 
 class TestFirstFrame : public QObject
@@ -91,6 +98,8 @@ private slots:
     void firstPaint_showsTheRestoredSearch_data();
     void firstPaint_showsTheRestoredSearch();
     void hashingWaitsForTheFirstFrame();
+    void textIsReadOnceTheFirstFrameIsShown_data();
+    void textIsReadOnceTheFirstFrameIsShown();
 };
 
 void TestFirstFrame::firstPaint_showsTheRestoredSearch_data()
@@ -158,6 +167,41 @@ void TestFirstFrame::hashingWaitsForTheFirstFrame()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY(!watch.frame().isNull());
     QTRY_VERIFY(g_hashingStarted);
+}
+
+void TestFirstFrame::textIsReadOnceTheFirstFrameIsShown_data()
+{
+    QTest::addColumn<QString>("languages");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("English") << "eng" << true;
+    QTest::newRow("a language not installed") << "xqz" << false;
+}
+
+void TestFirstFrame::textIsReadOnceTheFirstFrameIsShown()
+{
+    QFETCH(QString, languages);
+    QFETCH(bool, read);
+    Fixture fixture;
+    fixture.makeDataFolder();
+    const DocumentId id = fileDocument(fixture, QDate(2003, 5, 2), QStringLiteral("Water bill"),
+                                       {addTag(fixture.archive(), QStringLiteral("Bills"))});
+    fixture.settings.setValue(Settings::Key::OcrLanguages, languages);
+    g_textReadingBegun = false;
+    TextReading::setHook(noteTextReading);
+    const auto unhook = qScopeGuard([] { TextReading::setHook(nullptr); });
+    MainWindow window(fixture.archive(), fixture.settings, fixture.seams());
+    auto *results = control<QTableView>(window, "resultsView");
+    FirstFrame watch(window, *results);
+    window.show();
+    QVERIFY(!g_textReadingBegun);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(!watch.frame().isNull());
+    // Its page has no text layer: read by OCR, in the preferences' languages.
+    QTRY_VERIFY(fixture.archive().textOf(id).state != DocumentText::State::Waiting);
+    const DocumentText text = fixture.archive().textOf(id);
+    QCOMPARE(text.state, read ? DocumentText::State::Read : DocumentText::State::NotRead);
+    if (!read)
+        QVERIFY2(text.reason.contains(QLatin1String("tesseract-ocr-xqz")), qPrintable(text.reason));
 }
 
 QTEST_MAIN(TestFirstFrame)
