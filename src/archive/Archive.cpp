@@ -7,6 +7,7 @@
 #include "archive/SearchIndex.h"
 #include "archive/SearchResult.h"
 #include "archive/TagNames.h"
+#include "archive/TextQuery.h"
 #include "core/Clock.h"
 #include "core/DateNumber.h"
 #include "core/Failure.h"
@@ -18,6 +19,7 @@
 #include "store/RawQuery.h"
 #include "store/RecordNumber.h"
 #include "store/ScanSearch.h"
+#include "text/OcrEngine.h"
 
 #include <QAtomicInteger>
 #include <QCryptographicHash>
@@ -639,6 +641,11 @@ std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optio
 
 SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates)
 {
+    return SearchResult(*this, tagLinks(tags, dates));
+}
+
+std::vector<qint32> Archive::tagLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+{
     std::optional<std::vector<qint32>> links;
     {
         // One moment for the log and the index; the rows are read when shown.
@@ -647,7 +654,7 @@ SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRan
     }
     if (!links)
         links = statementLinks(tags, dates);
-    return SearchResult(*this, std::move(*links));
+    return std::move(*links);
 }
 
 std::optional<std::vector<qint32>> Archive::indexedSearch(const QList<TagId> &tags,
@@ -756,6 +763,7 @@ Outcome<DocumentId> Archive::fileDocument(const DocumentDraft &draft)
         transaction.commit();
         placed.keep();
         committed();
+        readTextOf(*link);
         return *link;
     });
 }
@@ -800,6 +808,7 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
+        readTextOf(*link);
         return *link;
     });
 }
@@ -838,6 +847,8 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
         m_db->execute(sql::deleteTaggedOfScan, {id});
         addTagged(id, draft.tags);
         recordHashes(id, newPdf ? digest.result().toHex() : QByteArray(), draft.sourceHashes);
+        if (newPdf)
+            forgetText(id);
         reach(Step::RowsWritten);
         std::optional<ReplacedFile> replaced;
         if (pdf) {
@@ -854,6 +865,8 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
         if (replaced)
             replaced->committed();
         committed();
+        if (newPdf)
+            readTextOf(id);
         return {};
     });
 }
@@ -882,6 +895,197 @@ Outcome<void> Archive::deleteDocument(DocumentId id)
         committed();
         return {};
     });
+}
+
+std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                     const QString &words)
+{
+    if (words.trimmed().isEmpty())
+        return search(tags, dates);
+    return documentsOf(textLinks(tags, dates, words));
+}
+
+SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words)
+{
+    if (words.trimmed().isEmpty())
+        return find(tags, dates);
+    return SearchResult(*this, textLinks(tags, dates, words));
+}
+
+bool Archive::hasTextTables()
+{
+    QSqlQuery tables = m_db->prepare(QString::fromLatin1(sql::textTables.text), {});
+    return tables.next() && tables.value(0).toBool();
+}
+
+std::vector<qint32> Archive::textLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                       const QString &words)
+{
+    const QString match = textMatchQuery(words);
+    // An older database that could not be brought up to date holds no text yet.
+    if (match.isEmpty() || !hasTextTables())
+        return {};
+    std::vector<qint32> links;
+    if (tags.isEmpty()) {
+        QSqlQuery found = dates ? m_db->prepare(QString::fromLatin1(sql::datedDocumentsMatchingText.text),
+                                                {match, dateNumber(dates->from), dateNumber(dates->to)})
+                                : m_db->prepare(QString::fromLatin1(sql::documentsMatchingText.text), {match});
+        while (found.next())
+            links.push_back(found.value(0).toInt());
+        return links;
+    }
+    // The tag search keeps its order and its index; the text only narrows it.
+    QSet<qint32> matching;
+    {
+        QSqlQuery found = m_db->prepare(QString::fromLatin1(sql::linksMatchingText.text), {match});
+        while (found.next())
+            matching.insert(found.value(0).toInt());
+    }
+    links = tagLinks(tags, dates);
+    std::erase_if(links, [&](qint32 link) { return !matching.contains(link); });
+    return links;
+}
+
+std::vector<TextSnippet> Archive::snippets(std::span<const DocumentId> links, const QString &words)
+{
+    // Marks no text holds: the reading turns control characters into spaces.
+    const QChar open(0x02);
+    const QChar close(0x03);
+    std::vector<TextSnippet> found(links.size());
+    const QString match = textMatchQuery(words);
+    if (match.isEmpty() || !hasTextTables())
+        return found;
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        QSqlQuery snippet = m_db->prepare(QString::fromLatin1(sql::textSnippet.text),
+                                          {QString(open), QString(close), match, links[i]});
+        if (!snippet.next())
+            continue;
+        TextSnippet &into = found[i];
+        qsizetype start = -1;
+        for (const QChar c : snippet.value(0).toString()) {
+            if (c == open) {
+                start = into.text.size();
+            } else if (c == close && start >= 0) {
+                into.marked.append({start, into.text.size() - start});
+                start = -1;
+            } else {
+                into.text += c;
+            }
+        }
+    }
+    return found;
+}
+
+void Archive::startTextReading(const QStringList &ocrLanguages)
+{
+    if (m_textReading)
+        m_textReading->setLanguages(ocrLanguages);
+    else
+        m_textReading = std::make_unique<TextReading>(m_dataFolder, ocrLanguages);
+}
+
+QStringList Archive::installedOcrLanguages()
+{
+    return OcrEngine::installedLanguages();
+}
+
+QString Archive::missingOcrLanguages(const QStringList &languages)
+{
+    return OcrEngine::missingText(languages);
+}
+
+void Archive::pauseTextReading()
+{
+    if (m_textReading)
+        m_textReading->pause();
+}
+
+void Archive::resumeTextReading()
+{
+    if (m_textReading)
+        m_textReading->resume();
+}
+
+TextProgress Archive::textProgress() const
+{
+    return m_textReading ? m_textReading->progress() : TextProgress{};
+}
+
+bool Archive::waitForText(std::optional<std::chrono::milliseconds> timeout)
+{
+    return !m_textReading || m_textReading->waitUntilIdle(timeout);
+}
+
+QList<std::pair<Document, QString>> Archive::unreadTexts()
+{
+    QList<std::pair<Document, QString>> unread;
+    if (!hasTextTables())
+        return unread;
+    QSqlQuery rows = m_db->prepare(QString::fromLatin1(sql::unreadDocuments.text), {});
+    while (rows.next())
+        unread.append({documentOf(rows), rows.value(5).toString()});
+    return unread;
+}
+
+DocumentText Archive::textOf(DocumentId id)
+{
+    DocumentText text;
+    if (!hasTextTables())
+        return text;
+    QSqlQuery row = m_db->prepare(QString::fromLatin1(sql::textOfDocument.text), {id});
+    if (!row.next())
+        return text;
+    const bool read = row.value(0).toString() == QLatin1String("read");
+    text.state = read ? DocumentText::State::Read : DocumentText::State::NotRead;
+    text.reason = row.value(1).toString();
+    text.words = row.value(2).toString();
+    return text;
+}
+
+Outcome<int> Archive::readTextAgain(TextAgain which)
+{
+    // A few hundred rows per write transaction, so that nobody waits on it.
+    constexpr int statesPerWrite = 500;
+    const Statement &forget = which == TextAgain::Every ? sql::forgetTextStatesAfter : sql::forgetFailedTextStatesAfter;
+    int forgotten = 0;
+    qint32 after = 0;
+    for (;;) {
+        const Outcome<int> batch = writing<int>([&]() -> Outcome<int> {
+            Database::Transaction transaction(*m_db);
+            begun();
+            int count = 0;
+            {
+                QSqlQuery gone = m_db->prepare(QString::fromLatin1(forget.text), {after, statesPerWrite});
+                while (gone.next()) {
+                    after = std::max(after, gone.value(0).toInt());
+                    ++count;
+                }
+            }
+            transaction.commit();
+            committed();
+            return count;
+        });
+        if (!batch)
+            return batch.problem();
+        forgotten += *batch;
+        if (*batch < statesPerWrite)
+            break;
+    }
+    if (m_textReading)
+        m_textReading->wake();
+    return forgotten;
+}
+
+void Archive::forgetText(DocumentId id)
+{
+    m_db->execute(sql::forgetTextState, {id});
+    m_db->execute(sql::forgetTextClaim, {id});
+}
+
+void Archive::readTextOf(DocumentId id)
+{
+    if (m_textReading)
+        m_textReading->add(id);
 }
 
 QList<DuplicateDocument> Archive::duplicatesOf(const QByteArray &sha256)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/Outcome.h"
+#include "archive/TextReading.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -75,6 +76,34 @@ struct DuplicateDocument
     };
     Document document;
     Match match = Match::StoredPdf;
+};
+
+// What is known of a document's text.
+struct DocumentText
+{
+    enum class State {
+        Waiting, // not read yet
+        Read,    // words holds what the PDF says, possibly nothing (a blank page, a picture)
+        NotRead, // "text not read": reason says why
+    };
+    State state = State::Waiting;
+    QString words;
+    QString reason;
+};
+
+// The words of a document around the matches of a text search: `marked` holds the start and
+// length of each matched word in `text`.
+struct TextSnippet
+{
+    QString text;
+    QList<std::pair<qsizetype, qsizetype>> marked;
+    bool operator==(const TextSnippet &) const = default;
+};
+
+// The documents whose text readTextAgain() reads anew.
+enum class TextAgain {
+    NotRead, // those whose text could not be read
+    Every,
 };
 
 // What a check of the archive found.
@@ -164,6 +193,16 @@ public:
     std::vector<Document> search(const QList<TagId> &tags, const std::optional<DateRange> &dates);
     // The same rows, read only when asked for (see SearchResult): for lists of any length.
     SearchResult find(const QList<TagId> &tags, const std::optional<DateRange> &dates);
+    // The same, narrowed by text: with `words` (see textMatchQuery: all must occur, the last also
+    // as a prefix), only documents whose text holds them, and with no tags every document whose
+    // text does; in the same order. Words without a letter or digit find nothing. Empty words
+    // search as above.
+    std::vector<Document> search(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                 const QString &words);
+    SearchResult find(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words);
+    // For each link, the words of its text around the matches of `words`; an empty snippet for a
+    // document whose text does not match (or is gone).
+    std::vector<TextSnippet> snippets(std::span<const DocumentId> links, const QString &words);
     // Waits until the search index is read; false when the archive searches by statements
     // (an index it cannot hold). For benchmarks and tests.
     bool waitForSearchIndex();
@@ -200,6 +239,36 @@ public:
     // Waits until the worker has hashed the stored PDFs that had no hash; returns how many it
     // recorded. For benchmarks and tests.
     int waitForPdfHashes();
+
+    // Text. Each document's words are taken on a worker thread (TextReading) with its own
+    // connection: from the PDF's own text layer, or by OCR where a page has none. Filing never
+    // waits for it; a document filed, adopted or given a new PDF by this program is read before
+    // the older ones without text. The words and each reading's state live in the database
+    // (document_text, text_state, text_claims).
+    //
+    // Starts reading, OCR in `ocrLanguages` (Tesseract's names, "deu", "eng"); again, changes the
+    // languages for the documents read from then on. Not called, the archive reads no text.
+    void startTextReading(const QStringList &ocrLanguages);
+    // The OCR languages installed, Tesseract's names, sorted (for the settings' choice and default).
+    static QStringList installedOcrLanguages();
+    // The sentence naming those of `languages` that are not installed, with the packages that
+    // bring them; empty when all are. Their documents are read in the others.
+    static QString missingOcrLanguages(const QStringList &languages);
+    // Holds the reading where it is (OCR within its page), and lets it go on.
+    void pauseTextReading();
+    void resumeTextReading();
+    // Nothing before startTextReading().
+    TextProgress textProgress() const;
+    // Until the reading has nothing left it can read (others' claims aside), at most `timeout`
+    // when given; true when it has nothing left (or was never started, or is paused). For the
+    // reindex command and tests.
+    bool waitForText(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+    DocumentText textOf(DocumentId id);
+    // The documents marked "text not read", by link, each with the reason.
+    QList<std::pair<Document, QString>> unreadTexts();
+    // Forgets how the reading of those documents went, a few at a time, so that they are read
+    // again; their words are found until then. Returns how many.
+    Outcome<int> readTextAgain(TextAgain which);
 
     // The stored PDF of a document, resolved with links followed; refused when it would lie
     // outside the data folder or its names are not plain names.
@@ -256,6 +325,16 @@ private:
     std::vector<Document> documentsOf(const std::vector<qint32> &links);
     // One page of a SearchResult: the documents of the links in their order, nothing for one gone.
     std::vector<std::optional<Document>> documentsOfPage(std::span<const qint32> links);
+    // The links of a search by tags, in its order.
+    std::vector<qint32> tagLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates);
+    // The same narrowed by text; `words` as for search().
+    std::vector<qint32> textLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                  const QString &words);
+    bool hasTextTables();
+    // Inside the write transaction of a change to a document's PDF: its text is to be read anew.
+    void forgetText(DocumentId id);
+    // After the commit: the document is read first.
+    void readTextOf(DocumentId id);
 
     QString m_dataFolder;
     std::unique_ptr<Database> m_db;
@@ -275,6 +354,7 @@ private:
     bool m_indexBehind = false;
     // A reading gave no index: the statements search from now on.
     bool m_indexRefused = false;
+    std::unique_ptr<TextReading> m_textReading;
 };
 
 } // namespace filora

@@ -2,7 +2,7 @@
 
 #include "archive/Archive.h"
 #include "archive/ArchiveFolder.h"
-#include "archive/EngineProblem.h"
+#include "archive/Patiently.h"
 #include "core/FileDigest.h"
 #include "core/Failure.h"
 #include "store/Catalogue.h"
@@ -12,10 +12,8 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
-#include <chrono>
 #include <limits>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace filora {
@@ -26,11 +24,6 @@ namespace {
 // database for a moment only.
 constexpr qint32 linksPerRead = 2000;
 constexpr std::size_t hashesPerWrite = 16;
-// How long the worker waits for a lock another connection holds before it pauses and tries
-// again, and its pause: short, so that closing the archive never waits long on it.
-constexpr int lockWaitMilliseconds = 100;
-constexpr auto pauseStep = std::chrono::milliseconds(20);
-constexpr int pauseSteps = 10;
 
 struct StoredPdf
 {
@@ -39,28 +32,6 @@ struct StoredPdf
     QString fileName;
     QByteArray sha256;
 };
-
-// Runs `body` until it gets through: another connection holding the lock is waited out in pauses
-// while `stop` is unset. False when stopped, or when the database cannot be written.
-template <class Body>
-bool patiently(Database &db, const std::atomic<bool> &stop, Body &&body)
-{
-    while (!stop.load()) {
-        try {
-            body();
-            return true;
-        } catch (const Failure &failure) {
-            const std::optional<Problem> problem = engineProblem(failure, db.path());
-            if (!problem)
-                throw;
-            if (problem->kind != Problem::Kind::Busy)
-                return false;
-        }
-        for (int i = 0; i < pauseSteps && !stop.load(); ++i)
-            std::this_thread::sleep_for(pauseStep);
-    }
-    return false;
-}
 
 // The documents whose PDF has no hash among the next linksPerRead links from the first document
 // after `after`, and the last of those links; none when no document follows.
@@ -86,7 +57,7 @@ int recordMissingPdfHashes(const QString &dataFolder, const std::atomic<bool> &s
 {
     Database db;
     db.open(QDir(dataFolder).filePath(QString::fromLatin1(Archive::databaseFileName)));
-    db.execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(lockWaitMilliseconds), {});
+    db.execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(workerLockWaitMilliseconds), {});
     bool upgraded = false;
     if (!patiently(db, stop, [&] { upgraded = db.prepare(QString::fromLatin1(sql::fileHashesTable.text), {}).next(); })
         || !upgraded)

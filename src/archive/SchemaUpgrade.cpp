@@ -15,6 +15,7 @@ namespace filora {
 namespace {
 
 const QString upgradeScript = QStringLiteral(":/sql/indexes.sql");
+const QString textScript = QStringLiteral(":/sql/text.sql");
 const QString foldIndex = QStringLiteral("tags_by_fold");
 
 struct ScriptNames
@@ -23,25 +24,43 @@ struct ScriptNames
     QStringList dropped;
 };
 
-// The names the upgrade script creates and drops, read from the script itself.
+// The names a script creates and drops, read from the script itself.
+ScriptNames readScriptNames(const QString &script)
+{
+    ScriptNames found;
+    const QRegularExpression create(
+        QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+|VIRTUAL\\s+)?(?:TABLE|INDEX|TRIGGER)\\s+IF\\s+NOT\\s+EXISTS\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression drop(QStringLiteral("^DROP\\s+(?:TABLE|INDEX|TRIGGER)\\s+IF\\s+EXISTS\\s+(\\w+)"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    for (const QString &statement : Database::scriptStatements(script)) {
+        if (const QRegularExpressionMatch made = create.match(statement); made.hasMatch())
+            found.created << made.captured(1).toLower();
+        else if (const QRegularExpressionMatch gone = drop.match(statement); gone.hasMatch())
+            found.dropped << gone.captured(1).toLower();
+    }
+    return found;
+}
+
 const ScriptNames &scriptNames()
 {
-    static const ScriptNames names = [] {
-        ScriptNames found;
-        const QRegularExpression create(
-            QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?(?:TABLE|INDEX|TRIGGER)\\s+IF\\s+NOT\\s+EXISTS\\s+(\\w+)"),
-            QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpression drop(QStringLiteral("^DROP\\s+(?:TABLE|INDEX|TRIGGER)\\s+IF\\s+EXISTS\\s+(\\w+)"),
-                                      QRegularExpression::CaseInsensitiveOption);
-        for (const QString &statement : Database::scriptStatements(upgradeScript)) {
-            if (const QRegularExpressionMatch made = create.match(statement); made.hasMatch())
-                found.created << made.captured(1).toLower();
-            else if (const QRegularExpressionMatch gone = drop.match(statement); gone.hasMatch())
-                found.dropped << gone.captured(1).toLower();
-        }
-        return found;
-    }();
+    static const ScriptNames names = readScriptNames(upgradeScript);
     return names;
+}
+
+const ScriptNames &textScriptNames()
+{
+    static const ScriptNames names = readScriptNames(textScript);
+    return names;
+}
+
+// Every table, index and trigger the script makes is there, and none it drops.
+bool isApplied(const ScriptNames &names, const QSet<QString> &objects)
+{
+    return std::all_of(names.created.cbegin(), names.created.cend(),
+                       [&](const QString &name) { return objects.contains(name); })
+        && std::none_of(names.dropped.cbegin(), names.dropped.cend(),
+                        [&](const QString &name) { return objects.contains(name); });
 }
 
 bool hasRow(Database &db, const QString &text, const QVariantList &values = {})
@@ -78,11 +97,8 @@ SchemaState inspectSchema(Database &db)
     }
     state.uniqueFolds = objects.contains(foldIndex);
     state.missingFolds = state.foldColumn && hasRow(db, QString::fromLatin1(sql::anyTagWithoutFold.text));
-    const ScriptNames &names = scriptNames();
-    state.scriptApplied = std::all_of(names.created.cbegin(), names.created.cend(),
-                                      [&](const QString &name) { return objects.contains(name); })
-        && std::none_of(names.dropped.cbegin(), names.dropped.cend(),
-                        [&](const QString &name) { return objects.contains(name); });
+    state.scriptApplied = isApplied(scriptNames(), objects);
+    state.textTables = isApplied(textScriptNames(), objects);
     bool counted = false;
     const qint64 counter = firstValue(db, QString::fromLatin1(sql::readCounter.text), &counted);
     state.counterBelowLinks = counted && counter <= firstValue(db, QString::fromLatin1(sql::highestLink.text));
@@ -103,6 +119,8 @@ void upgradeSchema(Database &db)
         assignFoldedNames(db, FoldScope::Missing);
     if (!state.scriptApplied)
         db.runScript(upgradeScript);
+    if (!state.textTables)
+        db.runScript(textScript);
     if (state.counterBelowLinks)
         db.execute(sql::advanceCounter, {firstValue(db, QString::fromLatin1(sql::highestLink.text)) + 1});
 }

@@ -15,8 +15,12 @@ struct SchemaState
     bool missingFolds = false; // tags without their folded name
     bool scriptApplied = false; // every table, index and trigger of indexes.sql, none it drops
     bool counterBelowLinks = false;
+    bool textTables = false; // every table and trigger of text.sql
 
-    bool current() const { return foldColumn && uniqueFolds && !missingFolds && scriptApplied && !counterBelowLinks; }
+    bool current() const
+    {
+        return foldColumn && uniqueFolds && !missingFolds && scriptApplied && !counterBelowLinks && textTables;
+    }
 };
 
 SchemaState inspectSchema(Database &db);
@@ -24,7 +28,7 @@ SchemaState inspectSchema(Database &db);
 // Brings the database up to date inside the caller's write transaction: the folded tag names
 // with their unique index (duplicate names merged into their oldest tag), the indexes, the
 // table of deleted PDFs, the log of changes with the triggers that write it, the table of file
-// hashes, and the counter raised above every stored record number.
+// hashes, the documents' text (text.sql), and the counter raised above every stored record number.
 void upgradeSchema(Database &db);
 
 } // namespace filora

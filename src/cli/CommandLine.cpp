@@ -2,6 +2,8 @@
 
 #include "archive/Archive.h"
 #include "cli/ImportCommand.h"
+#include "cli/ReindexCommand.h"
+#include "cli/SearchCommand.h"
 #include "core/Failure.h"
 #include "core/Product.h"
 #include "settings/Settings.h"
@@ -10,11 +12,32 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <functional>
+
 namespace filora {
 
 namespace {
 
 const QString importCommand = QStringLiteral("import");
+const QString searchCommand = QStringLiteral("search");
+const QString reindexCommand = QStringLiteral("reindex");
+
+// A command parsed: its data folder as asked for, the status of a failure, and what it does in the
+// open archive.
+struct Parsed
+{
+    QString archive;
+    int failedStatus = 1;
+    std::function<int(Archive &)> run;
+};
+
+// The OCR languages of the preferences, their defaults when the preferences cannot be read.
+QStringList ocrLanguages(const QString &preferencesFolder)
+{
+    Settings settings(preferencesFolder);
+    settings.load();
+    return settings.ocrLanguages(Archive::installedOcrLanguages());
+}
 
 bool isHelp(const QString &argument)
 {
@@ -43,7 +66,8 @@ QString dataFolder(const QString &requested, const QString &preferencesFolder, Q
 
 bool CommandLine::wanted(const QString &firstArgument)
 {
-    return firstArgument == importCommand || isHelp(firstArgument) || firstArgument == QLatin1String("--version");
+    return firstArgument == importCommand || firstArgument == searchCommand || firstArgument == reindexCommand
+        || isHelp(firstArgument) || firstArgument == QLatin1String("--version");
 }
 
 QString CommandLine::usage()
@@ -59,6 +83,15 @@ QString CommandLine::usage()
         "                         files one document per file\n"
         "  filora import [--archive DIR] [--date YYYY-MM-DD] [--description TEXT] --tag TAG... --folder DIR\n"
         "                         files one document per PDF, JPEG, PNG or TIFF file in the folder's tree\n"
+        "  filora search [--archive DIR] [--text WORDS] [--tag TAG...] [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
+        "                         prints the documents with all the words in their text (the last one\n"
+        "                         also as the start of a word), carrying one of the tags, dated within\n"
+        "                         --from and --to (every date without them), one per line:\n"
+        "                         date, description and PDF, separated by tabs\n"
+        "                         exit status: 0 found, 1 nothing found, 2 error\n"
+        "  filora reindex [--archive DIR] [--all]\n"
+        "                         reads the text of every document without (with --all, of every\n"
+        "                         document) and returns when done\n"
         "\n"
         "Files: PDF (not one that needs a password), JPEG, PNG, TIFF, told apart by their content.\n"
         "--archive DIR    the data folder (the one holding db.mdb); without it, the one Filora uses\n"
@@ -94,28 +127,47 @@ int CommandLine::run(const QStringList &arguments, const QString &preferencesFol
         return 0;
     }
     QString error;
-    const std::optional<ImportCommand::Request> request = ImportCommand::parse(rest, &error);
-    if (!request) {
-        err << "filora import: " << error << "\nSee filora --help.\n";
+    Parsed parsed;
+    if (first == importCommand) {
+        const std::optional<ImportCommand::Request> request = ImportCommand::parse(rest, &error);
+        if (request)
+            parsed = Parsed{request->archive, 1, [&, request = *request](Archive &archive) {
+                                return ImportCommand::run(request, archive, out, err);
+                            }};
+    } else if (first == searchCommand) {
+        const std::optional<SearchCommand::Request> request = SearchCommand::parse(rest, &error);
+        if (request)
+            parsed = Parsed{request->archive, SearchCommand::failed, [&, request = *request](Archive &archive) {
+                                return SearchCommand::run(request, archive, out, err);
+                            }};
+    } else {
+        const std::optional<ReindexCommand::Request> request = ReindexCommand::parse(rest, &error);
+        if (request)
+            parsed = Parsed{request->archive, 1, [&, request = *request](Archive &archive) {
+                                return ReindexCommand::run(request, ocrLanguages(preferencesFolder), archive, err);
+                            }};
+    }
+    if (!parsed.run) {
+        err << "filora " << first << ": " << error << "\nSee filora --help.\n";
         return 2;
     }
-    const QString folder = dataFolder(request->archive, preferencesFolder, &error);
+    const QString folder = dataFolder(parsed.archive, preferencesFolder, &error);
     if (folder.isEmpty()) {
-        err << "filora import: " << error << '\n';
-        return 1;
+        err << "filora " << first << ": " << error << '\n';
+        return parsed.failedStatus;
     }
     if (!QFileInfo(QDir(folder).filePath(QLatin1String(Archive::databaseFileName))).isFile()) {
-        err << "filora import: there is no archive in " << QDir::toNativeSeparators(folder) << " (no "
+        err << "filora " << first << ": there is no archive in " << QDir::toNativeSeparators(folder) << " (no "
             << Archive::databaseFileName << ").\n";
-        return 1;
+        return parsed.failedStatus;
     }
     try {
         const std::unique_ptr<Archive> archive = Archive::open(folder);
-        return ImportCommand::run(*request, *archive, out, err);
+        return parsed.run(*archive);
     } catch (const Failure &f) {
-        err << "filora import: the archive in " << QDir::toNativeSeparators(folder) << " failed: Error " << f.number()
-            << ": " << f.description() << '\n';
-        return 1;
+        err << "filora " << first << ": the archive in " << QDir::toNativeSeparators(folder) << " failed: Error "
+            << f.number() << ": " << f.description() << '\n';
+        return parsed.failedStatus;
     }
 }
 

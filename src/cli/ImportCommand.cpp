@@ -1,6 +1,7 @@
 #include "cli/ImportCommand.h"
 
 #include "archive/Archive.h"
+#include "cli/Options.h"
 #include "core/FileDigest.h"
 #include "pdf/PdfImport.h"
 
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -19,15 +19,6 @@ namespace {
 QString shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-std::optional<QDate> isoDate(const QString &text)
-{
-    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    if (!form.match(text).hasMatch())
-        return std::nullopt;
-    const QDate date = QDate::fromString(text, Qt::ISODate);
-    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
 // The PDFs and pictures under `folder`, by name, in a stable order; the other files in *skipped.

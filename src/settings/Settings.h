@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QLocale>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -43,6 +44,7 @@ public:
         AddPages,    // addpages: "1" when a scan or an import adds its pages to the document, "0" when it replaces it
         PreviewShown,   // previewPane: "1" or "0", default "1"
         PreviewWidth,   // previewWidth: the preview pane's width, "240"
+        OcrLanguages,   // ocrlanguages: Tesseract's names joined by "+", "deu+eng"; empty for the default
     };
 
     // How reading the file went.
@@ -102,6 +104,14 @@ public:
     void setPreviewShown(bool shown);
     std::optional<int> previewWidth() const;
     void setPreviewWidth(int width);
+
+    // The languages OCR reads in, Tesseract's names: those chosen, or by default those of
+    // `installed` that match the user's languages (QLocale::uiLanguages()), then English.
+    QStringList ocrLanguages(const QStringList &installed) const;
+    // Empty for the default.
+    void setOcrLanguages(const QStringList &languages);
+    // The default for a locale.
+    static QStringList defaultOcrLanguages(const QStringList &installed, const QLocale &locale);
 
     // A window's stored position setting, element <window><setting> ("frmMainTop"); empty when none.
     QString windowSetting(const QString &window, const QString &setting) const;

@@ -130,6 +130,83 @@ QString documentsOfLinksText(int count);
 inline constexpr Statement countDatedUpTo{
     "SELECT count(*) FROM (SELECT 1 FROM scans WHERE date >= ? AND date <= ? LIMIT ?) AS dated"};
 
+
+// The documents' text (text.sql): the words in document_text, how the reading went in text_state,
+// the readings in progress in text_claims.
+inline constexpr Statement textTables{
+    "SELECT count(*) = 3 FROM sqlite_master WHERE type = 'table' "
+    "AND name IN ('document_text', 'text_state', 'text_claims')"};
+// The next document after a link with neither a state nor a claim younger than the bound time,
+// by link. Values: link, time.
+inline constexpr Statement nextUnreadDocument{
+    "SELECT s.link, s.location, s.fname FROM scans s WHERE s.link > ? "
+    "AND NOT EXISTS (SELECT 1 FROM text_state t WHERE t.link = s.link) "
+    "AND NOT EXISTS (SELECT 1 FROM text_claims c WHERE c.link = s.link AND c.claimed_at > ?) "
+    "ORDER BY s.link LIMIT 1"};
+// The same for one document. Values: link, time.
+inline constexpr Statement unreadDocument{
+    "SELECT s.link, s.location, s.fname FROM scans s WHERE s.link = ? "
+    "AND NOT EXISTS (SELECT 1 FROM text_state t WHERE t.link = s.link) "
+    "AND NOT EXISTS (SELECT 1 FROM text_claims c WHERE c.link = s.link AND c.claimed_at > ?)"};
+// Values: link, host, process, time.
+inline constexpr Statement claimText{
+    "INSERT OR REPLACE INTO text_claims (link, host, process, claimed_at) VALUES (?, ?, ?, ?)"};
+// A claim still held, while the row names the PDF that was read. Values: link, host, process,
+// time, location, fname.
+inline constexpr Statement heldTextClaim{
+    "SELECT 1 FROM text_claims c JOIN scans s ON s.link = c.link WHERE c.link = ? AND c.host = ? "
+    "AND c.process = ? AND c.claimed_at = ? AND s.location = ? COLLATE BINARY AND s.fname = ? COLLATE BINARY"};
+// Values: the new time, link, host, process, the time held.
+inline constexpr Statement renewTextClaim{
+    "UPDATE text_claims SET claimed_at = ? WHERE link = ? AND host = ? AND process = ? AND claimed_at = ?"};
+// Values: link, host, process, time.
+inline constexpr Statement releaseTextClaim{
+    "DELETE FROM text_claims WHERE link = ? AND host = ? AND process = ? AND claimed_at = ?"};
+inline constexpr Statement anyTextClaim{"SELECT 1 FROM text_claims LIMIT 1"};
+// Values: host.
+inline constexpr Statement textClaimsOfHost{"SELECT link, process, claimed_at FROM text_claims WHERE host = ?"};
+inline constexpr Statement deleteText{"DELETE FROM document_text WHERE rowid = ?"};
+// Values: link, words.
+inline constexpr Statement insertText{"INSERT INTO document_text (rowid, body) VALUES (?, ?)"};
+// Values: link, state, reason, pages, OCR pages, time.
+inline constexpr Statement setTextState{
+    "INSERT OR REPLACE INTO text_state (link, state, reason, pages, ocr_pages, read_at) VALUES (?, ?, ?, ?, ?, ?)"};
+inline constexpr Statement forgetTextState{"DELETE FROM text_state WHERE link = ?"};
+inline constexpr Statement forgetTextClaim{"DELETE FROM text_claims WHERE link = ?"};
+// Up to the bound number of states after a link, as many as asked. Values: link, how many; then
+// the same for those not read.
+inline constexpr Statement forgetTextStatesAfter{
+    "DELETE FROM text_state WHERE link IN (SELECT link FROM text_state WHERE link > ? ORDER BY link LIMIT ?) "
+    "RETURNING link"};
+inline constexpr Statement forgetFailedTextStatesAfter{
+    "DELETE FROM text_state WHERE link IN (SELECT link FROM text_state WHERE link > ? AND state = 'not read' "
+    "ORDER BY link LIMIT ?) RETURNING link"};
+// How many documents there are, and how many of them have a state.
+inline constexpr Statement textCounts{
+    "SELECT count(*), count(t.link) FROM scans s LEFT JOIN text_state t ON t.link = s.link"};
+// A document's state and words. Values: link.
+inline constexpr Statement textOfDocument{
+    "SELECT t.state, t.reason, f.body FROM text_state t LEFT JOIN document_text f ON f.rowid = t.link "
+    "WHERE t.link = ?"};
+// The documents marked "text not read", by link, with the reason after the search's columns.
+inline constexpr Statement unreadDocuments{
+    "SELECT s.link, s.date, s.description, s.fname, s.location, t.reason FROM text_state t "
+    "JOIN scans s ON s.link = t.link WHERE t.state = 'not read' ORDER BY s.link"};
+// The links of documents whose words match an FTS5 query (the bound value), in no order.
+inline constexpr Statement linksMatchingText{"SELECT rowid FROM document_text WHERE document_text MATCH ?"};
+// The same joined with their rows, in the search's order (date, then link); with a date range,
+// two more values: from and to date numbers, both ends included.
+inline constexpr Statement documentsMatchingText{
+    "SELECT s.link FROM document_text f JOIN scans s ON s.link = f.rowid WHERE document_text MATCH ? "
+    "ORDER BY s.date, s.link"};
+inline constexpr Statement datedDocumentsMatchingText{
+    "SELECT s.link FROM document_text f JOIN scans s ON s.link = f.rowid WHERE document_text MATCH ? "
+    "AND s.date >= ? AND s.date <= ? ORDER BY s.date, s.link"};
+// The words around the matches of a query in a document, the matches between the two marks.
+// Values: the opening mark, the closing mark, the query, link.
+inline constexpr Statement textSnippet{
+    "SELECT snippet(document_text, 0, ?, ?, '...', 12) FROM document_text WHERE document_text MATCH ? AND rowid = ?"};
+
 } // namespace sql
 
 } // namespace filora

@@ -141,7 +141,8 @@ void Database::createTemplate(const QString &path)
         db.setDatabaseName(path);
         if (!db.open())
             failWith(db.lastError(), std::source_location::current());
-        for (const QString &resource : {QStringLiteral(":/sql/schema.sql"), QStringLiteral(":/sql/indexes.sql")}) {
+        for (const QString &resource : {QStringLiteral(":/sql/schema.sql"), QStringLiteral(":/sql/indexes.sql"),
+                                       QStringLiteral(":/sql/text.sql")}) {
             for (const QString &statement : scriptStatements(resource)) {
                 QSqlQuery query(db);
                 if (!query.exec(statement))

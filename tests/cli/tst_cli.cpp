@@ -1,4 +1,5 @@
 #include "archive/Archive.h"
+#include "cli/ProgramRun.h"
 #include "pdf/PdfWriter.h"
 #include "settings/Settings.h"
 
@@ -15,15 +16,9 @@
 #include <memory>
 
 using namespace filora;
+using namespace filora::test;
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 QByteArray pdfOfPages(int pages)
 {
@@ -124,18 +119,7 @@ void tst_Cli::init()
 // The program as a user runs it, without a display and with preferences of its own.
 Run tst_Cli::filora(const QStringList &arguments) const
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QLatin1String(name));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home);
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), m_dir->filePath(QStringLiteral("state")));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(FILORA_PROGRAM), arguments);
-    if (!process.waitForFinished(120000))
-        process.kill();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    return runFilora(arguments, m_home, m_dir->filePath(QStringLiteral("state")));
 }
 
 QString tst_Cli::source(const QString &name, const QByteArray &bytes) const

@@ -119,13 +119,17 @@ void tst_Store::templateHoldsTablesAndCounter()
     while (schema.next())
         objects << schema.value(0).toString();
     QCOMPARE(objects,
-             (QStringList{"changes", "changes_pruned", "comp", "deleted_files", "file_hashes",
-                          "file_hashes_by_sha256", "file_hashes_of_deleted_scan", "file_hashes_of_renamed_pdf",
-                          "file_hashes_stored_once", "scans", "scans_by_date_covering", "scans_deleted_logged",
-                          "scans_inserted_logged", "scans_updated_logged", "tagged", "tagged_by_scan",
-                          "tagged_by_tag", "tagged_deleted_logged", "tagged_inserted_logged",
+             (QStringList{"changes", "changes_pruned", "comp", "deleted_files", "document_text",
+                          "document_text_config", "document_text_content", "document_text_data",
+                          "document_text_docsize", "document_text_idx", "document_text_of_deleted_scan",
+                          "file_hashes", "file_hashes_by_sha256", "file_hashes_of_deleted_scan",
+                          "file_hashes_of_renamed_pdf", "file_hashes_stored_once", "scans", "scans_by_date_covering",
+                          "scans_deleted_logged", "scans_inserted_logged", "scans_updated_logged", "tagged",
+                          "tagged_by_scan", "tagged_by_tag", "tagged_deleted_logged", "tagged_inserted_logged",
                           "tagged_updated_logged", "tags", "tags_by_description", "tags_by_fold",
-                          "tags_deleted_logged", "tags_fold_stale", "tags_inserted_logged", "tags_updated_logged"}));
+                          "tags_deleted_logged", "tags_fold_stale", "tags_inserted_logged", "tags_updated_logged",
+                          "text_claims", "text_claims_of_deleted_scan", "text_state", "text_state_of_deleted_scan",
+                          "text_state_of_renamed_pdf"}));
     for (const QString &table : {QStringLiteral("scans"), QStringLiteral("tags"), QStringLiteral("tagged"),
                                  QStringLiteral("deleted_files")})
         QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM ") + table).toInt(), 0);

@@ -1,0 +1,336 @@
+#include "archive/TextReading.h"
+
+#include "archive/Archive.h"
+#include "archive/ArchiveFolder.h"
+#include "archive/Patiently.h"
+#include "core/Failure.h"
+#include "core/StagedFile.h"
+#include "store/Catalogue.h"
+#include "store/Database.h"
+#include "text/PdfText.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QSqlQuery>
+
+#include <optional>
+
+namespace filora {
+
+namespace {
+
+std::atomic<TextReading::Hook> g_hook{nullptr};
+// A claim is renewed this often while its document is read, so that a long one is not taken over.
+constexpr qint64 renewAfterSeconds = 60;
+// While other programs hold claims, how often the idle worker looks whether they finished or died.
+constexpr auto claimsLookedAtAgain = std::chrono::seconds(30);
+// Documents read between two counts of the progress; between them it is counted up.
+constexpr int countEvery = 100;
+
+QString text(const Statement &statement)
+{
+    return QString::fromLatin1(statement.text);
+}
+
+qint64 nowSeconds()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+struct Claim
+{
+    qint32 link = 0;
+    QString location;
+    QString fileName;
+    qint64 since = 0;
+};
+
+QVariantList claimValues(const Claim &claim, const FileOwner &self)
+{
+    return {claim.link, self.host, self.pid, claim.since};
+}
+
+// Claims the document the query finds, inside one short write transaction; none when it finds none.
+std::optional<Claim> claimFound(Database &db, const Statement &statement, qint32 link, const FileOwner &self)
+{
+    Database::Transaction transaction(db);
+    const qint64 now = nowSeconds();
+    std::optional<Claim> claim;
+    {
+        QSqlQuery found = db.prepare(text(statement), {link, now - TextReading::staleClaimSeconds});
+        if (found.next())
+            claim = Claim{found.value(0).toInt(), found.value(1).toString(), found.value(2).toString(), now};
+    }
+    if (!claim)
+        return std::nullopt;
+    db.execute(sql::claimText, claimValues(*claim, self));
+    transaction.commit();
+    return claim;
+}
+
+// The claims this host's programs that died left: nobody finishes them, so they go at once.
+void releaseClaimsOfTheDead(Database &db, const FileOwner &self)
+{
+    QList<QVariantList> dead;
+    {
+        QSqlQuery claims = db.prepare(text(sql::textClaimsOfHost), {self.host});
+        while (claims.next()) {
+            if (FileOwner{self.host, claims.value(1).toLongLong()}.isDeadHere())
+                dead << QVariantList{claims.value(0), self.host, claims.value(1), claims.value(2)};
+        }
+    }
+    for (const QVariantList &claim : dead)
+        db.execute(sql::releaseTextClaim, claim);
+}
+
+// Writes what the reading gave while the claim is held and the row names the PDF that was read;
+// false when the claim or the PDF changed meanwhile, and nothing is written.
+bool writeResult(Database &db, const Claim &claim, const FileOwner &self, const PdfTextResult &result)
+{
+    Database::Transaction transaction(db);
+    if (!db.prepare(text(sql::heldTextClaim), QVariantList(claimValues(claim, self)) << claim.location << claim.fileName)
+             .next())
+        return false;
+    db.execute(sql::deleteText, {claim.link});
+    if (result.read)
+        db.execute(sql::insertText, {claim.link, result.text});
+    db.execute(sql::setTextState, {claim.link, result.read ? QStringLiteral("read") : QStringLiteral("not read"),
+                                   result.read ? QVariant() : QVariant(result.reason), result.pages, result.ocrPages,
+                                   nowSeconds()});
+    db.execute(sql::forgetTextClaim, {claim.link});
+    transaction.commit();
+    return true;
+}
+
+} // namespace
+
+void TextReading::setHook(Hook hook)
+{
+    g_hook.store(hook);
+}
+
+TextReading::TextReading(QString dataFolder, QStringList languages)
+    : m_dataFolder(std::move(dataFolder))
+    , m_languages(std::move(languages))
+{
+    m_worker = std::thread([this] { run(); });
+}
+
+TextReading::~TextReading()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop.store(true);
+    }
+    m_changed.notify_all();
+    m_worker.join();
+}
+
+void TextReading::setLanguages(const QStringList &languages)
+{
+    const std::lock_guard lock(m_mutex);
+    m_languages = languages;
+}
+
+void TextReading::add(qint32 link)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_added.push_back(link);
+        m_idle = false;
+    }
+    m_changed.notify_all();
+}
+
+void TextReading::wake()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_woken = true;
+        m_idle = false;
+    }
+    m_changed.notify_all();
+}
+
+void TextReading::pause()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_paused = true;
+    }
+    m_changed.notify_all();
+}
+
+void TextReading::resume()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_paused = false;
+    }
+    m_changed.notify_all();
+}
+
+TextProgress TextReading::progress() const
+{
+    const std::lock_guard lock(m_mutex);
+    return TextProgress{m_done.load(), m_total.load(), m_paused};
+}
+
+bool TextReading::waitUntilIdle(std::optional<std::chrono::milliseconds> timeout)
+{
+    std::unique_lock lock(m_mutex);
+    const auto idle = [&] { return m_paused || (m_idle && !m_woken && m_added.empty()); };
+    if (!timeout) {
+        m_changed.wait(lock, idle);
+        return true;
+    }
+    return m_changed.wait_for(lock, *timeout, idle);
+}
+
+bool TextReading::mayGoOn()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_stop.load() || !m_paused; });
+    return !m_stop.load();
+}
+
+void TextReading::run()
+{
+    const FileOwner self = FileOwner::self();
+    const ArchiveFolder folder(m_dataFolder);
+    const auto becomeIdle = [&] {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_idle = true;
+        }
+        m_changed.notify_all();
+    };
+    try {
+        Database db;
+        db.open(QDir(m_dataFolder).filePath(QString::fromLatin1(Archive::databaseFileName)));
+        db.execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(workerLockWaitMilliseconds), {});
+        bool hasTables = false;
+        const auto count = [&] {
+            QSqlQuery counts = db.prepare(text(sql::textCounts), {});
+            if (counts.next()) {
+                m_total.store(counts.value(0).toLongLong());
+                m_done.store(counts.value(1).toLongLong());
+            }
+        };
+        // An older database that could not be brought up to date (read-only) has nowhere to keep text.
+        if (!patiently(db, m_stop, [&] {
+                QSqlQuery tables = db.prepare(text(sql::textTables), {});
+                hasTables = tables.next() && tables.value(0).toBool();
+            })
+            || !hasTables) {
+            becomeIdle();
+            return;
+        }
+        patiently(db, m_stop, [&] { releaseClaimsOfTheDead(db, self); });
+        patiently(db, m_stop, count);
+        std::optional<PdfTextReader> reader;
+        qint32 after = 0;
+        int sinceCount = 0;
+        while (mayGoOn()) {
+            std::optional<qint32> added;
+            QStringList languages;
+            {
+                const std::lock_guard lock(m_mutex);
+                if (!m_added.empty()) {
+                    added = m_added.front();
+                    m_added.pop_front();
+                }
+                if (m_woken) {
+                    m_woken = false;
+                    after = 0;
+                }
+                languages = m_languages;
+            }
+            std::optional<Claim> claim;
+            if (!patiently(db, m_stop, [&] {
+                    claim = added ? claimFound(db, sql::unreadDocument, *added, self)
+                                  : claimFound(db, sql::nextUnreadDocument, after, self);
+                }))
+                continue;
+            if (!claim) {
+                if (added)
+                    continue;
+                if (after > 0) {
+                    // Once more from the start: claims released or taken over since the pass began.
+                    after = 0;
+                    continue;
+                }
+                patiently(db, m_stop, count);
+                sinceCount = 0;
+                bool othersClaim = false;
+                patiently(db, m_stop, [&] { othersClaim = db.prepare(text(sql::anyTextClaim), {}).next(); });
+                std::unique_lock lock(m_mutex);
+                m_idle = true;
+                m_changed.notify_all();
+                const auto wanted = [&] { return m_stop.load() || m_woken || !m_added.empty(); };
+                if (othersClaim)
+                    m_changed.wait_for(lock, claimsLookedAtAgain, wanted);
+                else
+                    m_changed.wait(lock, wanted);
+                m_idle = false;
+                continue;
+            }
+            if (!added)
+                after = claim->link;
+            if (const Hook hook = g_hook.load())
+                hook(claim->link);
+            if (!reader)
+                reader.emplace(languages);
+            reader->setLanguages(languages);
+            bool lost = false;
+            const auto goOn = [&] {
+                if (!mayGoOn())
+                    return false;
+                const qint64 now = nowSeconds();
+                if (now - claim->since >= renewAfterSeconds) {
+                    try {
+                        QSqlQuery renewed = db.prepare(text(sql::renewTextClaim),
+                                                       QVariantList{now} << claimValues(*claim, self));
+                        lost = renewed.numRowsAffected() != 1;
+                        claim->since = lost ? claim->since : now;
+                    } catch (const Failure &) {
+                        // Held by another writer for a moment: renewed at the next page.
+                    }
+                }
+                return !lost;
+            };
+            const Outcome<QString> pdf = folder.storedFile(claim->location, claim->fileName, false);
+            PdfTextResult result;
+            if (pdf) {
+                result = reader->read(*pdf, goOn);
+            } else {
+                result.reason = pdf.problem().message;
+            }
+            if (m_stop.load()) {
+                try {
+                    db.execute(sql::releaseTextClaim, claimValues(*claim, self));
+                } catch (const Failure &) {
+                    // Taken over once it is old.
+                }
+                break;
+            }
+            if (lost)
+                continue;
+            bool written = false;
+            if (!patiently(db, m_stop, [&] { written = writeResult(db, *claim, self, result); }))
+                continue;
+            if (written)
+                m_done.fetch_add(1);
+            if (added || ++sinceCount >= countEvery) {
+                sinceCount = 0;
+                patiently(db, m_stop, count);
+            }
+        }
+    } catch (const Failure &failure) {
+        qWarning("The text of the documents in %s cannot be read: %s", qPrintable(QDir::toNativeSeparators(m_dataFolder)),
+                 failure.what());
+    }
+    becomeIdle();
+}
+
+} // namespace filora

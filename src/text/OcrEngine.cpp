@@ -1,0 +1,148 @@
+#include "text/OcrEngine.h"
+
+#include <QImage>
+#include <QTransform>
+
+#include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace filora {
+
+namespace {
+
+// Tesseract's messages go to its debug file, standard error by default: a command's standard
+// error stream is for Filora's own messages.
+void quiet(tesseract::TessBaseAPI &api)
+{
+    api.SetVariable("debug_file", "/dev/null");
+}
+
+// Below this mean word confidence a page may be turned: an upright page of print reads at 90 and
+// more, one upside down at 40 or less.
+constexpr int confidentReading = 60;
+
+} // namespace
+
+QStringList OcrEngine::installedLanguages()
+{
+    tesseract::TessBaseAPI api;
+    quiet(api);
+    // A name no data file has: Init then only finds the data folder, and loads nothing.
+    api.Init(nullptr, "filora-none");
+    std::vector<std::string> found;
+    api.GetAvailableLanguagesAsVector(&found);
+    QStringList languages;
+    for (const std::string &language : found) {
+        if (language != "osd")
+            languages << QString::fromStdString(language);
+    }
+    languages.sort();
+    return languages;
+}
+
+QString OcrEngine::packageOf(const QString &language)
+{
+    return QStringLiteral("tesseract-ocr-") + QString(language).replace(QLatin1Char('_'), QLatin1Char('-')).toLower();
+}
+
+QString OcrEngine::missingText(const QStringList &languages)
+{
+    const QStringList installed = installedLanguages();
+    QStringList missing;
+    for (const QString &language : languages) {
+        if (!installed.contains(language))
+            missing << QStringLiteral("\"%1\" (package %2)").arg(language, packageOf(language));
+    }
+    if (missing.isEmpty())
+        return {};
+    return (missing.size() == 1 ? QStringLiteral("The OCR language %1 is not installed.")
+                                : QStringLiteral("The OCR languages %1 are not installed."))
+        .arg(missing.join(QStringLiteral(", ")));
+}
+
+OcrEngine::OcrEngine(QStringList languages)
+    : m_api(std::make_unique<tesseract::TessBaseAPI>())
+{
+    quiet(*m_api);
+    const QStringList installed = installedLanguages();
+    for (const QString &language : languages) {
+        if (installed.contains(language) && !m_languages.contains(language))
+            m_languages << language;
+    }
+    if (m_languages.isEmpty()) {
+        m_problem = languages.isEmpty() ? QStringLiteral("No OCR language is chosen.") : missingText(languages);
+        return;
+    }
+    if (m_api->Init(nullptr, m_languages.join(QLatin1Char('+')).toUtf8().constData()) != 0) {
+        m_problem = QStringLiteral("Tesseract cannot load the OCR languages %1.").arg(m_languages.join(QLatin1Char('+')));
+        m_languages.clear();
+        return;
+    }
+    // Pages are laid out in columns, tables and blocks: the API's default reads one block.
+    m_api->SetPageSegMode(tesseract::PSM_AUTO);
+}
+
+OcrEngine::~OcrEngine()
+{
+    m_api->End();
+}
+
+QString OcrEngine::recognize(const QImage &page, int dpi, const std::function<bool()> &goOn)
+{
+    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    const Reading reading = read(grey, dpi, goOn);
+    if (reading.text.trimmed().isEmpty() || reading.confidence >= confidentReading || (goOn && !goOn()))
+        return reading.text;
+    const int turned = clockwiseTurn(grey, dpi);
+    if (turned == 0)
+        return reading.text;
+    const Reading upright = read(grey.transformed(QTransform().rotate(-turned)), dpi, goOn);
+    return upright.confidence > reading.confidence ? upright.text : reading.text;
+}
+
+OcrEngine::Reading OcrEngine::read(const QImage &grey, int dpi, const std::function<bool()> &goOn)
+{
+    m_api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, static_cast<int>(grey.bytesPerLine()));
+    m_api->SetSourceResolution(dpi);
+    // A page takes a second or more: closing the archive or pausing need not wait for its end.
+    tesseract::ETEXT_DESC monitor;
+    if (goOn) {
+        monitor.cancel = [](void *asked, int) { return !(*static_cast<const std::function<bool()> *>(asked))(); };
+        monitor.cancel_this = const_cast<std::function<bool()> *>(&goOn);
+    }
+    m_api->Recognize(&monitor);
+    const std::unique_ptr<char[]> text(m_api->GetUTF8Text());
+    Reading reading{text ? QString::fromUtf8(text.get()) : QString(), m_api->MeanTextConf()};
+    m_api->Clear();
+    return reading;
+}
+
+int OcrEngine::clockwiseTurn(const QImage &grey, int dpi)
+{
+    if (!m_orientationTried) {
+        m_orientationTried = true;
+        auto orientation = std::make_unique<tesseract::TessBaseAPI>();
+        quiet(*orientation);
+        if (orientation->Init(nullptr, "osd") == 0) {
+            orientation->SetPageSegMode(tesseract::PSM_OSD_ONLY);
+            m_orientation = std::move(orientation);
+        }
+    }
+    if (!m_orientation)
+        return 0;
+    m_orientation->SetImage(grey.constBits(), grey.width(), grey.height(), 1, static_cast<int>(grey.bytesPerLine()));
+    m_orientation->SetSourceResolution(dpi);
+    int degrees = 0;
+    float confidence = 0;
+    const char *script = nullptr;
+    float scriptConfidence = 0;
+    const bool detected = m_orientation->DetectOrientationScript(&degrees, &confidence, &script, &scriptConfidence);
+    m_orientation->Clear();
+    return detected ? degrees : 0;
+}
+
+} // namespace filora

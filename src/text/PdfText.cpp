@@ -1,0 +1,107 @@
+#include "text/PdfText.h"
+
+#include "text/OcrEngine.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QRectF>
+
+#include <poppler/qt6/poppler-qt6.h>
+
+#include <memory>
+#include <mutex>
+
+namespace filora {
+
+namespace {
+
+// Poppler reports a damaged file on standard error; the reading says so in its reason instead.
+void silencePoppler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant()); });
+}
+
+// Control characters other than line ends stand for nothing a reader searches.
+QString cleaned(const QString &text)
+{
+    QString clean = text;
+    for (QChar &c : clean) {
+        if (c.category() == QChar::Other_Control && c != QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    }
+    return clean.trimmed();
+}
+
+PdfTextResult notRead(QString reason, int pages = 0)
+{
+    PdfTextResult result;
+    result.reason = std::move(reason);
+    result.pages = pages;
+    return result;
+}
+
+} // namespace
+
+PdfTextReader::PdfTextReader(QStringList languages)
+    : m_languages(std::move(languages))
+{
+    silencePoppler();
+}
+
+PdfTextReader::~PdfTextReader() = default;
+
+void PdfTextReader::setLanguages(const QStringList &languages)
+{
+    if (languages == m_languages)
+        return;
+    m_languages = languages;
+    m_ocr.reset();
+}
+
+PdfTextResult PdfTextReader::read(const QString &path, const std::function<bool()> &goOn)
+{
+    if (!QFileInfo(path).isFile())
+        return notRead(QStringLiteral("The PDF is missing."));
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    if (!document)
+        return notRead(QStringLiteral("The file cannot be read as a PDF: it is damaged or not a PDF."));
+    if (document->isLocked())
+        return notRead(QStringLiteral("The PDF needs a password."));
+    // Drawn through QPainter: a scanned page's image in a third of Splash's time, alike for OCR.
+    document->setRenderBackend(Poppler::Document::QPainterBackend);
+    document->setRenderHint(Poppler::Document::Antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing);
+    PdfTextResult result;
+    result.pages = document->numPages();
+    QStringList pages;
+    for (int number = 0; number < result.pages; ++number) {
+        if (!goOn())
+            return {};
+        const std::unique_ptr<Poppler::Page> page = document->page(number);
+        if (!page)
+            return notRead(QStringLiteral("Page %1 of the PDF cannot be read.").arg(number + 1), result.pages);
+        QString words = cleaned(page->text(QRectF()));
+        if (words.isEmpty()) {
+            if (!m_ocr)
+                m_ocr = std::make_unique<OcrEngine>(m_languages);
+            if (!m_ocr->problem().isEmpty())
+                return notRead(m_ocr->problem(), result.pages);
+            const QImage image = page->renderToImage(ocrDpi, ocrDpi);
+            if (image.isNull())
+                return notRead(QStringLiteral("Page %1 of the PDF cannot be drawn for OCR.").arg(number + 1),
+                               result.pages);
+            words = cleaned(m_ocr->recognize(image, ocrDpi, goOn));
+            // A recognition stopped part-way holds part of the page.
+            if (!goOn())
+                return {};
+            ++result.ocrPages;
+        }
+        pages << words;
+    }
+    result.read = true;
+    result.text = pages.join(QStringLiteral("\n\n"));
+    return result;
+}
+
+} // namespace filora

@@ -1,0 +1,460 @@
+// Finding documents by what they say: their text read on the archive's worker (text layer or OCR),
+// claimed so that two programs never read one document, kept in the database's FTS5 table, and
+// searched with tags and dates.
+#include "archive/Archive.h"
+#include "archive/SearchResult.h"
+#include "archive/TextQuery.h"
+#include "core/StagedFile.h"
+#include "store/Database.h"
+#include "support/PrintedPages.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <mutex>
+
+using namespace filora;
+using namespace filora::test;
+
+namespace {
+
+const QStringList english{QStringLiteral("eng")};
+using State = DocumentText::State;
+
+// The links the workers of this process started to read, in order.
+std::mutex g_readMutex;
+QList<qint32> g_read;
+
+void recordRead(qint32 link)
+{
+    const std::lock_guard lock(g_readMutex);
+    g_read << link;
+}
+
+QList<qint32> readLinks()
+{
+    const std::lock_guard lock(g_readMutex);
+    return g_read;
+}
+
+// What the current main's databases lack: the text tables and their triggers.
+const QStringList withoutText{QStringLiteral("DROP TRIGGER document_text_of_deleted_scan"),
+                              QStringLiteral("DROP TRIGGER text_state_of_deleted_scan"),
+                              QStringLiteral("DROP TRIGGER text_claims_of_deleted_scan"),
+                              QStringLiteral("DROP TRIGGER text_state_of_renamed_pdf"),
+                              QStringLiteral("DROP TABLE document_text"), QStringLiteral("DROP TABLE text_state"),
+                              QStringLiteral("DROP TABLE text_claims")};
+
+QStringList descriptions(const std::vector<Document> &documents)
+{
+    QStringList found;
+    for (const Document &document : documents)
+        found << document.description;
+    return found;
+}
+
+} // namespace
+
+class tst_DocumentText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void filedDocumentFoundByAWord_data();
+    void filedDocumentFoundByAWord();
+    void textWithTagsAndDates_data();
+    void textWithTagsAndDates();
+    void syntaxCharactersArePlainWords_data();
+    void syntaxCharactersArePlainWords();
+    void snippetMarksTheWords();
+    void unreadablePdfIsMarked();
+    void readAgain_data();
+    void readAgain();
+    void newScanIsReadAnew();
+    void deletedDocumentTakesItsText();
+    void twoProgramsNeverReadADocumentTwice();
+    void claimsOfOthers_data();
+    void claimsOfOthers();
+    void resumedAfterClose();
+    void pauseHoldsTheReading();
+    void olderDatabaseIsUpgraded();
+
+private:
+    DocumentId file(Archive &archive, const QString &description, const QByteArray &pdf,
+                    const QDate &date = QDate(2026, 3, 14), const QList<TagId> &tags = {});
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    void plainSql(const QStringList &statements, const QVariantList &values = {}) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_data;
+    std::unique_ptr<Archive> m_archive;
+    TagId m_letters = 0;
+    TagId m_bills = 0;
+};
+
+void tst_DocumentText::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_data = path(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(m_data));
+    QVERIFY(Archive::create(m_data, QCoreApplication::applicationDirPath() + QStringLiteral("/dbm.mdb")));
+    m_archive = Archive::open(m_data);
+    m_letters = m_archive->addTag(QStringLiteral("Letters"))->id;
+    m_bills = m_archive->addTag(QStringLiteral("Bills"))->id;
+    const std::lock_guard lock(g_readMutex);
+    g_read.clear();
+    TextReading::setHook(recordRead);
+}
+
+void tst_DocumentText::cleanup()
+{
+    m_archive.reset();
+    TextReading::setHook(nullptr);
+    m_dir.reset();
+}
+
+DocumentId tst_DocumentText::file(Archive &archive, const QString &description, const QByteArray &pdf,
+                                  const QDate &date, const QList<TagId> &tags)
+{
+    const QString working = path(description + QStringLiteral(".pdf"));
+    QFile out(working);
+    if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size())
+        qFatal("a working PDF could not be written");
+    out.close();
+    const Outcome<DocumentId> id =
+        archive.fileDocument(DocumentDraft{date, description, tags.isEmpty() ? QList<TagId>{m_letters} : tags, working});
+    if (!id)
+        qFatal("filing failed: %s", qPrintable(id.problem().message));
+    return *id;
+}
+
+void tst_DocumentText::plainSql(const QStringList &statements, const QVariantList &values) const
+{
+    Database db;
+    db.open(QDir(m_data).filePath(QStringLiteral("db.mdb")));
+    for (const QString &statement : statements)
+        db.execute(statement, values);
+}
+
+void tst_DocumentText::filedDocumentFoundByAWord_data()
+{
+    QTest::addColumn<QByteArray>("pdf");
+    QTest::addColumn<QString>("word");
+    const QStringList letter{QStringLiteral("Dear Mrs Fischer, your pension statement"),
+                             QStringLiteral("for the year is enclosed. Kind regards")};
+    QTest::newRow("scanned page, by OCR") << scannedPdf({printedPage(letter)}) << "pension";
+    QTest::newRow("scanned page, the last word as a prefix") << scannedPdf({printedPage(letter)}) << "statem";
+    QTest::newRow("text layer") << textLayerPdf(letter) << "enclosed";
+    QTest::newRow("text layer, another case") << textLayerPdf(letter) << "FISCHER";
+    QTest::newRow("text layer, without its diacritics")
+        << textLayerPdf({QStringLiteral("Überweisung an die Ärztekammer")}) << "arztekammer";
+}
+
+void tst_DocumentText::filedDocumentFoundByAWord()
+{
+    QFETCH(QByteArray, pdf);
+    QFETCH(QString, word);
+    m_archive->startTextReading(english);
+    const DocumentId id = file(*m_archive, QStringLiteral("letter"), pdf);
+    file(*m_archive, QStringLiteral("other"), textLayerPdf({QStringLiteral("Nothing of the kind")}));
+    m_archive->waitForText();
+    QCOMPARE(m_archive->textOf(id).state, State::Read);
+    QCOMPARE(m_archive->textProgress(), (TextProgress{2, 2, false}));
+    const std::vector<Document> found = m_archive->search({}, std::nullopt, word);
+    QCOMPARE(descriptions(found), QStringList{QStringLiteral("letter")});
+    QCOMPARE(found.front().id, id);
+}
+
+void tst_DocumentText::textWithTagsAndDates_data()
+{
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<bool>("byTag");
+    QTest::addColumn<bool>("byDates");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("text alone") << "meter reading" << false << false << QStringList{"gas", "water", "power"};
+    QTest::newRow("every word must occur") << "meter water" << false << false << QStringList{"water"};
+    QTest::newRow("with a tag") << "meter" << true << false << QStringList{"gas", "power"};
+    QTest::newRow("with dates") << "meter" << false << true << QStringList{"water", "power"};
+    QTest::newRow("with a tag and dates") << "meter" << true << true << QStringList{"power"};
+    QTest::newRow("a word nowhere") << "meter garden" << false << false << QStringList{};
+    QTest::newRow("no words: the tag alone") << "  " << true << false << QStringList{"gas", "power"};
+}
+
+void tst_DocumentText::textWithTagsAndDates()
+{
+    QFETCH(QString, words);
+    QFETCH(bool, byTag);
+    QFETCH(bool, byDates);
+    QFETCH(QStringList, found);
+    m_archive->startTextReading(english);
+    // Filed out of date order: the search's order is date, then link.
+    file(*m_archive, QStringLiteral("power"), textLayerPdf({QStringLiteral("Electricity meter reading")}),
+         QDate(2026, 5, 2), {m_bills});
+    file(*m_archive, QStringLiteral("gas"), textLayerPdf({QStringLiteral("Gas meter reading")}), QDate(2025, 1, 9),
+         {m_bills, m_letters});
+    file(*m_archive, QStringLiteral("water"), textLayerPdf({QStringLiteral("Water meter reading")}),
+         QDate(2026, 4, 1));
+    m_archive->waitForText();
+    const QList<TagId> tags = byTag ? QList<TagId>{m_bills} : QList<TagId>{};
+    const std::optional<DateRange> dates =
+        byDates ? std::optional<DateRange>(DateRange{QDate(2026, 1, 1), QDate(2026, 12, 31)}) : std::nullopt;
+    QCOMPARE(descriptions(m_archive->search(tags, dates, words)), found);
+    const SearchResult result = m_archive->find(tags, dates, words);
+    QCOMPARE(result.count(), found.size());
+    for (int row = 0; row < result.count(); ++row)
+        QCOMPARE(result.document(row)->description, found.at(row));
+}
+
+void tst_DocumentText::syntaxCharactersArePlainWords_data()
+{
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("NEAR") << "NEAR" << true;
+    QTest::newRow("NEAR with a bracket") << "NEAR(fees" << true;
+    QTest::newRow("AND OR NOT") << "contract AND NOT" << false;
+    QTest::newRow("a quote inside") << "con\"tract" << false;
+    QTest::newRow("an open quote") << "\"contract" << true;
+    QTest::newRow("a star") << "contr*" << true;
+    QTest::newRow("a minus") << "-fees" << true;
+    QTest::newRow("a column filter") << "body:fees" << false;
+    QTest::newRow("a caret") << "^contract" << true;
+    QTest::newRow("brackets") << "(fees)" << true;
+    QTest::newRow("only punctuation") << "\" * - : ^ ( ) +" << false;
+    QTest::newRow("a lone quote") << "\"" << false;
+}
+
+void tst_DocumentText::syntaxCharactersArePlainWords()
+{
+    QFETCH(QString, words);
+    QFETCH(bool, found);
+    m_archive->startTextReading(english);
+    file(*m_archive, QStringLiteral("contract"), textLayerPdf({QStringLiteral("The contract names NEAR fees")}));
+    m_archive->waitForText();
+    QCOMPARE(m_archive->search({}, std::nullopt, words).size(), found ? 1u : 0u);
+    QCOMPARE(m_archive->search({m_letters}, std::nullopt, words).size(), found ? 1u : 0u);
+}
+
+void tst_DocumentText::snippetMarksTheWords()
+{
+    m_archive->startTextReading(english);
+    const DocumentId id = file(*m_archive, QStringLiteral("notice"),
+                               textLayerPdf({QStringLiteral("Your tax assessment for 2025 arrived on Monday")}));
+    const DocumentId other = file(*m_archive, QStringLiteral("other"), textLayerPdf({QStringLiteral("Nothing")}));
+    m_archive->waitForText();
+    const std::vector<TextSnippet> snippets = m_archive->snippets(std::vector<DocumentId>{id, other}, "tax assess");
+    QCOMPARE(snippets.size(), 2u);
+    const TextSnippet &snippet = snippets.front();
+    QStringList marked;
+    for (const auto &[start, length] : snippet.marked)
+        marked << snippet.text.mid(start, length);
+    QCOMPARE(marked, (QStringList{"tax", "assessment"}));
+    QVERIFY2(snippet.text.contains(QLatin1String("Your tax assessment for 2025")), qPrintable(snippet.text));
+    QCOMPARE(snippets.back(), TextSnippet{});
+}
+
+void tst_DocumentText::unreadablePdfIsMarked()
+{
+    m_archive->startTextReading(english);
+    const QByteArray whole = textLayerPdf({QStringLiteral("Broken")});
+    const DocumentId broken = file(*m_archive, QStringLiteral("broken"), whole.left(whole.size() / 3));
+    const DocumentId good = file(*m_archive, QStringLiteral("good"), textLayerPdf({QStringLiteral("Readable")}));
+    m_archive->waitForText();
+    const DocumentText text = m_archive->textOf(broken);
+    QCOMPARE(text.state, State::NotRead);
+    QVERIFY(!text.reason.isEmpty());
+    // Filed all the same, found by its tag, and named with its reason.
+    QCOMPARE(m_archive->search({m_letters}, std::nullopt).size(), 2u);
+    QCOMPARE(m_archive->textOf(good).state, State::Read);
+    const QList<std::pair<Document, QString>> unread = m_archive->unreadTexts();
+    QCOMPARE(unread.size(), 1);
+    QCOMPARE(unread.front().first.id, broken);
+    QCOMPARE(unread.front().second, text.reason);
+    QCOMPARE(m_archive->textProgress(), (TextProgress{2, 2, false}));
+}
+
+void tst_DocumentText::readAgain_data()
+{
+    QTest::addColumn<bool>("every");
+    QTest::newRow("those not read") << false;
+    QTest::newRow("every document") << true;
+}
+
+void tst_DocumentText::readAgain()
+{
+    QFETCH(bool, every);
+    m_archive->startTextReading(english);
+    const QByteArray whole = textLayerPdf({QStringLiteral("Broken")});
+    const DocumentId broken = file(*m_archive, QStringLiteral("broken"), whole.left(whole.size() / 3));
+    const DocumentId good = file(*m_archive, QStringLiteral("good"), textLayerPdf({QStringLiteral("Readable")}));
+    m_archive->waitForText();
+    {
+        const std::lock_guard lock(g_readMutex);
+        g_read.clear();
+    }
+    QCOMPARE(*m_archive->readTextAgain(every ? TextAgain::Every : TextAgain::NotRead), every ? 2 : 1);
+    m_archive->waitForText();
+    QList<qint32> read = readLinks();
+    std::sort(read.begin(), read.end());
+    QCOMPARE(read, (every ? QList<qint32>{broken, good} : QList<qint32>{broken}));
+    QCOMPARE(m_archive->search({}, std::nullopt, "readable").size(), 1u);
+}
+
+void tst_DocumentText::newScanIsReadAnew()
+{
+    m_archive->startTextReading(english);
+    const DocumentId id = file(*m_archive, QStringLiteral("receipt"), textLayerPdf({QStringLiteral("Bakery receipt")}));
+    m_archive->waitForText();
+    const QString rescan = path(QStringLiteral("rescan.pdf"));
+    QFile out(rescan);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(textLayerPdf({QStringLiteral("Butcher receipt")}));
+    out.close();
+    QVERIFY(m_archive->updateDocument(id, DocumentDraft{QDate(2026, 3, 14), QStringLiteral("receipt"), {m_letters}, rescan}));
+    m_archive->waitForText();
+    QCOMPARE(m_archive->search({}, std::nullopt, "butcher").size(), 1u);
+    QCOMPARE(m_archive->search({}, std::nullopt, "bakery").size(), 0u);
+    // A change that keeps the PDF keeps its text.
+    QVERIFY(m_archive->updateDocument(id, DocumentDraft{QDate(2026, 3, 15), QStringLiteral("receipt"), {m_bills}, {}}));
+    m_archive->waitForText();
+    QCOMPARE(readLinks(), (QList<qint32>{id, id}));
+}
+
+void tst_DocumentText::deletedDocumentTakesItsText()
+{
+    m_archive->startTextReading(english);
+    const DocumentId id = file(*m_archive, QStringLiteral("flyer"), textLayerPdf({QStringLiteral("Pizza flyer")}));
+    m_archive->waitForText();
+    QVERIFY(m_archive->deleteDocument(id));
+    QCOMPARE(m_archive->search({}, std::nullopt, "pizza").size(), 0u);
+    QCOMPARE(m_archive->textOf(id).state, State::Waiting);
+    Database db;
+    db.open(QDir(m_data).filePath(QStringLiteral("db.mdb")));
+    QSqlQuery rows = db.prepare(QStringLiteral("SELECT (SELECT count(*) FROM document_text) + "
+                                               "(SELECT count(*) FROM text_state) + (SELECT count(*) FROM text_claims)"),
+                                {});
+    QVERIFY(rows.next());
+    QCOMPARE(rows.value(0).toInt(), 0);
+}
+
+void tst_DocumentText::twoProgramsNeverReadADocumentTwice()
+{
+    QList<qint32> filed;
+    for (int i = 0; i < 24; ++i)
+        filed << file(*m_archive, QStringLiteral("page %1").arg(i), textLayerPdf({QStringLiteral("Sheet number %1").arg(i)}));
+    const std::unique_ptr<Archive> second = Archive::open(m_data);
+    m_archive->startTextReading(english);
+    second->startTextReading(english);
+    m_archive->waitForText();
+    second->waitForText();
+    QList<qint32> read = readLinks();
+    std::sort(read.begin(), read.end());
+    QCOMPARE(read, filed);
+    for (const qint32 id : filed)
+        QCOMPARE(second->textOf(id).state, State::Read);
+    QCOMPARE(second->search({}, std::nullopt, "sheet").size(), 24u);
+}
+
+void tst_DocumentText::claimsOfOthers_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("deadProcess");
+    QTest::addColumn<qint64>("ageSeconds");
+    QTest::addColumn<bool>("takenOver");
+    QTest::newRow("another host's, 11 minutes old") << "elsewhere" << false << qint64(11 * 60) << true;
+    QTest::newRow("another host's, 1 minute old") << "elsewhere" << false << qint64(60) << false;
+    QTest::newRow("a dead program's here, just made") << FileOwner::self().host << true << qint64(0) << true;
+    QTest::newRow("a live program's here, 9 minutes old") << FileOwner::self().host << false << qint64(9 * 60) << false;
+}
+
+void tst_DocumentText::claimsOfOthers()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, deadProcess);
+    QFETCH(qint64, ageSeconds);
+    QFETCH(bool, takenOver);
+    const DocumentId claimed = file(*m_archive, QStringLiteral("claimed"), textLayerPdf({QStringLiteral("Claimed")}));
+    const DocumentId free = file(*m_archive, QStringLiteral("free"), textLayerPdf({QStringLiteral("Free")}));
+    qint64 process = QCoreApplication::applicationPid();
+    if (deadProcess) {
+        QProcess ended;
+        ended.start(QStringLiteral("cat"), {});
+        QVERIFY(ended.waitForStarted());
+        process = ended.processId();
+        ended.closeWriteChannel();
+        QVERIFY(ended.waitForFinished());
+    }
+    plainSql({QStringLiteral("INSERT INTO text_claims (link, host, process, claimed_at) VALUES (?, ?, ?, ?)")},
+             {claimed, host, process, QDateTime::currentSecsSinceEpoch() - ageSeconds});
+    m_archive->startTextReading(english);
+    m_archive->waitForText();
+    QCOMPARE(m_archive->textOf(free).state, State::Read);
+    QCOMPARE(m_archive->textOf(claimed).state, takenOver ? State::Read : State::Waiting);
+    QCOMPARE(m_archive->textProgress().done, takenOver ? 2 : 1);
+}
+
+void tst_DocumentText::resumedAfterClose()
+{
+    QList<qint32> filed;
+    for (int i = 0; i < 6; ++i)
+        filed << file(*m_archive, QStringLiteral("page %1").arg(i), textLayerPdf({QStringLiteral("Leaf %1").arg(i)}));
+    m_archive->startTextReading(english);
+    QTRY_VERIFY(m_archive->textProgress().done >= 1);
+    m_archive.reset();
+    m_archive = Archive::open(m_data);
+    QList<qint32> readBefore;
+    for (const qint32 id : filed) {
+        if (m_archive->textOf(id).state == State::Read)
+            readBefore << id;
+    }
+    const qsizetype started = readLinks().size();
+    m_archive->startTextReading(english);
+    m_archive->waitForText();
+    for (const qint32 id : filed)
+        QCOMPARE(m_archive->textOf(id).state, State::Read);
+    // The second program read only what the first left.
+    const QList<qint32> readAfter = readLinks().mid(started);
+    for (const qint32 id : readAfter)
+        QVERIFY(!readBefore.contains(id));
+    QCOMPARE(readBefore.size() + readAfter.size(), filed.size());
+}
+
+void tst_DocumentText::pauseHoldsTheReading()
+{
+    m_archive->startTextReading(english);
+    m_archive->pauseTextReading();
+    const DocumentId id = file(*m_archive, QStringLiteral("held"), textLayerPdf({QStringLiteral("Held back")}));
+    QVERIFY(m_archive->waitForText());
+    QVERIFY(m_archive->textProgress().paused);
+    QCOMPARE(m_archive->textOf(id).state, State::Waiting);
+    m_archive->resumeTextReading();
+    QTRY_COMPARE(m_archive->textOf(id).state, State::Read);
+    QVERIFY(!m_archive->textProgress().paused);
+}
+
+void tst_DocumentText::olderDatabaseIsUpgraded()
+{
+    const DocumentId id = file(*m_archive, QStringLiteral("old"), textLayerPdf({QStringLiteral("Filed long ago")}));
+    m_archive.reset();
+    plainSql(withoutText);
+    m_archive = Archive::open(m_data);
+    // Found by its tag before and after, its text read once the tables are there.
+    QCOMPARE(descriptions(m_archive->search({m_letters}, std::nullopt)), QStringList{"old"});
+    m_archive->startTextReading(english);
+    m_archive->waitForText();
+    QCOMPARE(m_archive->textOf(id).state, State::Read);
+    QCOMPARE(descriptions(m_archive->search({}, std::nullopt, "long ago")), QStringList{"old"});
+    QCOMPARE(m_archive->textProgress(), (TextProgress{1, 1, false}));
+}
+
+QTEST_MAIN(tst_DocumentText)
+#include "tst_documenttext.moc"

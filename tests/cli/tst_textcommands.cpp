@@ -1,0 +1,182 @@
+// filora search and filora reindex, the built program run as a process against a real archive.
+#include "archive/Archive.h"
+#include "cli/ProgramRun.h"
+#include "store/Database.h"
+#include "support/PrintedPages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace filora;
+using namespace filora::test;
+
+class tst_TextCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void search_data();
+    void search();
+    void wrongUse_data();
+    void wrongUse();
+    void reindexAllReadsEveryDocumentAgain();
+
+private:
+    Run filora(const QStringList &arguments) const;
+    void file(Archive &archive, const QString &description, const QDate &date, const QString &tag,
+              const QByteArray &pdf);
+    QTemporaryDir m_dir;
+    QString m_data;
+    QString m_home;
+    QMap<QString, QString> m_pdfs; // by description
+};
+
+Run tst_TextCommands::filora(const QStringList &arguments) const
+{
+    return runFilora(arguments, m_home, m_dir.filePath(QStringLiteral("state")));
+}
+
+void tst_TextCommands::file(Archive &archive, const QString &description, const QDate &date, const QString &tag,
+                            const QByteArray &pdf)
+{
+    const QString working = m_dir.filePath(description + QStringLiteral(".pdf"));
+    QFile out(working);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(pdf) == pdf.size());
+    out.close();
+    const Outcome<Tag> tagged = archive.findOrAddTag(tag);
+    QVERIFY(tagged);
+    const Outcome<DocumentId> id = archive.fileDocument(DocumentDraft{date, description, {tagged->id}, working});
+    QVERIFY(id);
+    m_pdfs.insert(description, *archive.pdfPath(*archive.document(*id)));
+}
+
+void tst_TextCommands::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_data = m_dir.filePath(QStringLiteral("archive"));
+    m_home = m_dir.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(m_data) && QDir().mkpath(m_home));
+    QVERIFY(Archive::create(m_data, QCoreApplication::applicationDirPath() + QStringLiteral("/dbm.mdb")));
+    {
+        const std::unique_ptr<Archive> archive = Archive::open(m_data);
+        file(*archive, QStringLiteral("Scanned letter"), QDate(2026, 2, 3), QStringLiteral("Letters"),
+             scannedPdf({printedPage({QStringLiteral("Notice of the annual insurance premium")})}));
+        file(*archive, QStringLiteral("Office\tletter"), QDate(2025, 11, 30), QStringLiteral("Letters"),
+             textLayerPdf({QStringLiteral("Insurance policy, NEAR the premium")}));
+        file(*archive, QStringLiteral("Bill"), QDate(2026, 7, 1), QStringLiteral("Bills"),
+             textLayerPdf({QStringLiteral("Ärztliche Rechnung")}));
+        file(*archive, QStringLiteral("Photo"), QDate(2026, 1, 1), QStringLiteral("Bills"),
+             scannedPdf({pictureWithoutText()}));
+    }
+    const Run reindex = filora({QStringLiteral("reindex"), QStringLiteral("--archive"), m_data});
+    QVERIFY2(reindex.exitCode == 0, qPrintable(reindex.err));
+    QCOMPARE(reindex.out, QString());
+    QVERIFY2(reindex.err.endsWith(QLatin1String("Reading text: 4 of 4\n")), qPrintable(reindex.err));
+}
+
+void tst_TextCommands::search_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("found");
+    const QStringList both{QStringLiteral("Office letter"), QStringLiteral("Scanned letter")};
+    QTest::newRow("a word of a scanned page and of a text layer") << QStringList{"--text", "insurance"} << 0 << both;
+    QTest::newRow("the last word as a prefix") << QStringList{"--text", "insurance prem"} << 0 << both;
+    QTest::newRow("every word must occur") << QStringList{"--text", "insurance policy"} << 0
+                                           << QStringList{"Office letter"};
+    QTest::newRow("without diacritics") << QStringList{"--text", "arztliche"} << 0 << QStringList{"Bill"};
+    QTest::newRow("with a tag, by name in any case") << QStringList{"--text", "insurance", "--tag", "letters"} << 0
+                                                     << both;
+    QTest::newRow("with a tag that does not carry it") << QStringList{"--text", "insurance", "--tag", "Bills"} << 1
+                                                       << QStringList{};
+    QTest::newRow("with dates") << QStringList{"--text", "insurance", "--from", "2026-01-01", "--to", "2026-12-31"}
+                                << 0 << QStringList{"Scanned letter"};
+    QTest::newRow("a tag alone") << QStringList{"--tag", "Bills"} << 0 << QStringList{"Photo", "Bill"};
+    QTest::newRow("FTS5 syntax as words") << QStringList{"--text", "\"NEAR\" (premium) -policy*"} << 0
+                                          << QStringList{"Office letter"};
+    QTest::newRow("only punctuation") << QStringList{"--text", "\" * - ( ) :"} << 1 << QStringList{};
+    QTest::newRow("a word nowhere") << QStringList{"--text", "garden"} << 1 << QStringList{};
+    QTest::newRow("a tag nobody has") << QStringList{"--text", "insurance", "--tag", "Taxes"} << 1 << QStringList{};
+}
+
+void tst_TextCommands::search()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, found);
+    const Run run = filora(QStringList{QStringLiteral("search"), QStringLiteral("--archive"), m_data} + arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QStringList lines = run.out.split(QLatin1Char('\n'));
+    QCOMPARE(lines.takeLast(), QString());
+    QStringList descriptions;
+    for (const QString &line : lines) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        QCOMPARE(fields.size(), 3);
+        QVERIFY2(QDate::fromString(fields.at(0), Qt::ISODate).isValid(), qPrintable(line));
+        const QString stored = fields.at(1) == QLatin1String("Office letter") ? QStringLiteral("Office\tletter")
+                                                                              : fields.at(1);
+        QCOMPARE(fields.at(2), m_pdfs.value(stored));
+        descriptions << fields.at(1);
+    }
+    QCOMPARE(descriptions, found);
+}
+
+void tst_TextCommands::wrongUse_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("nothing to search by") << QStringList{"search"} << "--text or --tag is needed";
+    QTest::newRow("a date that is none") << QStringList{"search", "--text", "x", "--from", "2026-02-30"}
+                                         << "--from wants a date";
+    QTest::newRow("an unknown option") << QStringList{"search", "--txt", "x"} << "there is no option --txt";
+    QTest::newRow("no archive there") << QStringList{"search", "--archive", "/nonexistent", "--text", "x"}
+                                      << "there is no archive in /nonexistent";
+    QTest::newRow("reindex, a stray argument") << QStringList{"reindex", "everything"} << "\"everything\" is not an option";
+}
+
+void tst_TextCommands::wrongUse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, says);
+    const Run run = filora(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.contains(says), qPrintable(run.err));
+}
+
+void tst_TextCommands::reindexAllReadsEveryDocumentAgain()
+{
+    // When each document was read: 0 marks a reading before this test.
+    const auto readingTimes = [&](bool reset) {
+        Database db;
+        db.open(QDir(m_data).filePath(QStringLiteral("db.mdb")));
+        if (reset)
+            db.execute(QStringLiteral("UPDATE text_state SET read_at = 0"), {});
+        QList<qint64> times;
+        QSqlQuery rows = db.prepare(QStringLiteral("SELECT read_at FROM text_state ORDER BY link"), {});
+        while (rows.next())
+            times << rows.value(0).toLongLong();
+        return times;
+    };
+    QCOMPARE(readingTimes(true), (QList<qint64>{0, 0, 0, 0}));
+    const Run again = filora({QStringLiteral("reindex"), QStringLiteral("--archive"), m_data});
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.err, QStringLiteral("Reading text: 4 of 4\n"));
+    QCOMPARE(readingTimes(false), (QList<qint64>{0, 0, 0, 0}));
+    const Run all = filora({QStringLiteral("reindex"), QStringLiteral("--archive"), m_data, QStringLiteral("--all")});
+    QCOMPARE(all.exitCode, 0);
+    QVERIFY2(all.err.endsWith(QLatin1String("Reading text: 4 of 4\n")), qPrintable(all.err));
+    for (const qint64 time : readingTimes(false))
+        QVERIFY(time > 0);
+    QCOMPARE(filora({QStringLiteral("search"), QStringLiteral("--archive"), m_data, QStringLiteral("--text"),
+                     QStringLiteral("premium")})
+                 .exitCode,
+             0);
+}
+
+QTEST_MAIN(tst_TextCommands)
+#include "tst_textcommands.moc"

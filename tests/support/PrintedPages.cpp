@@ -1,0 +1,105 @@
+#include "support/PrintedPages.h"
+
+#include "pdf/PdfWriter.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QLinearGradient>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace filora::test {
+
+namespace {
+
+constexpr int dpi = 300;
+constexpr int dotsPerMeter = 11811; // 300 dpi
+
+QFont printFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(12);
+    return font;
+}
+
+} // namespace
+
+QImage printedPage(const QStringList &lines, int width, int height)
+{
+    QImage page(width, height, QImage::Format_Grayscale8);
+    page.setDotsPerMeterX(dotsPerMeter);
+    page.setDotsPerMeterY(dotsPerMeter);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.setFont(printFont());
+    painter.setPen(Qt::black);
+    const int lineHeight = painter.fontMetrics().lineSpacing() * 3 / 2;
+    int y = dpi / 2 + lineHeight;
+    for (const QString &line : lines) {
+        painter.drawText(dpi / 2, y, line);
+        y += lineHeight;
+    }
+    return page;
+}
+
+QImage pictureWithoutText()
+{
+    QImage picture(1200, 900, QImage::Format_RGB32);
+    picture.setDotsPerMeterX(dotsPerMeter);
+    picture.setDotsPerMeterY(dotsPerMeter);
+    QPainter painter(&picture);
+    QLinearGradient sky(0, 0, 0, 900);
+    sky.setColorAt(0, QColor(120, 170, 230));
+    sky.setColorAt(1, QColor(230, 200, 150));
+    painter.fillRect(picture.rect(), sky);
+    QRadialGradient sun(850, 250, 180);
+    sun.setColorAt(0, QColor(255, 240, 200));
+    sun.setColorAt(1, QColor(255, 240, 200, 0));
+    painter.fillRect(picture.rect(), sun);
+    return picture;
+}
+
+QByteArray scannedPdf(const QList<QImage> &pages)
+{
+    PdfWriter writer;
+    for (const QImage &image : pages) {
+        const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+        PageImage page;
+        page.format = PageImage::Format::Grey8;
+        page.width = grey.width();
+        page.height = grey.height();
+        page.dpi = dpi;
+        page.bytesPerLine = page.width;
+        page.pixels.resize(qsizetype(page.width) * page.height);
+        for (int y = 0; y < page.height; ++y)
+            std::copy_n(grey.constScanLine(y), page.width, page.pixels.data() + qsizetype(y) * page.width);
+        writer.addPage(page);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writer.write(buffer);
+    return buffer.data();
+}
+
+QByteArray textLayerPdf(const QStringList &lines)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(dpi);
+        QPainter painter(&writer);
+        painter.setFont(printFont());
+        const int lineHeight = painter.fontMetrics().lineSpacing() * 3 / 2;
+        int y = dpi;
+        for (const QString &line : lines) {
+            painter.drawText(dpi, y, line);
+            y += lineHeight;
+        }
+    }
+    return buffer.data();
+}
+
+} // namespace filora::test
