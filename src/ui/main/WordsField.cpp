@@ -6,7 +6,6 @@ WordsField::WordsField(QWidget *parent)
     : QLineEdit(parent)
 {
     setPlaceholderText(QStringLiteral("Words on the page"));
-    setClearButtonEnabled(true);
     m_typing.setSingleShot(true);
     m_typing.setInterval(coalescedMs);
     connect(&m_typing, &QTimer::timeout, this, [this] {
