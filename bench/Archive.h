@@ -17,7 +17,7 @@ struct ArchiveSpec
 };
 
 // Bumped whenever the generator makes different archives, so that cached ones are made again.
-inline constexpr int generatorVersion = 2;
+inline constexpr int generatorVersion = 3;
 
 // Documents are dated over the 15 years up to this day; benchmarks fix the clock to it, so the
 // default six-month range always covers the same documents.

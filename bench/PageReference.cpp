@@ -3,28 +3,8 @@
 #include <cstdlib>
 
 #include <jpeglib.h>
-#include <zlib.h>
 
 namespace filora::bench {
-
-QByteArray flate9(const PageImage &page)
-{
-    const qsizetype rowBytes = (page.width + 7) / 8;
-    QByteArray raw(rowBytes * page.height, Qt::Uninitialized);
-    for (int y = 0; y < page.height; ++y) {
-        const char *from = page.pixels.constData() + y * page.bytesPerLine;
-        char *to = raw.data() + y * rowBytes;
-        for (qsizetype x = 0; x < rowBytes; ++x)
-            to[x] = static_cast<char>(~from[x]);
-    }
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    QByteArray data(static_cast<qsizetype>(size), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef *>(data.data()), &size, reinterpret_cast<const Bytef *>(raw.constData()),
-                  static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
-        qFatal("zlib could not compress the page");
-    data.truncate(static_cast<qsizetype>(size));
-    return data;
-}
 
 // The benchmark's pages are valid, so libjpeg's default error handler (which ends the
 // program) is enough.

@@ -7,10 +7,9 @@
 namespace filora::bench {
 
 // The encodings the PDF writer used before Group 4 and optimised Huffman coding, as the
-// references its pages are judged against.
+// references its pages are judged against. Its former line art, Flate at level 9, is
+// PdfWriter::lineArtFlate(page, 9).
 
-// Line art as 1-bit rows for PDF's grey (0 black), compressed by zlib at level 9.
-QByteArray flate9(const PageImage &page);
 // Grey or colour pages as JPEG at `quality` with the standard Huffman tables.
 QByteArray jpegStandardTables(const PageImage &page, int quality);
 

@@ -11,6 +11,7 @@
 #include "store/Database.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -175,9 +176,6 @@ void generate(const QString &archive, const ArchiveSpec &spec)
     const QString dbPath = QDir(data).filePath(QStringLiteral("db.mdb"));
     Database::createTemplate(dbPath);
     const std::vector<GeneratedDocument> documents = load(dbPath, spec);
-    // Opened once as the program opens it: whatever it would still bring up to date is done
-    // now, so that no figure program ever writes to the cached archive.
-    Archive::open(data);
 
     // One real PDF per month folder, hard-linked as each of its documents' stored file: a million
     // documents cost directory entries, not a million copies, and no file reaches the file
@@ -199,6 +197,23 @@ void generate(const QString &archive, const ArchiveSpec &spec)
         const QByteArray target = QFile::encodeName(scanned.filePath(document.location + QLatin1Char('/') + document.fname));
         if (::link(QFile::encodeName(sample).constData(), target.constData()) != 0)
             fail(75, QStringLiteral("Cannot link %1").arg(QString::fromLocal8Bit(target)));
+    }
+
+    {
+        // Every stored PDF holds the same bytes: one hash recorded for all, as the program's
+        // hashing worker would record each, which would take minutes at a million documents.
+        Database db;
+        db.open(dbPath);
+        db.execute(QStringLiteral("INSERT INTO file_hashes (link, kind, sha256) SELECT link, 'stored', ? FROM scans"),
+                   {QString::fromLatin1(QCryptographicHash::hash(pdf, QCryptographicHash::Sha256).toHex())});
+    }
+    // Opened once as the program opens it, with its PDFs in place: whatever it would still bring
+    // up to date is done now, so that no figure program ever writes to the cached archive, nor
+    // hashes beside what it measures.
+    {
+        const std::unique_ptr<Archive> opened = Archive::open(data);
+        opened->startPdfHashing();
+        opened->waitForPdfHashes();
     }
 
     QFile stamp(QDir(archive).filePath(QStringLiteral("complete")));

@@ -161,12 +161,12 @@ void measureTextPage()
                 ourBytes = writer.imageBytes();
             },
             [&] {
-                theirBytes = lineArt ? flate9(page).size()
+                theirBytes = lineArt ? PdfWriter::lineArtFlate(page, 9).size()
                                      : jpegStandardTables(page, PdfWriter::defaultJpegQuality).size();
             });
         const QString figure =
             QStringLiteral("text page A4 %1 dpi %2").arg(resolution).arg(QLatin1String(format.name));
-        const QString versus = lineArt ? QStringLiteral("Group 4 vs Flate-9")
+        const QString versus = lineArt ? QStringLiteral("Group 4 (Flate-1 tried) vs Flate-9")
                                        : QStringLiteral("JPEG optimised vs standard Huffman");
         const double bytesRatio = static_cast<double>(ourBytes) / static_cast<double>(theirBytes);
         emitRow(figure + QStringLiteral(", image bytes, ") + versus, kilobytes(ourBytes), kilobytes(theirBytes),
@@ -274,7 +274,7 @@ int main(int argc, char **argv)
         emitRow(figure + (lineArt ? QStringLiteral(", bytes per page vs img2pdf of a 1-bit PNG")
                                   : QStringLiteral(", bytes per page vs img2pdf of the same JPEG")),
                 kilobytes(ourBytes), kilobytes(theirBytes), ratioText(bytesRatio),
-                lineArt ? QStringLiteral("<60 KB") : QStringLiteral("<=1.1x"),
+                lineArt ? QStringLiteral("<60 KB, G4 or Flate") : QStringLiteral("<=1.1x"),
                 lineArt ? ourBytes < lineArtLimit : bytesRatio <= 1.1,
                 lineArt ? QStringLiteral("%1 a page").arg(kilobytes(ourBytes))
                         : QStringLiteral("%1x the reference's bytes").arg(bytesRatio, 0, 'f', 2));

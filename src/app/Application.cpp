@@ -111,7 +111,6 @@ bool Application::openArchive(QString *problem)
     }
     try {
         m_archive = Archive::open(folder);
-        m_archive->startTextReading(m_settings.ocrLanguages(Archive::installedOcrLanguages()));
         return true;
     } catch (const Failure &f) {
         *problem = f.number() == Database::cannotOpenNumber

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QHash>
 #include <QScopeGuard>
 #include <QSet>
@@ -339,7 +340,6 @@ std::unique_ptr<Archive> Archive::open(const QString &dataFolder)
     if (inspectSchema(*archive->m_db).current()) {
         archive->m_schemaCurrent = true;
         archive->startIndexReading();
-        archive->startPdfHashing();
         return archive;
     }
     // A read-only data folder, or another program holding the lock past the wait, keeps the
@@ -353,7 +353,6 @@ std::unique_ptr<Archive> Archive::open(const QString &dataFolder)
     });
     Q_UNUSED(upgraded);
     archive->startIndexReading();
-    archive->startPdfHashing();
     return archive;
 }
 
@@ -412,6 +411,8 @@ void Archive::startIndexReading()
 
 void Archive::startPdfHashing()
 {
+    if (m_pdfHashing.valid())
+        return;
     m_pdfHashing = std::async(std::launch::async, [folder = m_dataFolder, &stop = m_stopPdfHashing]() -> int {
         if (const HashingHook hook = g_hashingHook.load())
             hook();
@@ -989,9 +990,14 @@ QStringList Archive::installedOcrLanguages()
     return OcrEngine::installedLanguages();
 }
 
+QStringList Archive::defaultOcrLanguages()
+{
+    return OcrEngine::defaultLanguages(OcrEngine::installedLanguages(), QLocale());
+}
+
 QString Archive::missingOcrLanguages(const QStringList &languages)
 {
-    return OcrEngine::missingText(languages);
+    return OcrEngine::missingText(languages.isEmpty() ? defaultOcrLanguages() : languages);
 }
 
 void Archive::pauseTextReading()

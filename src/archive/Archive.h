@@ -223,10 +223,13 @@ public:
     // as deleted, so a check never offers it again.
     Outcome<void> deleteDocument(DocumentId id);
 
-    // Duplicates. Filing records the SHA-256 of the draft's source files and of the PDF as stored;
-    // PDFs stored without one (earlier versions, other tools) are hashed on a worker thread with
-    // its own connection after opening, a few per write transaction, skipping those missing or
-    // unreadable; it stops when the archive closes.
+    // Duplicates. Filing records the SHA-256 of the draft's source files and of the PDF as stored.
+    //
+    // Starts hashing the PDFs stored without one (earlier versions, other tools) on a worker thread
+    // with its own connection, a few per write transaction, skipping those missing or unreadable;
+    // it stops when the archive closes. The windows start it once their first frame is shown, as
+    // it reads every such PDF; once started, later calls do nothing.
+    void startPdfHashing();
     //
     // The documents holding a file of this SHA-256 (lowercase hexadecimal, from fileSha256): those
     // whose stored PDF it is, and those it was imported into. Each document once, in link order
@@ -246,13 +249,16 @@ public:
     // the older ones without text. The words and each reading's state live in the database
     // (document_text, text_state, text_claims).
     //
-    // Starts reading, OCR in `ocrLanguages` (Tesseract's names, "deu", "eng"); again, changes the
-    // languages for the documents read from then on. Not called, the archive reads no text.
+    // Starts reading, OCR in `ocrLanguages` (Tesseract's names, "deu", "eng"; none for
+    // defaultOcrLanguages(), looked up on the worker); again, changes the languages for the
+    // documents read from then on. Not called, the archive reads no text.
     void startTextReading(const QStringList &ocrLanguages);
-    // The OCR languages installed, Tesseract's names, sorted (for the settings' choice and default).
+    // The OCR languages installed, Tesseract's names, sorted (for the settings' choice).
     static QStringList installedOcrLanguages();
-    // The sentence naming those of `languages` that are not installed, with the packages that
-    // bring them; empty when all are. Their documents are read in the others.
+    // Those installed that match the user's languages, then English.
+    static QStringList defaultOcrLanguages();
+    // The sentence naming those of `languages` (none: the default) that are not installed, with
+    // the packages that bring them; empty when all are. Their documents are read in the others.
     static QString missingOcrLanguages(const QStringList &languages);
     // Holds the reading where it is (OCR within its page), and lets it go on.
     void pauseTextReading();
@@ -311,7 +317,6 @@ private:
     void addTagged(DocumentId id, const QList<TagId> &tags);
     // Inside the write transaction: the hashes of a document's files; no stored hash when empty.
     void recordHashes(DocumentId id, const QByteArray &storedPdf, const QList<QByteArray> &sources);
-    void startPdfHashing();
 
     // The search index once it is read, without waiting for it; starts a reading when none is held.
     SearchIndex *searchIndex();

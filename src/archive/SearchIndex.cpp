@@ -96,8 +96,9 @@ std::unique_ptr<SearchIndex> SearchIndex::read(Database &db, qint64 dataVersion,
     dates.reserve(total);
     {
         RawQuery rows(db, sql::documentsInSearchOrder);
+        // Every 1024 rows a closing program may ask to stop: it waits for the reading to end.
         while (rows.next()) {
-            if ((links.size() & 0xffff) == 0 && stop.load())
+            if ((links.size() & 0x3ff) == 0 && stop.load())
                 return nullptr;
             if (rows.isNull(1))
                 dates.push_back(undated);
@@ -135,7 +136,7 @@ std::unique_ptr<SearchIndex> SearchIndex::read(Database &db, qint64 dataVersion,
         qint32 lastTag = 0;
         bool any = false;
         while (rows.next()) {
-            if ((++read & 0xffff) == 0 && stop.load())
+            if ((++read & 0x3ff) == 0 && stop.load())
                 return nullptr;
             const auto scan = static_cast<qint32>(rows.integer(0));
             const auto tag = static_cast<qint32>(rows.integer(1));

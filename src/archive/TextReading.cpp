@@ -7,12 +7,15 @@
 #include "core/StagedFile.h"
 #include "store/Catalogue.h"
 #include "store/Database.h"
+#include "text/OcrEngine.h"
 #include "text/PdfText.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QLocale>
 #include <QSqlQuery>
 
+#include <chrono>
 #include <optional>
 
 namespace filora {
@@ -24,6 +27,10 @@ std::atomic<TextReading::Hook> g_hook{nullptr};
 constexpr qint64 renewAfterSeconds = 60;
 // While other programs hold claims, how often the idle worker looks whether they finished or died.
 constexpr auto claimsLookedAtAgain = std::chrono::seconds(30);
+// The shortest time from one claim to the next: documents read in a moment (a text layer, a
+// missing PDF) would otherwise take the write lock many times a second, and the windows' reads
+// would wait behind each commit.
+constexpr auto shortestReading = std::chrono::milliseconds(50);
 // Documents read between two counts of the progress; between them it is counted up.
 constexpr int countEvery = 100;
 
@@ -229,6 +236,8 @@ void TextReading::run()
         patiently(db, m_stop, [&] { releaseClaimsOfTheDead(db, self); });
         patiently(db, m_stop, count);
         std::optional<PdfTextReader> reader;
+        QStringList requested;
+        QStringList resolved;
         qint32 after = 0;
         int sinceCount = 0;
         while (mayGoOn()) {
@@ -277,11 +286,19 @@ void TextReading::run()
             }
             if (!added)
                 after = claim->link;
+            const auto begun = std::chrono::steady_clock::now();
             if (const Hook hook = g_hook.load())
                 hook(claim->link);
+            // The default is looked up here, off the windows' thread.
+            if (!reader || languages != requested) {
+                requested = languages;
+                resolved = requested.isEmpty()
+                    ? OcrEngine::defaultLanguages(OcrEngine::installedLanguages(), QLocale())
+                    : requested;
+            }
             if (!reader)
-                reader.emplace(languages);
-            reader->setLanguages(languages);
+                reader.emplace(resolved);
+            reader->setLanguages(resolved);
             bool lost = false;
             const auto goOn = [&] {
                 if (!mayGoOn())
@@ -325,6 +342,8 @@ void TextReading::run()
                 sinceCount = 0;
                 patiently(db, m_stop, count);
             }
+            std::unique_lock lock(m_mutex);
+            m_changed.wait_until(lock, begun + shortestReading, [&] { return m_stop.load(); });
         }
     } catch (const Failure &failure) {
         qWarning("The text of the documents in %s cannot be read: %s", qPrintable(QDir::toNativeSeparators(m_dataFolder)),

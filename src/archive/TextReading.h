@@ -36,7 +36,8 @@ public:
     using Hook = void (*)(qint32 link);
     static void setHook(Hook hook);
 
-    // Starts reading the documents of a resolved data folder, OCR in `languages`.
+    // Starts reading the documents of a resolved data folder, OCR in `languages`; none for the
+    // default (OcrEngine::defaultLanguages of those installed, for the user's locale).
     TextReading(QString dataFolder, QStringList languages);
     // Stops the worker; the document it was reading is released for whoever reads next.
     ~TextReading();

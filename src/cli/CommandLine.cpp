@@ -31,12 +31,12 @@ struct Parsed
     std::function<int(Archive &)> run;
 };
 
-// The OCR languages of the preferences, their defaults when the preferences cannot be read.
+// The OCR languages the preferences choose; none (the default) when they cannot be read.
 QStringList ocrLanguages(const QString &preferencesFolder)
 {
     Settings settings(preferencesFolder);
     settings.load();
-    return settings.ocrLanguages(Archive::installedOcrLanguages());
+    return settings.ocrLanguages();
 }
 
 bool isHelp(const QString &argument)

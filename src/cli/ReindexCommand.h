@@ -25,7 +25,7 @@ public:
 
     // The request the arguments after "reindex" make, or none with the reason in *error.
     static std::optional<Request> parse(const QStringList &arguments, QString *error);
-    // Reads with OCR in `languages`; returns the exit status (0 done, 1 failed).
+    // Reads with OCR in `languages` (none: the default); returns the exit status (0 done, 1 failed).
     static int run(const Request &request, const QStringList &languages, Archive &archive, QTextStream &err);
 };
 

@@ -51,18 +51,25 @@ ImportError damaged(const QString &path, const QString &why)
     return ImportError(Reason::Damaged, path, QStringLiteral("\"%1\" is damaged: %2.").arg(shown(path), why));
 }
 
-// The file whole, telling a file that is gone from one that cannot be read.
-QByteArray readWhole(const QString &path)
+// The file opened for reading, telling a file that is gone from one that cannot be read.
+void openReadable(QFile &file)
 {
+    const QString path = file.fileName();
     const QFileInfo info(path);
     if (!info.exists())
         throw ImportError(Reason::Missing, path, QStringLiteral("\"%1\" cannot be found.").arg(shown(path)));
     if (!info.isFile())
         throw ImportError(Reason::Missing, path, QStringLiteral("\"%1\" is not a file.").arg(shown(path)));
-    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ImportError(Reason::Unreadable, path, QStringLiteral("\"%1\" cannot be read: %2.").arg(shown(path), file.errorString()));
-    QByteArray bytes = file.readAll();
+}
+
+// The first `length` bytes of the file, or all of it (length < 0); never empty.
+QByteArray readStart(const QString &path, qint64 length)
+{
+    QFile file(path);
+    openReadable(file);
+    QByteArray bytes = length < 0 ? file.readAll() : file.read(length);
     if (file.error() != QFileDevice::NoError)
         throw ImportError(Reason::Unreadable, path, QStringLiteral("\"%1\" cannot be read: %2.").arg(shown(path), file.errorString()));
     if (bytes.isEmpty())
@@ -332,15 +339,15 @@ PdfWriter picturesOf(const QString &path, PdfImport::Kind kind, const QByteArray
     return writer;
 }
 
-// The source as a PDF of its own pages, opened.
-std::unique_ptr<OpenedPdf> openSource(const ImportSource &source, PdfImport::Kind kind, QByteArray bytes)
+// The source as a PDF of its own pages, opened: a PDF read from its file as qpdf needs it (a long
+// one is never held whole), a picture as the PDF made of it, `bytes` its content.
+std::unique_ptr<OpenedPdf> openSource(const ImportSource &source, PdfImport::Kind kind, const QByteArray &bytes)
 {
     auto opened = std::make_unique<OpenedPdf>();
     opened->file = source.path;
     if (kind == PdfImport::Kind::Pdf) {
-        opened->bytes = std::move(bytes);
         try {
-            opened->pdf = QpdfFile::open(opened->bytes, QFileInfo(source.path).fileName(), source.password);
+            opened->pdf = QpdfFile::openFile(source.path, source.password);
             if (QPDFPageDocumentHelper(*opened->pdf).getAllPages().empty())
                 throw damaged(source.path, QStringLiteral("it has no pages"));
         } catch (const QPDFExc &e) {
@@ -354,6 +361,8 @@ std::unique_ptr<OpenedPdf> openSource(const ImportSource &source, PdfImport::Kin
             throw damaged(source.path, QString::fromStdString(e.getMessageDetail()));
         } catch (const ImportError &) {
             throw;
+        } catch (const PdfError &e) {
+            throw ImportError(Reason::Unreadable, source.path, e.description());
         } catch (const std::exception &e) {
             throw damaged(source.path, QString::fromStdString(e.what()));
         }
@@ -395,13 +404,11 @@ int PdfImport::importFiles(const QString &workingPdf, const QList<ImportSource> 
 
     if (mode == Mode::Append && QFileInfo::exists(workingPdf)) {
         auto working = std::make_unique<OpenedPdf>();
-        QFile file(workingPdf);
-        if (!file.open(QIODevice::ReadOnly))
-            throw PdfError(QStringLiteral("The document's pages cannot be read: %1.").arg(file.errorString()));
-        working->bytes = file.readAll();
         try {
-            working->pdf = QpdfFile::open(working->bytes, QFileInfo(workingPdf).fileName());
+            working->pdf = QpdfFile::openFile(workingPdf);
             appendPages(document, *working->pdf);
+        } catch (const PdfError &e) {
+            throw PdfError(QStringLiteral("The document's pages cannot be read: %1").arg(e.description()));
         } catch (const std::exception &e) {
             throw PdfError(QStringLiteral("The document's pages cannot be read: %1.").arg(QString::fromStdString(e.what())));
         }
@@ -410,8 +417,11 @@ int PdfImport::importFiles(const QString &workingPdf, const QList<ImportSource> 
     }
 
     for (const ImportSource &source : sources) {
-        QByteArray bytes = readWhole(source.path);
+        // A PDF is read by qpdf as it needs it; a picture is read whole.
+        QByteArray bytes = readStart(source.path, 1024);
         const Kind kind = kindOfBytes(bytes);
+        if (kind != Kind::Pdf && kind != Kind::Unknown)
+            bytes = readStart(source.path, -1);
         if (kind == Kind::Unknown)
             throw ImportError(Reason::Unsupported, source.path,
                               QStringLiteral("\"%1\" is not a PDF, JPEG, PNG or TIFF file.").arg(shown(source.path)));
@@ -424,7 +434,7 @@ int PdfImport::importFiles(const QString &workingPdf, const QList<ImportSource> 
                 version = std::max(version, QByteArray("1.6"));
             continue;
         }
-        std::unique_ptr<OpenedPdf> opened = openSource(source, kind, std::move(bytes));
+        std::unique_ptr<OpenedPdf> opened = openSource(source, kind, bytes);
         try {
             appendPages(document, *opened->pdf);
         } catch (const std::exception &e) {

@@ -23,16 +23,13 @@ QString unreadable(const QString &why)
     return QStringLiteral("The document's pages cannot be read: %1.").arg(why);
 }
 
-// The working PDF opened, changed by `change` and written back; its bytes stay while qpdf reads them.
+// The working PDF opened, changed by `change` and written back; qpdf reads the file as it was
+// opened while the new one is written beside it.
 void changePages(const QString &pdf, const std::function<void(QPDFPageDocumentHelper &, std::vector<QPDFPageObjectHelper> &)> &change)
 {
-    QFile file(pdf);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PdfError(unreadable(file.errorString()));
-    const QByteArray bytes = file.readAll();
     std::unique_ptr<QPDF> document;
     try {
-        document = QpdfFile::open(bytes, QFileInfo(pdf).fileName());
+        document = QpdfFile::openFile(pdf);
         QPDFPageDocumentHelper helper(*document);
         std::vector<QPDFPageObjectHelper> pages = helper.getAllPages();
         change(helper, pages);
@@ -56,12 +53,10 @@ int PdfPages::pageCount(const QString &pdf)
 {
     if (!QFileInfo::exists(pdf))
         return 0;
-    QFile file(pdf);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PdfError(unreadable(file.errorString()));
-    const QByteArray bytes = file.readAll();
     try {
-        return int(QpdfFile::open(bytes, QFileInfo(pdf).fileName())->getAllPages().size());
+        return int(QpdfFile::openFile(pdf)->getAllPages().size());
+    } catch (const PdfError &) {
+        throw;
     } catch (const std::exception &e) {
         throw PdfError(unreadable(QString::fromStdString(e.what())));
     }

@@ -260,6 +260,20 @@ private:
 
 } // namespace
 
+QByteArray PdfWriter::lineArtFlate(const PageImage &page, int level)
+{
+    const qsizetype rowBytes = (page.width + 7) / 8;
+    QByteArray rows(rowBytes * page.height, Qt::Uninitialized);
+    for (int y = 0; y < page.height; ++y) {
+        const char *from = page.pixels.constData() + y * page.bytesPerLine;
+        char *to = rows.data() + y * rowBytes;
+        for (qsizetype x = 0; x < rowBytes; ++x)
+            to[x] = static_cast<char>(~from[x]);
+    }
+    // qCompress puts the length before zlib's stream, which is what FlateDecode reads.
+    return qCompress(rows, level).mid(4);
+}
+
 PdfWriter::PdfWriter(int jpegQuality)
     : m_jpegQuality(qBound(1, jpegQuality, 100))
 {
@@ -289,10 +303,25 @@ void PdfWriter::addPage(const PageImage &page)
         throw PdfError(QStringLiteral("The scanned page is too small to be stored; check the scan area and resolution."));
     encoded.colourSpace = channels == 3 ? "/DeviceRGB" : "/DeviceGray";
     encoded.bitsPerComponent = mono ? 1 : 8;
-    encoded.filter = mono ? "/CCITTFaxDecode" : "/DCTDecode";
-    if (mono)
-        encoded.decodeParameters = group4Parameters(page);
-    encoded.data = mono ? group4(page) : jpegData(page, m_jpegQuality);
+    if (!mono) {
+        encoded.filter = "/DCTDecode";
+        encoded.data = jpegData(page, m_jpegQuality);
+        m_pages.push_back(std::move(encoded));
+        return;
+    }
+    encoded.filter = "/CCITTFaxDecode";
+    encoded.decodeParameters = group4Parameters(page);
+    encoded.data = group4(page);
+    // Group 4 codes every change of colour along a row, where Flate finds a row repeated from
+    // the one above: a pattern or a ruled form of repeated rows may code far smaller as Flate.
+    // Scanned paper repeats no row exactly and stays Group 4; Flate only when clearly smaller.
+    // Tried on every page, so at zlib's fastest level.
+    QByteArray flate = lineArtFlate(page, 1);
+    if (flate.size() * 4 < encoded.data.size() * 3) {
+        encoded.filter = "/FlateDecode";
+        encoded.decodeParameters.clear();
+        encoded.data = std::move(flate);
+    }
     m_pages.push_back(std::move(encoded));
 }
 

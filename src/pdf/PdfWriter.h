@@ -13,8 +13,8 @@ class QIODevice;
 namespace filora {
 
 // Scanned pages into one compact PDF: grey and colour pages as JPEG with tables made for each
-// page, line art losslessly as CCITT Group 4. Each page is compressed as it is added, so only
-// compressed pages are held.
+// page, line art losslessly as CCITT Group 4, or as Flate where that is clearly smaller. Each
+// page is compressed as it is added, so only compressed pages are held.
 class PdfWriter
 {
 public:
@@ -24,6 +24,9 @@ public:
 
     // Compresses the page and appends it. Throws PdfError.
     void addPage(const PageImage &page);
+    // A line-art page's rows as FlateDecode data at zlib's `level`, each row whole bytes and 0
+    // for black, as PDF's grey reads 1-bit samples.
+    static QByteArray lineArtFlate(const PageImage &page, int level);
     int pageCount() const { return static_cast<int>(m_pages.size()); }
     // The compressed size of all pages, without the PDF's own structure.
     qint64 imageBytes() const;

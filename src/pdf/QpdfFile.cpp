@@ -3,7 +3,9 @@
 #include "core/StagedFile.h"
 #include "pdf/PdfError.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 
 #include <qpdf/Pipeline.hh>
@@ -11,6 +13,9 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 
@@ -52,6 +57,21 @@ std::unique_ptr<QPDF> QpdfFile::open(const QByteArray &bytes, const QString &nam
     const QByteArray secret = password.toUtf8();
     pdf->processMemoryFile(description.constData(), bytes.constData(), size_t(bytes.size()),
                            password.isEmpty() ? nullptr : secret.constData());
+    return pdf;
+}
+
+std::unique_ptr<QPDF> QpdfFile::openFile(const QString &path, const QString &password)
+{
+    std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!file)
+        throw PdfError(QStringLiteral("\"%1\" cannot be read: %2.").arg(QDir::toNativeSeparators(path),
+                                                                      QString::fromLocal8Bit(std::strerror(errno))));
+    auto pdf = std::make_unique<QPDF>();
+    pdf->setSuppressWarnings(true);
+    const QByteArray description = QFileInfo(path).fileName().toUtf8();
+    const QByteArray secret = password.toUtf8();
+    // qpdf closes the file with the document, also when it throws.
+    pdf->processFile(description.constData(), file, true, password.isEmpty() ? nullptr : secret.constData());
     return pdf;
 }
 

@@ -18,6 +18,11 @@ public:
     // they are used), with qpdf's warnings kept in the document rather than printed; `name` is
     // what its messages call it. Throws what qpdf throws (QPDFExc, std::exception).
     static std::unique_ptr<QPDF> open(const QByteArray &bytes, const QString &name, const QString &password = {});
+    // Opens the PDF file at `path`, read as qpdf needs its objects, so that a long document is
+    // never held in memory whole; the file stays open with the document (a file replaced or
+    // deleted meanwhile is still read as it was opened). Throws as above, and PdfError naming
+    // the problem when the file cannot be opened.
+    static std::unique_ptr<QPDF> openFile(const QString &path, const QString &password = {});
     // Writes the document to `target` through StagedFile, every stream copied as it is (no page
     // decoded or compressed again), as a PDF of at least `version` ("1.4"). `beforePlacing` runs once the whole file is written and before
     // it takes its place; whatever it throws keeps the old file and reaches the caller. A write

@@ -241,40 +241,14 @@ void Settings::setFilter(const SavedFilter &filter, const QList<qint32> &knownTa
     }
 }
 
-QStringList Settings::ocrLanguages(const QStringList &installed) const
+QStringList Settings::ocrLanguages() const
 {
-    const QStringList chosen = value(Key::OcrLanguages).split(QLatin1Char('+'), Qt::SkipEmptyParts);
-    return chosen.isEmpty() ? defaultOcrLanguages(installed, QLocale()) : chosen;
+    return value(Key::OcrLanguages).split(QLatin1Char('+'), Qt::SkipEmptyParts);
 }
 
 void Settings::setOcrLanguages(const QStringList &languages)
 {
     setValue(Key::OcrLanguages, languages.join(QLatin1Char('+')));
-}
-
-QStringList Settings::defaultOcrLanguages(const QStringList &installed, const QLocale &locale)
-{
-    QStringList languages;
-    const auto add = [&](const QString &language) {
-        if (!languages.contains(language))
-            languages << language;
-    };
-    for (const QString &name : locale.uiLanguages()) {
-        const QLocale::Language language = QLocale(name).language();
-        if (language == QLocale::C || language == QLocale::AnyLanguage)
-            continue;
-        // Tesseract names a language by its three letters, mostly ISO 639-2/T ("deu"), some by
-        // 639-2/B ("chi"), a script after them: "chi_sim".
-        for (const QLocale::LanguageCodeType type : {QLocale::ISO639Part2T, QLocale::ISO639Part2B}) {
-            const QString code = QLocale::languageToCode(language, type);
-            for (const QString &data : installed) {
-                if (!code.isEmpty() && (data == code || data.startsWith(code + QLatin1Char('_'))))
-                    add(data);
-            }
-        }
-    }
-    add(QStringLiteral("eng"));
-    return languages;
 }
 
 QList<int> Settings::resultsColumns() const

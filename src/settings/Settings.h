@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QList>
-#include <QLocale>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -108,13 +107,10 @@ public:
     std::optional<int> previewWidth() const;
     void setPreviewWidth(int width);
 
-    // The languages OCR reads in, Tesseract's names: those chosen, or by default those of
-    // `installed` that match the user's languages (QLocale::uiLanguages()), then English.
-    QStringList ocrLanguages(const QStringList &installed) const;
-    // Empty for the default.
+    // The languages chosen for OCR, Tesseract's names; empty for the default (the installed
+    // languages that match the user's, then English: Archive::defaultOcrLanguages()).
+    QStringList ocrLanguages() const;
     void setOcrLanguages(const QStringList &languages);
-    // The default for a locale.
-    static QStringList defaultOcrLanguages(const QStringList &installed, const QLocale &locale);
 
     // A window's stored position setting, element <window><setting> ("frmMainTop"); empty when none.
     QString windowSetting(const QString &window, const QString &setting) const;

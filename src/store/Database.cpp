@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <utility>
+
 namespace filora {
 
 namespace {
@@ -44,6 +46,13 @@ QStringList statementsOf(const QString &script)
 
 } // namespace
 
+struct Database::ReadStatements
+{
+    QSqlQuery begin;
+    QSqlQuery firstRead;
+    QSqlQuery end;
+};
+
 Database::Database()
     : m_connectionName(QStringLiteral("filora-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
 {
@@ -51,6 +60,7 @@ Database::Database()
 
 Database::~Database()
 {
+    m_readStatements.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isValid())
@@ -80,6 +90,7 @@ void Database::open(const QString &path)
     if (!info.exists() || !info.isFile())
         throw Failure(cannotOpenNumber, QStringLiteral("Bad file name or number"), QStringLiteral("Database"),
                       static_cast<int>(here.line()));
+    m_readStatements.reset();
     {
         QSqlDatabase old = QSqlDatabase::database(m_connectionName, false);
         if (old.isValid())
@@ -201,24 +212,55 @@ void Database::Transaction::commit(std::source_location where)
     m_open = false;
 }
 
+Database::ReadStatements &Database::readStatements(std::source_location where)
+{
+    if (m_readStatements)
+        return *m_readStatements;
+    QSqlDatabase db = connection();
+    if (!db.isOpen())
+        throw Failure(3420, QStringLiteral("Object invalid or no longer set."), QStringLiteral("Database"),
+                      static_cast<int>(where.line()));
+    auto statements = std::make_unique<ReadStatements>(ReadStatements{QSqlQuery(db), QSqlQuery(db), QSqlQuery(db)});
+    for (auto [query, text] : {std::pair{&statements->begin, "BEGIN"},
+                               // A deferred transaction takes its moment at its first read.
+                               std::pair{&statements->firstRead, "SELECT count(*) FROM sqlite_master"},
+                               std::pair{&statements->end, "COMMIT"}}) {
+        query->setForwardOnly(true);
+        if (!query->prepare(QLatin1String(text)))
+            failWith(query->lastError(), where);
+    }
+    m_readStatements = std::move(statements);
+    return *m_readStatements;
+}
+
 Database::ReadTransaction::ReadTransaction(Database &db, std::source_location where)
     : m_db(db)
 {
-    m_db.execute(QStringLiteral("BEGIN"), {}, where);
-    try {
-        // A deferred transaction takes its moment at its first read.
-        m_db.execute(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, where);
-    } catch (const Failure &) {
+    ReadStatements &statements = m_db.readStatements(where);
+    if (!statements.begin.exec())
+        failWith(statements.begin.lastError(), where);
+    const bool read = statements.firstRead.exec();
+    // The read's row is not kept: a statement left on a row would hold the moment past the end.
+    statements.firstRead.finish();
+    if (!read) {
+        const QSqlError error = statements.firstRead.lastError();
         QSqlQuery end(m_db.connection());
         end.exec(QStringLiteral("ROLLBACK"));
-        throw;
+        failWith(error, where);
     }
 }
 
 Database::ReadTransaction::~ReadTransaction()
 {
-    QSqlQuery end(m_db.connection());
-    end.exec(QStringLiteral("COMMIT"));
+    // Opened again inside the transaction: the statements of the old connection are gone.
+    if (!m_db.m_readStatements) {
+        QSqlQuery end(m_db.connection());
+        end.exec(QStringLiteral("COMMIT"));
+        return;
+    }
+    QSqlQuery &end = m_db.m_readStatements->end;
+    end.exec();
+    end.finish();
 }
 
 } // namespace filora

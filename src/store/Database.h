@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <memory>
 #include <source_location>
 
 namespace filora {
@@ -84,8 +85,14 @@ public:
     [[noreturn]] static void failWith(const QSqlError &error, std::source_location where);
 
 private:
+    // The read transaction's statements, prepared once for the open connection: every search
+    // begins and ends one.
+    struct ReadStatements;
+    ReadStatements &readStatements(std::source_location where);
+
     QString m_connectionName;
     QString m_path;
+    std::unique_ptr<ReadStatements> m_readStatements;
 };
 
 } // namespace filora

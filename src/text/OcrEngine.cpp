@@ -1,10 +1,13 @@
 #include "text/OcrEngine.h"
 
 #include <QImage>
+#include <QLocale>
 #include <QTransform>
 
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
+
+#include <omp.h>
 
 #include <memory>
 #include <string>
@@ -41,6 +44,31 @@ QStringList OcrEngine::installedLanguages()
             languages << QString::fromStdString(language);
     }
     languages.sort();
+    return languages;
+}
+
+QStringList OcrEngine::defaultLanguages(const QStringList &installed, const QLocale &locale)
+{
+    QStringList languages;
+    const auto add = [&](const QString &language) {
+        if (!languages.contains(language))
+            languages << language;
+    };
+    for (const QString &name : locale.uiLanguages()) {
+        const QLocale::Language language = QLocale(name).language();
+        if (language == QLocale::C || language == QLocale::AnyLanguage)
+            continue;
+        // Tesseract names a language by its three letters, mostly ISO 639-2/T ("deu"), some by
+        // 639-2/B ("chi"), a script after them: "chi_sim".
+        for (const QLocale::LanguageCodeType type : {QLocale::ISO639Part2T, QLocale::ISO639Part2B}) {
+            const QString code = QLocale::languageToCode(language, type);
+            for (const QString &data : installed) {
+                if (!code.isEmpty() && (data == code || data.startsWith(code + QLatin1Char('_'))))
+                    add(data);
+            }
+        }
+    }
+    add(QStringLiteral("eng"));
     return languages;
 }
 
@@ -106,6 +134,11 @@ QString OcrEngine::recognize(const QImage &page, int dpi, const std::function<bo
 
 OcrEngine::Reading OcrEngine::read(const QImage &grey, int dpi, const std::function<bool()> &goOn)
 {
+    // One thread, the caller's: the reading runs in the background beside the windows and other
+    // programs' readings, where Tesseract's parallel parts would take every core, spinning. Its
+    // loops name their own number of threads, so no level of parallel regions is made active (in
+    // libgomp for the whole process, which runs OpenMP only through Tesseract).
+    omp_set_max_active_levels(0);
     m_api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, static_cast<int>(grey.bytesPerLine()));
     m_api->SetSourceResolution(dpi);
     // A page takes a second or more: closing the archive or pausing need not wait for its end.

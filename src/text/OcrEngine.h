@@ -7,6 +7,7 @@
 #include <memory>
 
 class QImage;
+class QLocale;
 
 namespace tesseract {
 class TessBaseAPI;
@@ -16,13 +17,16 @@ namespace filora {
 
 // Tesseract's recognition of page images, in the languages asked for. Holds one recognizer: use
 // each engine on one thread only, and keep it for many pages (loading a language costs more than
-// a page).
+// a page). It recognizes on the calling thread alone.
 class OcrEngine
 {
 public:
     // The languages whose data Tesseract finds ("deu", "eng", …), sorted; "osd" (orientation only)
     // left out. Empty when none is installed.
     static QStringList installedLanguages();
+    // The languages to read in when none are chosen: those of `installed` that match the locale's
+    // languages (QLocale::uiLanguages()), then English.
+    static QStringList defaultLanguages(const QStringList &installed, const QLocale &locale);
     // The Debian package holding a language's data.
     static QString packageOf(const QString &language);
     // The sentence naming languages that are not installed, with their packages; empty when all are.

@@ -33,6 +33,26 @@ QString cleaned(const QString &text)
     return clean.trimmed();
 }
 
+// A text layer written with a wrong encoding gives characters that stand for nothing (private
+// use, unassigned, control, the replacement character) where letters should be: such a page is
+// read by OCR instead. Readable means at least half of the characters that are not spaces.
+bool isGarbled(const QString &words)
+{
+    qsizetype shown = 0;
+    qsizetype unreadable = 0;
+    for (const QChar c : words) {
+        if (c.isSpace())
+            continue;
+        ++shown;
+        const QChar::Category category = c.category();
+        if (c == QChar::ReplacementCharacter || category == QChar::Other_PrivateUse
+            || category == QChar::Other_NotAssigned || category == QChar::Other_Control
+            || category == QChar::Other_Surrogate)
+            ++unreadable;
+    }
+    return unreadable * 2 > shown;
+}
+
 PdfTextResult notRead(QString reason, int pages = 0)
 {
     PdfTextResult result;
@@ -82,7 +102,7 @@ PdfTextResult PdfTextReader::read(const QString &path, const std::function<bool(
         if (!page)
             return notRead(QStringLiteral("Page %1 of the PDF cannot be read.").arg(number + 1), result.pages);
         QString words = cleaned(page->text(QRectF()));
-        if (words.isEmpty()) {
+        if (words.isEmpty() || isGarbled(words)) {
             if (!m_ocr)
                 m_ocr = std::make_unique<OcrEngine>(m_languages);
             if (!m_ocr->problem().isEmpty())

@@ -13,7 +13,6 @@
 #include "store/Database.h"
 #include "support/Contrast.h"
 #include "support/Fixture.h"
-#include "support/PrintedPages.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -120,8 +119,6 @@ private slots:
     void databaseThatCannotOpen_data();
     void databaseThatCannotOpen();
     void openDatabaseShowsMainWindow();
-    void openedArchiveReadsTextInTheChosenLanguages_data();
-    void openedArchiveReadsTextInTheChosenLanguages();
     void runningTwiceInstallsGuardOnce();
     void unwritableApplicationFolderIsReported();
     void abandonedWorkingFilesAtStart_data();
@@ -301,49 +298,6 @@ void tst_App::openDatabaseShowsMainWindow()
     QCOMPARE(fixture.windows.calls, QStringList{QStringLiteral("MainWindow")});
     QVERIFY(app.archive());
     QCOMPARE(app.archive()->dataFolder(), QFileInfo(folder).canonicalFilePath());
-}
-
-void tst_App::openedArchiveReadsTextInTheChosenLanguages_data()
-{
-    QTest::addColumn<QString>("languages");
-    QTest::addColumn<bool>("read");
-    QTest::newRow("English") << "eng" << true;
-    QTest::newRow("a language not installed") << "xqz" << false;
-}
-
-void tst_App::openedArchiveReadsTextInTheChosenLanguages()
-{
-    QFETCH(QString, languages);
-    QFETCH(bool, read);
-    Fixture fixture;
-    Archive &archive = fixture.makeDataFolder();
-    const QString folder = archive.dataFolder();
-    const QString scan = QDir(fixture.root()).filePath(QStringLiteral("scan.pdf"));
-    {
-        QFile file(scan);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(test::scannedPdf({test::printedPage({QStringLiteral("Quarterly water bill")})}));
-    }
-    const Outcome<DocumentId> id = archive.fileDocument(
-        DocumentDraft{QDate(2026, 3, 1), QStringLiteral("water"), {archive.findOrAddTag(QStringLiteral("Bills"))->id}, scan});
-    QVERIFY(id);
-    fixture.closeArchive();
-    Settings stored(fixture.ownFolder());
-    stored.setDataFolder(folder);
-    stored.setValue(Settings::Key::OcrLanguages, languages);
-    QVERIFY(stored.save());
-    Application app(fixture.seams());
-    app.start();
-    QVERIFY(app.archive());
-    app.archive()->waitForText();
-    const DocumentText text = app.archive()->textOf(*id);
-    if (read) {
-        QCOMPARE(text.state, DocumentText::State::Read);
-        QCOMPARE(app.archive()->search({}, std::nullopt, QStringLiteral("quarterly")).size(), 1u);
-    } else {
-        QCOMPARE(text.state, DocumentText::State::NotRead);
-        QVERIFY2(text.reason.contains(QLatin1String("tesseract-ocr-xqz")), qPrintable(text.reason));
-    }
 }
 
 void tst_App::runningTwiceInstallsGuardOnce()

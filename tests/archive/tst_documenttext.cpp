@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <future>
 #include <mutex>
 
 using namespace filora;
@@ -41,6 +42,16 @@ QList<qint32> readLinks()
 {
     const std::lock_guard lock(g_readMutex);
     return g_read;
+}
+
+// A reading held where the worker begins it, its claim written, until the test lets it go.
+std::atomic<bool> g_reading{false};
+std::promise<void> g_goOn;
+
+void holdReading(qint32)
+{
+    g_reading.store(true);
+    g_goOn.get_future().wait();
 }
 
 // What the current main's databases lack: the text tables and their triggers.
@@ -86,6 +97,7 @@ private slots:
     void claimsOfOthers();
     void resumedAfterClose();
     void pauseHoldsTheReading();
+    void filingNeverWaitsForAReading();
     void olderDatabaseIsUpgraded();
 
 private:
@@ -439,6 +451,27 @@ void tst_DocumentText::pauseHoldsTheReading()
     m_archive->resumeTextReading();
     QTRY_COMPARE(m_archive->textOf(id).state, State::Read);
     QVERIFY(!m_archive->textProgress().paused);
+}
+
+void tst_DocumentText::filingNeverWaitsForAReading()
+{
+    const DocumentId first = file(*m_archive, QStringLiteral("first"), textLayerPdf({QStringLiteral("First")}));
+    g_reading.store(false);
+    g_goOn = std::promise<void>();
+    TextReading::setHook(holdReading);
+    m_archive->startTextReading(english);
+    QTRY_VERIFY(g_reading.load());
+    // The reading holds no transaction: another program files, changes and deletes meanwhile.
+    const std::unique_ptr<Archive> other = Archive::open(m_data);
+    const Outcome<Tag> tag = other->addTag(QStringLiteral("Meanwhile"));
+    QVERIFY(tag);
+    const DocumentId second = file(*other, QStringLiteral("second"), textLayerPdf({QStringLiteral("Second")}),
+                                   QDate(2026, 3, 14), {tag->id});
+    QVERIFY(other->deleteDocument(second));
+    TextReading::setHook(recordRead);
+    g_goOn.set_value();
+    m_archive->waitForText();
+    QCOMPARE(m_archive->textOf(first).state, State::Read);
 }
 
 void tst_DocumentText::olderDatabaseIsUpgraded()

@@ -327,6 +327,7 @@ void tst_Duplicates::workerHashesPdfsStoredWithoutHash()
     QVERIFY(QDir().mkdir(pdfs.at(2)));
 
     auto archive = Archive::open(m_data);
+    archive->startPdfHashing();
     QCOMPARE(archive->waitForPdfHashes(), 3);
     QCOMPARE(hashRows(m_data, ids.at(0)), QStringList{storedRow(path("letter.pdf"))});
     QCOMPARE(hashRows(m_data, far), QStringList{storedRow(path("photo.jpg"))});
@@ -340,6 +341,7 @@ void tst_Duplicates::workerHashesPdfsStoredWithoutHash()
     // Only what is still without a hash is read again, once its PDF is back.
     QVERIFY(QFile::rename(path("away.pdf"), pdfs.at(1)));
     archive = Archive::open(m_data);
+    archive->startPdfHashing();
     QCOMPARE(archive->waitForPdfHashes(), 1);
     QCOMPARE(hashRows(m_data, ids.at(1)), QStringList{storedRow(path("other.pdf"))});
 }
@@ -355,10 +357,12 @@ void tst_Duplicates::workerStopsWhileAnotherProgramHoldsTheLock()
     other.open(QDir(m_data).filePath(QStringLiteral("db.mdb")));
     other.execute(QStringLiteral("BEGIN IMMEDIATE"), {});
     // Closing while the worker waits for the lock ends it without a hash written.
-    Archive::open(m_data).reset();
+    Archive::open(m_data)->startPdfHashing();
     other.execute(QStringLiteral("ROLLBACK"), {});
     QCOMPARE(hashRows(m_data, 2), QStringList());
-    QCOMPARE(Archive::open(m_data)->waitForPdfHashes(), 1);
+    auto archive = Archive::open(m_data);
+    archive->startPdfHashing();
+    QCOMPARE(archive->waitForPdfHashes(), 1);
     QCOMPARE(hashRows(m_data, 2), QStringList{storedRow(path("working1.pdf"))});
 }
 
@@ -375,6 +379,7 @@ void tst_Duplicates::searchIndexFollowsTheWorker()
     // The hashes are written after the index is read, as a large archive's PDFs take their time.
     Archive::setHashingHook(holdHashing);
     auto archive = Archive::open(m_data);
+    archive->startPdfHashing();
     QVERIFY(archive->waitForSearchIndex());
     g_hashingGate.release();
     QCOMPARE(archive->waitForPdfHashes(), 3);
@@ -395,6 +400,7 @@ void tst_Duplicates::upgradeWithTwoProgramsOpeningAtOnce()
     // Each program files the same imported photo while both upgrade and hash what they find.
     const auto program = [this](const char *description, const char *pdf) {
         auto archive = Archive::open(m_data);
+        archive->startPdfHashing();
         const DocumentId id = file(*archive, QString::fromLatin1(description), path(pdf), {path("photo.jpg")});
         archive->waitForPdfHashes();
         return id;
@@ -406,6 +412,7 @@ void tst_Duplicates::upgradeWithTwoProgramsOpeningAtOnce()
 
     auto archive = Archive::open(m_data);
     QVERIFY(inspectSchema(archive->database()).current());
+    archive->startPdfHashing();
     QCOMPARE(archive->waitForPdfHashes(), 0);
     for (const DocumentId id : {2, 3, first})
         QCOMPARE(hashRows(m_data, id).filter(QStringLiteral("stored ")).size(), 1);

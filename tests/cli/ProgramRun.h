@@ -15,17 +15,23 @@ struct Run
     QString err;
 };
 
-// The built filora program as a user runs it, without a display, with preferences of its own in
-// `dataHome` (XDG_DATA_HOME) and its log in `stateHome` (XDG_STATE_HOME).
-inline Run runFilora(const QStringList &arguments, const QString &dataHome, const QString &stateHome)
+// The environment of the built filora program as a user runs it: without a display, with
+// preferences of its own in `dataHome` (XDG_DATA_HOME) and its log in `stateHome` (XDG_STATE_HOME).
+inline QProcessEnvironment programEnvironment(const QString &dataHome, const QString &stateHome)
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QLatin1String(name));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
     environment.insert(QStringLiteral("XDG_STATE_HOME"), stateHome);
-    process.setProcessEnvironment(environment);
+    return environment;
+}
+
+// The built filora program run to its end in that environment.
+inline Run runFilora(const QStringList &arguments, const QString &dataHome, const QString &stateHome)
+{
+    QProcess process;
+    process.setProcessEnvironment(programEnvironment(dataHome, stateHome));
     process.start(QStringLiteral(FILORA_PROGRAM), arguments);
     if (!process.waitForFinished(120000))
         process.kill();

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +26,7 @@ private slots:
     void wrongUse_data();
     void wrongUse();
     void reindexAllReadsEveryDocumentAgain();
+    void reindexKilledMidwayIsResumed();
 
 private:
     Run filora(const QStringList &arguments) const;
@@ -176,6 +179,42 @@ void tst_TextCommands::reindexAllReadsEveryDocumentAgain()
                      QStringLiteral("premium")})
                  .exitCode,
              0);
+}
+
+void tst_TextCommands::reindexKilledMidwayIsResumed()
+{
+    constexpr int documents = 10;
+    const QString data = m_dir.filePath(QStringLiteral("killed"));
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(Archive::create(data, QCoreApplication::applicationDirPath() + QStringLiteral("/dbm.mdb")));
+    {
+        const std::unique_ptr<Archive> archive = Archive::open(data);
+        for (int i = 0; i < documents; ++i)
+            file(*archive, QStringLiteral("Sheet %1").arg(i), QDate(2026, 1, 1 + i), QStringLiteral("Sheets"),
+                 scannedPdf({printedPage({QStringLiteral("Sheet number %1 of the survey").arg(i)}, 2480, 3508)}));
+    }
+    QProcess reindex;
+    reindex.setProcessEnvironment(programEnvironment(m_home, m_dir.filePath(QStringLiteral("state"))));
+    reindex.start(QStringLiteral(FILORA_PROGRAM), {QStringLiteral("reindex"), QStringLiteral("--archive"), data});
+    QVERIFY(reindex.waitForStarted());
+    reindex.setReadChannel(QProcess::StandardError);
+    // Killed as soon as it says it is part-way: one document read, others not yet.
+    const QRegularExpression partWay(QStringLiteral("Reading text: [1-9] of %1\n").arg(documents));
+    QString said;
+    while (!partWay.match(said).hasMatch() && reindex.state() == QProcess::Running) {
+        reindex.waitForReadyRead(10000);
+        said += QString::fromUtf8(reindex.readAll());
+    }
+    QVERIFY2(partWay.match(said).hasMatch(), qPrintable(said));
+    QVERIFY2(reindex.state() == QProcess::Running, qPrintable(said));
+    reindex.kill();
+    QVERIFY(reindex.waitForFinished());
+    const Run again = filora({QStringLiteral("reindex"), QStringLiteral("--archive"), data});
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY2(again.err.endsWith(QStringLiteral("Reading text: %1 of %1\n").arg(documents)), qPrintable(again.err));
+    const Run found = filora({QStringLiteral("search"), QStringLiteral("--archive"), data, QStringLiteral("--text"),
+                              QStringLiteral("survey")});
+    QCOMPARE(found.out.count(QLatin1Char('\n')), documents);
 }
 
 QTEST_MAIN(tst_TextCommands)

@@ -66,7 +66,7 @@ PageImage noise(int width, int height)
     return page;
 }
 
-enum class Drawing { White, Black, Text, Checkerboard, Noise };
+enum class Drawing { White, Black, Text, Checkerboard, Squares, Noise };
 
 // Line art whose every pixel is known; the padding and the unused bits of each row's last byte
 // hold noise, which must not reach the page.
@@ -106,6 +106,10 @@ PageImage lineArt(Drawing drawing, int width, int height, double dpi, qsizetype 
             }
             case Drawing::Checkerboard:
                 black = (x + y) % 2 == 0;
+                break;
+            case Drawing::Squares:
+                // As SANE's test picture draws line art: squares of 16 pixels, each row repeated.
+                black = (x / 16 + y / 16) % 2 == 0;
                 break;
             case Drawing::Noise:
                 black = random.bounded(2) == 1;
@@ -339,21 +343,30 @@ void tst_Pdf::lineArtExact_data()
     QTest::addColumn<int>("height");
     QTest::addColumn<double>("dpi");
     QTest::addColumn<qsizetype>("padding");
+    // Group 4, or Flate where that is clearly smaller.
+    QTest::addColumn<QString>("encoding");
 
-    QTest::newRow("all white") << int(Drawing::White) << 200 << 120 << 100.0 << qsizetype(0);
-    QTest::newRow("all black") << int(Drawing::Black) << 200 << 120 << 100.0 << qsizetype(0);
-    QTest::newRow("text") << int(Drawing::Text) << 640 << 240 << 300.0 << qsizetype(0);
-    QTest::newRow("text, odd width, padded rows") << int(Drawing::Text) << 613 << 97 << 300.0 << qsizetype(5);
-    QTest::newRow("checkerboard, odd width") << int(Drawing::Checkerboard) << 101 << 64 << 200.0 << qsizetype(0);
-    QTest::newRow("noise, width below a byte") << int(Drawing::Noise) << 13 << 50 << 24.0 << qsizetype(2);
-    QTest::newRow("noise, odd width") << int(Drawing::Noise) << 333 << 111 << 150.0 << qsizetype(0);
-    QTest::newRow("one row") << int(Drawing::Noise) << 77 << 1 << 24.0 << qsizetype(1);
-    QTest::newRow("one black row") << int(Drawing::Black) << 77 << 1 << 24.0 << qsizetype(0);
-    QTest::newRow("one column") << int(Drawing::Noise) << 1 << 90 << 24.0 << qsizetype(0);
-    QTest::newRow("one white column") << int(Drawing::White) << 1 << 90 << 24.0 << qsizetype(3);
+    const QString group4 = QStringLiteral("ccitt");
+    const QString flate = QStringLiteral("image");
+    QTest::newRow("all white") << int(Drawing::White) << 200 << 120 << 100.0 << qsizetype(0) << group4;
+    QTest::newRow("all black") << int(Drawing::Black) << 200 << 120 << 100.0 << qsizetype(0) << group4;
+    QTest::newRow("text") << int(Drawing::Text) << 640 << 240 << 300.0 << qsizetype(0) << group4;
+    QTest::newRow("text, odd width, padded rows") << int(Drawing::Text) << 613 << 97 << 300.0 << qsizetype(5) << group4;
+    QTest::newRow("checkerboard, odd width") << int(Drawing::Checkerboard) << 101 << 64 << 200.0 << qsizetype(0)
+                                             << flate;
+    QTest::newRow("squares") << int(Drawing::Squares) << 1200 << 400 << 300.0 << qsizetype(0) << flate;
+    QTest::newRow("squares, odd width, padded rows") << int(Drawing::Squares) << 997 << 150 << 300.0 << qsizetype(3)
+                                                     << flate;
+    QTest::newRow("noise, width below a byte") << int(Drawing::Noise) << 13 << 50 << 24.0 << qsizetype(2) << flate;
+    QTest::newRow("noise, odd width") << int(Drawing::Noise) << 333 << 111 << 150.0 << qsizetype(0) << flate;
+    QTest::newRow("one row") << int(Drawing::Noise) << 77 << 1 << 24.0 << qsizetype(1) << flate;
+    QTest::newRow("one black row") << int(Drawing::Black) << 77 << 1 << 24.0 << qsizetype(0) << group4;
+    QTest::newRow("one column") << int(Drawing::Noise) << 1 << 90 << 24.0 << qsizetype(0) << group4;
+    QTest::newRow("one white column") << int(Drawing::White) << 1 << 90 << 24.0 << qsizetype(3) << group4;
 }
 
-// Line art is lossless: poppler draws every pixel of the scan where it was, pure black or white.
+// Line art is lossless, as Group 4 and as Flate: poppler draws every pixel of the scan where it
+// was, pure black or white.
 void tst_Pdf::lineArtExact()
 {
     if (!haveTool(QStringLiteral("pdftocairo")) || !haveTool(QStringLiteral("qpdf")))
@@ -363,6 +376,7 @@ void tst_Pdf::lineArtExact()
     QFETCH(int, height);
     QFETCH(double, dpi);
     QFETCH(qsizetype, padding);
+    QFETCH(QString, encoding);
 
     const PageImage page = lineArt(Drawing(drawing), width, height, dpi, padding);
     PdfWriter writer;
@@ -373,7 +387,7 @@ void tst_Pdf::lineArtExact()
     QCOMPARE(qpdfProblems(file), QString());
     const QList<PdfImage> images = pdfImages(file);
     QCOMPARE(images.size(), 1);
-    QCOMPARE(images[0].encoding, QStringLiteral("ccitt"));
+    QCOMPARE(images[0].encoding, encoding);
     QCOMPARE(QSize(images[0].width, images[0].height), QSize(width, height));
     QCOMPARE(images[0].bitsPerComponent, 1);
 

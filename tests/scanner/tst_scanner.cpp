@@ -303,7 +303,8 @@ void tst_Scanner::flatbedGivesOnePage_data()
     QTest::addColumn<QString>("encoding");
     QTest::newRow("grey") << ScanMode::Grey << "gray" << 8 << "jpeg";
     QTest::newRow("colour") << ScanMode::Colour << "rgb" << 8 << "jpeg";
-    QTest::newRow("line art") << ScanMode::LineArt << "gray" << 1 << "ccitt";
+    // The test device's picture repeats its rows, which Flate codes smaller than Group 4.
+    QTest::newRow("line art") << ScanMode::LineArt << "gray" << 1 << "image";
 }
 
 void tst_Scanner::flatbedGivesOnePage()

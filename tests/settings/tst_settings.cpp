@@ -898,34 +898,21 @@ void tst_Settings::resultsColumns()
 
 void tst_Settings::ocrLanguages_data()
 {
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<QStringList>("installed");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QStringList>("languages");
-    const QStringList debian{"deu", "eng"};
-    QTest::newRow("German locale") << "de_DE" << debian << QString() << QStringList{"deu", "eng"};
-    QTest::newRow("Swiss German locale") << "de_CH" << debian << QString() << QStringList{"deu", "eng"};
-    QTest::newRow("English locale") << "en_GB" << debian << QString() << QStringList{"eng"};
-    QTest::newRow("French locale, French not installed") << "fr_FR" << debian << QString() << QStringList{"eng"};
-    QTest::newRow("Chinese locale, its scripts") << "zh_CN" << QStringList{"chi_sim", "chi_tra", "eng"} << QString()
-                                                 << QStringList{"chi_sim", "chi_tra", "eng"};
-    QTest::newRow("nothing installed: English all the same") << "de_DE" << QStringList{} << QString()
-                                                             << QStringList{"eng"};
-    QTest::newRow("chosen") << "de_DE" << debian << "fra+eng" << QStringList{"fra", "eng"};
+    QTest::newRow("none: the default") << QString() << QStringList{};
+    QTest::newRow("chosen") << "fra+eng" << QStringList{"fra", "eng"};
+    QTest::newRow("one") << "deu" << QStringList{"deu"};
 }
 
 void tst_Settings::ocrLanguages()
 {
-    QFETCH(QString, locale);
-    QFETCH(QStringList, installed);
     QFETCH(QString, stored);
     QFETCH(QStringList, languages);
-    QLocale::setDefault(QLocale(locale));
     Settings settings(m_dir->path());
     if (!stored.isNull())
         settings.setValue(Settings::Key::OcrLanguages, stored);
-    QCOMPARE(settings.ocrLanguages(installed), languages);
-    QLocale::setDefault(QLocale::c());
+    QCOMPARE(settings.ocrLanguages(), languages);
     settings.setOcrLanguages({"deu", "eng"});
     QCOMPARE(settings.value(Settings::Key::OcrLanguages), QStringLiteral("deu+eng"));
 }

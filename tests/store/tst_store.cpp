@@ -79,6 +79,7 @@ private slots:
     void failedDrawLeavesNothingBehind();
     void twoProgramsNeverShareALink();
     void transactionHoldsWriteLockFromItsStart();
+    void readTransactionSeesOneMomentEachTime();
     void engineFailuresCarryNumberAndDescription_data();
     void engineFailuresCarryNumberAndDescription();
     void rawQueryFailsAndRunsAgain();
@@ -91,6 +92,8 @@ private slots:
 
 private:
     QString freshDatabase();
+    // Two connections to one fresh database; the second fails at once on a lock, never waits.
+    void openTwo(Database &first, Database &second);
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -107,6 +110,14 @@ QString tst_Store::freshDatabase()
         qFatal("no template database beside the test");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return path;
+}
+
+void tst_Store::openTwo(Database &first, Database &second)
+{
+    const QString path = freshDatabase();
+    first.open(path);
+    second.open(path);
+    second.execute(QStringLiteral("PRAGMA busy_timeout = 0"), {});
 }
 
 void tst_Store::templateHoldsTablesAndCounter()
@@ -310,14 +321,39 @@ void tst_Store::twoProgramsNeverShareALink()
     QCOMPARE(firstValue(db, QString::fromLatin1(sql::readCounter.text)).toInt(), 1 + 2 * perProgram);
 }
 
+void tst_Store::readTransactionSeesOneMomentEachTime()
+{
+    Database reader;
+    Database writer;
+    // A read left holding its lock makes the writer fail.
+    openTwo(reader, writer);
+    const auto tags = [&reader] {
+        QSqlQuery count = reader.prepare(QStringLiteral("SELECT COUNT(*) FROM tags"), {});
+        return count.next() ? count.value(0).toInt() : -1;
+    };
+    // Each round on the same connection: the moment is taken at the start, and released at the end.
+    for (int round = 1; round <= 3; ++round) {
+        const int before = tags();
+        {
+            const Database::ReadTransaction transaction(reader);
+            try {
+                writer.execute(sql::insertTag, {round, QStringLiteral("Tag %1").arg(round)});
+                QFAIL("wrote beside a read transaction");
+            } catch (const Failure &f) {
+                QCOMPARE(f.number(), 5);
+            }
+            QCOMPARE(tags(), before);
+        }
+        writer.execute(sql::insertTag, {round, QStringLiteral("Tag %1").arg(round)});
+        QCOMPARE(tags(), before + 1);
+    }
+}
+
 void tst_Store::transactionHoldsWriteLockFromItsStart()
 {
-    const QString path = freshDatabase();
     Database first;
-    first.open(path);
     Database second;
-    second.open(path);
-    second.execute(QStringLiteral("PRAGMA busy_timeout = 0"), {});
+    openTwo(first, second);
     {
         Database::Transaction transaction(first);
         // Not one statement yet: only a transaction begun IMMEDIATE holds the lock already.

@@ -15,5 +15,8 @@ QImage pictureWithoutText();
 QByteArray scannedPdf(const QList<QImage> &pages);
 // A PDF whose page holds the lines as text (a text layer), as office programs write them.
 QByteArray textLayerPdf(const QStringList &lines);
+// A PDF whose page shows a line of printable ASCII in large type, but whose text layer maps every
+// character to a private-use one: a text layer written with a wrong encoding.
+QByteArray garbledTextLayerPdf(const QByteArray &line);
 
 } // namespace filora::test

@@ -3,6 +3,7 @@
 #include "text/PdfText.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTransform>
@@ -35,6 +36,8 @@ private slots:
     void notRead_data();
     void notRead();
     void missingLanguageIsNamed();
+    void defaultLanguages_data();
+    void defaultLanguages();
     void stoppedReadingGivesNothing();
 
 private:
@@ -66,6 +69,8 @@ void tst_Text::readsWords_data()
     QTest::newRow("text layer, without OCR") << textLayerPdf(letter) << 1 << 0;
     QTest::newRow("a blank page, then the scanned letter")
         << scannedPdf({printedPage({}), printedPage(letter)}) << 2 << 2;
+    QTest::newRow("text layer in a wrong encoding, by OCR")
+        << garbledTextLayerPdf("Invoice for furniture, fourteen days") << 1 << 1;
     QTest::newRow("scanned upside down") << scannedPdf({printedPage(letter).transformed(QTransform().rotate(180))})
                                          << 1 << 1;
     QTest::newRow("scanned sideways") << scannedPdf({printedPage(letter).transformed(QTransform().rotate(90))}) << 1
@@ -150,6 +155,29 @@ void tst_Text::stoppedReadingGivesNothing()
     QVERIFY(!result.read);
     QCOMPARE(result.reason, QString());
     QCOMPARE(result.text, QString());
+}
+
+void tst_Text::defaultLanguages_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QStringList>("languages");
+    const QStringList debian{"deu", "eng"};
+    QTest::newRow("German locale") << "de_DE" << debian << QStringList{"deu", "eng"};
+    QTest::newRow("Swiss German locale") << "de_CH" << debian << QStringList{"deu", "eng"};
+    QTest::newRow("English locale") << "en_GB" << debian << QStringList{"eng"};
+    QTest::newRow("French locale, French not installed") << "fr_FR" << debian << QStringList{"eng"};
+    QTest::newRow("Chinese locale, its scripts") << "zh_CN" << QStringList{"chi_sim", "chi_tra", "eng"}
+                                                 << QStringList{"chi_sim", "chi_tra", "eng"};
+    QTest::newRow("nothing installed: English all the same") << "de_DE" << QStringList{} << QStringList{"eng"};
+}
+
+void tst_Text::defaultLanguages()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, installed);
+    QFETCH(QStringList, languages);
+    QCOMPARE(OcrEngine::defaultLanguages(installed, QLocale(locale)), languages);
 }
 
 QTEST_MAIN(tst_Text)

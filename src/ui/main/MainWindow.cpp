@@ -540,21 +540,37 @@ void MainWindow::openOnArchive()
                 fail(75, month.problem().message);
             loadTags();
             restoreFilter();
-            runSearch();
+            // Searched once the window is on its way to the screen, see setVisible.
+            m_firstSearchPending = true;
         });
     } catch (const Failure &) {
     }
 }
 
-void MainWindow::showEvent(QShowEvent *event)
+void MainWindow::setVisible(bool visible)
 {
-    QMainWindow::showEvent(event);
-    if (std::exchange(m_shownOnce, true))
+    QMainWindow::setVisible(visible);
+    if (!visible || !std::exchange(m_firstSearchPending, false))
         return;
-    // The first check starts once the window is on the screen; a window closed before that never starts one.
+    // The window system maps the window meanwhile; the first paint waits for the event loop,
+    // so the first frame already lists the results and never an empty list before them.
+    runSearch();
+}
+
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    if (std::exchange(m_paintedOnce, true))
+        return;
+    // The first check, the hashing of stored PDFs without a hash and the reading of documents'
+    // text start once the first frame is on the screen: reading the whole archive beside the
+    // window's first paint would delay it. A window closed before that starts none of them.
     QTimer::singleShot(0, this, [this] {
-        if (isVisible())
-            startArchiveCheck(false);
+        if (!isVisible())
+            return;
+        startArchiveCheck(false);
+        m_archive.startPdfHashing();
+        m_archive.startTextReading(m_settings.ocrLanguages());
     });
 }
 
@@ -747,9 +763,8 @@ void MainWindow::buildOcrLanguagesMenu()
 {
     PopupMenu &menu = *m_ocrLanguagesMenu;
     menu.reset();
-    const QStringList installed = Archive::installedOcrLanguages();
-    const QStringList chosen = m_settings.ocrLanguages(installed);
-    for (const QString &language : installed) {
+    const QStringList chosen = chosenOcrLanguages();
+    for (const QString &language : Archive::installedOcrLanguages()) {
         QAction *item = menu.addChoice(language, chosen.contains(language), language.at(0));
         item->setObjectName(QStringLiteral("ocrLanguage_") + language);
         connect(item, &QAction::triggered, this, [this, language] { onOcrLanguageChosen(language); });
@@ -796,6 +811,12 @@ void MainWindow::onCheckArchiveChosen()
     handler(module, menuProcedure, [&] { startArchiveCheck(true); });
 }
 
+QStringList MainWindow::chosenOcrLanguages() const
+{
+    const QStringList chosen = m_settings.ocrLanguages();
+    return chosen.isEmpty() ? Archive::defaultOcrLanguages() : chosen;
+}
+
 void MainWindow::onReadTextAgainChosen()
 {
     handler(module, menuProcedure, [&] {
@@ -814,8 +835,7 @@ void MainWindow::onReadTextAgainChosen()
 void MainWindow::onOcrLanguageChosen(const QString &language)
 {
     handler(module, menuProcedure, [&] {
-        const QStringList installed = Archive::installedOcrLanguages();
-        QStringList chosen = m_settings.ocrLanguages(installed);
+        QStringList chosen = chosenOcrLanguages();
         if (chosen.contains(language))
             chosen.removeAll(language);
         else
@@ -871,6 +891,7 @@ void MainWindow::loadTags()
 {
     guarded(module, "pop_me", [&] {
         m_tagPicker->setTags(m_archive.tags());
+        m_pickableTags = pickableTags();
     });
 }
 
@@ -1150,7 +1171,7 @@ void MainWindow::restoreFilter()
     guarded(module, "load_filter", [&] {
         const SavedFilter saved = m_settings.filter();
         m_storedFilter = saved;
-        m_storedTags = pickableTags();
+        m_storedTags = m_pickableTags;
         {
             // Restoring is not a change of the filter: nothing is searched or stored on the way.
             const QSignalBlocker blockDates(m_allDates);
@@ -1192,13 +1213,13 @@ void MainWindow::storeFilter()
         filter.words = m_wordsField->words();
         for (int row = 0; row < m_tagList->rowCount(); ++row)
             filter.tags.insert(listedTag(row));
-        const QList<TagId> known = pickableTags();
-        // Every search stores its filter; storing the same again would only rewrite each tag's element.
-        if (filter == m_storedFilter && known == m_storedTags)
+        // Every search stores its filter; storing the same again would only rewrite each tag's
+        // element. The picker's tags, kept since they were loaded, compare at once when unchanged.
+        if (filter == m_storedFilter && m_pickableTags == m_storedTags)
             return;
-        m_settings.setFilter(filter, known);
+        m_settings.setFilter(filter, m_pickableTags);
         m_storedFilter = filter;
-        m_storedTags = known;
+        m_storedTags = m_pickableTags;
     });
 }
 

@@ -41,9 +41,10 @@ class WordsField;
 struct ArchiveCheckRun;
 
 // The main window: the filter of tags and dates, the documents it finds and the actions on
-// them. Opens on the archive with the filter kept from the last run; a failing search is
+// them. Opens on the archive with the filter kept from the last run, searched as the window
+// first shows so that its first frame already lists the results; a failing search is
 // reported and leaves the list empty, so the window is always there to reach Maintenance.
-// Once shown, it checks the archive on a worker thread and offers what it finds.
+// Once its first frame is painted, it checks the archive on a worker thread and offers what it finds.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -55,13 +56,15 @@ public:
 
     // Searches the archive for the filter as it stands and stores the filter.
     void runSearch();
+    // The filter kept from the last run is searched when the window is first shown.
+    void setVisible(bool visible) override;
 
 signals:
     // A check of the archive has ended and its findings have been dealt with.
     void archiveCheckFinished();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -114,6 +117,8 @@ private:
     void buildMaintenanceMenu();
     // The installed OCR languages, those chosen ticked, and the packages missing for the others.
     void buildOcrLanguagesMenu();
+    // The preferences' OCR languages, or the default ones when none are chosen.
+    QStringList chosenOcrLanguages() const;
     void buildHelpMenu();
     void buildStatusBar();
 
@@ -210,10 +215,14 @@ private:
 
     QFutureWatcher<ArchiveCheckRun> *m_check = nullptr;
     bool m_checkAsked = false;
-    bool m_shownOnce = false;
+    bool m_paintedOnce = false;
+    // The filter restored at opening is searched when the window first shows.
+    bool m_firstSearchPending = false;
     // The filter as the preferences hold it, once read or stored.
     std::optional<SavedFilter> m_storedFilter;
     QList<TagId> m_storedTags;
+    // The picker's tags, in its order, as last loaded.
+    QList<TagId> m_pickableTags;
 };
 
 } // namespace filora

@@ -33,9 +33,12 @@ Control *control(const QObject &window, const char *name)
     return found;
 }
 
+// The window as the program opens it: made and shown, which searches the restored filter.
 inline std::unique_ptr<MainWindow> openMainWindow(Fixture &fixture)
 {
-    return std::make_unique<MainWindow>(fixture.archive(), fixture.settings, fixture.seams());
+    auto window = std::make_unique<MainWindow>(fixture.archive(), fixture.settings, fixture.seams());
+    window->show();
+    return window;
 }
 
 // Shows the window and makes it the active one, so that keys reach its focus widget.

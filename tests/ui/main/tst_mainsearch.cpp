@@ -575,6 +575,7 @@ void TestMainSearch::savedFilter_acrossARestart()
     QCOMPARE(reread.load(), Settings::LoadResult::Read);
 
     m_window = std::make_unique<MainWindow>(archive(), reread, m_fixture->seams());
+    m_window->show();
     const MainWindow &w = *m_window;
 
     QVERIFY(control<QCheckBox>(w, "allDates")->isChecked());

@@ -1588,7 +1588,8 @@ void TestMainWindow::delete_answeredYesRemovesTheRows()
 void TestMainWindow::archiveCheck_startsOnlyOnceTheWindowShows()
 {
     writePdf(archive().dataFolder() + QStringLiteral("/scanned_files/0126/stray.pdf"));
-    MainWindow &w = open();
+    m_window = std::make_unique<MainWindow>(archive(), m_fixture->settings, m_fixture->seams());
+    MainWindow &w = *m_window;
     QSignalSpy checked(&w, &MainWindow::archiveCheckFinished);
 
     // A check started already would either still run or have posted its end, which the second
