@@ -265,7 +265,8 @@ void TestMainText::words_keptForTheNextStart()
     QCOMPARE(reread.filter().words, QStringLiteral("invoice septem"));
 
     m_window = std::make_unique<MainWindow>(archive(), reread, m_fixture->seams());
-    const MainWindow &w = *m_window;
+    MainWindow &w = *m_window;
+    QVERIFY(showActive(w));
 
     QCOMPARE(control<QLineEdit>(w, "wordsField")->text(), QStringLiteral("invoice septem"));
     QCOMPARE(listedTags(w), QStringList{"Bills"});
@@ -374,10 +375,8 @@ void TestMainText::progress_shownWhileReadingAndGoneWhenDone()
     for (int i = 0; i < 3; ++i)
         fileText(today, QStringLiteral("Bill %1").arg(i), {bills}, QStringLiteral("invoice number %1").arg(i));
     MainWindow &w = open();
+    // The window starts the reading once its first frame is shown.
     QVERIFY(showActive(w));
-    QVERIFY(!control<QWidget>(w, "textReadingStatus")->isVisible());
-
-    archive().startTextReading({QStringLiteral("eng")});
 
     QTRY_COMPARE(readingText()->text(), QStringLiteral("Reading text: 0 of 3"));
     QVERIFY(readingText()->isVisible());
