@@ -111,6 +111,12 @@ private:
     void fileLetters();
     // Puts the keyboard in the field of words with its key.
     void focusWords();
+    // Opens the window active with the keyboard in the field of words.
+    MainWindow &openAtWords();
+    // Opens Maintenance -> OCR Languages with their keys; null when the menu did not open.
+    const PopupMenu *openOcrLanguages();
+    // Types the words and Enter.
+    static void enterWords(const QString &words);
     QLineEdit *wordsField() const { return control<QLineEdit>(*m_window, "wordsField"); }
     QLabel *readingText() const { return control<QLabel>(*m_window, "textReadingText"); }
 
@@ -178,6 +184,29 @@ void TestMainText::focusWords()
     QCOMPARE(QApplication::focusWidget(), wordsField());
 }
 
+MainWindow &TestMainText::openAtWords()
+{
+    MainWindow &w = open();
+    if (!showActive(w))
+        qFatal("the main window is not active");
+    focusWords();
+    return w;
+}
+
+const PopupMenu *TestMainText::openOcrLanguages()
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_G);
+    const auto *languages = control<PopupMenu>(*m_window, "ocrLanguagesMenu");
+    return QTest::qWaitFor([&] { return QApplication::activePopupWidget() == languages; }) ? languages : nullptr;
+}
+
+void TestMainText::enterWords(const QString &words)
+{
+    QTest::keyClicks(QApplication::focusWidget(), words);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
 void TestMainText::words_narrowTheResults_data()
 {
     QTest::addColumn<QString>("typed");
@@ -235,12 +264,9 @@ void TestMainText::words_narrowTheResults()
 void TestMainText::words_returnSearchesAtOnce()
 {
     readLetters();
-    MainWindow &w = open();
-    QVERIFY(showActive(w));
-    focusWords();
+    const MainWindow &w = openAtWords();
 
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("telekom"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    enterWords(QStringLiteral("telekom"));
 
     // No event has run since the keys: the search ran on the key itself, not on the pause after it.
     QCOMPARE(resultTexts(w, ResultsModel::DescriptionColumn), QStringList{"Phone bill"});
@@ -277,17 +303,13 @@ void TestMainText::words_keptForTheNextStart()
 void TestMainText::words_storedOnlyWhenChanged()
 {
     readLetters();
-    MainWindow &w = open();
-    QVERIFY(showActive(w));
-    focusWords();
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("gas"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const MainWindow &w = openAtWords();
+    enterWords(QStringLiteral("gas"));
     QCOMPARE(m_fixture->settings.filter().words, QStringLiteral("gas"));
     const QString stored = m_fixture->settings.document().toString();
 
     // Blanks after the words change nothing that is searched, nor what is stored.
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("  "));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    enterWords(QStringLiteral("  "));
 
     QCOMPARE(m_fixture->settings.document().toString(), stored);
     QCOMPARE(resultTexts(w, ResultsModel::DescriptionColumn), QStringList{"Gas bill"});
@@ -313,8 +335,7 @@ void TestMainText::snippet_marksTheWords()
     QVERIFY(view->isColumnHidden(ResultsModel::TextColumn));
     focusWords();
 
-    QTest::keyClicks(QApplication::focusWidget(), typed);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    enterWords(typed);
 
     QVERIFY(!view->isColumnHidden(ResultsModel::TextColumn));
     // Beside the description.
@@ -354,8 +375,7 @@ void TestMainText::layout_fitsWithTheWordsAndTheReading()
     w.resize(screen);
     sendResize(w);
     focusWords();
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("gas"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    enterWords(QStringLiteral("gas"));
     QTRY_VERIFY(readingText()->isVisible());
 
     const QStringList problems = layoutProblems(&w);
@@ -475,10 +495,8 @@ void TestMainText::ocrLanguages_chosenInMaintenance()
     MainWindow &w = open();
     QVERIFY(showActive(w));
 
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);
-    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_G);
-    const auto *languages = control<PopupMenu>(w, "ocrLanguagesMenu");
-    QTRY_COMPARE(QApplication::activePopupWidget(), languages);
+    const PopupMenu *languages = openOcrLanguages();
+    QVERIFY(languages);
     QVERIFY(control<QAction>(*languages, "ocrLanguage_eng")->isChecked());
     QVERIFY(!control<QAction>(*languages, "ocrLanguage_deu")->isChecked());
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_D);
@@ -488,9 +506,7 @@ void TestMainText::ocrLanguages_chosenInMaintenance()
     // The last language stays: OCR needs one.
     m_fixture->settings.setOcrLanguages({QStringLiteral("deu")});
     QVERIFY(showActive(w));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);
-    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_G);
-    QTRY_COMPARE(QApplication::activePopupWidget(), languages);
+    QCOMPARE(openOcrLanguages(), languages);
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_D);
     QCOMPARE(m_fixture->settings.value(Settings::Key::OcrLanguages), QStringLiteral("deu"));
     QVERIFY(m_fixture->sink.reports.isEmpty());
@@ -504,11 +520,9 @@ void TestMainText::ocrLanguages_missingPackNamed()
     MainWindow &w = open();
     QVERIFY(showActive(w));
 
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);
-    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_G);
+    const PopupMenu *languages = openOcrLanguages();
 
-    const auto *languages = control<PopupMenu>(w, "ocrLanguagesMenu");
-    QTRY_COMPARE(QApplication::activePopupWidget(), languages);
+    QVERIFY(languages);
     const QAction *missing = control<QAction>(*languages, "missingOcrLanguages");
     QCOMPARE(missing->text().remove(QLatin1Char('&')),
              Archive::missingOcrLanguages({QStringLiteral("eng"), QStringLiteral("fra")}).remove(QLatin1Char('&')));
