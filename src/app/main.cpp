@@ -7,12 +7,21 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 int main(int argc, char **argv)
 {
+    // One document made of a thousand PDFs holds every one open until it is written: the soft
+    // limit on open files (1024 on most systems) is raised to what the system allows.
+    if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+
     // --verbose, anywhere, logs SQL failures and scanner statuses for the windows and the commands
     // alike; neither sees it.
     std::vector<char *> arguments;

@@ -3,6 +3,7 @@
 #include "archive/ArchiveFolder.h"
 #include "archive/EngineProblem.h"
 #include "archive/PdfHashing.h"
+#include "archive/ReplacedFile.h"
 #include "archive/SchemaUpgrade.h"
 #include "archive/SearchIndex.h"
 #include "archive/SearchResult.h"
@@ -36,15 +37,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <string_view>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#include <unistd.h>
 
 namespace filora {
 
@@ -191,59 +189,6 @@ public:
 private:
     QString m_path;
     bool m_kept = false;
-};
-
-// The stored PDF a replacement swaps out, kept under a temporary name of this process (a second
-// link, no copy), so that a commit that fails puts it back.
-class ReplacedFile
-{
-public:
-    explicit ReplacedFile(QString target)
-        : m_target(std::move(target))
-    {
-        const QFileInfo info(m_target);
-        m_backup = info.dir().filePath(stagingName(info.fileName() + QStringLiteral(".old")));
-        m_existed = info.exists();
-        QFile::remove(m_backup); // a file of a process that had this number before
-        if (m_existed
-            && ::link(QFile::encodeName(m_target).constData(), QFile::encodeName(m_backup).constData()) != 0)
-            m_linkError = errno;
-    }
-    ~ReplacedFile()
-    {
-        if (m_committed || !m_swapped) {
-            if (m_existed && !m_linkError)
-                QFile::remove(m_backup);
-        } else if (m_existed) {
-            if (::rename(QFile::encodeName(m_backup).constData(), QFile::encodeName(m_target).constData()) != 0)
-                qCritical("The replaced PDF %s could not be put back and is kept as %s: %s",
-                          qPrintable(shown(m_target)), qPrintable(shown(m_backup)), std::strerror(errno));
-        } else {
-            QFile::remove(m_target);
-        }
-    }
-    ReplacedFile(const ReplacedFile &) = delete;
-    ReplacedFile &operator=(const ReplacedFile &) = delete;
-    // Without a second link a commit that fails could not put the old file back.
-    std::optional<Problem> unkept() const
-    {
-        if (!m_linkError)
-            return std::nullopt;
-        const QString reason = QString::fromLocal8Bit(std::strerror(m_linkError));
-        return Problem{Problem::Kind::Disk,
-                       QStringLiteral("\"%1\" cannot be replaced: no copy of it can be kept meanwhile (%2).")
-                           .arg(shown(m_target), reason)};
-    }
-    void swapped() { m_swapped = true; }
-    void committed() { m_committed = true; }
-
-private:
-    QString m_target;
-    QString m_backup;
-    bool m_existed = false;
-    int m_linkError = 0;
-    bool m_swapped = false;
-    bool m_committed = false;
 };
 
 // A record number that could not be drawn: reported only once its transaction is gone.

@@ -88,6 +88,7 @@ struct DocumentText
     };
     State state = State::Waiting;
     QString words;
+    // Why it was not read; when read, why its PDF got no text layer, if writing the layer failed.
     QString reason;
 };
 

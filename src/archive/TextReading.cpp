@@ -3,15 +3,21 @@
 #include "archive/Archive.h"
 #include "archive/ArchiveFolder.h"
 #include "archive/Patiently.h"
+#include "archive/ReplacedFile.h"
 #include "core/Failure.h"
+#include "core/FileDigest.h"
 #include "core/StagedFile.h"
+#include "pdf/TextLayer.h"
 #include "store/Catalogue.h"
 #include "store/Database.h"
 #include "text/OcrEngine.h"
 #include "text/PdfText.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSqlQuery>
 
@@ -23,6 +29,7 @@ namespace filora {
 namespace {
 
 std::atomic<TextReading::Hook> g_hook{nullptr};
+std::atomic<TextReading::Hook> g_resultHook{nullptr};
 // A claim is renewed this often while its document is read, so that a long one is not taken over.
 constexpr qint64 renewAfterSeconds = 60;
 // While other programs hold claims, how often the idle worker looks whether they finished or died.
@@ -90,22 +97,136 @@ void releaseClaimsOfTheDead(Database &db, const FileOwner &self)
         db.execute(sql::releaseTextClaim, claim);
 }
 
+// A stored PDF as it was when its text was read: size, modification time and content.
+struct StoredState
+{
+    qint64 size = 0;
+    QDateTime modified;
+    QByteArray sha256;
+    bool operator==(const StoredState &) const = default;
+};
+
+std::optional<StoredState> stateOf(const QString &path)
+{
+    const QFileInfo info(path);
+    StoredState state{info.size(), info.lastModified(), fileSha256(path)};
+    if (state.sha256.isEmpty())
+        return std::nullopt;
+    return state;
+}
+
+// The recognized words of the pages read by OCR, for their text layer.
+std::vector<PageWords> layerWords(const PdfTextResult &result)
+{
+    std::vector<PageWords> pages;
+    for (const auto &[number, page] : result.recognized) {
+        PageWords words{number, page.imageSize, page.turned, {}};
+        for (const OcrWord &word : page.words)
+            words.words << LayerWord{word.text, word.box, word.baseline, word.lineHeight};
+        pages.push_back(std::move(words));
+    }
+    return pages;
+}
+
+// The stored PDF with a text layer over the pages OCR read, staged beside it, to replace it in
+// the transaction that writes its text, and only while the stored file is still the one read.
+class LayerReplacement
+{
+public:
+    LayerReplacement(const QString &stored, const StoredState &read, const PdfTextResult &result)
+        : m_target(stored)
+        , m_read(read)
+    {
+        QFile file(stored);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray bytes = file.readAll();
+        // Changed since it was read: the words are not those of this file, which stays as it is.
+        if (QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() != read.sha256)
+            return;
+        QByteArray layered;
+        try {
+            layered = TextLayer::added(bytes, layerWords(result));
+        } catch (const PdfError &e) {
+            m_problem = e.description();
+            return;
+        }
+        if (layered.isEmpty())
+            return;
+        m_file.emplace(stored);
+        QIODevice *device = m_file->open(&m_problem);
+        const bool wrote = device && device->write(layered) == layered.size();
+        if (!device || !m_file->finish(&m_problem) || !wrote) {
+            if (m_problem.isEmpty() && device)
+                m_problem = device->errorString();
+            // Its part goes at once: on a full disk the text still needs room.
+            m_file.reset();
+            return;
+        }
+        m_sha256 = QCryptographicHash::hash(layered, QCryptographicHash::Sha256).toHex();
+    }
+
+    // Inside the write transaction: swaps the new PDF in when the stored one is still as it was
+    // read, and records its hash; at most once, since a commit that fails puts the old one back.
+    void place(Database &db, qint32 link, std::optional<ReplacedFile> &replaced)
+    {
+        if (!m_file || m_tried || stateOf(m_target) != m_read)
+            return;
+        m_tried = true;
+        replaced.emplace(m_target);
+        if (const std::optional<Problem> unkept = replaced->unkept()) {
+            m_problem = unkept->message;
+            replaced.reset();
+            return;
+        }
+        if (!m_file->replaceTarget(&m_problem)) {
+            replaced.reset();
+            return;
+        }
+        replaced->swapped();
+        db.execute(sql::setStoredHash, {link, QString::fromLatin1(m_sha256)});
+    }
+    // Why the layer could not be written; empty when it was, or was not to be.
+    const QString &problem() const { return m_problem; }
+
+private:
+    QString m_target;
+    // The new PDF, once it is whole beside the stored one.
+    std::optional<StagedFile> m_file;
+    StoredState m_read;
+    QByteArray m_sha256;
+    QString m_problem;
+    bool m_tried = false;
+};
+
 // Writes what the reading gave while the claim is held and the row names the PDF that was read;
-// false when the claim or the PDF changed meanwhile, and nothing is written.
-bool writeResult(Database &db, const Claim &claim, const FileOwner &self, const PdfTextResult &result)
+// false when the claim or the PDF changed meanwhile, and nothing is written. With a layer, the
+// stored PDF is replaced in the same transaction.
+bool writeResult(Database &db, const Claim &claim, const FileOwner &self, const PdfTextResult &result,
+                 LayerReplacement *layer)
 {
     Database::Transaction transaction(db);
     if (!db.prepare(text(sql::heldTextClaim), QVariantList(claimValues(claim, self)) << claim.location << claim.fileName)
              .next())
         return false;
+    std::optional<ReplacedFile> replaced;
+    if (layer)
+        layer->place(db, claim.link, replaced);
+    // A layer that could not be written is noted with the text; the stored PDF stays as it was.
+    const QString layerProblem = layer && !layer->problem().isEmpty()
+        ? QStringLiteral("The text layer could not be added to the PDF: %1").arg(layer->problem())
+        : QString();
     db.execute(sql::deleteText, {claim.link});
     if (result.read)
         db.execute(sql::insertText, {claim.link, result.text});
     db.execute(sql::setTextState, {claim.link, result.read ? QStringLiteral("read") : QStringLiteral("not read"),
-                                   result.read ? QVariant() : QVariant(result.reason), result.pages, result.ocrPages,
-                                   nowSeconds()});
+                                   result.read ? (layerProblem.isEmpty() ? QVariant() : QVariant(layerProblem))
+                                               : QVariant(result.reason),
+                                   result.pages, result.ocrPages, nowSeconds()});
     db.execute(sql::forgetTextClaim, {claim.link});
     transaction.commit();
+    if (replaced)
+        replaced->committed();
     return true;
 }
 
@@ -114,6 +235,11 @@ bool writeResult(Database &db, const Claim &claim, const FileOwner &self, const 
 void TextReading::setHook(Hook hook)
 {
     g_hook.store(hook);
+}
+
+void TextReading::setResultHook(Hook hook)
+{
+    g_resultHook.store(hook);
 }
 
 TextReading::TextReading(QString dataFolder, QStringList languages)
@@ -318,7 +444,9 @@ void TextReading::run()
             };
             const Outcome<QString> pdf = folder.storedFile(claim->location, claim->fileName, false);
             PdfTextResult result;
+            std::optional<StoredState> read;
             if (pdf) {
+                read = stateOf(*pdf);
                 result = reader->read(*pdf, goOn);
             } else {
                 result.reason = pdf.problem().message;
@@ -333,8 +461,15 @@ void TextReading::run()
             }
             if (lost)
                 continue;
+            // Pages read by OCR get their words as a text layer, so that any viewer finds them.
+            std::optional<LayerReplacement> layer;
+            if (result.read && !result.recognized.empty() && read)
+                layer.emplace(*pdf, *read, result);
+            if (const Hook hook = g_resultHook.load())
+                hook(claim->link);
             bool written = false;
-            if (!patiently(db, m_stop, [&] { written = writeResult(db, *claim, self, result); }))
+            if (!patiently(db, m_stop,
+                           [&] { written = writeResult(db, *claim, self, result, layer ? &*layer : nullptr); }))
                 continue;
             if (written)
                 m_done.fetch_add(1);

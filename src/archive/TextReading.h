@@ -27,7 +27,10 @@ struct TextProgress
 // link) first. Each reading is claimed in text_claims by a short write transaction, so that two
 // programs never read one document; a claim older than staleClaimSeconds is taken over. The PDF is
 // read outside any transaction, and only its result written, in one short transaction, while the
-// claim is still held. Stopping mid-way (closing, a crash) leaves the document to be read again.
+// claim is still held. Pages read by OCR that Filora made from a picture get the words as an
+// invisible text layer: the PDF with it replaces the stored one in the transaction that writes the
+// text, only while the stored file is still the one that was read. Stopping mid-way (closing, a
+// crash) leaves the document to be read again.
 class TextReading
 {
 public:
@@ -35,6 +38,9 @@ public:
     // Called on the worker before it reads a document, with its link. For tests.
     using Hook = void (*)(qint32 link);
     static void setHook(Hook hook);
+    // Called on the worker once it has read a document (and staged its PDF with a text layer),
+    // before it writes what it read. For tests.
+    static void setResultHook(Hook hook);
 
     // Starts reading the documents of a resolved data folder, OCR in `languages`; none for the
     // default (OcrEngine::defaultLanguages of those installed, for the user's locale).

@@ -224,8 +224,9 @@ int ImportCommand::run(const Request &request, Archive &archive, QTextStream &ou
         QList<ImportSource> sources;
         QList<QByteArray> hashes;
         for (const QString &file : files) {
-            // A file that cannot be read is left to the import, which names it.
-            const QByteArray hash = fileSha256(file);
+            // A file that cannot be read, or is no plain file (a pipe would never end), is left to
+            // the import, which names it.
+            const QByteArray hash = QFileInfo(file).isFile() ? fileSha256(file) : QByteArray();
             if (!hash.isEmpty() && sayIfFiled(archive, file, hash, request.skipDuplicates, err))
                 continue;
             sources << ImportSource{file, {}};

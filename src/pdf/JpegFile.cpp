@@ -51,6 +51,9 @@ bool decodeWhole(const unsigned char *data, unsigned long size, Header *header, 
         return false;
     }
     jpeg_create_decompress(&info);
+    // A few bytes can claim any size; the decoder's buffers (a whole image of coefficients for a
+    // progressive file) stay within what pictures may take, or the file is refused.
+    info.mem->max_memory_to_use = 1024L * 1024 * 1024;
     jpeg_mem_src(&info, data, size);
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xffff);
     jpeg_read_header(&info, TRUE);

@@ -262,12 +262,23 @@ PageImage tiffPage(TIFF *tiff, const QString &path, const QString &error)
     const bool resolved = TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &xResolution) && xResolution > 0 && unit != RESUNIT_NONE;
     const double dpi = resolved ? xResolution * (unit == RESUNIT_CENTIMETER ? 2.54 : 1.0) : 0;
 
+    // A few bytes can claim any size: a page past what the pictures may take is refused before
+    // its pixels are asked for.
+    if (double(width) * height * sizeof(uint32_t) > double(pictureMemoryLimitMiB) * 1024 * 1024)
+        throw ImportError(Reason::Unsupported, path,
+                          QStringLiteral("\"%1\" has a page of %2 x %3 pixels, too large to be brought in.")
+                              .arg(shown(path))
+                              .arg(width)
+                              .arg(height));
     std::vector<uint32_t> raster(size_t(width) * height);
     if (!TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 1))
         throw damaged(path, error.isEmpty() ? QStringLiteral("a page cannot be read") : error);
 
-    const bool mono = bits == 1 && samples == 1;
-    const bool grey = samples <= 2;
+    uint16_t photometric = PHOTOMETRIC_MINISBLACK;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    // A palette maps its indexes to colours: only black-and-white and grey pages are grey.
+    const bool grey = samples <= 2 && (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE);
+    const bool mono = bits == 1 && grey;
     PageImage page;
     page.format = mono ? PageImage::Format::Mono1 : (grey ? PageImage::Format::Grey8 : PageImage::Format::Rgb8);
     page.width = int(width);
@@ -445,10 +456,15 @@ int PdfImport::importFiles(const QString &workingPdf, const QList<ImportSource> 
     }
 
     QpdfFile::save(document, workingPdf, version, [&kept] {
-        for (const std::unique_ptr<OpenedPdf> &source : kept)
-            if (!source->file.isEmpty())
-                if (const QString warning = QpdfFile::firstWarning(*source->pdf); !warning.isEmpty())
-                    throw damaged(source->file, warning);
+        for (const std::unique_ptr<OpenedPdf> &source : kept) {
+            const QString warning = QpdfFile::firstWarning(*source->pdf);
+            if (warning.isEmpty())
+                continue;
+            // The document's own pages, read only by repairing them, are not made worse.
+            if (source->file.isEmpty())
+                throw PdfError(QStringLiteral("The document's PDF is damaged (%1); no pages can be added to it.").arg(warning));
+            throw damaged(source->file, warning);
+        }
     });
     return int(QPDFPageDocumentHelper(document).getAllPages().size());
 }

@@ -23,6 +23,11 @@ QString unreadable(const QString &why)
     return QStringLiteral("The document's pages cannot be read: %1.").arg(why);
 }
 
+QString damagedDocument(const QString &why)
+{
+    return QStringLiteral("The document's PDF is damaged (%1); its pages cannot be changed.").arg(why);
+}
+
 // The working PDF opened, changed by `change` and written back; qpdf reads the file as it was
 // opened while the new one is written beside it.
 void changePages(const QString &pdf, const std::function<void(QPDFPageDocumentHelper &, std::vector<QPDFPageObjectHelper> &)> &change)
@@ -38,7 +43,12 @@ void changePages(const QString &pdf, const std::function<void(QPDFPageDocumentHe
     } catch (const std::exception &e) {
         throw PdfError(unreadable(QString::fromStdString(e.what())));
     }
-    QpdfFile::save(*document, pdf, QByteArray::fromStdString(document->getPDFVersion()));
+    // A PDF that qpdf could read only by repairing it may have lost pages on the way: it is not
+    // written back, so that the change never makes a damaged document worse.
+    QpdfFile::save(*document, pdf, QByteArray::fromStdString(document->getPDFVersion()), [&document] {
+        if (const QString warning = QpdfFile::firstWarning(*document); !warning.isEmpty())
+            throw PdfError(damagedDocument(warning));
+    });
 }
 
 void checkPage(const std::vector<QPDFPageObjectHelper> &pages, int page)

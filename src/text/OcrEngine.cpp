@@ -6,6 +6,7 @@
 
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
+#include <tesseract/resultiterator.h>
 
 #include <omp.h>
 
@@ -27,6 +28,49 @@ void quiet(tesseract::TessBaseAPI &api)
 // Below this mean word confidence a page may be turned: an upright page of print reads at 90 and
 // more, one upside down at 40 or less.
 constexpr int confidentReading = 60;
+
+// The words Tesseract recognized, in its reading order, with their lines' baselines and heights.
+QList<OcrWord> recognizedWords(tesseract::TessBaseAPI &api)
+{
+    QList<OcrWord> words;
+    const std::unique_ptr<tesseract::ResultIterator> word(api.GetIterator());
+    if (!word || word->Empty(tesseract::RIL_WORD))
+        return words;
+    int lineTop = 0;
+    int lineBottom = 0;
+    int baseX1 = 0;
+    int baseY1 = 0;
+    int baseX2 = 0;
+    int baseY2 = 0;
+    do {
+        if (word->Empty(tesseract::RIL_WORD))
+            continue;
+        if (words.isEmpty() || word->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+            int left = 0;
+            int right = 0;
+            word->BoundingBox(tesseract::RIL_TEXTLINE, &left, &lineTop, &right, &lineBottom);
+            if (!word->Baseline(tesseract::RIL_TEXTLINE, &baseX1, &baseY1, &baseX2, &baseY2))
+                baseX1 = baseX2 = baseY1 = baseY2 = lineBottom;
+        }
+        const std::unique_ptr<char[]> text(word->GetUTF8Text(tesseract::RIL_WORD));
+        OcrWord found;
+        found.text = text ? QString::fromUtf8(text.get()).trimmed() : QString();
+        if (found.text.isEmpty())
+            continue;
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+        word->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom);
+        found.box = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+        // A sloped line's baseline where the word begins.
+        found.baseline = baseX2 == baseX1 ? baseY1 : baseY1 + (baseY2 - baseY1) * (left - baseX1) / (baseX2 - baseX1);
+        found.lineHeight = qMax(1, lineBottom - lineTop);
+        found.confidence = qRound(word->Confidence(tesseract::RIL_WORD));
+        words << found;
+    } while (word->Next(tesseract::RIL_WORD));
+    return words;
+}
 
 } // namespace
 
@@ -121,15 +165,26 @@ OcrEngine::~OcrEngine()
 
 QString OcrEngine::recognize(const QImage &page, int dpi, const std::function<bool()> &goOn)
 {
+    return recognizeWords(page, dpi, goOn).text;
+}
+
+OcrPage OcrEngine::recognizeWords(const QImage &page, int dpi, const std::function<bool()> &goOn)
+{
     const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
     const Reading reading = read(grey, dpi, goOn);
+    OcrPage result{reading.text, page.size(), 0, reading.words};
     if (reading.text.trimmed().isEmpty() || reading.confidence >= confidentReading || (goOn && !goOn()))
-        return reading.text;
+        return result;
     const int turned = clockwiseTurn(grey, dpi);
     if (turned == 0)
-        return reading.text;
+        return result;
     const Reading upright = read(grey.transformed(QTransform().rotate(-turned)), dpi, goOn);
-    return upright.confidence > reading.confidence ? upright.text : reading.text;
+    if (upright.confidence <= reading.confidence)
+        return result;
+    result.text = upright.text;
+    result.words = upright.words;
+    result.turned = turned;
+    return result;
 }
 
 OcrEngine::Reading OcrEngine::read(const QImage &grey, int dpi, const std::function<bool()> &goOn)
@@ -149,7 +204,7 @@ OcrEngine::Reading OcrEngine::read(const QImage &grey, int dpi, const std::funct
     }
     m_api->Recognize(&monitor);
     const std::unique_ptr<char[]> text(m_api->GetUTF8Text());
-    Reading reading{text ? QString::fromUtf8(text.get()) : QString(), m_api->MeanTextConf()};
+    Reading reading{text ? QString::fromUtf8(text.get()) : QString(), recognizedWords(*m_api), m_api->MeanTextConf()};
     m_api->Clear();
     return reading;
 }

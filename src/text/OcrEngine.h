@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +16,29 @@ class TessBaseAPI;
 }
 
 namespace filora {
+
+// A word as OCR found it, in the pixels of the page image it was read from (see OcrPage::turned).
+struct OcrWord
+{
+    QString text;
+    QRect box;
+    // The line's baseline below the word's left edge, and the line's height: the words of a line
+    // share them.
+    int baseline = 0;
+    int lineHeight = 0;
+    int confidence = 0; // 0 to 100
+};
+
+// What OCR read on a page image.
+struct OcrPage
+{
+    QString text; // as recognize() gives it
+    QSize imageSize; // of the page image given
+    // 0, or 90, 180, 270 when the page lay turned that far clockwise and was read turned back:
+    // the words' boxes are then in the pixels of the image turned back.
+    int turned = 0;
+    QList<OcrWord> words; // in reading order
+};
 
 // Tesseract's recognition of page images, in the languages asked for. Holds one recognizer: use
 // each engine on one thread only, and keep it for many pages (loading a language costs more than
@@ -50,11 +75,14 @@ public:
     // given, is asked as the recognition proceeds; when it says no, the recognition stops and
     // gives what it has.
     QString recognize(const QImage &page, int dpi, const std::function<bool()> &goOn = {});
+    // The same reading with each word and its box.
+    OcrPage recognizeWords(const QImage &page, int dpi, const std::function<bool()> &goOn = {});
 
 private:
     struct Reading
     {
         QString text;
+        QList<OcrWord> words;
         int confidence = 0; // Tesseract's mean word confidence, 0 to 100
     };
     Reading read(const QImage &grey, int dpi, const std::function<bool()> &goOn);

@@ -111,11 +111,13 @@ PdfTextResult PdfTextReader::read(const QString &path, const std::function<bool(
             if (image.isNull())
                 return notRead(QStringLiteral("Page %1 of the PDF cannot be drawn for OCR.").arg(number + 1),
                                result.pages);
-            words = cleaned(m_ocr->recognize(image, ocrDpi, goOn));
+            OcrPage recognized = m_ocr->recognizeWords(image, ocrDpi, goOn);
             // A recognition stopped part-way holds part of the page.
             if (!goOn())
                 return {};
+            words = cleaned(recognized.text);
             ++result.ocrPages;
+            result.recognized.emplace(number, std::move(recognized));
         }
         pages << words;
     }

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "text/OcrEngine.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace filora {
-
-class OcrEngine;
 
 // What reading a PDF's text gave.
 struct PdfTextResult
@@ -19,6 +20,9 @@ struct PdfTextResult
     QString reason;
     int pages = 0;
     int ocrPages = 0; // pages read by OCR; the others from their text layer
+    // The pages read by OCR, by number from 0, with their words' boxes in the pixels of the page
+    // drawn at PdfTextReader::ocrDpi (the page's crop box, turned as its /Rotate says).
+    std::map<int, OcrPage> recognized;
 };
 
 // Takes the words of a PDF: a page's own text layer where it has one, OCR of the page rendered

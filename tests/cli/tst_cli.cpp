@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 using namespace filora;
@@ -236,6 +238,8 @@ void tst_Cli::badFileFilesNothing_data()
     QTest::newRow("zero-byte pdf") << "leer.pdf" << QByteArray() << "is empty";
     QTest::newRow("truncated pdf") << "halb.pdf" << pdf.left(pdf.size() / 2) << "is damaged";
     QTest::newRow("not a picture") << "notes.jpg" << QByteArray("just text") << "is not a PDF, JPEG, PNG or TIFF file";
+    // Reading a pipe would never end.
+    QTest::newRow("a named pipe") << "pipe.pdf" << QByteArray("%FIFO%") << "is not a file";
 }
 
 void tst_Cli::badFileFilesNothing()
@@ -244,7 +248,13 @@ void tst_Cli::badFileFilesNothing()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, says);
     const QString good = source(QStringLiteral("good.pdf"), pdfOfPages(1));
-    const QString bad = name.isEmpty() ? QDir(m_sources).filePath(QStringLiteral("gone 'x'.pdf")) : source(name, bytes);
+    QString bad = name.isEmpty() ? QDir(m_sources).filePath(QStringLiteral("gone 'x'.pdf")) : QString();
+    if (bytes == "%FIFO%") {
+        bad = QDir(m_sources).filePath(name);
+        QVERIFY(mkfifo(QFile::encodeName(bad).constData(), 0600) == 0);
+    } else if (bad.isEmpty()) {
+        bad = source(name, bytes);
+    }
     const Run run = filora({"import", "--archive", m_data, "--date", "2026-12-18", "--description", "Two", "--tag", "New tag",
                             good, bad});
     QCOMPARE(run.exitCode, 1);

@@ -1,8 +1,10 @@
 #pragma once
 
 // Reads a PDF back with the tools every viewer is measured against: pdfinfo and pdfimages
-// (poppler-utils) and qpdf --check.
+// (poppler-utils) and qpdf --check. For the tests of src/pdf, and of the archive's stored PDFs.
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -123,6 +125,20 @@ inline QList<PdfImage> pdfImages(const QString &path)
         images << PdfImage{page, f[3].toInt(), f[4].toInt(), f[5], f[7].toInt(), f[8]};
     }
     return images;
+}
+
+// Every image of a PDF as its stream holds it (pdfimages -all writes JPEG streams unchanged), in
+// page order, written into `folder`.
+inline QList<QByteArray> pdfImageStreams(const QString &path, const QString &folder)
+{
+    QDir().mkpath(folder);
+    runTool(QStringLiteral("pdfimages"), {QStringLiteral("-all"), path, folder + QStringLiteral("/image")});
+    QList<QByteArray> streams;
+    for (const QString &name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+        QFile file(QDir(folder).filePath(name));
+        streams << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
+    return streams;
 }
 
 // Empty when qpdf finds the file sound; its complaints otherwise.

@@ -454,6 +454,26 @@ void tst_PdfImport::passwords()
     }
 }
 
+// A grey TIFF of 138 bytes that claims a page of 40000 x 40000 pixels.
+QByteArray tiffClaimingAHugePage()
+{
+    QByteArray bytes("II*\0\x08\0\0\0", 8);
+    const auto add16 = [&](quint16 value) { bytes.append(char(value & 0xff)).append(char(value >> 8)); };
+    const auto add32 = [&](quint32 value) { add16(quint16(value & 0xffff)); add16(quint16(value >> 16)); };
+    const std::pair<quint16, quint32> entries[] = {{256, 40000}, {257, 40000}, {258, 8},   {259, 1},
+                                                   {262, 1},     {273, 110},   {278, 40000}, {279, 1}};
+    add16(quint16(std::size(entries)));
+    for (const auto &[tag, value] : entries) {
+        const bool isShort = tag == 258 || tag == 259 || tag == 262;
+        add16(tag);
+        add16(isShort ? 3 : 4);
+        add32(1);
+        add32(value);
+    }
+    add32(0);
+    return bytes.append('\x80').leftJustified(138, '\0');
+}
+
 void tst_PdfImport::badFileKeepsDocument_data()
 {
     QTest::addColumn<QString>("name");
@@ -471,6 +491,8 @@ void tst_PdfImport::badFileKeepsDocument_data()
     QTest::newRow("truncated png") << "cut.png" << png.left(png.size() / 2) << ImportError::Reason::Damaged << "damaged";
     QTest::newRow("truncated tiff") << "cut.tif" << QByteArray("II*\0\x08\0\0\0\x01\0", 10) << ImportError::Reason::Damaged
                                     << "damaged";
+    QTest::newRow("tiff claiming a huge page") << "huge.tif" << tiffClaimingAHugePage() << ImportError::Reason::Unsupported
+                                               << "too large to be brought in";
     QTest::newRow("text named .pdf") << "letter.pdf" << QByteArray("Dear Sir,\n") << ImportError::Reason::Unsupported
                                      << "is not a PDF, JPEG, PNG or TIFF file";
     QTest::newRow("missing file") << "" << QByteArray() << ImportError::Reason::Missing << "cannot be found";
@@ -581,10 +603,16 @@ void tst_PdfImport::refusedChangeKeepsFile_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<int>("page");
     QTest::addColumn<int>("pages");
-    QTest::newRow("turn a page not there") << "rotate" << 3 << 3;
-    QTest::newRow("move a page not there") << "move" << -1 << 3;
-    QTest::newRow("delete a page not there") << "remove" << 5 << 3;
-    QTest::newRow("delete the only page") << "remove" << 0 << 1;
+    // A document whose cross-reference offset is wrong: qpdf reads it only by repairing it.
+    QTest::addColumn<bool>("repaired");
+    QTest::newRow("turn a page not there") << "rotate" << 3 << 3 << false;
+    QTest::newRow("move a page not there") << "move" << -1 << 3 << false;
+    QTest::newRow("delete a page not there") << "remove" << 5 << 3 << false;
+    QTest::newRow("delete the only page") << "remove" << 0 << 1 << false;
+    QTest::newRow("turn a page of a repaired document") << "rotate" << 0 << 3 << true;
+    QTest::newRow("move a page of a repaired document") << "move" << 2 << 3 << true;
+    QTest::newRow("delete a page of a repaired document") << "remove" << 1 << 3 << true;
+    QTest::newRow("add pages to a repaired document") << "append" << 0 << 3 << true;
 }
 
 void tst_PdfImport::refusedChangeKeepsFile()
@@ -592,11 +620,21 @@ void tst_PdfImport::refusedChangeKeepsFile()
     QFETCH(QString, change);
     QFETCH(int, page);
     QFETCH(int, pages);
+    QFETCH(bool, repaired);
     QList<QSize> sizes(pages, QSize(100, 50));
-    const QString working = file(QStringLiteral("current_scan.pdf"), pdfOfPages(sizes, 100));
+    QByteArray pdf = pdfOfPages(sizes, 100);
+    if (repaired) {
+        const qsizetype at = pdf.lastIndexOf("startxref") + qsizetype(sizeof("startxref"));
+        const qsizetype end = pdf.indexOf('\n', at);
+        pdf.replace(at, end - at, "17");
+    }
+    const QString working = file(QStringLiteral("current_scan.pdf"), pdf);
     const QByteArray before = fileBytes(working);
     try {
-        if (change == QLatin1String("rotate"))
+        if (change == QLatin1String("append")) {
+            const QString added = file(QStringLiteral("added.pdf"), pdfOfPages({{100, 50}}, 100));
+            PdfImport::importFiles(working, {ImportSource{added, {}}}, PdfImport::Mode::Append);
+        } else if (change == QLatin1String("rotate"))
             PdfPages::rotate(working, page, 1);
         else if (change == QLatin1String("move"))
             PdfPages::move(working, page, 0);
@@ -607,6 +645,7 @@ void tst_PdfImport::refusedChangeKeepsFile()
         QVERIFY(!e.description().isEmpty());
     }
     QCOMPARE(fileBytes(working), before);
+    QFile::remove(QDir(m_dir->path()).filePath(QStringLiteral("added.pdf")));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("current_scan.pdf")});
 }
 

@@ -40,6 +40,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QTableWidget>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -699,7 +700,7 @@ void DocumentDialog::changePages(const std::function<void(const QString &)> &cha
         }
         try {
             int pages = 0;
-            runInBackground([&] {
+            work([&] {
                 if (!stored.isEmpty())
                     PdfPages::copy(stored, working);
                 change(working);
@@ -727,7 +728,7 @@ void DocumentDialog::showEvent(QShowEvent *event)
     if (files.isEmpty())
         return;
     // Once the window is there for the questions the files may bring.
-    QTimer::singleShot(0, this, [this, files] { handler(module, importProcedure, [&] { importFiles(files); }); });
+    QTimer::singleShot(0, this, [this, files] { handler(module, importProcedure, [&] { importWhenFree(files); }); });
 }
 
 void DocumentDialog::onImportClicked()
@@ -746,7 +747,7 @@ void DocumentDialog::onImportClicked()
 
 void DocumentDialog::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (importableFiles(event->mimeData()).isEmpty())
+    if (m_working || importableFiles(event->mimeData()).isEmpty())
         event->ignore();
     else
         event->acceptProposedAction();
@@ -760,7 +761,7 @@ void DocumentDialog::dragMoveEvent(QDragMoveEvent *event)
 
 void DocumentDialog::dropEvent(QDropEvent *event)
 {
-    const QStringList files = importableFiles(event->mimeData());
+    const QStringList files = m_working ? QStringList() : importableFiles(event->mimeData());
     if (files.isEmpty()) {
         event->ignore();
         return;
@@ -768,14 +769,38 @@ void DocumentDialog::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     // The files are imported once the drop is over, so that the source of the drag is not kept
     // waiting on the questions they may bring.
-    QTimer::singleShot(0, this, [this, files] { handler(module, dropProcedure, [&] { importFiles(files); }); });
+    QTimer::singleShot(0, this, [this, files] { handler(module, dropProcedure, [&] { importWhenFree(files); }); });
+}
+
+void DocumentDialog::importWhenFree(const QStringList &paths)
+{
+    if (m_working)
+        m_waitingImports << paths;
+    else
+        importFiles(paths);
+}
+
+void DocumentDialog::work(const std::function<void()> &body)
+{
+    m_working = true;
+    const auto over = qScopeGuard([this] {
+        m_working = false;
+        if (!m_waitingImports.isEmpty())
+            QTimer::singleShot(0, this, [this] {
+                handler(module, dropProcedure, [&] {
+                    if (!m_working && !m_waitingImports.isEmpty())
+                        importFiles(m_waitingImports.takeFirst());
+                });
+            });
+    });
+    runInBackground(body);
 }
 
 void DocumentDialog::importFiles(const QStringList &paths)
 {
     guarded(module, importProcedure, [&] {
         QList<QByteArray> digests(paths.size());
-        runInBackground([&] {
+        work([&] {
             for (qsizetype k = 0; k < paths.size(); ++k)
                 digests[k] = fileSha256(paths.at(k));
         });
@@ -863,7 +888,7 @@ void DocumentDialog::bringIn(const QList<ImportSource> &sources, PdfImport::Mode
     }
     const QString working = m_workingPdf.path();
     int pages = 0;
-    runInBackground([&] {
+    work([&] {
         const bool fromStored = !stored.isEmpty() && QFileInfo(stored).isFile();
         if (fromStored)
             PdfPages::copy(stored, working);

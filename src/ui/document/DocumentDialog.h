@@ -111,6 +111,11 @@ private:
     // a PDF with a password asked for; the pages replace the document's or follow them as chosen.
     // A file that cannot be brought in is named in a message and nothing changes.
     void importFiles(const QStringList &paths);
+    // importFiles now, or once the work under way is over: files dropped while the dialog waits
+    // for a worker must not change the working PDF beside it.
+    void importWhenFree(const QStringList &paths);
+    // runInBackground, with drops refused meanwhile and the files that came waiting imported after.
+    void work(const std::function<void()> &body);
     // The password of the PDF at `path`, asked for again after a wrong one; none to skip the file.
     std::optional<QString> askPassword(const QString &path, bool wrongBefore);
     // False when the person would rather not file the file again that `sha256` says is stored.
@@ -169,6 +174,9 @@ private:
     int m_pageToSelect = -1;
     // Files of the request, imported once the dialog shows.
     QStringList m_requestedImports;
+    // A worker reads or writes the working PDF; files that came meanwhile wait their turn.
+    bool m_working = false;
+    QList<QStringList> m_waitingImports;
     QList<FiledDocument> m_filed;
     bool m_scanMenuPending = false;
     bool m_closed = false;

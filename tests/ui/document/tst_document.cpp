@@ -39,6 +39,7 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -2681,6 +2682,28 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->hasScan(), 120000);
         QCOMPARE(pagesShown(*w), QStringLiteral("1000 pages"));
         QCOMPARE(PdfPages::pageCount(w->workingPdfPath()), 1000);
+        QVERIFY(f->messages.shown.isEmpty());
+    }
+
+    // A drop while an import waits for its worker is refused, never a second import changing
+    // the working PDF beside the first; once it is over, the next drop adds its pages.
+    void dropDuringAnImport()
+    {
+        const QString first = samplePdf(QStringLiteral("first.pdf"), 2);
+        const QString second = samplePdf(QStringLiteral("second.pdf"), 1);
+        const auto w = dialog();
+        showDialog(*w);
+        click(*w, "addPagesBox");
+        test::Drag during;
+        f->filePicker.answers.enqueue({first});
+        // Runs inside the import's wait for its worker.
+        QTimer::singleShot(0, w.get(), [&] { during = test::dragOnto(*w, "tagList", test::urlsOf({second})); });
+        click(*w, "importButton");
+        QVERIFY(!during.enterAccepted);
+        QCOMPARE(PdfPages::pageCount(w->workingPdfPath()), 2);
+        QVERIFY(test::dragOnto(*w, "tagList", test::urlsOf({second})).dropAccepted);
+        QTRY_COMPARE(pagesShown(*w), QStringLiteral("3 pages"));
+        QCOMPARE(PdfPages::pageCount(w->workingPdfPath()), 3);
         QVERIFY(f->messages.shown.isEmpty());
     }
 

@@ -1,0 +1,60 @@
+#include "archive/ReplacedFile.h"
+
+#include "core/StagedFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace filora {
+
+namespace {
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+ReplacedFile::ReplacedFile(QString target)
+    : m_target(std::move(target))
+{
+    const QFileInfo info(m_target);
+    m_backup = info.dir().filePath(stagingName(info.fileName() + QStringLiteral(".old")));
+    m_existed = info.exists();
+    QFile::remove(m_backup); // a file of a process that had this number before
+    if (m_existed && ::link(QFile::encodeName(m_target).constData(), QFile::encodeName(m_backup).constData()) != 0)
+        m_linkError = errno;
+}
+
+ReplacedFile::~ReplacedFile()
+{
+    if (m_committed || !m_swapped) {
+        if (m_existed && !m_linkError)
+            QFile::remove(m_backup);
+    } else if (m_existed) {
+        if (::rename(QFile::encodeName(m_backup).constData(), QFile::encodeName(m_target).constData()) != 0)
+            qCritical("The replaced PDF %s could not be put back and is kept as %s: %s", qPrintable(shown(m_target)),
+                      qPrintable(shown(m_backup)), std::strerror(errno));
+    } else {
+        QFile::remove(m_target);
+    }
+}
+
+std::optional<Problem> ReplacedFile::unkept() const
+{
+    if (!m_linkError)
+        return std::nullopt;
+    const QString reason = QString::fromLocal8Bit(std::strerror(m_linkError));
+    return Problem{Problem::Kind::Disk, QStringLiteral("\"%1\" cannot be replaced: no copy of it can be kept meanwhile (%2).")
+                                            .arg(shown(m_target), reason)};
+}
+
+} // namespace filora

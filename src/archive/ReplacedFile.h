@@ -1,0 +1,37 @@
+#pragma once
+
+#include "archive/Outcome.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace filora {
+
+// The stored PDF a replacement swaps out, kept under a temporary name of this process (a second
+// link, no copy), so that a commit that fails puts it back. Made inside the write transaction
+// before the new file is swapped in; swapped() once it is, committed() once the transaction is.
+class ReplacedFile
+{
+public:
+    explicit ReplacedFile(QString target);
+    // Removes the kept link after a commit (or when nothing was swapped); otherwise puts the old
+    // file back, or removes a new file that had no old one.
+    ~ReplacedFile();
+    ReplacedFile(const ReplacedFile &) = delete;
+    ReplacedFile &operator=(const ReplacedFile &) = delete;
+    // Without a second link a commit that fails could not put the old file back.
+    std::optional<Problem> unkept() const;
+    void swapped() { m_swapped = true; }
+    void committed() { m_committed = true; }
+
+private:
+    QString m_target;
+    QString m_backup;
+    bool m_existed = false;
+    int m_linkError = 0;
+    bool m_swapped = false;
+    bool m_committed = false;
+};
+
+} // namespace filora
