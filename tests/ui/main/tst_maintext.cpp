@@ -87,6 +87,7 @@ private slots:
 
     void words_narrowTheResults_data();
     void words_narrowTheResults();
+    void words_returnSearchesAtOnce_data();
     void words_returnSearchesAtOnce();
     void words_keptForTheNextStart();
     void words_storedOnlyWhenChanged();
@@ -261,15 +262,26 @@ void TestMainText::words_narrowTheResults()
     QTRY_COMPARE(resultTexts(w, ResultsModel::DescriptionColumn).size(), byTagsAlone);
 }
 
+void TestMainText::words_returnSearchesAtOnce_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("a word") << "telekom" << QStringList{"Phone bill"};
+    // Typing alone waits for a second letter; Return does not.
+    QTest::newRow("a last word of one letter") << "gas i" << QStringList{"Gas bill"};
+}
+
 void TestMainText::words_returnSearchesAtOnce()
 {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, found);
     readLetters();
     const MainWindow &w = openAtWords();
 
-    enterWords(QStringLiteral("telekom"));
+    enterWords(typed);
 
     // No event has run since the keys: the search ran on the key itself, not on the pause after it.
-    QCOMPARE(resultTexts(w, ResultsModel::DescriptionColumn), QStringList{"Phone bill"});
+    QCOMPARE(resultTexts(w, ResultsModel::DescriptionColumn), found);
 }
 
 void TestMainText::words_keptForTheNextStart()
