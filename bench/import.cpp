@@ -3,17 +3,16 @@
 // filora-bench-import <work folder>
 #include "Measure.h"
 #include "Pdf.h"
+#include "Process.h"
 
 #include "archive/Archive.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -21,22 +20,6 @@ constexpr int files = 1000;
 constexpr int runs = 3;
 // About a compressed A4 page scanned at 300 dpi.
 constexpr qsizetype pdfBytes = 100 * 1024;
-
-// Runs the program to its end; a failure ends the benchmark, whose figure would mean nothing.
-void runProgram(const QString &program, const QStringList &arguments, qsizetype expectedLines = -1)
-{
-    QProcess process;
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed\n", qPrintable(program));
-        std::exit(1);
-    }
-    if (expectedLines >= 0 && process.readAllStandardOutput().count('\n') != expectedLines) {
-        std::fprintf(stderr, "%s did not file every document\n", qPrintable(program));
-        std::exit(1);
-    }
-}
 
 } // namespace
 

@@ -19,6 +19,7 @@ struct Problem
         OutsideArchive, // a path that resolves outside the data folder
         Disk,           // a full disk, a read-only folder, an I/O error
         Busy,           // another program holds the database too long
+        Stopped,        // the caller stopped a long operation midway
     };
     Kind kind;
     QString message;

@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "archive/Archive.h"
+#include "cli/BackupCommand.h"
 #include "cli/ImportCommand.h"
 #include "cli/ReindexCommand.h"
 #include "cli/SearchCommand.h"
@@ -67,7 +68,8 @@ QString dataFolder(const QString &requested, const QString &preferencesFolder, Q
 bool CommandLine::wanted(const QString &firstArgument)
 {
     return firstArgument == importCommand || firstArgument == searchCommand || firstArgument == reindexCommand
-        || isHelp(firstArgument) || firstArgument == QLatin1String("--version");
+        || BackupCommand::handles(firstArgument) || isHelp(firstArgument)
+        || firstArgument == QLatin1String("--version");
 }
 
 QString CommandLine::usage()
@@ -92,6 +94,18 @@ QString CommandLine::usage()
         "  filora reindex [--archive DIR] [--all]\n"
         "                         reads the text of every document without (with --all, of every\n"
         "                         document) and returns when done\n"
+        "  filora backup [--archive DIR] --to TARGET\n"
+        "                         backs up the archive into TARGET while other programs use it: the database,\n"
+        "                         the PDFs that TARGET lacks or holds changed, and a manifest of every file\n"
+        "  filora check [--archive DIR] [--verify]\n"
+        "                         lists documents without their PDF; --verify also reads every stored PDF\n"
+        "                         and compares it with its recorded SHA-256\n"
+        "  filora check --backup TARGET\n"
+        "                         checks a backup against its manifest\n"
+        "  filora restore --from TARGET --to NEWDIR\n"
+        "                         makes a new data folder from a backup, verifying every file\n"
+        "  filora restore --from TARGET [--archive DIR] --document LINK\n"
+        "                         puts the backup's copy of one document's PDF in place of the stored one\n"
         "\n"
         "Files: PDF (not one that needs a password), JPEG, PNG, TIFF, told apart by their content.\n"
         "--archive DIR    the data folder (the one holding db.mdb); without it, the one Filora uses\n"
@@ -107,7 +121,8 @@ QString CommandLine::usage()
         "                 to standard error and to $XDG_STATE_HOME/filora/filora.log\n"
         "\n"
         "Each filed document is printed as its record number and its PDF, separated by a tab.\n"
-        "Exit status: 0 all filed, 1 something not filed (named on standard error), 2 wrong use.\n");
+        "Exit status: 0 all filed, 1 something not filed (named on standard error), 2 wrong use;\n"
+        "for backup, check and restore: 0 done and nothing wrong, 1 refused or something wrong found.\n");
 }
 
 int CommandLine::run(const QStringList &arguments, const QString &preferencesFolder, QTextStream &out, QTextStream &err)
@@ -126,6 +141,10 @@ int CommandLine::run(const QStringList &arguments, const QString &preferencesFol
         out << usage();
         return 0;
     }
+    if (BackupCommand::handles(first))
+        return BackupCommand::run(first, rest, [&](const QString &requested, QString *error) {
+            return dataFolder(requested, preferencesFolder, error);
+        }, out, err);
     QString error;
     Parsed parsed;
     if (first == importCommand) {

@@ -35,6 +35,8 @@ constexpr std::array keyTable = {
     KeyEntry{Settings::Key::PreviewShown, "previewPane", "1"},
     KeyEntry{Settings::Key::PreviewWidth, "previewWidth", ""},
     KeyEntry{Settings::Key::OcrLanguages, "ocrlanguages", ""},
+    KeyEntry{Settings::Key::LastBackup, "lastBackup", ""},
+    KeyEntry{Settings::Key::BackupTarget, "backupTarget", ""},
 };
 
 const KeyEntry &entry(Settings::Key key)
@@ -298,6 +300,22 @@ std::optional<int> Settings::previewWidth() const
 void Settings::setPreviewWidth(int width)
 {
     setValue(Key::PreviewWidth, QString::number(width));
+}
+
+std::optional<QDate> Settings::lastBackup() const
+{
+    return storedDate(value(Key::LastBackup));
+}
+
+QString Settings::backupTarget() const
+{
+    return value(Key::BackupTarget);
+}
+
+void Settings::setLastBackup(const QDate &day, const QString &target)
+{
+    setValue(Key::LastBackup, dateText(day));
+    setValue(Key::BackupTarget, target);
 }
 
 QString Settings::windowSetting(const QString &window, const QString &setting) const

@@ -46,6 +46,8 @@ public:
         PreviewShown,   // previewPane: "1" or "0", default "1"
         PreviewWidth,   // previewWidth: the preview pane's width, "240"
         OcrLanguages,   // ocrlanguages: Tesseract's names joined by "+", "deu+eng"; empty for the default
+        LastBackup,     // lastBackup: the date number of the last backup made from the window
+        BackupTarget,   // backupTarget: the folder it went into
     };
 
     // How reading the file went.
@@ -111,6 +113,12 @@ public:
     // languages that match the user's, then English: Archive::defaultOcrLanguages()).
     QStringList ocrLanguages() const;
     void setOcrLanguages(const QStringList &languages);
+
+    // The day of the last backup made from the windows and the folder it went into; none (and an
+    // empty folder) before the first.
+    std::optional<QDate> lastBackup() const;
+    QString backupTarget() const;
+    void setLastBackup(const QDate &day, const QString &target);
 
     // A window's stored position setting, element <window><setting> ("frmMainTop"); empty when none.
     QString windowSetting(const QString &window, const QString &setting) const;

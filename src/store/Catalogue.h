@@ -88,6 +88,11 @@ inline constexpr Statement firstLinkAfter{"SELECT min(link) FROM scans WHERE lin
 inline constexpr Statement unhashedPdfsOfLinks{
     "SELECT s.link, s.location, s.fname FROM scans s WHERE s.link >= ? AND s.link <= ? AND NOT EXISTS "
     "(SELECT 1 FROM file_hashes h WHERE h.link = s.link AND h.kind = 'stored') ORDER BY s.link"};
+// Every document's stored PDF with its recorded hash (NULL when none), by link.
+inline constexpr Statement storedPdfsWithHashes{
+    "SELECT s.link, s.location, s.fname, h.sha256 FROM scans s LEFT JOIN file_hashes h "
+    "ON h.link = s.link AND h.kind = 'stored' ORDER BY s.link"};
+inline constexpr Statement storedHashOf{"SELECT sha256 FROM file_hashes WHERE link = ? AND kind = 'stored'"};
 // The documents holding a file of that hash, by link; for each its stored PDF's match first.
 inline constexpr Statement documentsOfHash{
     "SELECT s.link, s.date, s.description, s.fname, s.location, h.kind FROM file_hashes h "

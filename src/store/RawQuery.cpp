@@ -9,9 +9,7 @@
 
 namespace filora {
 
-namespace {
-
-sqlite3 *handleOf(Database &db, std::source_location where)
+sqlite3 *sqliteHandleOf(Database &db, std::source_location where)
 {
     const QVariant handle = db.connection().driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0
@@ -21,14 +19,12 @@ sqlite3 *handleOf(Database &db, std::source_location where)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
-} // namespace
-
 RawQuery::RawQuery(Database &db, const QString &text, std::source_location where)
     : m_db(db)
     , m_where(where)
 {
     const QByteArray utf8 = text.toUtf8();
-    if (sqlite3_prepare_v2(handleOf(db, where), utf8.constData(), static_cast<int>(utf8.size()), &m_statement,
+    if (sqlite3_prepare_v2(sqliteHandleOf(db, where), utf8.constData(), static_cast<int>(utf8.size()), &m_statement,
                            nullptr)
         != SQLITE_OK)
         fail();
@@ -114,7 +110,7 @@ QVariant RawQuery::value(int column) const
 
 void RawQuery::fail() const
 {
-    sqlite3 *db = handleOf(m_db, m_where);
+    sqlite3 *db = sqliteHandleOf(m_db, m_where);
     const int code = sqlite3_extended_errcode(db);
     const QString message = QString::fromUtf8(sqlite3_errmsg(db));
     // Ready to run again, and holding no read transaction.

@@ -7,11 +7,16 @@
 
 #include <source_location>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace filora {
 
 class Database;
+
+// The engine's own handle of a Database's open connection, from Qt's driver; throws Failure when
+// the connection is not open.
+sqlite3 *sqliteHandleOf(Database &db, std::source_location where = std::source_location::current());
 
 // A statement stepped through SQLite's own interface on a Database's connection, for readings of
 // many rows, where Qt SQL's row loop (a QVariant for every value, every text converted) would cost

@@ -11,6 +11,7 @@
 #include "core/Guard.h"
 #include "core/StagedFile.h"
 #include "store/Database.h"
+#include "support/FileBytes.h"
 #include "support/SmallDisk.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,8 @@
 #include <unistd.h>
 
 using namespace filora;
+using filora::test::readFile;
+using filora::test::writeFile;
 
 namespace {
 
@@ -51,18 +54,6 @@ QString templatePath()
 QByteArray pdfBytes(char fill, int size)
 {
     return QByteArray("%PDF-1.4\n") + QByteArray(size, fill) + QByteArray("\n%%EOF\n");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 template <class T>
@@ -515,7 +506,8 @@ namespace QTest {
 template <>
 char *toString(const std::optional<Kind> &kind)
 {
-    static const char *const names[] = {"NotFound", "Duplicate", "InUse", "Invalid", "OutsideArchive", "Disk", "Busy"};
+    static const char *const names[] = {"NotFound", "Duplicate", "InUse", "Invalid", "OutsideArchive", "Disk", "Busy",
+                                        "Stopped"};
     return qstrdup(kind ? names[static_cast<int>(*kind)] : "no problem");
 }
 } // namespace QTest

@@ -97,8 +97,16 @@ private slots:
     void duplicatesNamed();
     void archiveOfThePreferences();
     void noArchive();
+    void backupCheckRestoreRoundTrip();
+    void verifyListsDamagedPdfs_data();
+    void verifyListsDamagedPdfs();
+    void oneDocumentRestored();
+    void backupCommandsRefuse_data();
+    void backupCommandsRefuse();
 
 private:
+    // Files documents of one tag, each a PDF of that many pages, into m_data; returns their links.
+    QList<DocumentId> fileDocuments(const QList<int> &pages) const;
     Run filora(const QStringList &arguments) const;
     QString source(const QString &name, const QByteArray &bytes) const;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -470,6 +478,142 @@ void tst_Cli::noArchive()
     QCOMPARE(named.exitCode, 1);
     QVERIFY2(named.err.contains(QLatin1String("no archive in")), qPrintable(named.err));
     QVERIFY(QDir(empty).isEmpty());
+}
+
+QList<DocumentId> tst_Cli::fileDocuments(const QList<int> &pages) const
+{
+    const std::unique_ptr<Archive> archive = Archive::open(m_data);
+    const TagId tag = archive->findOrAddTag(QStringLiteral("Bills"))->id;
+    QList<DocumentId> links;
+    for (const int count : pages) {
+        const QString pdf = source(QStringLiteral("working.pdf"), pdfOfPages(count));
+        links << *archive->fileDocument(DocumentDraft{QDate(2026, 12, count), QStringLiteral("Bill"), {tag}, pdf});
+    }
+    return links;
+}
+
+void tst_Cli::backupCheckRestoreRoundTrip()
+{
+    fileDocuments({1, 2});
+    const QString backup = m_dir->filePath(QStringLiteral("backup"));
+    const Run first = filora({"backup", "--archive", m_data, "--to", backup});
+    QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+    QCOMPARE(first.out.count(QLatin1String("copied\tscanned_files/")), 2);
+    QVERIFY2(first.out.contains(QLatin1String("2 PDFs copied")), qPrintable(first.out));
+    QVERIFY2(first.err.contains(QLatin1String("filora backup: [2/2]")), qPrintable(first.err));
+
+    fileDocuments({3});
+    const Run second = filora({"backup", "--archive", m_data, "--to=" + backup});
+    QVERIFY2(second.exitCode == 0, qPrintable(second.err));
+    QCOMPARE(second.out.count(QLatin1String("copied\t")), 1);
+    QVERIFY2(second.out.contains(QLatin1String("2 already in the backup")), qPrintable(second.out));
+
+    const Run checked = filora({"check", "--backup", backup});
+    QVERIFY2(checked.exitCode == 0, qPrintable(checked.out + checked.err));
+    const QString restored = m_dir->filePath(QStringLiteral("restored"));
+    const Run restore = filora({"restore", "--from", backup, "--to", restored});
+    QVERIFY2(restore.exitCode == 0, qPrintable(restore.err));
+    QVERIFY2(restore.out.contains(QLatin1String("restored 3 documents")), qPrintable(restore.out));
+    const Run verified = filora({"check", "--archive", restored, "--verify"});
+    QVERIFY2(verified.exitCode == 0, qPrintable(verified.out + verified.err));
+    QVERIFY2(verified.out.contains(QLatin1String("3 files whole, 0 problems")), qPrintable(verified.out));
+    QStringList original = storedPdfs(m_data);
+    for (QString &pdf : original) {
+        QFile stored(pdf);
+        QFile copy(QString(pdf).replace(m_data, restored));
+        QVERIFY(stored.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), stored.readAll());
+    }
+}
+
+void tst_Cli::verifyListsDamagedPdfs_data()
+{
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a flipped byte") << false;
+    QTest::newRow("missing") << true;
+}
+
+void tst_Cli::verifyListsDamagedPdfs()
+{
+    QFETCH(bool, removed);
+    const QList<DocumentId> links = fileDocuments({1, 2});
+    const QString pdf = *Archive::open(m_data)->pdfPath(*Archive::open(m_data)->document(links.back()));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x01);
+    QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
+    file.close();
+    if (removed)
+        QVERIFY(QFile::remove(pdf));
+    const Run run = filora({"check", "--archive", m_data, "--verify"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains(QStringLiteral("document %1: %2: ").arg(links.back()).arg(pdf)), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QLatin1String("1 files whole, 1 problems")), qPrintable(run.out));
+}
+
+void tst_Cli::oneDocumentRestored()
+{
+    const QList<DocumentId> links = fileDocuments({1, 2});
+    const QString backup = m_dir->filePath(QStringLiteral("backup"));
+    QCOMPARE(filora({"backup", "--archive", m_data, "--to", backup}).exitCode, 0);
+    const QString pdf = *Archive::open(m_data)->pdfPath(*Archive::open(m_data)->document(links.front()));
+    QVERIFY(QFile::resize(pdf, 100));
+    QCOMPARE(filora({"check", "--archive", m_data, "--verify"}).exitCode, 1);
+    const Run run = filora({"restore", "--from", backup, "--archive", m_data, "--document", QString::number(links.front())});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(run.out, QStringLiteral("restored document %1: %2\n").arg(links.front()).arg(pdf));
+    QCOMPARE(filora({"check", "--archive", m_data, "--verify"}).exitCode, 0);
+}
+
+void tst_Cli::backupCommandsRefuse_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("backup without --to") << QStringList{"backup", "--archive", "@data"} << 2 << "--to TARGET";
+    QTest::newRow("backup, unknown option") << QStringList{"backup", "--to", "@dir/b", "--fast"} << 2 << "no option --fast";
+    QTest::newRow("check --backup with --verify") << QStringList{"check", "--backup", "@dir/b", "--verify"} << 2
+                                                  << "--backup takes neither";
+    QTest::newRow("restore without --from") << QStringList{"restore", "--to", "@dir/new"} << 2 << "--from TARGET";
+    QTest::newRow("restore with --to and --document")
+        << QStringList{"restore", "--from", "@dir/b", "--to", "@dir/new", "--document", "3"} << 2 << "either --to";
+    QTest::newRow("restore of a document that is no number")
+        << QStringList{"restore", "--from", "@dir/b", "--archive", "@data", "--document", "three"} << 2 << "record number";
+    QTest::newRow("backup into the data folder") << QStringList{"backup", "--archive", "@data", "--to", "@data/b"} << 1
+                                                 << "lies inside the data folder";
+    QTest::newRow("backup into a file") << QStringList{"backup", "--archive", "@data", "--to", "@dir/file"} << 1
+                                        << "is a file, not a folder";
+    QTest::newRow("restore into a folder that is not empty")
+        << QStringList{"restore", "--from", "@dir/b", "--to", "@dir/home"} << 1 << "is not empty";
+    QTest::newRow("check of a backup with a broken manifest") << QStringList{"check", "--backup", "@dir/broken"} << 1
+                                                              << "is not valid JSON";
+    QTest::newRow("check of a folder that is no backup") << QStringList{"check", "--backup", "@dir/sources"} << 1
+                                                         << "is not a Filora backup";
+}
+
+void tst_Cli::backupCommandsRefuse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    fileDocuments({1});
+    QCOMPARE(filora({"backup", "--archive", m_data, "--to", m_dir->filePath(QStringLiteral("b"))}).exitCode, 0);
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("broken"))));
+    QFile broken(m_dir->filePath(QStringLiteral("broken/manifest.json")));
+    QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write("{\"format\": 1,") > 0);
+    broken.close();
+    QFile file(m_dir->filePath(QStringLiteral("file")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("text") == 4);
+    file.close();
+    QVERIFY(QDir().mkpath(m_home + QStringLiteral("/Brenlow")));
+    for (QString &argument : arguments)
+        argument.replace(QLatin1String("@data"), m_data).replace(QLatin1String("@dir"), m_dir->path());
+    const QStringList before = storedPdfs(m_data);
+    const Run run = filora(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(says), qPrintable(run.err));
+    QCOMPARE(storedPdfs(m_data), before);
 }
 
 QTEST_GUILESS_MAIN(tst_Cli)

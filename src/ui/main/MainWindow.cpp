@@ -9,11 +9,13 @@
 #include "ui/common/Desktop.h"
 #include "ui/common/DialogLook.h"
 #include "ui/common/FilePicker.h"
+#include "ui/common/FolderPicker.h"
 #include "ui/common/Messages.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/TagPicker.h"
 #include "ui/common/Twips.h"
 #include "ui/common/Windows.h"
+#include "ui/main/BackupProgress.h"
 #include "ui/main/ElidedLabel.h"
 #include "ui/main/FileDrop.h"
 #include "ui/main/LinkLabel.h"
@@ -735,6 +737,9 @@ void MainWindow::buildMaintenanceMenu()
     QAction *check = menu.addItem(QStringLiteral("Check Archive"), u'C');
     check->setObjectName(QStringLiteral("checkArchiveAction"));
     connect(check, &QAction::triggered, this, &MainWindow::onCheckArchiveChosen);
+    QAction *backUp = menu.addItem(QStringLiteral("Back up..."), u'B');
+    backUp->setObjectName(QStringLiteral("backUpAction"));
+    connect(backUp, &QAction::triggered, this, &MainWindow::onBackUpChosen);
     menu.addSeparator();
     // The menu leads to Data Location: an archive that cannot count its unread texts still shows it.
     std::optional<qsizetype> unread;
@@ -846,6 +851,46 @@ void MainWindow::onOcrLanguageChosen(const QString &language)
         m_settings.setOcrLanguages(chosen);
         m_archive.startTextReading(chosen);
     });
+}
+
+void MainWindow::onBackUpChosen()
+{
+    handler(module, menuProcedure, [&] { backUp({}); });
+}
+
+void MainWindow::onBackUpNowClicked()
+{
+    handler(module, "BackUpNow_Click", [&] { backUp(m_settings.backupTarget()); });
+}
+
+void MainWindow::backUp(QString target)
+{
+    if (target.isEmpty())
+        target = m_seams.folderPicker.pickFolder(this, QStringLiteral("Back up the archive into"));
+    if (target.isEmpty())
+        return;
+    const Outcome<BackupReport> backup = backUpWithProgress(this, m_archive.dataFolder(), target);
+    if (!backup) {
+        m_seams.messages.show(this,
+                              backup.problem().kind == Problem::Kind::Stopped ? Messages::Icon::Information
+                                                                              : Messages::Icon::Critical,
+                              QLatin1String(productName), backup.problem().message, Messages::Buttons::Ok);
+        return;
+    }
+    m_settings.setLastBackup(clock::today(), target);
+    showBackupReminder();
+    QString text = QStringLiteral("The archive is backed up in \"%1\": %2 documents, %3 PDFs copied, %4 already "
+                                  "in the backup.")
+                       .arg(QDir::toNativeSeparators(target))
+                       .arg(backup->documents)
+                       .arg(backup->copied.size())
+                       .arg(backup->skipped);
+    for (const FileProblem &problem : backup->problems)
+        text += QStringLiteral("\r\nDocument %1 (%2): %3")
+                    .arg(problem.document)
+                    .arg(QDir::toNativeSeparators(problem.path), problem.message);
+    m_seams.messages.show(this, backup->problems.isEmpty() ? Messages::Icon::Information : Messages::Icon::Critical,
+                          QLatin1String(productName), text, Messages::Buttons::Ok);
 }
 
 void MainWindow::onDataLocationChosen()
@@ -1389,6 +1434,32 @@ void MainWindow::buildStatusBar()
     m_textReading->setObjectName(QStringLiteral("textReadingStatus"));
     statusBar()->addPermanentWidget(m_textReading);
     connect(m_showFiledButton, &QPushButton::clicked, this, &MainWindow::onShowFiledClicked);
+    m_backupStatus = new QLabel(statusBar());
+    m_backupStatus->setObjectName(QStringLiteral("backupStatus"));
+    m_backUpNowButton = new QPushButton(QStringLiteral("Back up now"), statusBar());
+    m_backUpNowButton->setObjectName(QStringLiteral("backUpNowButton"));
+    // Outside the window's tab cycle; from the keyboard, Maintenance -> Back up... does the same.
+    m_backUpNowButton->setFocusPolicy(Qt::NoFocus);
+    statusBar()->addPermanentWidget(m_backupStatus);
+    statusBar()->addPermanentWidget(m_backUpNowButton);
+    connect(m_backUpNowButton, &QPushButton::clicked, this, &MainWindow::onBackUpNowClicked);
+    showBackupReminder();
+}
+
+// A reminder, never a nag: it says when the last backup was made, and only offers one after a
+// month without; nothing runs unless the user asks.
+void MainWindow::showBackupReminder()
+{
+    constexpr qint64 daysBeforeOffer = 30;
+    const std::optional<QDate> last = m_settings.lastBackup();
+    m_backupStatus->setText(last ? QStringLiteral("Last backup: %1").arg(QLocale().toString(*last, QLocale::ShortFormat))
+                                 : QStringLiteral("No backup yet"));
+    m_backupStatus->setToolTip(last ? QDir::toNativeSeparators(m_settings.backupTarget()) : QString());
+    m_backUpNowButton->setToolTip(m_settings.backupTarget().isEmpty()
+                                      ? QStringLiteral("Back up the archive into a folder you choose")
+                                      : QStringLiteral("Back up the archive into %1")
+                                            .arg(QDir::toNativeSeparators(m_settings.backupTarget())));
+    m_backUpNowButton->setVisible(!last || last->daysTo(clock::today()) > daysBeforeOffer);
 }
 
 void MainWindow::reportFiled(const QList<FiledDocument> &filed)

@@ -87,6 +87,8 @@ private slots:
     void onCheckArchiveChosen();
     void onReadTextAgainChosen();
     void onOcrLanguageChosen(const QString &language);
+    void onBackUpChosen();
+    void onBackUpNowClicked();
     void onDataLocationChosen();
     void onOnlineHelpChosen();
     void onSupportChosen();
@@ -168,6 +170,9 @@ private:
     // Says in the status bar what the document dialog filed, and selects the last one filed;
     // when the filter does not show it, offers to change the filter so that it does.
     void reportFiled(const QList<FiledDocument> &filed);
+    // Backs up into `target`, asking for a folder when it is empty, and says how it went.
+    void backUp(QString target);
+    void showBackupReminder();
     // Selects the document in the results and scrolls to it; false when the results lack it.
     bool selectResultOf(DocumentId id);
     // Changes the filter as little as shows the document: one of its tags added, the dates widened.
@@ -207,6 +212,9 @@ private:
     ElidedLabel *m_statusText = nullptr;
     QPushButton *m_showFiledButton = nullptr;
     TextReadingStatus *m_textReading = nullptr;
+    // When the last backup was made, and after 30 days without one the offer to make it.
+    QLabel *m_backupStatus = nullptr;
+    QPushButton *m_backUpNowButton = nullptr;
     // The document last filed, while the filter does not show it.
     std::optional<FiledDocument> m_unshownFiled;
 

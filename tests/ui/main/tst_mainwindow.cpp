@@ -2,6 +2,7 @@
 
 #include "MainWindowTest.h"
 
+#include "archive/Verification.h"
 #include "core/Clock.h"
 #include "support/Contrast.h"
 #include "support/LayoutCheck.h"
@@ -169,6 +170,11 @@ private slots:
     void archiveCheck_offersUnfiledAndListsMissing_data();
     void archiveCheck_offersUnfiledAndListsMissing();
     void archiveCheck_commandSaysWhenAllIsInOrder();
+    void backUp_intoTheChosenFolder_data();
+    void backUp_intoTheChosenFolder();
+    void backupReminder_offersABackupAfterAMonth_data();
+    void backupReminder_offersABackupAfterAMonth();
+    void backupReminder_backUpNowUsesTheLastFolder();
     void archiveCheck_failureIsReportedAndEndsNothing();
 
 private:
@@ -828,10 +834,10 @@ void TestMainWindow::maintenanceMenu_items()
         }
     }
     QCOMPARE(texts, QStringList({"When double clicking on a file...", "|", " -> Edit Scan", " -> Open PDF",
-                                 " -> Locate PDF", "|", "Tag Maintenance", "Check Archive", "|", "Read Text Again",
-                                 "OCR Languages", "|", "Data Location"}));
+                                 " -> Locate PDF", "|", "Tag Maintenance", "Check Archive", "Back up...", "|",
+                                 "Read Text Again", "OCR Languages", "|", "Data Location"}));
     // Each command has its own key; the title is none.
-    QCOMPARE(keys, QStringList({"", "Alt+E", "Alt+O", "Alt+L", "Alt+T", "Alt+C", "Alt+R", "Alt+G", "Alt+D"}));
+    QCOMPARE(keys, QStringList({"", "Alt+E", "Alt+O", "Alt+L", "Alt+T", "Alt+C", "Alt+B", "Alt+R", "Alt+G", "Alt+D"}));
     QVERIFY(!menu->actions().first()->isEnabled());
     QVERIFY(control<QAction>(*menu, "tagMaintenanceAction")->isEnabled());
     QVERIFY(menu->isVisible());
@@ -1697,6 +1703,95 @@ void TestMainWindow::archiveCheck_failureIsReportedAndEndsNothing()
     QVERIFY(m_fixture->sink.lastMessages.isEmpty());
     QVERIFY(w.isVisible());
     QVERIFY(m_fixture->messages.shown.isEmpty());
+}
+
+void TestMainWindow::backUp_intoTheChosenFolder_data()
+{
+    QTest::addColumn<QString>("folder"); // under the test's folder; "@data" the data folder, empty a cancelled picker
+    QTest::addColumn<QString>("says");
+    QTest::newRow("a new folder") << "backup" << "The archive is backed up in";
+    QTest::newRow("inside the data folder") << "@data/backup" << "lies inside the data folder";
+    QTest::newRow("picker cancelled") << "" << "";
+}
+
+void TestMainWindow::backUp_intoTheChosenFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, says);
+    fileDocument(today, QStringLiteral("Statement"), {addTag(QStringLiteral("Bank"))});
+    MainWindow &w = open();
+    QSignalSpy checked(&w, &MainWindow::archiveCheckFinished);
+    QVERIFY(showActive(w));
+    QVERIFY(checked.wait());
+    const QString target = folder.isEmpty() ? QString()
+        : folder.startsWith(QLatin1String("@data")) ? archive().dataFolder() + folder.mid(5)
+                                                   : QDir(m_fixture->root()).filePath(folder);
+    m_fixture->picker.answers.enqueue(target);
+
+    chooseFromMaintenanceMenu("backUpAction");
+
+    QCOMPARE(m_fixture->picker.titles, QStringList{"Back up the archive into"});
+    QVERIFY(m_fixture->sink.reports.isEmpty());
+    if (says.isEmpty()) {
+        QVERIFY(m_fixture->messages.shown.isEmpty());
+        return;
+    }
+    QCOMPARE(m_fixture->messages.shown.size(), 1);
+    QVERIFY2(m_fixture->messages.shown.first().text.contains(says), qPrintable(m_fixture->messages.shown.first().text));
+    const Outcome<VerifyReport> backup = verifyBackup(target);
+    QCOMPARE(backup.ok(), folder == QLatin1String("backup"));
+    if (backup)
+        QCOMPARE(backup->verified, 2);
+    QVERIFY(w.isVisible());
+}
+
+void TestMainWindow::backupReminder_offersABackupAfterAMonth_data()
+{
+    QTest::addColumn<int>("daysAgo"); // -1: never
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("never backed up") << -1 << true;
+    QTest::newRow("today") << 0 << false;
+    QTest::newRow("30 days ago") << 30 << false;
+    QTest::newRow("31 days ago") << 31 << true;
+}
+
+void TestMainWindow::backupReminder_offersABackupAfterAMonth()
+{
+    QFETCH(int, daysAgo);
+    QFETCH(bool, offered);
+    if (daysAgo >= 0)
+        m_fixture->settings.setLastBackup(today.addDays(-daysAgo), m_fixture->root() + QStringLiteral("/backup"));
+    MainWindow &w = open();
+    QVERIFY(showActive(w));
+    const QString status = control<QLabel>(w, "backupStatus")->text();
+    QCOMPARE(status, daysAgo < 0 ? QStringLiteral("No backup yet")
+                                 : QStringLiteral("Last backup: ") + QLocale().toString(today.addDays(-daysAgo), QLocale::ShortFormat));
+    QCOMPARE(control<QPushButton>(w, "backUpNowButton")->isVisible(), offered);
+    QVERIFY(m_fixture->messages.shown.isEmpty()); // a reminder, never a question
+}
+
+void TestMainWindow::backupReminder_backUpNowUsesTheLastFolder()
+{
+    fileDocument(today, QStringLiteral("Statement"), {addTag(QStringLiteral("Bank"))});
+    const QString target = m_fixture->root() + QStringLiteral("/backup");
+    m_fixture->settings.setLastBackup(today.addDays(-40), target);
+    MainWindow &w = open();
+    QSignalSpy checked(&w, &MainWindow::archiveCheckFinished);
+    QVERIFY(showActive(w));
+    QVERIFY(checked.wait());
+
+    QTest::mouseClick(control<QPushButton>(w, "backUpNowButton"), Qt::LeftButton);
+
+    QVERIFY(m_fixture->picker.titles.isEmpty());
+    QCOMPARE(m_fixture->messages.shown.size(), 1);
+    QVERIFY2(m_fixture->messages.shown.first().text.startsWith(QStringLiteral("The archive is backed up in")),
+             qPrintable(m_fixture->messages.shown.first().text));
+    QCOMPARE(verifyBackup(target)->verified, 2);
+    QCOMPARE(m_fixture->settings.lastBackup(), today);
+    QCOMPARE(m_fixture->settings.backupTarget(), target);
+    QVERIFY(!control<QPushButton>(w, "backUpNowButton")->isVisible());
+    QCOMPARE(control<QLabel>(w, "backupStatus")->text(),
+             QStringLiteral("Last backup: ") + QLocale().toString(today, QLocale::ShortFormat));
 }
 
 QTEST_MAIN(TestMainWindow)

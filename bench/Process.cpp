@@ -1,0 +1,27 @@
+#include "Process.h"
+
+#include <QProcess>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace filora::bench {
+
+void runProgram(const QString &program, const QStringList &arguments, qsizetype expectedLines)
+{
+    QProcess process;
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s %s failed\n", qPrintable(program), qPrintable(arguments.join(QLatin1Char(' '))));
+        std::exit(1);
+    }
+    const qsizetype lines = process.readAllStandardOutput().count('\n');
+    if (expectedLines >= 0 && lines != expectedLines) {
+        std::fprintf(stderr, "%s printed %lld lines, not %lld\n", qPrintable(program), static_cast<long long>(lines),
+                     static_cast<long long>(expectedLines));
+        std::exit(1);
+    }
+}
+
+} // namespace filora::bench
