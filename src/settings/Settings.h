@@ -22,6 +22,7 @@ struct SavedFilter
     std::optional<QDate> from; // none when never stored or unreadable
     std::optional<QDate> to;
     QSet<qint32> tags; // the tags ticked in the filter
+    QString words = {}; // the words searched for in the documents' text; empty for none
 
     bool operator==(const SavedFilter &) const = default;
 };
@@ -39,6 +40,7 @@ public:
         AllDates,    // chkDates: "1" or "0"
         FilterFrom,  // dtFrom: a date number
         FilterTo,    // dtTo: a date number
+        FilterWords, // filterWords: the words of the text search, as typed
         ResultsColumns, // resultsColumns: the results' date and file name widths, "90,180"
         AddPages,    // addpages: "1" when a scan or an import adds its pages to the document, "0" when it replaces it
         PreviewShown,   // previewPane: "1" or "0", default "1"
@@ -89,7 +91,8 @@ public:
     bool addPages() const;
     void setAddPages(bool add);
 
-    // The saved filter: tags as <tagprofiles><filoraloadfilter><Tag<id>>1|0</…>.
+    // The saved filter: tags as <tagprofiles><filoraloadfilter><Tag<id>>1|0</…>, the words of the
+    // text search as <filterWords>.
     SavedFilter filter() const;
     // Stores the filter; `knownTags` are all tags of the archive, each stored as ticked or not.
     void setFilter(const SavedFilter &filter, const QList<qint32> &knownTags);

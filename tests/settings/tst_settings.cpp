@@ -554,6 +554,7 @@ void tst_Settings::keys_data()
     QTest::newRow("all dates") << Settings::Key::AllDates << "chkDates" << "0" << "1";
     QTest::newRow("filter from") << Settings::Key::FilterFrom << "dtFrom" << QString() << "45000";
     QTest::newRow("filter to") << Settings::Key::FilterTo << "dtTo" << QString() << "45100";
+    QTest::newRow("filter words") << Settings::Key::FilterWords << "filterWords" << QString() << "gas bill";
     QTest::newRow("results columns") << Settings::Key::ResultsColumns << "resultsColumns" << QString() << "90,180";
     QTest::newRow("preview pane") << Settings::Key::PreviewShown << "previewPane" << "1" << "0";
     QTest::newRow("preview width") << Settings::Key::PreviewWidth << "previewWidth" << QString() << "240";
@@ -589,7 +590,8 @@ void tst_Settings::readingAddsNothing()
     const auto readEverything = [&settings] {
         for (const Settings::Key key : {Settings::Key::DataFolder, Settings::Key::HelpHost, Settings::Key::DoubleClick,
                                         Settings::Key::RetainTags, Settings::Key::AllDates, Settings::Key::FilterFrom,
-                                        Settings::Key::FilterTo, Settings::Key::ResultsColumns,
+                                        Settings::Key::FilterTo, Settings::Key::FilterWords,
+                                        Settings::Key::ResultsColumns,
                                         Settings::Key::PreviewShown, Settings::Key::PreviewWidth, Settings::Key::AddPages})
             settings.value(key);
         settings.webPage(QStringLiteral("/help/index.html"));
@@ -753,11 +755,13 @@ void tst_Settings::filterRoundTrip()
     filter.from = QDate(2025, 7, 1);
     filter.to = QDate(2026, 1, 31);
     filter.tags = {5001, 5003};
+    filter.words = QStringLiteral("Müller <Rechnung> & \"2026\"");
     Settings settings(m_dir->path());
     settings.setFilter(filter, {5001, 5002, 5003});
     QVERIFY(settings.save());
     const QByteArray content = fileContent(m_path);
     QVERIFY(content.contains("<chkDates>1</chkDates>"));
+    QVERIFY(content.contains("<filterWords>M\xc3\xbcller &lt;Rechnung"));
     QVERIFY(content.contains("<dtFrom>" + QByteArray::number(dateNumber(QDate(2025, 7, 1))) + "</dtFrom>"));
     QVERIFY(content.contains("<Tag5001>1</Tag5001>"));
     QVERIFY(content.contains("<Tag5002>0</Tag5002>"));
@@ -770,13 +774,15 @@ void tst_Settings::filterRoundTrip()
     QCOMPARE(read.from, filter.from);
     QCOMPARE(read.to, filter.to);
     QCOMPARE(read.tags, filter.tags);
+    QCOMPARE(read.words, filter.words);
 
-    // Nothing ticked, no dates: stored as such and read back as such.
+    // Nothing ticked, no dates, no words: stored as such and read back as such.
     again.setFilter(SavedFilter{}, {5001, 5002, 5003});
     const SavedFilter cleared = again.filter();
     QCOMPARE(cleared.allDates, false);
     QCOMPARE(cleared.from, std::optional<QDate>());
     QCOMPARE(cleared.tags, QSet<qint32>());
+    QCOMPARE(cleared.words, QString());
     QCOMPARE(again.document().toString().count(QStringLiteral("<Tag")), 3);
 }
 

@@ -129,9 +129,11 @@ void PopupMenu::reset(const QString &title)
     addSeparator();
 }
 
-QAction *PopupMenu::addItem(const QString &text, QChar key)
+namespace {
+
+// Texts come from scanners and tag names too: an ampersand is shown, not an access key.
+QString itemText(const QString &text, QChar key)
 {
-    // Texts come from scanners and tag names too: an ampersand is shown, not an access key.
     QString shown = QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
     if (!key.isNull() && key != QLatin1Char('&')) {
         qsizetype at = shown.indexOf(key);
@@ -140,7 +142,22 @@ QAction *PopupMenu::addItem(const QString &text, QChar key)
         if (at >= 0)
             shown.insert(at, QLatin1Char('&'));
     }
-    QAction *action = addAction(shown);
+    return shown;
+}
+
+} // namespace
+
+QAction *PopupMenu::addItem(const QString &text, QChar key)
+{
+    QAction *action = addAction(itemText(text, key));
+    action->setProperty(colourProperty, QColor(128, 128, 128));
+    return action;
+}
+
+QAction *PopupMenu::addSubmenu(PopupMenu *submenu, const QString &text, QChar key)
+{
+    submenu->setTitle(itemText(text, key));
+    QAction *action = addMenu(submenu);
     action->setProperty(colourProperty, QColor(128, 128, 128));
     return action;
 }

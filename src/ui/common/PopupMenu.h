@@ -20,6 +20,8 @@ public:
     // first letter of the text that matches it the item's access key, underlined; a letter in the
     // key's own case is preferred.
     QAction *addItem(const QString &text, QChar key = {});
+    // Appends an item that opens `submenu`, its text and key as for addItem().
+    QAction *addSubmenu(PopupMenu *submenu, const QString &text, QChar key = {});
     // Appends a checkable item.
     QAction *addChoice(const QString &text, bool checked, QChar key = {});
     // The colour an item's text is drawn in; invalid when none.

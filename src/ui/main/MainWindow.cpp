@@ -21,7 +21,10 @@
 #include "ui/main/LinkLabel.h"
 #include "ui/main/PreviewPane.h"
 #include "ui/main/ResultsModel.h"
+#include "ui/main/SnippetDelegate.h"
+#include "ui/main/TextReadingStatus.h"
 #include "ui/main/TitledFrame.h"
+#include "ui/main/WordsField.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -207,6 +210,8 @@ MainWindow::MainWindow(Archive &archive, Settings &settings, const Seams &seams,
 
     m_maintenanceMenu = new PopupMenu(this);
     m_maintenanceMenu->setObjectName(QStringLiteral("maintenanceMenu"));
+    m_ocrLanguagesMenu = new PopupMenu(m_maintenanceMenu);
+    m_ocrLanguagesMenu->setObjectName(QStringLiteral("ocrLanguagesMenu"));
     m_helpMenu = new PopupMenu(this);
     m_helpMenu->setObjectName(QStringLiteral("helpMenu"));
 
@@ -219,7 +224,8 @@ MainWindow::MainWindow(Archive &archive, Settings &settings, const Seams &seams,
     setTabOrder(m_addAll, m_tagPicker);
     setTabOrder(m_tagPicker, m_addTag);
     setTabOrder(m_addTag, m_tagList);
-    setTabOrder(m_tagList, m_resultsView);
+    setTabOrder(m_tagList, m_wordsField);
+    setTabOrder(m_wordsField, m_resultsView);
     m_tagPicker->setFocus();
 
     buildStatusBar();
@@ -402,7 +408,21 @@ void MainWindow::buildResults(QWidget *central)
     m_resultsFrame->setObjectName(QStringLiteral("resultsFrame"));
     auto *results = new QVBoxLayout(m_resultsFrame);
 
-    m_results = new ResultsModel(this);
+    // Alt+R: the main window's other keys leave it free.
+    auto *wordsLabel = new QLabel(QStringLiteral("Wo&rds:"), m_resultsFrame);
+    wordsLabel->setObjectName(QStringLiteral("wordsLabel"));
+    m_wordsField = new WordsField(m_resultsFrame);
+    m_wordsField->setObjectName(QStringLiteral("wordsField"));
+    m_wordsField->setAccessibleName(QStringLiteral("Words on the page"));
+    m_wordsField->setToolTip(QStringLiteral("Find the documents whose text holds all these words"));
+    wordsLabel->setBuddy(m_wordsField);
+    connect(m_wordsField, &WordsField::wordsChanged, this, &MainWindow::onWordsChanged);
+    auto *wordsRow = new QHBoxLayout;
+    wordsRow->addWidget(wordsLabel);
+    wordsRow->addWidget(m_wordsField, 1);
+    results->addLayout(wordsRow);
+
+    m_results = new ResultsModel(m_archive, this);
     m_resultsView = new QTableView(m_resultsFrame);
     m_resultsView->setObjectName(QStringLiteral("resultsView"));
     m_resultsView->setAccessibleName(QStringLiteral("Documents found"));
@@ -419,6 +439,10 @@ void MainWindow::buildResults(QWidget *central)
     m_resultsView->horizontalHeader()->setHighlightSections(false);
     m_resultsView->setColumnHidden(ResultsModel::FolderColumn, true);
     m_resultsView->setColumnHidden(ResultsModel::IdColumn, true);
+    // The words around the matches, beside the description, only after a search by words.
+    m_resultsView->setItemDelegateForColumn(ResultsModel::TextColumn, new SnippetDelegate(m_resultsView));
+    m_resultsView->horizontalHeader()->moveSection(ResultsModel::TextColumn, ResultsModel::DescriptionColumn + 1);
+    m_resultsView->setColumnHidden(ResultsModel::TextColumn, true);
     restoreResultsColumns();
     m_resultsView->installEventFilter(this);
     results->addWidget(m_resultsView);
@@ -486,6 +510,7 @@ void MainWindow::restoreResultsColumns()
     QHeaderView *header = m_resultsView->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(ResultsModel::DescriptionColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(ResultsModel::TextColumn, QHeaderView::Stretch);
     const QList<int> stored = m_settings.resultsColumns();
     for (std::size_t i = 0; i < sizedResultsColumns.size(); ++i) {
         const int column = sizedResultsColumns[i];
@@ -716,9 +741,45 @@ void MainWindow::buildMaintenanceMenu()
     backUp->setObjectName(QStringLiteral("backUpAction"));
     connect(backUp, &QAction::triggered, this, &MainWindow::onBackUpChosen);
     menu.addSeparator();
+    // The menu leads to Data Location: an archive that cannot count its unread texts still shows it.
+    std::optional<qsizetype> unread;
+    try {
+        unread = m_archive.unreadTexts().size();
+    } catch (const Failure &failure) {
+        qWarning("The documents whose text was not read cannot be counted: %s", failure.what());
+    }
+    QAction *readAgain = menu.addItem(
+        unread.value_or(0) == 0 ? QStringLiteral("Read Text Again")
+                                : QStringLiteral("Read Text Again (%1 not read)").arg(QLocale().toString(*unread)),
+        u'R');
+    readAgain->setObjectName(QStringLiteral("readTextAgainAction"));
+    readAgain->setEnabled(unread != 0);
+    connect(readAgain, &QAction::triggered, this, &MainWindow::onReadTextAgainChosen);
+    buildOcrLanguagesMenu();
+    menu.addSubmenu(m_ocrLanguagesMenu, QStringLiteral("OCR Languages"), u'g')->setObjectName(
+        QStringLiteral("ocrLanguagesAction"));
+    menu.addSeparator();
     QAction *location = menu.addItem(QStringLiteral("Data Location"), u'D');
     location->setObjectName(QStringLiteral("dataLocationAction"));
     connect(location, &QAction::triggered, this, &MainWindow::onDataLocationChosen);
+}
+
+void MainWindow::buildOcrLanguagesMenu()
+{
+    PopupMenu &menu = *m_ocrLanguagesMenu;
+    menu.reset();
+    const QStringList chosen = chosenOcrLanguages();
+    for (const QString &language : Archive::installedOcrLanguages()) {
+        QAction *item = menu.addChoice(language, chosen.contains(language), language.at(0));
+        item->setObjectName(QStringLiteral("ocrLanguage_") + language);
+        connect(item, &QAction::triggered, this, [this, language] { onOcrLanguageChosen(language); });
+    }
+    if (const QString missing = Archive::missingOcrLanguages(chosen); !missing.isEmpty()) {
+        menu.addSeparator();
+        QAction *note = menu.addItem(missing);
+        note->setObjectName(QStringLiteral("missingOcrLanguages"));
+        note->setEnabled(false);
+    }
 }
 
 void MainWindow::buildHelpMenu()
@@ -753,6 +814,43 @@ void MainWindow::onTagMaintenanceChosen()
 void MainWindow::onCheckArchiveChosen()
 {
     handler(module, menuProcedure, [&] { startArchiveCheck(true); });
+}
+
+QStringList MainWindow::chosenOcrLanguages() const
+{
+    const QStringList chosen = m_settings.ocrLanguages();
+    return chosen.isEmpty() ? Archive::defaultOcrLanguages() : chosen;
+}
+
+void MainWindow::onReadTextAgainChosen()
+{
+    handler(module, menuProcedure, [&] {
+        const Outcome<int> again = m_archive.readTextAgain(TextAgain::NotRead);
+        if (!again) {
+            m_seams.messages.error(this, again.problem().message);
+            return;
+        }
+        m_statusText->setFullText(*again == 1 ? QStringLiteral("The text of 1 document is read again.")
+                                              : QStringLiteral("The text of %1 documents is read again.")
+                                                    .arg(QLocale().toString(*again)));
+        m_textReading->refresh();
+    });
+}
+
+void MainWindow::onOcrLanguageChosen(const QString &language)
+{
+    handler(module, menuProcedure, [&] {
+        QStringList chosen = chosenOcrLanguages();
+        if (chosen.contains(language))
+            chosen.removeAll(language);
+        else
+            chosen << language;
+        // OCR needs a language: the last one stays chosen.
+        if (chosen.isEmpty())
+            return;
+        m_settings.setOcrLanguages(chosen);
+        m_archive.startTextReading(chosen);
+    });
 }
 
 void MainWindow::onBackUpChosen()
@@ -993,6 +1091,11 @@ void MainWindow::onToDateChanged()
     handler(module, "dtTo_Change", [&] { runSearch(); });
 }
 
+void MainWindow::onWordsChanged()
+{
+    handler(module, "WordsField_Change", [&] { runSearch(); });
+}
+
 void MainWindow::onResultSelectionChanged()
 {
     handler(module, "fgR_AfterRowColChange", [&] {
@@ -1005,7 +1108,10 @@ void MainWindow::runSearch()
 {
     try {
         guarded(module, "fill_me", [&] {
-            if (m_tagList->rowCount() == 0) {
+            const QString words = m_wordsField->words();
+            m_resultsView->setColumnHidden(ResultsModel::TextColumn, words.isEmpty());
+            // Words alone search every document; with neither tags nor words nothing is searched.
+            if (m_tagList->rowCount() == 0 && words.isEmpty()) {
                 m_results->setResult({});
                 return;
             }
@@ -1016,7 +1122,7 @@ void MainWindow::runSearch()
             std::optional<DateRange> dates;
             if (!m_allDates->isChecked())
                 dates = DateRange{m_from->date(), m_to->date()};
-            m_results->setResult(m_archive.find(tags, dates));
+            m_results->setResult(m_archive.find(tags, dates, words), words);
             storeFilter();
             unshadeTagIcons();
         });
@@ -1118,6 +1224,7 @@ void MainWindow::restoreFilter()
             const QSignalBlocker blockTo(m_to);
             const QDate today = clock::today();
             m_allDates->setChecked(saved.allDates);
+            m_wordsField->restoreWords(saved.words);
             m_from->setDate(pickable(saved.from, m_from).value_or(today.addMonths(-6)));
             m_to->setDate(pickable(saved.to, m_to).value_or(today));
         }
@@ -1148,6 +1255,7 @@ void MainWindow::storeFilter()
         filter.allDates = m_allDates->isChecked();
         filter.from = m_from->date();
         filter.to = m_to->date();
+        filter.words = m_wordsField->words();
         for (int row = 0; row < m_tagList->rowCount(); ++row)
             filter.tags.insert(listedTag(row));
         // Every search stores its filter; storing the same again would only rewrite each tag's
@@ -1322,6 +1430,9 @@ void MainWindow::buildStatusBar()
     m_showFiledButton->hide();
     statusBar()->addWidget(m_statusText, 1);
     statusBar()->addWidget(m_showFiledButton);
+    m_textReading = new TextReadingStatus(m_archive, statusBar());
+    m_textReading->setObjectName(QStringLiteral("textReadingStatus"));
+    statusBar()->addPermanentWidget(m_textReading);
     connect(m_showFiledButton, &QPushButton::clicked, this, &MainWindow::onShowFiledClicked);
     m_backupStatus = new QLabel(statusBar());
     m_backupStatus->setObjectName(QStringLiteral("backupStatus"));

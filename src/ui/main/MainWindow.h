@@ -35,7 +35,9 @@ class LinkLabel;
 class PopupMenu;
 class PreviewPane;
 class ResultsModel;
+class TextReadingStatus;
 class TitledFrame;
+class WordsField;
 struct ArchiveCheckRun;
 
 // The main window: the filter of tags and dates, the documents it finds and the actions on
@@ -83,6 +85,8 @@ private slots:
     // The menus.
     void onTagMaintenanceChosen();
     void onCheckArchiveChosen();
+    void onReadTextAgainChosen();
+    void onOcrLanguageChosen(const QString &language);
     void onBackUpChosen();
     void onBackUpNowClicked();
     void onDataLocationChosen();
@@ -98,6 +102,7 @@ private slots:
     void onAllDatesToggled();
     void onFromDateChanged();
     void onToDateChanged();
+    void onWordsChanged();
     void onResultSelectionChanged();
     void onResultActivated();
 
@@ -112,6 +117,10 @@ private:
     // The results and the preview pane beside them, in a splitter whose handle the user drags.
     void buildPreview(QWidget *central);
     void buildMaintenanceMenu();
+    // The installed OCR languages, those chosen ticked, and the packages missing for the others.
+    void buildOcrLanguagesMenu();
+    // The preferences' OCR languages, or the default ones when none are chosen.
+    QStringList chosenOcrLanguages() const;
     void buildHelpMenu();
     void buildStatusBar();
 
@@ -193,13 +202,16 @@ private:
     TagPicker *m_tagPicker = nullptr;
     QToolButton *m_addTag = nullptr;
     QTableWidget *m_tagList = nullptr;
+    WordsField *m_wordsField = nullptr;
     QTableView *m_resultsView = nullptr;
     QSplitter *m_resultsSplitter = nullptr;
     PreviewPane *m_preview = nullptr;
     PopupMenu *m_maintenanceMenu = nullptr;
+    PopupMenu *m_ocrLanguagesMenu = nullptr;
     PopupMenu *m_helpMenu = nullptr;
     ElidedLabel *m_statusText = nullptr;
     QPushButton *m_showFiledButton = nullptr;
+    TextReadingStatus *m_textReading = nullptr;
     // When the last backup was made, and after 30 days without one the offer to make it.
     QLabel *m_backupStatus = nullptr;
     QPushButton *m_backUpNowButton = nullptr;

@@ -2,10 +2,13 @@
 
 #include "core/Failure.h"
 
+#include <algorithm>
+
 namespace filora {
 
-ResultsModel::ResultsModel(QObject *parent)
+ResultsModel::ResultsModel(Archive &archive, QObject *parent)
     : QAbstractTableModel(parent)
+    , m_archive(archive)
 {
 }
 
@@ -21,7 +24,11 @@ int ResultsModel::columnCount(const QModelIndex &parent) const
 
 QVariant ResultsModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (index.column() == TextColumn)
+        return snippetData(index.row(), role);
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     std::optional<Document> found;
     try {
@@ -33,20 +40,77 @@ QVariant ResultsModel::data(const QModelIndex &index, int role) const
     if (!found)
         return {};
     const Document &document = *found;
+    QString shown;
     switch (index.column()) {
     case DateColumn:
-        return document.date.isValid() ? m_locale.toString(document.date, QLocale::ShortFormat) : QString();
+        shown = document.date.isValid() ? m_locale.toString(document.date, QLocale::ShortFormat) : QString();
+        break;
     case DescriptionColumn:
-        return document.description;
+        shown = document.description;
+        break;
     case FileNameColumn:
-        return document.fileName;
+        shown = document.fileName;
+        break;
     case FolderColumn:
-        return document.folder;
+        shown = document.folder;
+        break;
     case IdColumn:
-        return QString::number(document.id);
+        shown = QString::number(document.id);
+        break;
     default:
         return {};
     }
+    return role == Qt::ToolTipRole ? toolTip(index.row(), shown) : shown;
+}
+
+QVariant ResultsModel::snippetData(int row, int role) const
+{
+    if (m_words.isEmpty() || (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != SnippetRole))
+        return {};
+    try {
+        const TextSnippet &snippet = snippetOf(row);
+        if (role == SnippetRole)
+            return QVariant::fromValue(snippet);
+        return role == Qt::ToolTipRole ? toolTip(row, snippet.text) : snippet.text;
+    } catch (const Failure &failure) {
+        qWarning("The text of a row of the results cannot be read: %s", failure.what());
+        return {};
+    }
+}
+
+QString ResultsModel::toolTip(int row, const QString &shown) const
+{
+    // Asked for one row at a time, as the pointer rests on it: a document whose text could not be
+    // read says why.
+    try {
+        const DocumentText text = m_archive.textOf(idAt(row));
+        if (text.state == DocumentText::State::NotRead)
+            return shown.isEmpty() ? QStringLiteral("Text not read: ") + text.reason
+                                   : shown + QStringLiteral("\nText not read: ") + text.reason;
+    } catch (const Failure &failure) {
+        qWarning("The text of a row of the results cannot be read: %s", failure.what());
+    }
+    return shown;
+}
+
+const TextSnippet &ResultsModel::snippetOf(int row) const
+{
+    const int first = row - row % SearchResult::pageSize;
+    const auto kept = std::find_if(m_snippets.begin(), m_snippets.end(),
+                                   [first](const SnippetPage &page) { return page.first == first; });
+    if (kept != m_snippets.end()) {
+        std::rotate(m_snippets.begin(), kept, kept + 1);
+    } else {
+        std::vector<DocumentId> links;
+        const int end = std::min(first + SearchResult::pageSize, rowCount());
+        for (int i = first; i < end; ++i)
+            links.push_back(idAt(i));
+        SnippetPage page{first, m_archive.snippets(links, m_words)};
+        if (m_snippets.size() >= SearchResult::keptPages)
+            m_snippets.pop_back();
+        m_snippets.insert(m_snippets.begin(), std::move(page));
+    }
+    return m_snippets.front().snippets.at(static_cast<std::size_t>(row - first));
 }
 
 QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -59,14 +123,17 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
     case FileNameColumn: return QStringLiteral("File Name");
     case FolderColumn: return QStringLiteral("Location");
     case IdColumn: return QStringLiteral("ID");
+    case TextColumn: return QStringLiteral("Text");
     default: return {};
     }
 }
 
-void ResultsModel::setResult(SearchResult result)
+void ResultsModel::setResult(SearchResult result, const QString &words)
 {
     beginResetModel();
     m_result = std::move(result);
+    m_words = words;
+    m_snippets.clear();
     endResetModel();
 }
 

@@ -576,11 +576,11 @@ void TestMainWindow::tabOrder_followsTheControls_data()
     QTest::addColumn<bool>("backwards");
     QTest::addColumn<QStringList>("order");
     QTest::newRow("Tab") << false
-                         << QStringList{"addTagButton", "tagList", "resultsView", "allDates", "fromDate", "toDate",
-                                        "addAllLink", "tagPicker"};
+                         << QStringList{"addTagButton", "tagList", "wordsField", "resultsView", "allDates", "fromDate",
+                                        "toDate", "addAllLink", "tagPicker"};
     QTest::newRow("Shift+Tab") << true
                                << QStringList{"addAllLink", "toDate", "fromDate", "allDates", "resultsView",
-                                              "tagList", "addTagButton", "tagPicker"};
+                                              "wordsField", "tagList", "addTagButton", "tagPicker"};
 }
 
 void TestMainWindow::tabOrder_followsTheControls()
@@ -835,9 +835,9 @@ void TestMainWindow::maintenanceMenu_items()
     }
     QCOMPARE(texts, QStringList({"When double clicking on a file...", "|", " -> Edit Scan", " -> Open PDF",
                                  " -> Locate PDF", "|", "Tag Maintenance", "Check Archive", "Back up...", "|",
-                                 "Data Location"}));
+                                 "Read Text Again", "OCR Languages", "|", "Data Location"}));
     // Each command has its own key; the title is none.
-    QCOMPARE(keys, QStringList({"", "Alt+E", "Alt+O", "Alt+L", "Alt+T", "Alt+C", "Alt+B", "Alt+D"}));
+    QCOMPARE(keys, QStringList({"", "Alt+E", "Alt+O", "Alt+L", "Alt+T", "Alt+C", "Alt+B", "Alt+R", "Alt+G", "Alt+D"}));
     QVERIFY(!menu->actions().first()->isEnabled());
     QVERIFY(control<QAction>(*menu, "tagMaintenanceAction")->isEnabled());
     QVERIFY(menu->isVisible());

@@ -1,0 +1,44 @@
+#include "ui/main/WordsField.h"
+
+namespace filora {
+
+WordsField::WordsField(QWidget *parent)
+    : QLineEdit(parent)
+{
+    setPlaceholderText(QStringLiteral("Words on the page"));
+    m_typing.setSingleShot(true);
+    m_typing.setInterval(coalescedMs);
+    connect(&m_typing, &QTimer::timeout, this, [this] {
+        // A last word of one letter begins most words of every document: as a prefix it costs the
+        // archive a scan of its whole index, so it waits for the next letter, or for Return.
+        const QString last = words().section(QLatin1Char(' '), -1);
+        if (words() == m_searched || last.size() == 1)
+            return;
+        m_searched = words();
+        emit wordsChanged();
+    });
+    // textEdited, not textChanged: restoring the stored words is no edit.
+    connect(this, &QLineEdit::textEdited, this, &WordsField::onEdited);
+    connect(this, &QLineEdit::returnPressed, this, &WordsField::onReturnPressed);
+}
+
+void WordsField::restoreWords(const QString &words)
+{
+    m_typing.stop();
+    setText(words);
+    m_searched = this->words();
+}
+
+void WordsField::onEdited()
+{
+    m_typing.start();
+}
+
+void WordsField::onReturnPressed()
+{
+    m_typing.stop();
+    m_searched = words();
+    emit wordsChanged();
+}
+
+} // namespace filora
