@@ -38,7 +38,7 @@ void writeEverywhere(QtMsgType type, const QMessageLogContext &context, const QS
 QString stateFolder()
 {
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory specification ignores a relative path.
+    // XDG ignores a relative path there.
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + QStringLiteral("/.local/state");
     return base + QStringLiteral("/filora");
