@@ -898,7 +898,7 @@ std::vector<TextSnippet> Archive::snippets(std::span<const DocumentId> links, co
     const QChar open(0x02);
     const QChar close(0x03);
     std::vector<TextSnippet> found(links.size());
-    const QString match = textMatchQuery(words);
+    const QString match = textMarkQuery(words);
     if (match.isEmpty() || !hasTextTables())
         return found;
     for (std::size_t i = 0; i < links.size(); ++i) {

@@ -10,5 +10,9 @@ namespace filora {
 // word without a letter or digit holds nothing the index keeps and is left out; empty when no
 // word is left.
 QString textMatchQuery(const QString &words);
+// The same for marking the words in a snippet, but a last word of one letter or digit is left
+// out, or, alone, marked only where it stands alone: the index keeps no beginnings of one letter,
+// and each document's snippet would read all of the index for it.
+QString textMarkQuery(const QString &words);
 
 } // namespace filora

@@ -87,6 +87,7 @@ private slots:
     void syntaxCharactersArePlainWords_data();
     void syntaxCharactersArePlainWords();
     void snippetMarksTheWords();
+    void snippetOfAOneLetterBeginning();
     void unreadablePdfIsMarked();
     void readAgain_data();
     void readAgain();
@@ -272,6 +273,19 @@ void tst_DocumentText::snippetMarksTheWords()
     QCOMPARE(marked, (QStringList{"tax", "assessment"}));
     QVERIFY2(snippet.text.contains(QLatin1String("Your tax assessment for 2025")), qPrintable(snippet.text));
     QCOMPARE(snippets.back(), TextSnippet{});
+}
+
+void tst_DocumentText::snippetOfAOneLetterBeginning()
+{
+    m_archive->startTextReading(english);
+    const DocumentId id = file(*m_archive, QStringLiteral("notice"),
+                               textLayerPdf({QStringLiteral("Your tax assessment for 2025 arrived on Monday")}));
+    m_archive->waitForText();
+    // Found by the beginning "a"; the snippet marks the other word only.
+    QCOMPARE(m_archive->search({}, std::nullopt, QStringLiteral("tax a")).size(), 1u);
+    const TextSnippet snippet = m_archive->snippets(std::vector<DocumentId>{id}, "tax a").front();
+    QCOMPARE(snippet.marked.size(), 1);
+    QCOMPARE(snippet.text.mid(snippet.marked.front().first, snippet.marked.front().second), QStringLiteral("tax"));
 }
 
 void tst_DocumentText::unreadablePdfIsMarked()
