@@ -515,7 +515,7 @@ void tst_Common::pickerListsTags()
     QCOMPARE(picker.currentText(), QString());
 }
 
-enum class AddWay { Return, KeypadEnter, ReturnInLineEdit, Button };
+enum class AddWay { Return, KeypadEnter, Button };
 
 void tst_Common::pickerAsksToAdd_data()
 {
@@ -528,7 +528,12 @@ void tst_Common::pickerAsksToAdd_data()
     const QString taxes = QStringLiteral("Taxes");
     QTest::newRow("Return, typed") << AddWay::Return << medical << -1 << medical;
     QTest::newRow("keypad Enter, typed") << AddWay::KeypadEnter << medical << -1 << medical;
-    QTest::newRow("Return in the line edit, typed") << AddWay::ReturnInLineEdit << medical << -1 << medical;
+    // The case-blind type-ahead completes "ta" to the listed tag's name in the letters typed (the
+    // archive finds tags case-blind); the completer hands that Enter to the line edit past the
+    // combo box.
+    const QString completed = QStringLiteral("taxes");
+    QTest::newRow("Return, completed") << AddWay::Return << QStringLiteral("ta") << -1 << completed;
+    QTest::newRow("keypad Enter, completed") << AddWay::KeypadEnter << QStringLiteral("ta") << -1 << completed;
     QTest::newRow("+ click, typed") << AddWay::Button << medical << -1 << medical;
     QTest::newRow("Return, picked") << AddWay::Return << QString() << 1 << taxes;
     QTest::newRow("keypad Enter, picked") << AddWay::KeypadEnter << QString() << 1 << taxes;
@@ -573,10 +578,6 @@ void tst_Common::pickerAsksToAdd()
         break;
     case AddWay::KeypadEnter:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
-        break;
-    case AddWay::ReturnInLineEdit:
-        // Not a keyboard's path: Qt's completer hands a chosen entry's Enter to the line edit itself.
-        QTest::keyClick(picker->lineEdit(), Qt::Key_Return);
         break;
     case AddWay::Button:
         QTest::mouseClick(add, Qt::LeftButton);
