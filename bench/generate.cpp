@@ -110,7 +110,7 @@ std::vector<GeneratedDocument> load(const QString &dbPath, const ArchiveSpec &sp
     run(query, QStringLiteral("BEGIN"));
     QSqlQuery tag(db.connection());
     // Tags with their folded names, as the archive stores them.
-    tag.prepare(QString::fromLatin1(sql::insertFoldedTag.text));
+    tag.prepare(sql::insertFoldedTag);
     for (int rank = 1; rank <= spec.tags; ++rank) {
         tag.bindValue(0, rank);
         tag.bindValue(1, tagDescription(rank));
@@ -119,9 +119,9 @@ std::vector<GeneratedDocument> load(const QString &dbPath, const ArchiveSpec &sp
             Database::failWith(tag.lastError(), std::source_location::current());
     }
     QSqlQuery scan(db.connection());
-    scan.prepare(QString::fromLatin1(sql::insertScan.text));
+    scan.prepare(sql::insertScan);
     QSqlQuery tagged(db.connection());
-    tagged.prepare(QString::fromLatin1(sql::insertTagged.text));
+    tagged.prepare(sql::insertTagged);
     for (int i = 0; i < spec.documents; ++i) {
         const qint32 link = spec.tags + 1 + i;
         const QDate date = dateFromNumber(firstDay + static_cast<qint64>(random() % static_cast<quint64>(days)));

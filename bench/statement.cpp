@@ -31,8 +31,8 @@ const QList<Formulation> &formulations()
 {
     static const QList<Formulation> all{
         {"original", [](int tags, bool dates) { return sql::searchText(tags, dates); }},
-        {"led by tags", [](int tags, bool dates) { return sql::searchByTagsText(tags, dates); }},
-        {"led by dates", [](int tags, bool) { return sql::searchByDatesText(tags); }, true},
+        {"led by tags", [](int tags, bool dates) { return sql::searchByTagsText(Engine::SQLite, tags, dates); }},
+        {"led by dates", [](int tags, bool) { return sql::searchByDatesText(Engine::SQLite, tags); }, true},
     };
     return all;
 }

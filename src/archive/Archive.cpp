@@ -7,6 +7,7 @@
 #include "archive/SchemaUpgrade.h"
 #include "archive/SearchIndex.h"
 #include "archive/SearchResult.h"
+#include "archive/ServerPointer.h"
 #include "archive/TagNames.h"
 #include "archive/TextQuery.h"
 #include "core/Clock.h"
@@ -268,7 +269,7 @@ Outcome<T> Archive::writing(Body &&body)
     } catch (const DrawFailure &draw) {
         drawFailed = draw.failure;
     } catch (const Failure &failure) {
-        if (std::optional<Problem> problem = engineProblem(failure, m_db->path()))
+        if (std::optional<Problem> problem = engineProblem(failure, m_db->shownName()))
             return *problem;
         throw;
     }
@@ -280,7 +281,7 @@ std::unique_ptr<Archive> Archive::open(const QString &dataFolder)
 {
     const QString resolved = QFileInfo(dataFolder).canonicalFilePath();
     auto db = std::make_unique<Database>();
-    db->open(QDir(resolved.isEmpty() ? dataFolder : resolved).filePath(QString::fromLatin1(databaseFileName)));
+    ServerPointer::open(*db, resolved.isEmpty() ? dataFolder : resolved);
     std::unique_ptr<Archive> archive(new Archive(resolved, std::move(db)));
     if (inspectSchema(*archive->m_db).current()) {
         archive->m_schemaCurrent = true;
@@ -336,19 +337,19 @@ void Archive::committed()
 void Archive::startIndexReading()
 {
     m_stopIndexReading.store(false);
-    const QString path = m_db->path();
+    const Database::Location location = m_db->location();
     // Taken before the reading, so that a write another program makes meanwhile is not missed.
     const qint64 version = SearchIndex::dataVersion(*m_db);
     m_indexReading = std::async(std::launch::async,
-                                [path, version, &stop = m_stopIndexReading]() -> std::unique_ptr<SearchIndex> {
+                                [location, version, &stop = m_stopIndexReading]() -> std::unique_ptr<SearchIndex> {
         if (const IndexHook hook = g_indexHook.load())
             hook();
         try {
             Database db;
-            db.open(path);
+            db.open(location);
             return SearchIndex::read(db, version, stop);
         } catch (const Failure &failure) {
-            qWarning("The search index of %s cannot be read: %s", qPrintable(shown(path)), failure.what());
+            qWarning("The search index of %s cannot be read: %s", qPrintable(location.server ? location.server->shown() : shown(location.file)), failure.what());
             return nullptr;
         }
     });
@@ -402,7 +403,7 @@ Outcome<qint32> Archive::newRecordNumber()
         return drawRecordNumber(*m_db);
     } catch (const Failure &failure) {
         // A full disk or a held lock is the user's to hear about, not an error report.
-        if (std::optional<Problem> problem = engineProblem(failure, m_db->path()))
+        if (std::optional<Problem> problem = engineProblem(failure, m_db->shownName()))
             return *problem;
         throw DrawFailure{failure};
     }
@@ -411,7 +412,7 @@ Outcome<qint32> Archive::newRecordNumber()
 std::optional<Problem> Archive::missingTag(const QList<TagId> &tags)
 {
     for (const TagId id : tags) {
-        QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagOfLink.text), {id});
+        QSqlQuery query = m_db->prepare(sql::tagOfLink, {id});
         if (!query.next())
             return Problem{
                 Problem::Kind::NotFound,
@@ -444,7 +445,7 @@ void Archive::addTagged(DocumentId id, const QList<TagId> &tags)
 QList<Tag> Archive::tags()
 {
     QList<Tag> found;
-    QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagsByName.text), {});
+    QSqlQuery query = m_db->prepare(sql::tagsByName, {});
     while (query.next())
         found << Tag{query.value(0).toInt(), query.value(1).toString()};
     return found;
@@ -452,7 +453,7 @@ QList<Tag> Archive::tags()
 
 std::optional<Tag> Archive::tag(TagId id)
 {
-    QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagOfLink.text), {id});
+    QSqlQuery query = m_db->prepare(sql::tagOfLink, {id});
     if (!query.next())
         return std::nullopt;
     return Tag{query.value(0).toInt(), query.value(1).toString()};
@@ -480,7 +481,7 @@ Outcome<Tag> Archive::tagNamed(const QString &name, bool reuse)
         assignFoldedNames(*m_db, FoldScope::Missing);
         std::optional<Tag> same;
         {
-            QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagOfFold.text), {fold});
+            QSqlQuery query = m_db->prepare(sql::tagOfFold, {fold});
             if (query.next())
                 same = Tag{query.value(0).toInt(), query.value(1).toString()};
         }
@@ -512,10 +513,10 @@ Outcome<void> Archive::renameTag(TagId id, const QString &name)
         Database::Transaction transaction(*m_db);
         begun();
         assignFoldedNames(*m_db, FoldScope::Missing);
-        if (!m_db->prepare(QString::fromLatin1(sql::tagOfLink.text), {id}).next())
+        if (!m_db->prepare(sql::tagOfLink, {id}).next())
             return tagGone(id);
         {
-            QSqlQuery same = m_db->prepare(QString::fromLatin1(sql::tagOfFold.text), {fold});
+            QSqlQuery same = m_db->prepare(sql::tagOfFold, {fold});
             if (same.next() && same.value(0).toInt() != id)
                 return duplicateName(name);
         }
@@ -534,9 +535,9 @@ Outcome<void> Archive::deleteTag(TagId id)
         // The check and the delete hold the write lock together, so no document takes the tag between.
         Database::Transaction transaction(*m_db);
         begun();
-        if (!m_db->prepare(QString::fromLatin1(sql::tagOfLink.text), {id}).next())
+        if (!m_db->prepare(sql::tagOfLink, {id}).next())
             return tagGone(id);
-        if (m_db->prepare(QString::fromLatin1(sql::tagCarried.text), {id}).next())
+        if (m_db->prepare(sql::tagCarried, {id}).next())
             return Problem{Problem::Kind::InUse,
                            QStringLiteral("There are documents linked to this tag. Cannot delete.")};
         // Rows of documents that are gone go with it.
@@ -551,7 +552,7 @@ Outcome<void> Archive::deleteTag(TagId id)
 
 std::optional<Document> Archive::document(DocumentId id)
 {
-    QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::documentOfLink.text), {id});
+    QSqlQuery query = m_db->prepare(sql::documentOfLink, {id});
     if (!query.next())
         return std::nullopt;
     return documentOf(query);
@@ -560,7 +561,7 @@ std::optional<Document> Archive::document(DocumentId id)
 QList<TagId> Archive::tagsOf(DocumentId id)
 {
     QList<TagId> found;
-    QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagsOfDocument.text), {id});
+    QSqlQuery query = m_db->prepare(sql::tagsOfDocument, {id});
     while (query.next())
         found << query.value(0).toInt();
     return found;
@@ -742,7 +743,7 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
         begun();
         if (const std::optional<Problem> gone = missingTag(draft.tags))
             return *gone;
-        if (m_db->prepare(QString::fromLatin1(sql::documentNaming.text), {location, fileName}).next())
+        if (m_db->prepare(sql::documentNaming, {location, fileName}).next())
             return Problem{Problem::Kind::Duplicate, QStringLiteral("\"%1\" is filed already.").arg(shown(resolved))};
         const Outcome<qint32> link = newRecordNumber();
         if (!link)
@@ -785,9 +786,9 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
             return *gone;
         const QVariantList values{draft.description, dateNumber(draft.date), id};
         // With a new PDF the row must still name the file that was staged for.
-        QSqlQuery changed = newPdf ? m_db->prepare(QString::fromLatin1(sql::updateDocumentNaming.text),
+        QSqlQuery changed = newPdf ? m_db->prepare(sql::updateDocumentNaming,
                                                    QVariantList(values) << stored->folder << stored->fileName)
-                                   : m_db->prepare(QString::fromLatin1(sql::updateDocument.text), values);
+                                   : m_db->prepare(sql::updateDocument, values);
         if (changed.numRowsAffected() != 1)
             return documentGone(id);
         m_db->execute(sql::deleteTaggedOfScan, {id});
@@ -824,7 +825,7 @@ Outcome<void> Archive::deleteDocument(DocumentId id)
         begun();
         std::optional<Document> stored;
         {
-            QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::documentOfLink.text), {id});
+            QSqlQuery query = m_db->prepare(sql::documentOfLink, {id});
             if (query.next())
                 stored = documentOf(query);
         }
@@ -860,7 +861,7 @@ SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRan
 
 bool Archive::hasTextTables()
 {
-    QSqlQuery tables = m_db->prepare(QString::fromLatin1(sql::textTables.text), {});
+    QSqlQuery tables = m_db->prepare(sql::textTables, {});
     return tables.next() && tables.value(0).toBool();
 }
 
@@ -873,9 +874,9 @@ std::vector<qint32> Archive::textLinks(const QList<TagId> &tags, const std::opti
         return {};
     std::vector<qint32> links;
     if (tags.isEmpty()) {
-        QSqlQuery found = dates ? m_db->prepare(QString::fromLatin1(sql::datedDocumentsMatchingText.text),
+        QSqlQuery found = dates ? m_db->prepare(sql::datedDocumentsMatchingText,
                                                 {match, dateNumber(dates->from), dateNumber(dates->to)})
-                                : m_db->prepare(QString::fromLatin1(sql::documentsMatchingText.text), {match});
+                                : m_db->prepare(sql::documentsMatchingText, {match});
         while (found.next())
             links.push_back(found.value(0).toInt());
         return links;
@@ -883,7 +884,7 @@ std::vector<qint32> Archive::textLinks(const QList<TagId> &tags, const std::opti
     // The tag search keeps its order and its index; the text only narrows it.
     QSet<qint32> matching;
     {
-        QSqlQuery found = m_db->prepare(QString::fromLatin1(sql::linksMatchingText.text), {match});
+        QSqlQuery found = m_db->prepare(sql::linksMatchingText, {match});
         while (found.next())
             matching.insert(found.value(0).toInt());
     }
@@ -902,7 +903,7 @@ std::vector<TextSnippet> Archive::snippets(std::span<const DocumentId> links, co
     if (match.isEmpty() || !hasTextTables())
         return found;
     for (std::size_t i = 0; i < links.size(); ++i) {
-        QSqlQuery snippet = m_db->prepare(QString::fromLatin1(sql::textSnippet.text),
+        QSqlQuery snippet = m_db->prepare(sql::textSnippet,
                                           {QString(open), QString(close), match, links[i]});
         if (!snippet.next())
             continue;
@@ -972,7 +973,7 @@ QList<std::pair<Document, QString>> Archive::unreadTexts()
     QList<std::pair<Document, QString>> unread;
     if (!hasTextTables())
         return unread;
-    QSqlQuery rows = m_db->prepare(QString::fromLatin1(sql::unreadDocuments.text), {});
+    QSqlQuery rows = m_db->prepare(sql::unreadDocuments, {});
     while (rows.next())
         unread.append({documentOf(rows), rows.value(5).toString()});
     return unread;
@@ -983,7 +984,7 @@ DocumentText Archive::textOf(DocumentId id)
     DocumentText text;
     if (!hasTextTables())
         return text;
-    QSqlQuery row = m_db->prepare(QString::fromLatin1(sql::textOfDocument.text), {id});
+    QSqlQuery row = m_db->prepare(sql::textOfDocument, {id});
     if (!row.next())
         return text;
     const bool read = row.value(0).toString() == QLatin1String("read");
@@ -1006,7 +1007,7 @@ Outcome<int> Archive::readTextAgain(TextAgain which)
             begun();
             int count = 0;
             {
-                QSqlQuery gone = m_db->prepare(QString::fromLatin1(forget.text), {after, statesPerWrite});
+                QSqlQuery gone = m_db->prepare(forget, {after, statesPerWrite});
                 while (gone.next()) {
                     after = std::max(after, gone.value(0).toInt());
                     ++count;
@@ -1043,9 +1044,9 @@ QList<DuplicateDocument> Archive::duplicatesOf(const QByteArray &sha256)
 {
     QList<DuplicateDocument> found;
     // Before the first write upgrades an older database there are no hashes to match.
-    if (!m_db->prepare(QString::fromLatin1(sql::fileHashesTable.text), {}).next())
+    if (!m_db->prepare(sql::fileHashesTable, {}).next())
         return found;
-    QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::documentsOfHash.text), {QString::fromLatin1(sha256.toLower())});
+    QSqlQuery query = m_db->prepare(sql::documentsOfHash, {QString::fromLatin1(sha256.toLower())});
     while (query.next()) {
         const DocumentId link = query.value(0).toInt();
         if (!found.isEmpty() && found.constLast().document.id == link)
@@ -1162,24 +1163,27 @@ ArchiveCheck Archive::check(const QString &dataFolder)
     };
 
     Database db;
-    db.open(QDir(resolved.isEmpty() ? dataFolder : resolved).filePath(QString::fromLatin1(databaseFileName)));
-    try {
-        db.execute(QStringLiteral("BEGIN IMMEDIATE"), {});
-        db.execute(QStringLiteral("ROLLBACK"), {});
-    } catch (const Failure &failure) {
-        // A read-only database, or a writer holding on past the wait: the rows are read as they are.
-        if (!engineProblem(failure, db.path()))
-            throw;
+    ServerPointer::open(db, resolved.isEmpty() ? dataFolder : resolved);
+    // The server reads the rows at one moment without waiting for writers.
+    if (db.engine() == Engine::SQLite) {
+        try {
+            db.execute(QStringLiteral("BEGIN IMMEDIATE"), {});
+            db.execute(QStringLiteral("ROLLBACK"), {});
+        } catch (const Failure &failure) {
+            // A read-only database, or a writer holding on past the wait: the rows are read as they are.
+            if (!engineProblem(failure, db.path()))
+                throw;
+        }
     }
     // An older database that could not be brought up to date has no table of deleted PDFs.
-    const bool remembersDeleted = db.prepare(QString::fromLatin1(sql::deletedFilesTable.text), {}).next();
+    const bool remembersDeleted = db.prepare(sql::deletedFilesTable, {}).next();
     // Only the documents whose PDF was not listed are kept to be looked at again: a large
     // archive's rows are not held in memory all at once.
     QList<Document> unlisted;
     {
         // One statement, so the documents and the deleted files are read at one moment.
         QSqlQuery rows = db.prepare(
-            QString::fromLatin1(remembersDeleted ? sql::namedAndDeletedFiles.text : sql::everyDocument.text), {});
+            remembersDeleted ? sql::namedAndDeletedFiles : sql::everyDocument, {});
         while (rows.next()) {
             Document row = documentOf(rows);
             if (const auto listed = listedAs(row.folder, row.fileName))

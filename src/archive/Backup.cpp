@@ -119,7 +119,7 @@ std::vector<PlannedPdf> documentsOf(const QString &databaseCopy)
     Database copy;
     copy.open(databaseCopy);
     std::vector<PlannedPdf> documents;
-    QSqlQuery rows = copy.prepare(QString::fromLatin1(sql::storedPdfsWithHashes.text), {});
+    QSqlQuery rows = copy.prepare(sql::storedPdfsWithHashes, {});
     while (rows.next())
         documents.push_back(PlannedPdf{rows.value(0).toInt(), rows.value(1).toString(), rows.value(2).toString(),
                                        storedPdfPath(rows.value(1).toString(), rows.value(2).toString()), {},

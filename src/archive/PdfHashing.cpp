@@ -3,6 +3,7 @@
 #include "archive/Archive.h"
 #include "archive/ArchiveFolder.h"
 #include "archive/Patiently.h"
+#include "archive/ServerPointer.h"
 #include "core/FileDigest.h"
 #include "core/Failure.h"
 #include "store/Catalogue.h"
@@ -37,14 +38,14 @@ struct StoredPdf
 // after `after`, and the last of those links; none when no document follows.
 std::optional<std::vector<StoredPdf>> unhashedAfter(Database &db, qint32 after, qint32 *last)
 {
-    QSqlQuery first = db.prepare(QString::fromLatin1(sql::firstLinkAfter.text), {after});
+    QSqlQuery first = db.prepare(sql::firstLinkAfter, {after});
     if (!first.next() || first.value(0).isNull())
         return std::nullopt;
     const qint32 from = first.value(0).toInt();
     const qint32 to = from > std::numeric_limits<qint32>::max() - linksPerRead ? std::numeric_limits<qint32>::max()
                                                                               : from + linksPerRead - 1;
     std::vector<StoredPdf> unhashed;
-    QSqlQuery rows = db.prepare(QString::fromLatin1(sql::unhashedPdfsOfLinks.text), {from, to});
+    QSqlQuery rows = db.prepare(sql::unhashedPdfsOfLinks, {from, to});
     while (rows.next())
         unhashed.push_back(StoredPdf{rows.value(0).toInt(), rows.value(1).toString(), rows.value(2).toString(), {}});
     *last = to;
@@ -56,10 +57,10 @@ std::optional<std::vector<StoredPdf>> unhashedAfter(Database &db, qint32 after, 
 int recordMissingPdfHashes(const QString &dataFolder, const std::atomic<bool> &stop)
 {
     Database db;
-    db.open(QDir(dataFolder).filePath(QString::fromLatin1(Archive::databaseFileName)));
-    db.execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(workerLockWaitMilliseconds), {});
+    ServerPointer::open(db, dataFolder);
+    db.setLockWait(workerLockWaitMilliseconds);
     bool upgraded = false;
-    if (!patiently(db, stop, [&] { upgraded = db.prepare(QString::fromLatin1(sql::fileHashesTable.text), {}).next(); })
+    if (!patiently(db, stop, [&] { upgraded = db.prepare(sql::fileHashesTable, {}).next(); })
         || !upgraded)
         return 0;
     const ArchiveFolder folder(dataFolder);

@@ -98,7 +98,7 @@ Outcome<RestoreReport> restoreBackup(const QString &backupFolder, const QString 
     try {
         Database restored;
         restored.open(to.filePath(QLatin1String(Archive::databaseFileName)));
-        QSqlQuery rows = restored.prepare(QString::fromLatin1(sql::storedPdfsWithHashes.text), {});
+        QSqlQuery rows = restored.prepare(sql::storedPdfsWithHashes, {});
         while (rows.next()) {
             ++report.documents;
             const QString path = storedPdfPath(rows.value(1).toString(), rows.value(2).toString());
@@ -132,7 +132,7 @@ Outcome<QString> restoreDocument(Archive &archive, const QString &backupFolder, 
                            .arg(shownPath(backupFolder))
                            .arg(document)
                            .arg(relative)};
-    QSqlQuery recorded = archive.database().prepare(QString::fromLatin1(sql::storedHashOf.text), {document});
+    QSqlQuery recorded = archive.database().prepare(sql::storedHashOf, {document});
     if (recorded.next() && recorded.value(0).toString().toLatin1() != entry.sha256)
         return Problem{Problem::Kind::Invalid,
                        QStringLiteral("The backup in \"%1\" holds another version of document %2's PDF than the one "

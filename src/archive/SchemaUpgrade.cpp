@@ -1,6 +1,7 @@
 #include "archive/SchemaUpgrade.h"
 
 #include "archive/TagNames.h"
+#include "core/Failure.h"
 #include "store/Catalogue.h"
 #include "store/Database.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 const QString upgradeScript = QStringLiteral(":/sql/indexes.sql");
 const QString textScript = QStringLiteral(":/sql/text.sql");
+const QString serverScript = QStringLiteral(":/sql/server.sql");
 const QString foldIndex = QStringLiteral("tags_by_fold");
 
 struct ScriptNames
@@ -29,7 +31,7 @@ ScriptNames readScriptNames(const QString &script)
 {
     ScriptNames found;
     const QRegularExpression create(
-        QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+|VIRTUAL\\s+)?(?:TABLE|INDEX|TRIGGER)\\s+IF\\s+NOT\\s+EXISTS\\s+(\\w+)"),
+        QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+|VIRTUAL\\s+)?(?:TABLE|INDEX|TRIGGER)\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\\w+)"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpression drop(QStringLiteral("^DROP\\s+(?:TABLE|INDEX|TRIGGER)\\s+IF\\s+EXISTS\\s+(\\w+)"),
                                   QRegularExpression::CaseInsensitiveOption);
@@ -48,6 +50,12 @@ const ScriptNames &scriptNames()
     return names;
 }
 
+const ScriptNames &serverScriptNames()
+{
+    static const ScriptNames names = readScriptNames(serverScript);
+    return names;
+}
+
 const ScriptNames &textScriptNames()
 {
     static const ScriptNames names = readScriptNames(textScript);
@@ -63,15 +71,15 @@ bool isApplied(const ScriptNames &names, const QSet<QString> &objects)
                         [&](const QString &name) { return objects.contains(name); });
 }
 
-bool hasRow(Database &db, const QString &text, const QVariantList &values = {})
+bool hasRow(Database &db, const Statement &statement)
 {
-    QSqlQuery query = db.prepare(text, values);
+    QSqlQuery query = db.prepare(statement, {});
     return query.next();
 }
 
-qint64 firstValue(Database &db, const QString &text, bool *found = nullptr)
+qint64 firstValue(Database &db, const Statement &statement, bool *found = nullptr)
 {
-    QSqlQuery query = db.prepare(text, {});
+    QSqlQuery query = db.prepare(statement, {});
     const bool any = query.next() && !query.value(0).isNull();
     if (found)
         *found = any;
@@ -83,25 +91,27 @@ qint64 firstValue(Database &db, const QString &text, bool *found = nullptr)
 SchemaState inspectSchema(Database &db)
 {
     SchemaState state;
+    const bool server = db.engine() == Engine::PostgreSQL;
     QSet<QString> objects;
     {
-        QSqlQuery query = db.prepare(QStringLiteral("SELECT name FROM sqlite_master"), {});
+        QSqlQuery query = db.prepare(sql::schemaObjects, {});
         while (query.next())
             objects.insert(query.value(0).toString().toLower());
     }
     {
-        QSqlQuery query = db.prepare(QStringLiteral("PRAGMA table_info(tags)"), {});
+        QSqlQuery query = db.prepare(sql::columnsOfTags, {});
         while (query.next())
             state.foldColumn = state.foldColumn
                 || query.value(1).toString().compare(QLatin1String("fold"), Qt::CaseInsensitive) == 0;
     }
     state.uniqueFolds = objects.contains(foldIndex);
-    state.missingFolds = state.foldColumn && hasRow(db, QString::fromLatin1(sql::anyTagWithoutFold.text));
-    state.scriptApplied = isApplied(scriptNames(), objects);
-    state.textTables = isApplied(textScriptNames(), objects);
+    state.missingFolds = state.foldColumn && hasRow(db, sql::anyTagWithoutFold);
+    state.scriptApplied = isApplied(server ? serverScriptNames() : scriptNames(), objects);
+    // The server keeps no text: there is nothing to add.
+    state.textTables = server || isApplied(textScriptNames(), objects);
     bool counted = false;
-    const qint64 counter = firstValue(db, QString::fromLatin1(sql::readCounter.text), &counted);
-    state.counterBelowLinks = counted && counter <= firstValue(db, QString::fromLatin1(sql::highestLink.text));
+    const qint64 counter = firstValue(db, sql::readCounter, &counted);
+    state.counterBelowLinks = counted && counter <= firstValue(db, sql::highestLink);
     return state;
 }
 
@@ -110,6 +120,11 @@ void upgradeSchema(Database &db)
     const SchemaState state = inspectSchema(db);
     if (state.current())
         return;
+    // A server's schema is written whole when its archive is made: what lacks there was removed.
+    if (db.engine() == Engine::PostgreSQL && !(state.foldColumn && state.uniqueFolds && state.scriptApplied))
+        fail(Database::missingTableNumber,
+             QStringLiteral("The database %1 lacks tables, indexes or triggers of the archive.").arg(db.shownName()),
+             QStringLiteral("Database"));
     if (!state.foldColumn)
         db.execute(QStringLiteral("ALTER TABLE tags ADD COLUMN fold TEXT"), {});
     // Without the unique index nothing kept the folded names unique, or right: all are made again.
@@ -122,7 +137,7 @@ void upgradeSchema(Database &db)
     if (!state.textTables)
         db.runScript(textScript);
     if (state.counterBelowLinks)
-        db.execute(sql::advanceCounter, {firstValue(db, QString::fromLatin1(sql::highestLink.text)) + 1});
+        db.execute(sql::advanceCounter, {firstValue(db, sql::highestLink) + 1});
 }
 
 } // namespace filora

@@ -35,11 +35,6 @@ std::optional<qint64> dateKey(const QVariant &date)
     return std::nullopt;
 }
 
-QString text(const Statement &statement)
-{
-    return QString::fromLatin1(statement.text);
-}
-
 // Asked before every search: through SQLite's own interface, which costs a fraction of Qt SQL's.
 qint64 numberOf(Database &db, const Statement &statement)
 {
@@ -85,7 +80,7 @@ std::unique_ptr<SearchIndex> SearchIndex::read(Database &db, qint64 dataVersion,
     index->m_schemaVersion = numberOf(db, sql::schemaVersion);
     index->m_logged = inspectSchema(db).scriptApplied;
     if (index->m_logged) {
-        QSqlQuery reach = db.prepare(text(sql::changesReach), {});
+        QSqlQuery reach = db.prepare(sql::changesReach, {});
         if (reach.next())
             index->m_logPosition = reach.value(1).toLongLong();
     }
@@ -211,7 +206,7 @@ bool SearchIndex::catchUp(Database &db, bool force)
     if (!m_logged)
         return false;
     {
-        QSqlQuery reach = db.prepare(text(sql::changesReach), {});
+        QSqlQuery reach = db.prepare(sql::changesReach, {});
         if (!reach.next())
             return false;
         const qint64 last = reach.value(1).toLongLong();
@@ -226,7 +221,7 @@ bool SearchIndex::catchUp(Database &db, bool force)
     std::vector<qint32> scans;
     {
         // A tag's own row is nothing the search reads: only the documents' entries count.
-        QSqlQuery entries = db.prepare(text(sql::changesAfter), {m_logPosition});
+        QSqlQuery entries = db.prepare(sql::changesAfter, {m_logPosition});
         while (entries.next()) {
             m_logPosition = entries.value(0).toLongLong();
             if (entries.value(2).toString() == QLatin1String("scan"))
@@ -256,7 +251,7 @@ bool SearchIndex::reread(Database &db, qint32 link)
     Changed changed;
     changed.link = link;
     {
-        QSqlQuery row = db.prepare(text(sql::dateOfLink), {link});
+        QSqlQuery row = db.prepare(sql::dateOfLink, {link});
         if (!row.next())
             return true;
         const std::optional<qint64> date = dateKey(row.value(0));
@@ -265,7 +260,7 @@ bool SearchIndex::reread(Database &db, qint32 link)
         changed.date = *date;
     }
     {
-        QSqlQuery tags = db.prepare(text(sql::tagsCarriedBy), {link});
+        QSqlQuery tags = db.prepare(sql::tagsCarriedBy, {link});
         while (tags.next())
             changed.tags.push_back(tags.value(0).toInt());
     }

@@ -23,7 +23,7 @@ struct StoredTag
 std::vector<StoredTag> tagsOf(Database &db, const Statement &statement)
 {
     std::vector<StoredTag> tags;
-    QSqlQuery query = db.prepare(QString::fromLatin1(statement.text), {});
+    QSqlQuery query = db.prepare(statement, {});
     const bool withFold = query.record().count() > 2;
     while (query.next())
         tags.push_back(
@@ -54,7 +54,7 @@ void assignFoldedNames(Database &db, FoldScope scope)
         const QString fold = foldedName(tag.description);
         qint32 holder = holders.value(fold);
         if (holder == 0 && !every) {
-            QSqlQuery query = db.prepare(QString::fromLatin1(sql::tagOfFold.text), {fold});
+            QSqlQuery query = db.prepare(sql::tagOfFold, {fold});
             if (query.next())
                 holder = query.value(0).toInt();
         }

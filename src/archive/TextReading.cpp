@@ -4,6 +4,7 @@
 #include "archive/ArchiveFolder.h"
 #include "archive/Patiently.h"
 #include "archive/ReplacedFile.h"
+#include "archive/ServerPointer.h"
 #include "core/Failure.h"
 #include "core/FileDigest.h"
 #include "core/StagedFile.h"
@@ -41,11 +42,6 @@ constexpr auto shortestReading = std::chrono::milliseconds(50);
 // Documents read between two counts of the progress; between them it is counted up.
 constexpr int countEvery = 100;
 
-QString text(const Statement &statement)
-{
-    return QString::fromLatin1(statement.text);
-}
-
 qint64 nowSeconds()
 {
     return QDateTime::currentSecsSinceEpoch();
@@ -71,7 +67,7 @@ std::optional<Claim> claimFound(Database &db, const Statement &statement, qint32
     const qint64 now = nowSeconds();
     std::optional<Claim> claim;
     {
-        QSqlQuery found = db.prepare(text(statement), {link, now - TextReading::staleClaimSeconds});
+        QSqlQuery found = db.prepare(statement, {link, now - TextReading::staleClaimSeconds});
         if (found.next())
             claim = Claim{found.value(0).toInt(), found.value(1).toString(), found.value(2).toString(), now};
     }
@@ -87,7 +83,7 @@ void releaseClaimsOfTheDead(Database &db, const FileOwner &self)
 {
     QList<QVariantList> dead;
     {
-        QSqlQuery claims = db.prepare(text(sql::textClaimsOfHost), {self.host});
+        QSqlQuery claims = db.prepare(sql::textClaimsOfHost, {self.host});
         while (claims.next()) {
             if (FileOwner{self.host, claims.value(1).toLongLong()}.isDeadHere())
                 dead << QVariantList{claims.value(0), self.host, claims.value(1), claims.value(2)};
@@ -206,7 +202,7 @@ bool writeResult(Database &db, const Claim &claim, const FileOwner &self, const 
                  LayerReplacement *layer)
 {
     Database::Transaction transaction(db);
-    if (!db.prepare(text(sql::heldTextClaim), QVariantList(claimValues(claim, self)) << claim.location << claim.fileName)
+    if (!db.prepare(sql::heldTextClaim, QVariantList(claimValues(claim, self)) << claim.location << claim.fileName)
              .next())
         return false;
     std::optional<ReplacedFile> replaced;
@@ -340,11 +336,11 @@ void TextReading::run()
     };
     try {
         Database db;
-        db.open(QDir(m_dataFolder).filePath(QString::fromLatin1(Archive::databaseFileName)));
-        db.execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(workerLockWaitMilliseconds), {});
+        ServerPointer::open(db, m_dataFolder);
+        db.setLockWait(workerLockWaitMilliseconds);
         bool hasTables = false;
         const auto count = [&] {
-            QSqlQuery counts = db.prepare(text(sql::textCounts), {});
+            QSqlQuery counts = db.prepare(sql::textCounts, {});
             if (counts.next()) {
                 m_total.store(counts.value(0).toLongLong());
                 m_done.store(counts.value(1).toLongLong());
@@ -352,7 +348,7 @@ void TextReading::run()
         };
         // An older database that could not be brought up to date (read-only) has nowhere to keep text.
         if (!patiently(db, m_stop, [&] {
-                QSqlQuery tables = db.prepare(text(sql::textTables), {});
+                QSqlQuery tables = db.prepare(sql::textTables, {});
                 hasTables = tables.next() && tables.value(0).toBool();
             })
             || !hasTables) {
@@ -398,7 +394,7 @@ void TextReading::run()
                 patiently(db, m_stop, count);
                 sinceCount = 0;
                 bool othersClaim = false;
-                patiently(db, m_stop, [&] { othersClaim = db.prepare(text(sql::anyTextClaim), {}).next(); });
+                patiently(db, m_stop, [&] { othersClaim = db.prepare(sql::anyTextClaim, {}).next(); });
                 std::unique_lock lock(m_mutex);
                 m_idle = true;
                 m_changed.notify_all();
@@ -432,7 +428,7 @@ void TextReading::run()
                 const qint64 now = nowSeconds();
                 if (now - claim->since >= renewAfterSeconds) {
                     try {
-                        QSqlQuery renewed = db.prepare(text(sql::renewTextClaim),
+                        QSqlQuery renewed = db.prepare(sql::renewTextClaim,
                                                        QVariantList{now} << claimValues(*claim, self));
                         lost = renewed.numRowsAffected() != 1;
                         claim->since = lost ? claim->since : now;

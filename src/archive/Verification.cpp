@@ -90,7 +90,7 @@ Outcome<VerifyReport> verifyArchive(const QString &dataFolder, const ProgressRep
     {
         Database db;
         db.open(databasePath);
-        QSqlQuery rows = db.prepare(QString::fromLatin1(sql::storedPdfsWithHashes.text), {});
+        QSqlQuery rows = db.prepare(sql::storedPdfsWithHashes, {});
         while (rows.next()) {
             const qint32 link = rows.value(0).toInt();
             const Outcome<QString> path = folder.storedFile(rows.value(1).toString(), rows.value(2).toString(), false);
@@ -133,7 +133,7 @@ Outcome<VerifyReport> verifyBackup(const QString &backupFolder, const ProgressRe
         try {
             Database copy;
             copy.open(files.front().path);
-            QSqlQuery count = copy.prepare(QString::fromLatin1(sql::documentCount.text), {});
+            QSqlQuery count = copy.prepare(sql::documentCount, {});
             const int documents = count.next() ? count.value(0).toInt() : -1;
             if (documents != manifest->documents)
                 report.problems << FileProblem{0, files.front().path, FileProblem::Kind::Changed,

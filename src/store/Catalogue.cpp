@@ -15,6 +15,12 @@ QString placeholders(int count)
     return marks.join(QLatin1Char(','));
 }
 
+// The search's order: SQLite puts NULL first, PostgreSQL last unless told.
+QString dateOrder(Engine engine)
+{
+    return engine == Engine::PostgreSQL ? QStringLiteral("s.date NULLS FIRST, s.link") : QStringLiteral("s.date, s.link");
+}
+
 } // namespace
 
 QString searchText(int tagCount, bool withDates)
@@ -29,22 +35,22 @@ QString searchText(int tagCount, bool withDates)
 
 // The link is unique, so selecting each document once needs no DISTINCT, and the date and link
 // order is a total order.
-QString searchByTagsText(int tagCount, bool withDates)
+QString searchByTagsText(Engine engine, int tagCount, bool withDates)
 {
     return QStringLiteral("SELECT s.date, s.description, s.fname, s.location, s.link FROM scans s "
-                          "WHERE s.link IN (SELECT scan FROM tagged WHERE tag IN (%1))%2 ORDER BY s.date, s.link")
-        .arg(placeholders(tagCount),
-             withDates ? QStringLiteral(" AND s.date >= ? AND s.date <= ?") : QString());
+                          "WHERE s.link IN (SELECT scan FROM tagged WHERE tag IN (%1))%2 ORDER BY %3")
+        .arg(placeholders(tagCount), withDates ? QStringLiteral(" AND s.date >= ? AND s.date <= ?") : QString(),
+             dateOrder(engine));
 }
 
 // "+t.tag" keeps the tag index out of the inner test: each document's few rows are read by
 // document and checked against the list, rather than one seek per listed tag.
-QString searchByDatesText(int tagCount)
+QString searchByDatesText(Engine engine, int tagCount)
 {
     return QStringLiteral("SELECT s.date, s.description, s.fname, s.location, s.link FROM scans s "
                           "WHERE s.date >= ? AND s.date <= ? AND EXISTS (SELECT 1 FROM tagged t "
-                          "WHERE t.scan = s.link AND +t.tag IN (%1)) ORDER BY s.date, s.link")
-        .arg(placeholders(tagCount));
+                          "WHERE t.scan = s.link AND +t.tag IN (%1)) ORDER BY %2")
+        .arg(placeholders(tagCount), dateOrder(engine));
 }
 
 QString countTaggedUpToText(int tagCount)

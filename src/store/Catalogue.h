@@ -5,32 +5,42 @@
 namespace filora {
 
 // A statement of the catalogue. Values are always bound to its placeholders, never joined
-// into the text.
+// into the text. `server` is the same statement in PostgreSQL's dialect, where it differs;
+// Database::textOf gives the one its engine speaks.
+enum class Engine { SQLite, PostgreSQL };
+
 struct Statement
 {
-    const char *text;
+    const char *sqlite;
+    const char *server = nullptr;
 };
 
 // Every statement the program sends.
 namespace sql {
 
-inline constexpr Statement readCounter{"SELECT newlink FROM comp"};
+// On the server the row stays locked until the transaction ends: no other program draws meanwhile.
+inline constexpr Statement readCounter{"SELECT newlink FROM comp", "SELECT newlink FROM comp FOR UPDATE"};
 inline constexpr Statement advanceCounter{"UPDATE comp SET newlink = ?"};
 // The highest record number any row holds or refers to; 0 in an empty database.
 inline constexpr Statement highestLink{
     "SELECT max(coalesce((SELECT max(link) FROM scans), 0), coalesce((SELECT max(link) FROM tags), 0), "
+    "coalesce((SELECT max(scan) FROM tagged), 0), coalesce((SELECT max(tag) FROM tagged), 0))",
+    "SELECT greatest(coalesce((SELECT max(link) FROM scans), 0), coalesce((SELECT max(link) FROM tags), 0), "
     "coalesce((SELECT max(scan) FROM tagged), 0), coalesce((SELECT max(tag) FROM tagged), 0))"};
 
-inline constexpr Statement insertTag{"INSERT into Tags ([Link], [Description]) VALUES (?, ?)"};
+inline constexpr Statement insertTag{"INSERT into Tags ([Link], [Description]) VALUES (?, ?)",
+                                     "INSERT INTO tags (link, Description) VALUES (?, ?)"};
 inline constexpr Statement insertTagged{"INSERT INTO tagged (scan, tag) VALUES (?, ?)"};
 
 inline constexpr Statement insertScan{
-    "INSERT INTO scans ([link], [description], [date], [fname], [location]) VALUES (?, ?, ?, ?, ?)"};
+    "INSERT INTO scans ([link], [description], [date], [fname], [location]) VALUES (?, ?, ?, ?, ?)",
+    "INSERT INTO scans (link, description, date, fname, location) VALUES (?, ?, ?, ?, ?)"};
 inline constexpr Statement deleteScan{"DELETE FROM scans where link = ?"};
 inline constexpr Statement deleteTaggedOfScan{"DELETE FROM tagged where scan = ?"};
 
 // The archive's statements.
-inline constexpr Statement tagsByName{"SELECT link, Description FROM tags ORDER BY Description, link"};
+inline constexpr Statement tagsByName{"SELECT link, Description FROM tags ORDER BY Description, link",
+                                      "SELECT link, Description FROM tags ORDER BY lower(Description), link"};
 inline constexpr Statement tagOfLink{"SELECT link, Description FROM tags WHERE link = ?"};
 inline constexpr Statement tagOfFold{"SELECT link, Description FROM tags WHERE fold = ?"};
 inline constexpr Statement tagsWithoutFold{"SELECT link, Description FROM tags WHERE fold IS NULL ORDER BY link"};
@@ -48,23 +58,32 @@ inline constexpr Statement deleteTaggedOfTag{"DELETE FROM tagged WHERE tag = ?"}
 // Values: the tag kept, the tag merged into it, the tag kept.
 inline constexpr Statement moveTaggedToTag{
     "INSERT INTO tagged (scan, tag) SELECT DISTINCT scan, ? FROM tagged WHERE tag = ? "
+    "AND scan NOT IN (SELECT scan FROM tagged WHERE tag = ?)",
+    "INSERT INTO tagged (scan, tag) SELECT DISTINCT scan, CAST(? AS integer) FROM tagged WHERE tag = ? "
     "AND scan NOT IN (SELECT scan FROM tagged WHERE tag = ?)"};
 
 inline constexpr Statement documentOfLink{"SELECT link, date, description, fname, location FROM scans WHERE link = ?"};
 // The tags a document carries that exist, each once, in the order they were given.
 inline constexpr Statement tagsOfDocument{
     "SELECT t.tag FROM tagged t WHERE t.scan = ? AND EXISTS (SELECT 1 FROM tags g WHERE g.link = t.tag) "
-    "GROUP BY t.tag ORDER BY min(t.rowid)"};
+    "GROUP BY t.tag ORDER BY min(t.rowid)",
+    "SELECT t.tag FROM tagged t WHERE t.scan = ? AND EXISTS (SELECT 1 FROM tags g WHERE g.link = t.tag) "
+    "GROUP BY t.tag ORDER BY min(t.entry)"};
 inline constexpr Statement updateDocument{"UPDATE scans SET description = ?, date = ? WHERE link = ?"};
 // The same, only while the row still names the PDF that is being replaced.
 inline constexpr Statement updateDocumentNaming{
     "UPDATE scans SET description = ?, date = ? WHERE link = ? AND location = ? AND fname = ?"};
 // Folder and file names compare exactly, as the file system does.
 inline constexpr Statement documentNaming{
-    "SELECT link FROM scans WHERE location = ? COLLATE BINARY AND fname = ? COLLATE BINARY LIMIT 1"};
-inline constexpr Statement rememberDeletedFile{"INSERT OR IGNORE INTO deleted_files (location, fname) VALUES (?, ?)"};
+    "SELECT link FROM scans WHERE location = ? COLLATE BINARY AND fname = ? COLLATE BINARY LIMIT 1",
+    "SELECT link FROM scans WHERE location = ? AND fname = ? LIMIT 1"};
+inline constexpr Statement rememberDeletedFile{
+    "INSERT OR IGNORE INTO deleted_files (location, fname) VALUES (?, ?)",
+    "INSERT INTO deleted_files (location, fname) VALUES (?, ?) ON CONFLICT DO NOTHING"};
 inline constexpr Statement forgetDeletedFile{"DELETE FROM deleted_files WHERE location = ? AND fname = ?"};
-inline constexpr Statement deletedFilesTable{"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'deleted_files'"};
+inline constexpr Statement deletedFilesTable{
+    "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'deleted_files'",
+    "SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = 'public' AND tablename = 'deleted_files'"};
 inline constexpr Statement everyDocument{"SELECT link, date, description, fname, location FROM scans"};
 // Every document, then every PDF deleted through Filora (link 0), read at one moment.
 inline constexpr Statement namedAndDeletedFiles{
@@ -73,16 +92,24 @@ inline constexpr Statement namedAndDeletedFiles{
 
 // The SHA-256 of documents' files (file_hashes): 'source' for each imported file, 'stored' for
 // the stored PDF. Values: link, hash.
-inline constexpr Statement addSourceHash{"INSERT OR IGNORE INTO file_hashes (link, kind, sha256) VALUES (?, 'source', ?)"};
+inline constexpr Statement addSourceHash{
+    "INSERT OR IGNORE INTO file_hashes (link, kind, sha256) VALUES (?, 'source', ?)",
+    "INSERT INTO file_hashes (link, kind, sha256) VALUES (?, 'source', ?) ON CONFLICT DO NOTHING"};
 // In place of the document's stored hash, if any.
 inline constexpr Statement setStoredHash{
-    "INSERT OR REPLACE INTO file_hashes (link, kind, sha256) VALUES (?, 'stored', ?)"};
+    "INSERT OR REPLACE INTO file_hashes (link, kind, sha256) VALUES (?, 'stored', ?)",
+    "INSERT INTO file_hashes (link, kind, sha256) VALUES (?, 'stored', ?) "
+    "ON CONFLICT (link) WHERE kind = 'stored' DO UPDATE SET sha256 = excluded.sha256"};
 // A stored hash computed outside the transaction: only while the row names the PDF that was read
 // and no stored hash was recorded meanwhile. Values: hash, link, location, fname.
 inline constexpr Statement addReadStoredHash{
     "INSERT OR IGNORE INTO file_hashes (link, kind, sha256) SELECT link, 'stored', ? FROM scans "
-    "WHERE link = ? AND location = ? COLLATE BINARY AND fname = ? COLLATE BINARY"};
-inline constexpr Statement fileHashesTable{"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'file_hashes'"};
+    "WHERE link = ? AND location = ? COLLATE BINARY AND fname = ? COLLATE BINARY",
+    "INSERT INTO file_hashes (link, kind, sha256) SELECT link, 'stored', CAST(? AS text) FROM scans "
+    "WHERE link = ? AND location = ? AND fname = ? ON CONFLICT DO NOTHING"};
+inline constexpr Statement fileHashesTable{
+    "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'file_hashes'",
+    "SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = 'public' AND tablename = 'file_hashes'"};
 inline constexpr Statement firstLinkAfter{"SELECT min(link) FROM scans WHERE link > ?"};
 // The documents of links from the first value to the second whose PDF has no recorded hash.
 inline constexpr Statement unhashedPdfsOfLinks{
@@ -102,15 +129,40 @@ inline constexpr Statement documentsOfHash{
 // what the search index reads to catch up. kind is 'scan' (link names a document whose row or
 // tags changed) or 'tag' (a tag's row).
 // The first entry kept (NULL when none is) and the last ever written (0 before the first), which
-// the table's counter remembers also when every entry is gone.
+// the table's counter remembers also when every entry is gone. The server keeps the newest entries
+// whatever is pruned, and its sequence may have moved on for writes not yet committed: the newest
+// entry seen is the last.
 inline constexpr Statement changesReach{
-    "SELECT (SELECT min(seq) FROM changes), coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'changes'), 0)"};
+    "SELECT (SELECT min(seq) FROM changes), coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'changes'), 0)",
+    "SELECT min(seq), coalesce(max(seq), 0) FROM changes"};
 inline constexpr Statement changesAfter{"SELECT seq, link, kind FROM changes WHERE seq > ? ORDER BY seq"};
-inline constexpr Statement dataVersion{"PRAGMA data_version"};
-inline constexpr Statement schemaVersion{"PRAGMA schema_version"};
+// Changes with every commit of another connection; on the server with every logged write.
+inline constexpr Statement tableNames{
+    "SELECT name FROM sqlite_master WHERE type = 'table'",
+    "SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname = 'public'"};
+// The names of the tables, indexes and triggers, in any case; the columns of table tags, their
+// names in the second column.
+inline constexpr Statement schemaObjects{
+    "SELECT name FROM sqlite_master",
+    "SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+    "WHERE n.nspname = 'public' UNION ALL SELECT t.tgname FROM pg_catalog.pg_trigger t "
+    "JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+    "WHERE n.nspname = 'public' AND NOT t.tgisinternal"};
+inline constexpr Statement columnsOfTags{
+    "PRAGMA table_info(tags)",
+    "SELECT ordinal_position, column_name FROM information_schema.columns "
+    "WHERE table_schema = 'public' AND table_name = 'tags'"};
+inline constexpr Statement dataVersion{"PRAGMA data_version", "SELECT coalesce(max(seq), 0) FROM changes"};
+// Changes when a table, index or trigger is made or dropped.
+inline constexpr Statement schemaVersion{
+    "PRAGMA schema_version",
+    "SELECT (SELECT count(*) FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+    "WHERE n.nspname = 'public') + (SELECT count(*) FROM pg_catalog.pg_trigger WHERE NOT tgisinternal)"};
 // The search index's reading: every document in result order, every tag each carries.
 inline constexpr Statement documentCount{"SELECT count(*) FROM scans"};
-inline constexpr Statement documentsInSearchOrder{"SELECT link, date FROM scans ORDER BY date, link"};
+// Undated documents first, as SQLite orders NULL.
+inline constexpr Statement documentsInSearchOrder{"SELECT link, date FROM scans ORDER BY date, link",
+                                                  "SELECT link, date FROM scans ORDER BY date NULLS FIRST, link"};
 inline constexpr Statement taggedByScan{"SELECT scan, tag FROM tagged ORDER BY scan, tag"};
 inline constexpr Statement dateOfLink{"SELECT date FROM scans WHERE link = ?"};
 inline constexpr Statement tagsCarriedBy{"SELECT DISTINCT tag FROM tagged WHERE scan = ?"};
@@ -123,8 +175,9 @@ QString searchText(int tagCount, bool withDates);
 // The same rows in the same order as searchText, in the two forms SQLite plans well: led by
 // the tags (few tagged rows: seek each, then sort), or led by the date range (many tagged rows:
 // walk the range in order and test each document's own few tags). Bound values as above.
-QString searchByTagsText(int tagCount, bool withDates);
-QString searchByDatesText(int tagCount);
+// Undated documents come first on both engines.
+QString searchByTagsText(Engine engine, int tagCount, bool withDates);
+QString searchByDatesText(Engine engine, int tagCount);
 // How many rows each side would lead with, counted no further than a bound (the last value),
 // so that choosing costs no more than the cheaper search. Values: the tag links, then the bound;
 // the two dates, then the bound.
@@ -138,9 +191,12 @@ inline constexpr Statement countDatedUpTo{
 
 // The documents' text (text.sql): the words in document_text, how the reading went in text_state,
 // the readings in progress in text_claims.
+// The server holds no text yet: its documents are searched by tags and dates only.
 inline constexpr Statement textTables{
     "SELECT count(*) = 3 FROM sqlite_master WHERE type = 'table' "
-    "AND name IN ('document_text', 'text_state', 'text_claims')"};
+    "AND name IN ('document_text', 'text_state', 'text_claims')",
+    "SELECT count(*) = 3 FROM pg_catalog.pg_tables WHERE schemaname = 'public' "
+    "AND tablename IN ('document_text', 'text_state', 'text_claims')"};
 // The next document after a link with neither a state nor a claim younger than the bound time,
 // by link. Values: link, time.
 inline constexpr Statement nextUnreadDocument{

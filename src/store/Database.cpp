@@ -6,9 +6,13 @@
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+
+#include <libpq-fe.h>
 
 #include <utility>
 
@@ -19,6 +23,8 @@ namespace {
 QAtomicInt g_connectionCounter;
 const QStringList requiredTables{QStringLiteral("scans"), QStringLiteral("tags"), QStringLiteral("tagged"),
                                  QStringLiteral("comp")};
+// How long a lock another program holds is waited for, as long on both engines.
+constexpr int lockWaitMilliseconds = 10000;
 
 // SQLite result codes that mean the file itself cannot be reached.
 bool isCannotOpen(const QSqlError &error)
@@ -27,16 +33,20 @@ bool isCannotOpen(const QSqlError &error)
     return (code & 0xff) == 14; // SQLITE_CANTOPEN, with its extended variants
 }
 
+// A statement ends with a line ending in ';' outside a function body quoted in $$.
 QStringList statementsOf(const QString &script)
 {
     QStringList statements;
     QString current;
+    bool inBody = false;
     for (const QString &line : script.split(QLatin1Char('\n'))) {
         const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(QLatin1String("--")) || trimmed.isEmpty())
+        if ((!inBody && trimmed.startsWith(QLatin1String("--"))) || trimmed.isEmpty())
             continue;
         current += line + QLatin1Char('\n');
-        if (trimmed.endsWith(QLatin1Char(';'))) {
+        if (line.count(QLatin1String("$$")) % 2 == 1)
+            inBody = !inBody;
+        if (!inBody && trimmed.endsWith(QLatin1Char(';'))) {
             statements << current.trimmed();
             current.clear();
         }
@@ -44,13 +54,62 @@ QStringList statementsOf(const QString &script)
     return statements;
 }
 
+// The server's failures that SQLite knows by a number of its own: the archive tells the user of
+// those alike on both engines.
+std::optional<qint32> sqliteNumberOf(const QString &sqlState)
+{
+    if (sqlState.startsWith(QLatin1String("53")))
+        return 13; // insufficient resources: SQLITE_FULL
+    if (sqlState == QLatin1String("55P03") || sqlState == QLatin1String("40001") || sqlState == QLatin1String("40P01"))
+        return 5; // a lock not given up in time, or a conflict with another writer: SQLITE_BUSY
+    if (sqlState == QLatin1String("25006") || sqlState == QLatin1String("42501"))
+        return 8; // a read-only transaction, or no right to write: SQLITE_READONLY
+    return std::nullopt;
+}
+
+bool isConnectionLost(const QString &sqlState)
+{
+    return sqlState.isEmpty() || sqlState.startsWith(QLatin1String("08")) || sqlState.startsWith(QLatin1String("57P"));
+}
+
+[[noreturn]] void failOn(Engine engine, const QSqlError &error, std::source_location where)
+{
+    const int line = static_cast<int>(where.line());
+    qCInfo(sqlLog) << where.function_name() << "line" << line << "engine error" << error.nativeErrorCode() << error.text();
+    QString description = error.databaseText();
+    if (description.isEmpty())
+        description = error.driverText();
+    if (engine == Engine::PostgreSQL) {
+        const QString state = error.nativeErrorCode();
+        if (const std::optional<qint32> number = sqliteNumberOf(state))
+            throw Failure(*number, description, QStringLiteral("Database"), line);
+        if (isConnectionLost(state))
+            throw Failure(Database::serverUnreachableNumber, description, QStringLiteral("Database"), line);
+        throw Failure(Database::serverFailureNumber, state + QStringLiteral(": ") + description,
+                      QStringLiteral("Database"), line);
+    }
+    if (isCannotOpen(error))
+        throw Failure(Database::cannotOpenNumber, QStringLiteral("Bad file name or number"), QStringLiteral("Database"),
+                      line);
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    throw Failure(numeric ? code : 3000, description, QStringLiteral("Database"), line);
+}
+
 } // namespace
 
+// On the server each is sent as its text: it prepares none of them.
 struct Database::ReadStatements
 {
-    QSqlQuery begin;
-    QSqlQuery firstRead;
-    QSqlQuery end;
+    struct Step
+    {
+        QSqlQuery query;
+        QString text;
+        bool run() { return text.isEmpty() ? query.exec() : query.exec(text); }
+    };
+    Step begin;
+    Step firstRead;
+    Step end;
 };
 
 Database::Database()
@@ -69,18 +128,26 @@ Database::~Database()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-void Database::failWith(const QSqlError &error, std::source_location where)
+void Database::failWith(const QSqlError &error, std::source_location where) const
 {
-    const int line = static_cast<int>(where.line());
-    qCInfo(sqlLog) << where.function_name() << "line" << line << "engine error" << error.nativeErrorCode() << error.text();
-    if (isCannotOpen(error))
-        throw Failure(cannotOpenNumber, QStringLiteral("Bad file name or number"), QStringLiteral("Database"), line);
-    bool numeric = false;
-    const int code = error.nativeErrorCode().toInt(&numeric);
-    QString description = error.databaseText();
-    if (description.isEmpty())
-        description = error.driverText();
-    throw Failure(numeric ? code : 3000, description, QStringLiteral("Database"), line);
+    failOn(m_engine, error, where);
+}
+
+QSqlDatabase Database::reconnect(const QString &driver)
+{
+    m_readStatements.reset();
+    {
+        QSqlDatabase old = QSqlDatabase::database(m_connectionName, false);
+        if (old.isValid())
+            old.close();
+    }
+    if (QSqlDatabase::contains(m_connectionName)
+        && QSqlDatabase::database(m_connectionName, false).driverName() != driver)
+        QSqlDatabase::removeDatabase(m_connectionName);
+    m_path.clear();
+    m_server.reset();
+    return QSqlDatabase::contains(m_connectionName) ? QSqlDatabase::database(m_connectionName, false)
+                                                    : QSqlDatabase::addDatabase(driver, m_connectionName);
 }
 
 void Database::open(const QString &path)
@@ -90,24 +157,79 @@ void Database::open(const QString &path)
     if (!info.exists() || !info.isFile())
         throw Failure(cannotOpenNumber, QStringLiteral("Bad file name or number"), QStringLiteral("Database"),
                       static_cast<int>(here.line()));
-    m_readStatements.reset();
-    {
-        QSqlDatabase old = QSqlDatabase::database(m_connectionName, false);
-        if (old.isValid())
-            old.close();
-    }
-    QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
-        ? QSqlDatabase::database(m_connectionName, false)
-        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    QSqlDatabase db = reconnect(QStringLiteral("QSQLITE"));
+    m_engine = Engine::SQLite;
     db.setDatabaseName(info.absoluteFilePath());
     // Another program on the same data folder may hold the write lock for a moment.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMilliseconds));
     if (!db.open())
         failWith(db.lastError(), here);
     m_path = info.absoluteFilePath();
+    checkTables(here);
+}
 
+void Database::open(const ServerAddress &server)
+{
+    const std::source_location here = std::source_location::current();
+    connect(server, here);
+    checkTables(here);
+}
+
+void Database::createOnServer(const ServerAddress &server)
+{
+    const std::source_location here = std::source_location::current();
+    connect(server, here);
+    if (!tableNames(here).isEmpty()) {
+        connection().close();
+        throw Failure(notEmptyNumber,
+                      QStringLiteral("The database %1 holds tables already: an archive is made only in an empty one.")
+                          .arg(server.shown()),
+                      QStringLiteral("Database"), static_cast<int>(here.line()));
+    }
+    // Not a Transaction: there is no counter row to lock yet.
+    execute(QStringLiteral("BEGIN"), {}, here);
+    auto rollback = qScopeGuard([&] { QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK")); });
+    runScript(QStringLiteral(":/sql/server.sql"), here);
+    execute(QStringLiteral("COMMIT"), {}, here);
+    rollback.dismiss();
+}
+
+void Database::connect(const ServerAddress &server, std::source_location here)
+{
+    QSqlDatabase db = reconnect(QStringLiteral("QPSQL"));
+    m_engine = Engine::PostgreSQL;
+    db.setHostName(server.host);
+    if (server.port > 0)
+        db.setPort(server.port);
+    db.setDatabaseName(server.database);
+    db.setUserName(server.user);
+    db.setConnectOptions(server.options);
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        throw Failure(serverUnreachableNumber,
+                      QStringLiteral("The database %1 cannot be reached: %2")
+                          .arg(server.shown(), error.databaseText().isEmpty() ? error.driverText() : error.databaseText()),
+                      QStringLiteral("Database"), static_cast<int>(here.line()));
+    }
+    m_server = server;
+    // The program's tables are those of schema public, whatever the user's search path says.
+    execute(QStringLiteral("SET search_path = public"), {}, here);
+    setLockWait(lockWaitMilliseconds, here);
+}
+
+void Database::open(const Location &location)
+{
+    if (location.server)
+        open(*location.server);
+    else
+        open(location.file);
+}
+
+QStringList Database::tableNames(std::source_location here)
+{
+    QSqlDatabase db = connection();
     QSqlQuery tables(db);
-    if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+    if (!tables.exec(textOf(sql::tableNames))) {
         const QSqlError error = tables.lastError();
         db.close();
         failWith(error, here);
@@ -115,6 +237,13 @@ void Database::open(const QString &path)
     QStringList present;
     while (tables.next())
         present << tables.value(0).toString().toLower();
+    return present;
+}
+
+void Database::checkTables(std::source_location here)
+{
+    QSqlDatabase db = connection();
+    const QStringList present = tableNames(here);
     for (const QString &table : requiredTables) {
         if (!present.contains(table)) {
             db.close();
@@ -127,6 +256,34 @@ void Database::open(const QString &path)
 bool Database::isOpen() const
 {
     return connection().isOpen();
+}
+
+QString Database::shownName() const
+{
+    return m_server ? m_server->shown() : m_path;
+}
+
+bool Database::isEncrypted() const
+{
+    if (m_engine != Engine::PostgreSQL)
+        return false;
+    const QVariant handle = connection().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return false;
+    PGconn *server = *static_cast<PGconn *const *>(handle.constData());
+    return server && PQsslInUse(server) == 1;
+}
+
+void Database::setLockWait(int milliseconds, std::source_location where)
+{
+    execute(QString::fromLatin1(m_engine == Engine::PostgreSQL ? "SET lock_timeout = %1" : "PRAGMA busy_timeout = %1")
+                .arg(milliseconds),
+            {}, where);
+}
+
+QString Database::textOf(const Statement &statement) const
+{
+    return QString::fromLatin1(m_engine == Engine::PostgreSQL && statement.server ? statement.server : statement.sqlite);
 }
 
 QStringList Database::scriptStatements(const QString &resource)
@@ -151,13 +308,13 @@ void Database::createTemplate(const QString &path)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         if (!db.open())
-            failWith(db.lastError(), std::source_location::current());
+            failOn(Engine::SQLite, db.lastError(), std::source_location::current());
         for (const QString &resource : {QStringLiteral(":/sql/schema.sql"), QStringLiteral(":/sql/indexes.sql"),
                                        QStringLiteral(":/sql/text.sql")}) {
             for (const QString &statement : scriptStatements(resource)) {
                 QSqlQuery query(db);
                 if (!query.exec(statement))
-                    failWith(query.lastError(), std::source_location::current());
+                    failOn(Engine::SQLite, query.lastError(), std::source_location::current());
             }
         }
         db.close();
@@ -173,6 +330,13 @@ QSqlQuery Database::prepare(const QString &text, const QVariantList &values, std
                       static_cast<int>(where.line()));
     QSqlQuery query(db);
     query.setForwardOnly(true);
+    // The server prepares only statements that read or change rows: the others, which take no
+    // values, are sent as they are.
+    if (values.isEmpty() && m_engine == Engine::PostgreSQL) {
+        if (!query.exec(text))
+            failWith(query.lastError(), where);
+        return query;
+    }
     if (!query.prepare(text))
         failWith(query.lastError(), where);
     for (int i = 0; i < values.size(); ++i)
@@ -187,15 +351,25 @@ void Database::execute(const QString &text, const QVariantList &values, std::sou
     prepare(text, values, where);
 }
 
+QSqlQuery Database::prepare(const Statement &statement, const QVariantList &values, std::source_location where)
+{
+    return prepare(textOf(statement), values, where);
+}
+
 void Database::execute(const Statement &statement, const QVariantList &values, std::source_location where)
 {
-    execute(QString::fromLatin1(statement.text), values, where);
+    execute(textOf(statement), values, where);
 }
 
 Database::Transaction::Transaction(Database &db, std::source_location where)
     : m_db(db)
 {
-    m_db.execute(QStringLiteral("BEGIN IMMEDIATE"), {}, where);
+    if (m_db.engine() == Engine::SQLite) {
+        m_db.execute(QStringLiteral("BEGIN IMMEDIATE"), {}, where);
+        return;
+    }
+    m_db.execute(QStringLiteral("BEGIN"), {}, where);
+    m_db.prepare(sql::readCounter, {}, where);
 }
 
 Database::Transaction::~Transaction()
@@ -220,14 +394,20 @@ Database::ReadStatements &Database::readStatements(std::source_location where)
     if (!db.isOpen())
         throw Failure(3420, QStringLiteral("Object invalid or no longer set."), QStringLiteral("Database"),
                       static_cast<int>(where.line()));
-    auto statements = std::make_unique<ReadStatements>(ReadStatements{QSqlQuery(db), QSqlQuery(db), QSqlQuery(db)});
-    for (auto [query, text] : {std::pair{&statements->begin, "BEGIN"},
-                               // A deferred transaction takes its moment at its first read.
-                               std::pair{&statements->firstRead, "SELECT count(*) FROM sqlite_master"},
-                               std::pair{&statements->end, "COMMIT"}}) {
-        query->setForwardOnly(true);
-        if (!query->prepare(QLatin1String(text)))
-            failWith(query->lastError(), where);
+    auto statements = std::make_unique<ReadStatements>(
+        ReadStatements{{QSqlQuery(db), {}}, {QSqlQuery(db), {}}, {QSqlQuery(db), {}}});
+    const bool server = m_engine == Engine::PostgreSQL;
+    // A deferred transaction takes its moment at its first read; on the server every statement
+    // of a repeatable-read transaction sees the moment of its first.
+    for (auto [step, text] :
+         {std::pair{&statements->begin, server ? "BEGIN ISOLATION LEVEL REPEATABLE READ" : "BEGIN"},
+          std::pair{&statements->firstRead, server ? "SELECT 1" : "SELECT count(*) FROM sqlite_master"},
+          std::pair{&statements->end, "COMMIT"}}) {
+        step->query.setForwardOnly(true);
+        if (server)
+            step->text = QLatin1String(text);
+        else if (!step->query.prepare(QLatin1String(text)))
+            failWith(step->query.lastError(), where);
     }
     m_readStatements = std::move(statements);
     return *m_readStatements;
@@ -237,16 +417,16 @@ Database::ReadTransaction::ReadTransaction(Database &db, std::source_location wh
     : m_db(db)
 {
     ReadStatements &statements = m_db.readStatements(where);
-    if (!statements.begin.exec())
-        failWith(statements.begin.lastError(), where);
-    const bool read = statements.firstRead.exec();
+    if (!statements.begin.run())
+        m_db.failWith(statements.begin.query.lastError(), where);
+    const bool read = statements.firstRead.run();
     // The read's row is not kept: a statement left on a row would hold the moment past the end.
-    statements.firstRead.finish();
+    statements.firstRead.query.finish();
     if (!read) {
-        const QSqlError error = statements.firstRead.lastError();
+        const QSqlError error = statements.firstRead.query.lastError();
         QSqlQuery end(m_db.connection());
         end.exec(QStringLiteral("ROLLBACK"));
-        failWith(error, where);
+        m_db.failWith(error, where);
     }
 }
 
@@ -258,9 +438,9 @@ Database::ReadTransaction::~ReadTransaction()
         end.exec(QStringLiteral("COMMIT"));
         return;
     }
-    QSqlQuery &end = m_db.m_readStatements->end;
-    end.exec();
-    end.finish();
+    ReadStatements::Step &end = m_db.m_readStatements->end;
+    end.run();
+    end.query.finish();
 }
 
 } // namespace filora

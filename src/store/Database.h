@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Catalogue.h"
+#include "store/ServerAddress.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -9,12 +10,15 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 #include <source_location>
 
 namespace filora {
 
-// One documents database file. Every failure of the engine becomes a Failure carrying the
-// engine's number and description.
+// One documents database: an SQLite file, or a database on a PostgreSQL server. Every failure
+// of the engine becomes a Failure carrying the engine's number and description; the server's
+// failures that mean the same as SQLite's (a full disk, a lock not given up in time, no right to
+// write) carry SQLite's number, the others serverFailureNumber with the SQLSTATE before the text.
 class Database
 {
 public:
@@ -22,6 +26,16 @@ public:
     static constexpr qint32 cannotOpenNumber = 52; // the file cannot be found or opened
     static constexpr qint32 noCurrentRecordNumber = 3021;
     static constexpr qint32 missingTableNumber = 3078;
+    static constexpr qint32 serverFailureNumber = 3146;
+    static constexpr qint32 serverUnreachableNumber = 3151; // no connection, or the connection lost
+    static constexpr qint32 notEmptyNumber = 3012; // a new archive's database holds tables already
+
+    // What a Database opens: the file, or the database on a server when `server` is given.
+    struct Location
+    {
+        QString file;
+        std::optional<ServerAddress> server;
+    };
 
     Database();
     ~Database();
@@ -31,8 +45,25 @@ public:
     // Opens an existing database file and checks that it holds the program's four tables. Only
     // reads, so another program's write never waits for it. Throws a Failure when it cannot.
     void open(const QString &path);
+    // Connects to the server's database and checks the same; the password comes from
+    // ~/.pgpass. A lock another program holds is waited for as long as a file's.
+    void open(const ServerAddress &server);
+    void open(const Location &location);
     bool isOpen() const;
+    // The file; empty for a database on a server.
     QString path() const { return m_path; }
+    Location location() const { return Location{m_path, m_server}; }
+    // The file, or the server's database, as messages name it.
+    QString shownName() const;
+    Engine engine() const { return m_engine; }
+    // Whether the connection to the server is encrypted (TLS); false for a file.
+    bool isEncrypted() const;
+
+    // How long a statement waits for a lock another program holds before it fails as busy.
+    void setLockWait(int milliseconds, std::source_location where = std::source_location::current());
+
+    // The statement's text in the dialect of the engine.
+    QString textOf(const Statement &statement) const;
 
     void execute(const Statement &statement, const QVariantList &values = {},
                  std::source_location where = std::source_location::current());
@@ -42,8 +73,11 @@ public:
     // A query run with its bound values, ready to step through.
     QSqlQuery prepare(const QString &text, const QVariantList &values,
                       std::source_location where = std::source_location::current());
+    QSqlQuery prepare(const Statement &statement, const QVariantList &values,
+                      std::source_location where = std::source_location::current());
 
-    // A write transaction that holds the write lock from its start. Rolls back unless committed.
+    // A write transaction that holds the write lock from its start (on a server, the lock on the
+    // row of comp, which every write of the program takes first). Rolls back unless committed.
     class Transaction
     {
     public:
@@ -76,13 +110,17 @@ public:
 
     // Makes a new database file from the template schema (tables, counter row, indexes).
     static void createTemplate(const QString &path);
+    // Connects to an empty database on a server and writes the archive's schema into it (tables,
+    // counter row, indexes, triggers) in one transaction, then stays open on it. Refused with
+    // Failure notEmptyNumber when the database holds a table in schema public already.
+    void createOnServer(const ServerAddress &server);
     // The statements of a script among the resources (":/sql/indexes.sql"), in order.
     static QStringList scriptStatements(const QString &resource);
     // Runs every statement of a script, inside the caller's transaction.
     void runScript(const QString &resource, std::source_location where = std::source_location::current());
 
     // Raises the engine's failure for a statement that went wrong.
-    [[noreturn]] static void failWith(const QSqlError &error, std::source_location where);
+    [[noreturn]] void failWith(const QSqlError &error, std::source_location where) const;
 
 private:
     // The read transaction's statements, prepared once for the open connection: every search
@@ -90,8 +128,17 @@ private:
     struct ReadStatements;
     ReadStatements &readStatements(std::source_location where);
 
+    // The connection, made anew for the engine of what is opened.
+    QSqlDatabase reconnect(const QString &driver);
+    void connect(const ServerAddress &server, std::source_location where);
+    // The tables of schema public, or of the SQLite file.
+    QStringList tableNames(std::source_location where);
+    void checkTables(std::source_location where);
+
     QString m_connectionName;
     QString m_path;
+    std::optional<ServerAddress> m_server;
+    Engine m_engine = Engine::SQLite;
     std::unique_ptr<ReadStatements> m_readStatements;
 };
 

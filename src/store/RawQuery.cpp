@@ -4,6 +4,8 @@
 #include "store/Database.h"
 
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -23,6 +25,13 @@ RawQuery::RawQuery(Database &db, const QString &text, std::source_location where
     : m_db(db)
     , m_where(where)
 {
+    if (db.engine() == Engine::PostgreSQL) {
+        m_server = std::make_unique<QSqlQuery>(db.connection());
+        m_server->setForwardOnly(true);
+        if (!m_server->prepare(text))
+            db.failWith(m_server->lastError(), where);
+        return;
+    }
     const QByteArray utf8 = text.toUtf8();
     if (sqlite3_prepare_v2(sqliteHandleOf(db, where), utf8.constData(), static_cast<int>(utf8.size()), &m_statement,
                            nullptr)
@@ -31,7 +40,7 @@ RawQuery::RawQuery(Database &db, const QString &text, std::source_location where
 }
 
 RawQuery::RawQuery(Database &db, const Statement &statement, std::source_location where)
-    : RawQuery(db, QString::fromLatin1(statement.text), where)
+    : RawQuery(db, db.textOf(statement), where)
 {
 }
 
@@ -42,18 +51,32 @@ RawQuery::~RawQuery()
 
 void RawQuery::bind(int place, qint64 value)
 {
+    if (m_server) {
+        m_server->bindValue(place, value);
+        return;
+    }
     if (sqlite3_bind_int64(m_statement, place + 1, value) != SQLITE_OK)
         fail();
 }
 
 void RawQuery::bindNull(int place)
 {
+    if (m_server) {
+        m_server->bindValue(place, QVariant(QMetaType::fromType<qint64>()));
+        return;
+    }
     if (sqlite3_bind_null(m_statement, place + 1) != SQLITE_OK)
         fail();
 }
 
 bool RawQuery::next()
 {
+    if (m_server) {
+        if (!m_serverRun && !m_server->exec())
+            m_db.failWith(m_server->lastError(), m_where);
+        m_serverRun = true;
+        return m_server->next();
+    }
     const int stepped = sqlite3_step(m_statement);
     if (stepped == SQLITE_ROW)
         return true;
@@ -64,26 +87,41 @@ bool RawQuery::next()
 
 void RawQuery::reset()
 {
+    if (m_server) {
+        m_server->finish();
+        m_serverRun = false;
+        return;
+    }
     sqlite3_reset(m_statement);
 }
 
 bool RawQuery::isNull(int column) const
 {
+    if (m_server)
+        return m_server->isNull(column);
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
 bool RawQuery::isInteger(int column) const
 {
+    if (m_server) {
+        const int type = m_server->value(column).typeId();
+        return type == QMetaType::Int || type == QMetaType::LongLong;
+    }
     return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER;
 }
 
 qint64 RawQuery::integer(int column) const
 {
+    if (m_server)
+        return m_server->value(column).toLongLong();
     return sqlite3_column_int64(m_statement, column);
 }
 
 QString RawQuery::text(int column) const
 {
+    if (m_server)
+        return m_server->value(column).toString();
     const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
     if (!utf8)
         return QString();
@@ -92,6 +130,16 @@ QString RawQuery::text(int column) const
 
 QVariant RawQuery::value(int column) const
 {
+    if (m_server) {
+        const QVariant value = m_server->value(column);
+        const int type = value.typeId();
+        // As SQLite's rows give them: every whole number a qlonglong, NULL a null string.
+        if (value.isNull())
+            return QVariant(QMetaType::fromType<QString>());
+        if (type == QMetaType::Int)
+            return QVariant(value.toLongLong());
+        return value;
+    }
     switch (sqlite3_column_type(m_statement, column)) {
     case SQLITE_INTEGER:
         return QVariant(integer(column));

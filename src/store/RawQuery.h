@@ -5,7 +5,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <source_location>
+
+class QSqlQuery;
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -21,7 +24,8 @@ sqlite3 *sqliteHandleOf(Database &db, std::source_location where = std::source_l
 // A statement stepped through SQLite's own interface on a Database's connection, for readings of
 // many rows, where Qt SQL's row loop (a QVariant for every value, every text converted) would cost
 // several times what the engine does. Values are bound as whole numbers or NULL. Prepared once,
-// it is run again after reset(); it must end before its Database.
+// it is run again after reset(); it must end before its Database. On a server the same through
+// Qt SQL, the statement run at the first next() after binding.
 class RawQuery
 {
 public:
@@ -54,6 +58,8 @@ private:
 
     Database &m_db;
     sqlite3_stmt *m_statement = nullptr;
+    std::unique_ptr<QSqlQuery> m_server;
+    bool m_serverRun = false;
     std::source_location m_where;
 };
 

@@ -15,14 +15,14 @@ qint32 drawRecordNumber(Database &db)
 {
     qint64 counter = 0;
     {
-        QSqlQuery query = db.prepare(QString::fromLatin1(sql::readCounter.text), {});
+        QSqlQuery query = db.prepare(sql::readCounter, {});
         if (!query.next())
             fail(Database::noCurrentRecordNumber, QStringLiteral("No current record."), QStringLiteral("getNewLink"));
         counter = query.value(0).toLongLong();
     }
     qint64 highest = 0;
     {
-        QSqlQuery query = db.prepare(QString::fromLatin1(sql::highestLink.text), {});
+        QSqlQuery query = db.prepare(sql::highestLink, {});
         if (query.next())
             highest = query.value(0).toLongLong();
     }

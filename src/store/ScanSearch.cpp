@@ -33,12 +33,12 @@ SearchStatement searchStatement(Database &db, const QList<qint32> &tags, std::op
     // Without statistics SQLite cannot tell which side finds fewer rows, so the search asks:
     // the side with fewer rows leads, which keeps both a rare tag and a short range fast.
     if (!dates)
-        return {sql::searchByTagsText(tagCount, false), tagValues};
-    const qint64 dated = countOf(db, QString::fromLatin1(sql::countDatedUpTo.text), {dates->from, dates->to, countBound});
+        return {sql::searchByTagsText(db.engine(), tagCount, false), tagValues};
+    const qint64 dated = countOf(db, db.textOf(sql::countDatedUpTo), {dates->from, dates->to, countBound});
     const qint64 tagged = countOf(db, sql::countTaggedUpToText(tagCount), QVariantList(tagValues) << dated);
     if (tagged < dated)
-        return {sql::searchByTagsText(tagCount, true), tagValues << dates->from << dates->to};
-    return {sql::searchByDatesText(tagCount), QVariantList{dates->from, dates->to} + tagValues};
+        return {sql::searchByTagsText(db.engine(), tagCount, true), tagValues << dates->from << dates->to};
+    return {sql::searchByDatesText(db.engine(), tagCount), QVariantList{dates->from, dates->to} + tagValues};
 }
 
 namespace {

@@ -126,9 +126,9 @@ void tst_Search::sameRowsAsSpecified()
 
     const QList<qint32> original = linksOf(db.prepare(sql::searchText(count, withDates), valuesOf(tags, dates)));
     QCOMPARE(original, expected);
-    QCOMPARE(linksOf(db.prepare(sql::searchByTagsText(count, withDates), valuesOf(tags, dates))), original);
+    QCOMPARE(linksOf(db.prepare(sql::searchByTagsText(db.engine(), count, withDates), valuesOf(tags, dates))), original);
     if (withDates)
-        QCOMPARE(linksOf(db.prepare(sql::searchByDatesText(count), valuesOf(tags, dates, true))), original);
+        QCOMPARE(linksOf(db.prepare(sql::searchByDatesText(db.engine(), count), valuesOf(tags, dates, true))), original);
 
     QList<qint32> found;
     for (const FoundScan &scan : searchScans(db, tags, dates)) {

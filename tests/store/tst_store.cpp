@@ -145,7 +145,7 @@ void tst_Store::templateHoldsTablesAndCounter()
                                  QStringLiteral("deleted_files")})
         QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM ") + table).toInt(), 0);
     QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM comp")).toInt(), 1);
-    QVERIFY(firstValue(db, QString::fromLatin1(sql::readCounter.text)).toInt() >= 1);
+    QVERIFY(firstValue(db, db.textOf(sql::readCounter)).toInt() >= 1);
 }
 
 void tst_Store::openRefusesWhatIsNoDatabase_data()
@@ -273,7 +273,7 @@ void tst_Store::failedDrawLeavesNothingBehind()
     Database db;
     db.open(path);
     db.execute(row, {});
-    const QVariant counter = firstValue(db, QString::fromLatin1(sql::readCounter.text));
+    const QVariant counter = firstValue(db, db.textOf(sql::readCounter));
     try {
         Database::Transaction transaction(db);
         db.execute(sql::insertTag, {7, QStringLiteral("Bills")});
@@ -284,7 +284,7 @@ void tst_Store::failedDrawLeavesNothingBehind()
         QCOMPARE(f.description(), description);
     }
     QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM tags WHERE link = 7")).toInt(), 0);
-    QCOMPARE(firstValue(db, QString::fromLatin1(sql::readCounter.text)), counter);
+    QCOMPARE(firstValue(db, db.textOf(sql::readCounter)), counter);
     Database other;
     other.open(path);
     other.execute(QStringLiteral("PRAGMA busy_timeout = 0"), {});
@@ -318,7 +318,7 @@ void tst_Store::twoProgramsNeverShareALink()
     QCOMPARE(links.size(), 2 * perProgram);
     Database db;
     db.open(path);
-    QCOMPARE(firstValue(db, QString::fromLatin1(sql::readCounter.text)).toInt(), 1 + 2 * perProgram);
+    QCOMPARE(firstValue(db, db.textOf(sql::readCounter)).toInt(), 1 + 2 * perProgram);
 }
 
 void tst_Store::readTransactionSeesOneMomentEachTime()
@@ -379,10 +379,10 @@ void tst_Store::engineFailuresCarryNumberAndDescription_data()
     QTest::addColumn<QString>("description");
     QTest::newRow("syntax") << "SELEC link FROM tags" << QVariantList{} << 1 << "near \"SELEC\": syntax error";
     QTest::newRow("no such table") << "SELECT link FROM folders" << QVariantList{} << 1 << "no such table: folders";
-    QTest::newRow("record number taken") << QString::fromLatin1(sql::insertTag.text)
+    QTest::newRow("record number taken") << QString::fromLatin1(sql::insertTag.sqlite)
                                          << QVariantList{1, QStringLiteral("Again")} << 1555
                                          << "UNIQUE constraint failed: tags.link";
-    QTest::newRow("record number 0") << QString::fromLatin1(sql::insertTag.text)
+    QTest::newRow("record number 0") << QString::fromLatin1(sql::insertTag.sqlite)
                                      << QVariantList{0, QStringLiteral("None")} << 275
                                      << "CHECK constraint failed: link > 0";
 }

@@ -1,0 +1,98 @@
+#include "store/ServerAddress.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+namespace filora {
+
+namespace {
+
+// A value of the driver's connect options: quoted as libpq reads its key=value strings. The
+// driver splits its options at ';', so a value cannot hold one.
+QString quoted(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+} // namespace
+
+std::optional<ServerAddress> ServerAddress::fromUri(const QString &uri, QString *error)
+{
+    const QByteArray utf8 = uri.toUtf8();
+    if (!utf8.startsWith("postgresql://") && !utf8.startsWith("postgres://")) {
+        *error = QCoreApplication::translate("ServerAddress", "\"%1\" is no PostgreSQL connection URI (postgresql://...).").arg(uri);
+        return std::nullopt;
+    }
+    char *message = nullptr;
+    const std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> parsed(PQconninfoParse(utf8.constData(), &message),
+                                                                             &PQconninfoFree);
+    if (!parsed) {
+        *error = QCoreApplication::translate("ServerAddress", "The connection URI \"%1\" cannot be read: %2")
+                     .arg(uri, message ? QString::fromUtf8(message).trimmed() : QCoreApplication::translate("ServerAddress", "out of memory"));
+        PQfreemem(message);
+        return std::nullopt;
+    }
+    ServerAddress address;
+    address.uri = uri;
+    QStringList options;
+    bool sslModeGiven = false;
+    for (const PQconninfoOption *option = parsed.get(); option->keyword; ++option) {
+        if (!option->val)
+            continue;
+        const QLatin1String key(option->keyword);
+        const QString value = QString::fromUtf8(option->val);
+        if (key == QLatin1String("password")) {
+            *error = QCoreApplication::translate("ServerAddress", "The connection URI holds a password. Put the password in the file ~/.pgpass instead, "
+                                "so that it is written down nowhere else.");
+            return std::nullopt;
+        }
+        if (key == QLatin1String("host")) {
+            address.host = value;
+        } else if (key == QLatin1String("port")) {
+            bool number = false;
+            address.port = value.toInt(&number);
+            if (!number || address.port <= 0 || address.port > 65535) {
+                *error = QCoreApplication::translate("ServerAddress", "The connection URI names no valid port: \"%1\".").arg(value);
+                return std::nullopt;
+            }
+        } else if (key == QLatin1String("dbname")) {
+            address.database = value;
+        } else if (key == QLatin1String("user")) {
+            address.user = value;
+        } else {
+            if (value.contains(QLatin1Char(';'))) {
+                *error = QCoreApplication::translate("ServerAddress", "The connection URI's value \"%1\" holds a semicolon, which the database driver "
+                                    "cannot pass on.")
+                             .arg(value);
+                return std::nullopt;
+            }
+            sslModeGiven = sslModeGiven || key == QLatin1String("sslmode");
+            options << QString(key) + QLatin1Char('=') + quoted(value);
+        }
+    }
+    if (address.database.isEmpty()) {
+        *error = QCoreApplication::translate("ServerAddress", "The connection URI \"%1\" names no database.").arg(uri);
+        return std::nullopt;
+    }
+    if (!sslModeGiven)
+        options << QStringLiteral("sslmode=prefer");
+    address.options = options.join(QLatin1Char(';'));
+    return address;
+}
+
+QString ServerAddress::shown() const
+{
+    const QString server = host.isEmpty() ? QCoreApplication::translate("ServerAddress", "the default server") : host;
+    if (port > 0)
+        return QCoreApplication::translate("ServerAddress", "%1 on %2:%3").arg(database, server).arg(port);
+    return QCoreApplication::translate("ServerAddress", "%1 on %2").arg(database, server);
+}
+
+} // namespace filora

@@ -1,0 +1,185 @@
+#include "support/PostgresServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace filora::test {
+
+namespace {
+
+const QString binaries = QStringLiteral("/usr/lib/postgresql/15/bin");
+// The server's own user, made by initdb; the tests connect as it.
+const QString superuser = QStringLiteral("filora");
+
+void stopAtExit()
+{
+    PostgresServer::instance().stop();
+}
+
+bool isRoot()
+{
+    return ::geteuid() == 0;
+}
+
+// Gives the folder, and everything in it, to the postgres user.
+bool giveToPostgres(const QString &folder, QString *problem)
+{
+    const passwd *user = ::getpwnam("postgres");
+    if (!user) {
+        *problem = QStringLiteral("this runs as root and there is no system user postgres");
+        return false;
+    }
+    const QByteArray name = QFile::encodeName(folder);
+    if (::chown(name.constData(), user->pw_uid, user->pw_gid) != 0 || ::chmod(name.constData(), 0700) != 0) {
+        *problem = QStringLiteral("the folder %1 cannot be given to the user postgres").arg(folder);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+PostgresServer &PostgresServer::instance()
+{
+    static PostgresServer server;
+    return server;
+}
+
+PostgresServer::PostgresServer()
+{
+    m_running = start();
+    if (m_running)
+        qAddPostRoutine(stopAtExit);
+}
+
+PostgresServer::~PostgresServer()
+{
+    stop();
+}
+
+bool PostgresServer::run(const QString &program, const QStringList &arguments, QString *output)
+{
+    QProcess process;
+    process.setWorkingDirectory(m_dir->path());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    const QString path = QDir(binaries).filePath(program);
+    if (isRoot())
+        process.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
+                                                             QStringLiteral("--"), path} + arguments);
+    else
+        process.start(path, arguments);
+    const bool finished = process.waitForFinished(120000);
+    *output = QString::fromLocal8Bit(process.readAll()).trimmed();
+    if (process.error() == QProcess::FailedToStart)
+        *output = QStringLiteral("%1 cannot be started: %2").arg(program, process.errorString());
+    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool PostgresServer::start()
+{
+    if (!QFileInfo(QDir(binaries).filePath(QStringLiteral("initdb"))).isExecutable()) {
+        m_problem = QStringLiteral("%1/initdb is missing (Debian package postgresql-15)").arg(binaries);
+        return false;
+    }
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+        m_problem = QStringLiteral("Qt's QPSQL driver is missing (Debian package libqt6sql6-psql)");
+        return false;
+    }
+    // Short: the socket's path must stay under the 107 bytes a Unix socket name may have.
+    m_dir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/filora-pg-XXXXXX"));
+    if (!m_dir->isValid()) {
+        m_problem = QStringLiteral("no temporary folder: %1").arg(m_dir->errorString());
+        return false;
+    }
+    if (isRoot() && !giveToPostgres(m_dir->path(), &m_problem))
+        return false;
+    const QString data = m_dir->filePath(QStringLiteral("data"));
+    QString output;
+    if (!run(QStringLiteral("initdb"),
+             {QStringLiteral("-D"), data, QStringLiteral("-U"), superuser, QStringLiteral("-A"), QStringLiteral("trust"),
+              QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync")},
+             &output)) {
+        m_problem = QStringLiteral("initdb failed: %1").arg(output);
+        return false;
+    }
+    QFile conf(QDir(data).filePath(QStringLiteral("postgresql.conf")));
+    if (!conf.open(QIODevice::Append | QIODevice::Text)) {
+        m_problem = QStringLiteral("%1 cannot be written").arg(conf.fileName());
+        return false;
+    }
+    // No TCP at all; the socket in the test's folder; nothing synced, as the folder goes at the end.
+    conf.write(QStringLiteral("listen_addresses = ''\nunix_socket_directories = '%1'\nfsync = off\n"
+                              "synchronous_commit = off\nfull_page_writes = off\nmax_connections = 60\n")
+                   .arg(m_dir->path())
+                   .toUtf8());
+    conf.close();
+    if (!run(QStringLiteral("pg_ctl"),
+             {QStringLiteral("-D"), data, QStringLiteral("-l"), m_dir->filePath(QStringLiteral("server.log")),
+              QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")},
+             &output)) {
+        QFile log(m_dir->filePath(QStringLiteral("server.log")));
+        log.open(QIODevice::ReadOnly);
+        m_problem = QStringLiteral("pg_ctl start failed: %1 %2").arg(output, QString::fromLocal8Bit(log.readAll()));
+        return false;
+    }
+    return true;
+}
+
+void PostgresServer::stop()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    QString output;
+    if (!run(QStringLiteral("pg_ctl"),
+             {QStringLiteral("-D"), m_dir->filePath(QStringLiteral("data")), QStringLiteral("-m"),
+              QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")},
+             &output))
+        qWarning("The test's PostgreSQL server did not stop: %s", qPrintable(output));
+}
+
+QString PostgresServer::uri(const QString &database) const
+{
+    return QStringLiteral("postgresql://%1@/%2?host=%3").arg(superuser, database, m_dir->path());
+}
+
+ServerAddress PostgresServer::address(const QString &database) const
+{
+    QString problem;
+    return *ServerAddress::fromUri(uri(database), &problem);
+}
+
+QString PostgresServer::createDatabase(QString *problem)
+{
+    if (!m_running) {
+        *problem = m_problem;
+        return {};
+    }
+    const QString database = QStringLiteral("archive%1").arg(++m_databases);
+    const QString connection = QStringLiteral("filora-test-server");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+        db.setHostName(m_dir->path());
+        db.setDatabaseName(QStringLiteral("postgres"));
+        db.setUserName(superuser);
+        QSqlQuery create(db);
+        if (!db.open() || !create.exec(QStringLiteral("CREATE DATABASE %1").arg(database)))
+            *problem = db.isOpen() ? create.lastError().text() : db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return problem->isEmpty() ? uri(database) : QString();
+}
+
+} // namespace filora::test

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "store/ServerAddress.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace filora::test {
+
+// A PostgreSQL 15 server of the test program's own: initdb and pg_ctl in a temporary folder,
+// listening only on a Unix socket in it. Started at the first call of instance(), stopped when
+// the program's QCoreApplication ends. As root it runs as the system user postgres, which owns
+// its folders, since PostgreSQL refuses to run as root.
+class PostgresServer
+{
+public:
+    static PostgresServer &instance();
+    ~PostgresServer();
+    PostgresServer(const PostgresServer &) = delete;
+    PostgresServer &operator=(const PostgresServer &) = delete;
+
+    bool isRunning() const { return m_running; }
+    // Why it is not running.
+    const QString &problem() const { return m_problem; }
+
+    // A new empty database on it, owned by the server's user; its URI as psql takes it. Empty,
+    // with the reason in `problem`, when it cannot be made.
+    QString createDatabase(QString *problem);
+    // The URI of a database on it.
+    QString uri(const QString &database) const;
+    ServerAddress address(const QString &database) const;
+
+    void stop();
+
+private:
+    PostgresServer();
+    bool start();
+    // Runs one of the server's programs, as the postgres user when this is root.
+    bool run(const QString &program, const QStringList &arguments, QString *output);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    bool m_running = false;
+    QString m_problem;
+    int m_databases = 0;
+};
+
+} // namespace filora::test
+
+// In a test of a row for the server: skips it, saying why, when the server is not running.
+#define FILORA_REQUIRE_SERVER()                                                                                   \
+    do {                                                                                                          \
+        if (!::filora::test::PostgresServer::instance().isRunning())                                               \
+            QSKIP(qPrintable(QStringLiteral("PostgreSQL cannot be started here: ")                                \
+                             + ::filora::test::PostgresServer::instance().problem()));                            \
+    } while (false)
