@@ -1030,6 +1030,9 @@ Outcome<int> Archive::readTextAgain(TextAgain which)
 
 void Archive::forgetText(DocumentId id)
 {
+    // A server's archive keeps no text.
+    if (!hasTextTables())
+        return;
     m_db->execute(sql::forgetTextState, {id});
     m_db->execute(sql::forgetTextClaim, {id});
 }

@@ -1,8 +1,10 @@
 #include "archive/BackupFiles.h"
 
 #include "archive/Archive.h"
+#include "archive/ServerPointer.h"
 #include "core/StagedFile.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -17,6 +19,13 @@ QString shownPath(const QString &path)
 Outcome<QString> archiveFolder(const QString &dataFolder)
 {
     const QString data = QFileInfo(dataFolder).canonicalFilePath();
+    // Backing up the db.mdb a migration left beside archive.conf would back up an old copy.
+    if (!data.isEmpty() && QFileInfo(QDir(data).filePath(QLatin1String(ServerPointer::fileName))).exists())
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("BackupFiles",
+                                                   "The archive in \"%1\" is on a database server (%2 names it): "
+                                                   "back up its database with pg_dump and the folder's PDFs as files.")
+                           .arg(shownPath(dataFolder), QLatin1String(ServerPointer::fileName))};
     if (data.isEmpty() || !QFileInfo(QDir(data).filePath(QLatin1String(Archive::databaseFileName))).isFile())
         return Problem{Problem::Kind::NotFound,
                        QStringLiteral("There is no archive in \"%1\" (no %2).")

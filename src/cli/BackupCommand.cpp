@@ -3,6 +3,7 @@
 #include "archive/Archive.h"
 #include "archive/Backup.h"
 #include "archive/Restore.h"
+#include "archive/ServerPointer.h"
 #include "archive/Verification.h"
 #include "cli/Options.h"
 #include "core/Failure.h"
@@ -155,7 +156,7 @@ int check(const Options &options, const BackupCommand::DataFolder &dataFolder, Q
     if (options.flags.contains(QStringLiteral("--verify")))
         return verified(verifyArchive(folder, progressLine(err, checkCommand)),
                         QStringLiteral("archive ") + shown(folder), out, err);
-    if (!QFileInfo(QDir(folder).filePath(QLatin1String(Archive::databaseFileName))).isFile())
+    if (!ServerPointer::holdsArchive(folder))
         return refused(err, checkCommand, Problem{Problem::Kind::NotFound,
                                                   QStringLiteral("There is no archive in \"%1\".").arg(shown(folder))});
     const ArchiveCheck found = Archive::check(folder);

@@ -1,8 +1,10 @@
 #include "cli/CommandLine.h"
 
 #include "archive/Archive.h"
+#include "archive/ServerPointer.h"
 #include "cli/BackupCommand.h"
 #include "cli/ImportCommand.h"
+#include "cli/MigrateCommand.h"
 #include "cli/ReindexCommand.h"
 #include "cli/SearchCommand.h"
 #include "core/Failure.h"
@@ -68,7 +70,7 @@ QString dataFolder(const QString &requested, const QString &preferencesFolder, Q
 bool CommandLine::wanted(const QString &firstArgument)
 {
     return firstArgument == importCommand || firstArgument == searchCommand || firstArgument == reindexCommand
-        || BackupCommand::handles(firstArgument) || isHelp(firstArgument)
+        || BackupCommand::handles(firstArgument) || MigrateCommand::handles(firstArgument) || isHelp(firstArgument)
         || firstArgument == QLatin1String("--version");
 }
 
@@ -106,9 +108,18 @@ QString CommandLine::usage()
         "                         makes a new data folder from a backup, verifying every file\n"
         "  filora restore --from TARGET [--archive DIR] --document LINK\n"
         "                         puts the backup's copy of one document's PDF in place of the stored one\n"
+        "  filora migrate --from DIR --to URI\n"
+        "                         copies the archive in DIR into the empty PostgreSQL database of the\n"
+        "                         connection URI (postgresql://user@host/db, or with ?host=/socket/folder),\n"
+        "                         compares every row, then makes DIR open it (DIR/archive.conf); db.mdb\n"
+        "                         stays as it was. The password comes from ~/.pgpass, never the URI\n"
+        "  filora migrate --from DIR --to-sqlite FILE\n"
+        "                         writes the server archive DIR points to into a new SQLite FILE\n"
+        "                         (a db.mdb any desk can open); the documents' text is read again there\n"
         "\n"
         "Files: PDF (not one that needs a password), JPEG, PNG, TIFF, told apart by their content.\n"
-        "--archive DIR    the data folder (the one holding db.mdb); without it, the one Filora uses\n"
+        "--archive DIR    the data folder (the one holding db.mdb, or archive.conf naming its database\n"
+        "                 server); without it, the one Filora uses\n"
         "--date           the document's date; with --each or --folder, each file's modification date\n"
         "                 when not given\n"
         "--description    the document's description; with --each or --folder, each file's name without\n"
@@ -122,7 +133,7 @@ QString CommandLine::usage()
         "\n"
         "Each filed document is printed as its record number and its PDF, separated by a tab.\n"
         "Exit status: 0 all filed, 1 something not filed (named on standard error), 2 wrong use;\n"
-        "for backup, check and restore: 0 done and nothing wrong, 1 refused or something wrong found.\n");
+        "for backup, check, restore and migrate: 0 done and nothing wrong, 1 refused or something wrong found.\n");
 }
 
 int CommandLine::run(const QStringList &arguments, const QString &preferencesFolder, QTextStream &out, QTextStream &err)
@@ -141,6 +152,8 @@ int CommandLine::run(const QStringList &arguments, const QString &preferencesFol
         out << usage();
         return 0;
     }
+    if (MigrateCommand::handles(first))
+        return MigrateCommand::run(rest, out, err);
     if (BackupCommand::handles(first))
         return BackupCommand::run(first, rest, [&](const QString &requested, QString *error) {
             return dataFolder(requested, preferencesFolder, error);
@@ -175,9 +188,9 @@ int CommandLine::run(const QStringList &arguments, const QString &preferencesFol
         err << "filora " << first << ": " << error << '\n';
         return parsed.failedStatus;
     }
-    if (!QFileInfo(QDir(folder).filePath(QLatin1String(Archive::databaseFileName))).isFile()) {
+    if (!ServerPointer::holdsArchive(folder)) {
         err << "filora " << first << ": there is no archive in " << QDir::toNativeSeparators(folder) << " (no "
-            << Archive::databaseFileName << ").\n";
+            << Archive::databaseFileName << " nor " << ServerPointer::fileName << ").\n";
         return parsed.failedStatus;
     }
     try {

@@ -18,8 +18,31 @@ struct Statement
 // Every statement the program sends.
 namespace sql {
 
-// On the server the row stays locked until the transaction ends: no other program draws meanwhile.
-inline constexpr Statement readCounter{"SELECT newlink FROM comp", "SELECT newlink FROM comp FOR UPDATE"};
+// A table that a copy of the archive to the other engine carries: its columns, and its rows read
+// in an order both engines give alike when `ordered` (the rows of the other tables compare as a
+// set). The counter row of comp goes with readCounter and advanceCounter.
+struct CopiedTable
+{
+    const char *name;
+    const char *columns;
+    Statement rows;
+    bool ordered;
+};
+inline constexpr CopiedTable copiedTables[] = {
+    {"scans", "link, description, date, fname, location",
+     {"SELECT link, description, date, fname, location FROM scans ORDER BY link"}, true},
+    {"tags", "link, Description, fold", {"SELECT link, Description, fold FROM tags ORDER BY link"}, true},
+    // In the order they were written: a document's tags come back in it.
+    {"tagged", "scan, tag", {"SELECT scan, tag FROM tagged ORDER BY rowid", "SELECT scan, tag FROM tagged ORDER BY entry"},
+     true},
+    {"deleted_files", "location, fname", {"SELECT location, fname FROM deleted_files"}, false},
+    {"file_hashes", "link, kind, sha256", {"SELECT link, kind, sha256 FROM file_hashes"}, false},
+};
+
+inline constexpr Statement readCounter{"SELECT newlink FROM comp"};
+// The same inside a write transaction: on the server the row stays locked until the transaction
+// ends, and no other program draws or writes meanwhile.
+inline constexpr Statement lockCounter{"SELECT newlink FROM comp", "SELECT newlink FROM comp FOR UPDATE"};
 inline constexpr Statement advanceCounter{"UPDATE comp SET newlink = ?"};
 // The highest record number any row holds or refers to; 0 in an empty database.
 inline constexpr Statement highestLink{

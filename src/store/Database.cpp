@@ -369,7 +369,7 @@ Database::Transaction::Transaction(Database &db, std::source_location where)
         return;
     }
     m_db.execute(QStringLiteral("BEGIN"), {}, where);
-    m_db.prepare(sql::readCounter, {}, where);
+    m_db.prepare(sql::lockCounter, {}, where);
 }
 
 Database::Transaction::~Transaction()

@@ -15,7 +15,7 @@ qint32 drawRecordNumber(Database &db)
 {
     qint64 counter = 0;
     {
-        QSqlQuery query = db.prepare(sql::readCounter, {});
+        QSqlQuery query = db.prepare(sql::lockCounter, {});
         if (!query.next())
             fail(Database::noCurrentRecordNumber, QStringLiteral("No current record."), QStringLiteral("getNewLink"));
         counter = query.value(0).toLongLong();

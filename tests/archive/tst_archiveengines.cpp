@@ -1,0 +1,272 @@
+// The archive on both engines, SQLite and PostgreSQL, from the same table of cases, each with two
+// programs on the same data folder: filing, changing and deleting a document, tag names unique
+// without regard to case, the search by any of the tags and a date range (by statements and from
+// the index, which follows the other program's changes), and the edit of a document the other
+// program deleted.
+#include "archive/Archive.h"
+#include "core/FileDigest.h"
+#include "support/Engines.h"
+#include "support/FileBytes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace filora;
+using namespace filora::test;
+
+namespace {
+
+QByteArray pdfBytes(char fill)
+{
+    return QByteArray("%PDF-1.4\n") + QByteArray(2000, fill) + QByteArray("\n%%EOF\n");
+}
+
+QList<DocumentId> idsOf(const std::vector<Document> &documents)
+{
+    QList<DocumentId> ids;
+    for (const Document &document : documents)
+        ids << document.id;
+    return ids;
+}
+
+QStringList namesOf(const QList<Tag> &tags)
+{
+    QStringList names;
+    for (const Tag &tag : tags)
+        names << tag.name;
+    return names;
+}
+
+void addEngineRows()
+{
+    QTest::addColumn<Engine>("engine");
+    for (const Engine engine : engines())
+        QTest::newRow(engineRow(engine)) << engine;
+}
+
+} // namespace
+
+class tst_ArchiveEngines : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void fileChangeAndDeleteADocument_data() { addEngineRows(); }
+    void fileChangeAndDeleteADocument();
+    void tagNamesAreUniqueWithoutRegardToCase_data() { addEngineRows(); }
+    void tagNamesAreUniqueWithoutRegardToCase();
+    void searchByAnyTagAndDates_data();
+    void searchByAnyTagAndDates();
+    void editOfADocumentAnotherProgramDeletedIsRefused_data() { addEngineRows(); }
+    void editOfADocumentAnotherProgramDeletedIsRefused();
+
+private:
+    // The row's data folder, opened by two programs.
+    void openTwo(Engine engine);
+    // A working PDF outside the archive, as the dialogs hand over.
+    QString workingPdf(const QString &name, char fill);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_data;
+    std::unique_ptr<Archive> m_first;
+    std::unique_ptr<Archive> m_second;
+};
+
+void tst_ArchiveEngines::init()
+{
+    m_second.reset();
+    m_first.reset();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_data = m_dir->filePath(QStringLiteral("data"));
+}
+
+void tst_ArchiveEngines::openTwo(Engine engine)
+{
+    QString problem;
+    if (!makeDataFolder(engine, m_data, &problem))
+        qFatal("no data folder: %s", qPrintable(problem));
+    m_first = Archive::open(m_data);
+    m_second = Archive::open(m_data);
+}
+
+QString tst_ArchiveEngines::workingPdf(const QString &name, char fill)
+{
+    const QString path = m_dir->filePath(name);
+    writeFile(path, pdfBytes(fill));
+    return path;
+}
+
+void tst_ArchiveEngines::fileChangeAndDeleteADocument()
+{
+    QFETCH(Engine, engine);
+    FILORA_REQUIRE_ENGINE(engine);
+    openTwo(engine);
+    const TagId bills = m_first->addTag(QStringLiteral("Bills"))->id;
+    const TagId taxes = m_first->addTag(QStringLiteral("Taxes"))->id;
+    const QString scan = workingPdf(QStringLiteral("scan.pdf"), 'a');
+    const QByteArray source = fileSha256(scan);
+    const Outcome<DocumentId> filed = m_first->fileDocument(
+        DocumentDraft{QDate(2024, 3, 1), QStringLiteral("Water bill"), {taxes, bills}, scan, {source}});
+    QVERIFY2(filed, qPrintable(filed ? QString() : filed.problem().message));
+
+    // The other program reads it as it was filed, its tags in the order given.
+    const std::optional<Document> stored = m_second->document(*filed);
+    QVERIFY(stored);
+    QCOMPARE(stored->date, QDate(2024, 3, 1));
+    QCOMPARE(stored->description, QStringLiteral("Water bill"));
+    QCOMPARE(stored->folder, QStringLiteral("0324"));
+    QCOMPARE(m_second->tagsOf(*filed), (QList<TagId>{taxes, bills}));
+    const Outcome<QString> pdf = m_second->pdfPath(*stored);
+    QVERIFY(pdf);
+    QCOMPARE(readFile(*pdf), pdfBytes('a'));
+    QCOMPARE(m_second->duplicatesOf(source).size(), 1);
+
+    // Changed with a new PDF: the other program finds it by the new file, no longer by the old.
+    const QString rescan = workingPdf(QStringLiteral("rescan.pdf"), 'b');
+    QVERIFY(m_first->updateDocument(*filed, DocumentDraft{QDate(2024, 4, 2), QStringLiteral("Water bill, paid"),
+                                                          {bills}, rescan}));
+    QCOMPARE(m_second->document(*filed)->description, QStringLiteral("Water bill, paid"));
+    QCOMPARE(m_second->document(*filed)->date, QDate(2024, 4, 2));
+    QCOMPARE(m_second->tagsOf(*filed), QList<TagId>{bills});
+    QCOMPARE(readFile(*pdf), pdfBytes('b'));
+    const QList<DuplicateDocument> same = m_second->duplicatesOf(fileSha256(rescan));
+    QCOMPARE(same.size(), 1);
+    QCOMPARE(same.first().match, DuplicateDocument::Match::StoredPdf);
+
+    // Deleted: its rows and hashes go, its PDF stays on disk and is not offered as unfiled.
+    QVERIFY(m_second->deleteDocument(*filed));
+    QVERIFY(!m_first->document(*filed));
+    QVERIFY(m_first->tagsOf(*filed).isEmpty());
+    QVERIFY(m_first->duplicatesOf(fileSha256(rescan)).isEmpty());
+    QVERIFY(QFileInfo::exists(*pdf));
+    const ArchiveCheck check = Archive::check(m_data);
+    QVERIFY(check.unfiledPdfs.isEmpty());
+    QVERIFY(check.missingPdfs.isEmpty());
+    // A tag no document carries any more can go.
+    QVERIFY(m_first->deleteTag(taxes));
+}
+
+void tst_ArchiveEngines::tagNamesAreUniqueWithoutRegardToCase()
+{
+    QFETCH(Engine, engine);
+    FILORA_REQUIRE_ENGINE(engine);
+    openTwo(engine);
+    const Outcome<Tag> doctors = m_first->addTag(QStringLiteral("Ärzte"));
+    QVERIFY(doctors);
+    for (const QString &again : {QStringLiteral("ÄRZTE"), QStringLiteral("ärzte"), QStringLiteral("Ärzte")}) {
+        const Outcome<Tag> added = m_second->addTag(again);
+        QVERIFY2(!added, qPrintable(again));
+        QCOMPARE(added.problem().kind, Problem::Kind::Duplicate);
+    }
+    // The other program's tag is reused, not made twice.
+    QCOMPARE(m_second->findOrAddTag(QStringLiteral("äRZTE"))->id, doctors->id);
+    const TagId apple = m_second->addTag(QStringLiteral("apple"))->id;
+    QVERIFY(m_second->addTag(QStringLiteral("Cherry")));
+    const Outcome<void> renamed = m_first->renameTag(apple, QStringLiteral("CHERRY"));
+    QVERIFY(!renamed);
+    QCOMPARE(renamed.problem().kind, Problem::Kind::Duplicate);
+    QVERIFY(m_first->renameTag(apple, QStringLiteral("Apple")));
+    QCOMPARE(namesOf(m_first->tags()), (QStringList{QStringLiteral("Apple"), QStringLiteral("Cherry"),
+                                                    QStringLiteral("Ärzte")}));
+}
+
+void tst_ArchiveEngines::searchByAnyTagAndDates_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QList<int>>("tags"); // indexes into the tags made: 0 bills, 1 taxes, 2 car
+    QTest::addColumn<QDate>("from");      // no range when invalid
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QList<int>>("found"); // indexes into the documents filed, in the search's order
+    for (const Engine engine : engines()) {
+        QTest::newRow(engineRow(engine, "one tag, every date"))
+            << engine << QList<int>{0} << QDate() << QDate() << QList<int>{3, 0, 2};
+        QTest::newRow(engineRow(engine, "any of two tags"))
+            << engine << QList<int>{1, 2} << QDate() << QDate() << QList<int>{0, 1, 4};
+        QTest::newRow(engineRow(engine, "both ends of the range included"))
+            << engine << QList<int>{0, 1, 2} << QDate(2024, 1, 31) << QDate(2024, 3, 1) << QList<int>{0, 1, 2};
+        QTest::newRow(engineRow(engine, "a range without documents"))
+            << engine << QList<int>{0, 1, 2} << QDate(2024, 5, 1) << QDate(2024, 6, 1) << QList<int>{};
+    }
+}
+
+void tst_ArchiveEngines::searchByAnyTagAndDates()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QList<int>, tags);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QList<int>, found);
+    FILORA_REQUIRE_ENGINE(engine);
+    openTwo(engine);
+    const QList<TagId> made{m_first->addTag(QStringLiteral("Bills"))->id, m_first->addTag(QStringLiteral("Taxes"))->id,
+                            m_first->addTag(QStringLiteral("Car"))->id};
+    const QList<std::pair<QDate, QList<int>>> documents{{QDate(2024, 1, 31), {0, 1}},
+                                                         {QDate(2024, 2, 10), {2}},
+                                                         {QDate(2024, 3, 1), {0}},
+                                                         {QDate(2023, 12, 24), {0}},
+                                                         {QDate(2024, 4, 30), {1, 2}}};
+    // Filed by the other program after its index was read: it follows them through the log.
+    QVERIFY(m_first->waitForSearchIndex());
+    QList<DocumentId> ids;
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        QList<TagId> carried;
+        for (const int tag : documents[i].second)
+            carried << made[tag];
+        const Outcome<DocumentId> filed = m_second->fileDocument(DocumentDraft{
+            documents[i].first, QStringLiteral("Document %1").arg(i), carried,
+            workingPdf(QStringLiteral("%1.pdf").arg(i), char('a' + i))});
+        QVERIFY(filed);
+        ids << *filed;
+    }
+    QList<TagId> asked;
+    for (const int tag : tags)
+        asked << made[tag];
+    QList<DocumentId> expected;
+    for (const int document : found)
+        expected << ids[document];
+    const std::optional<DateRange> dates = from.isValid() ? std::optional(DateRange{from, to}) : std::nullopt;
+    QCOMPARE(idsOf(m_first->search(asked, dates)), expected);
+    // The program that filed them searches by statements until its index is read.
+    QCOMPARE(idsOf(m_second->search(asked, dates)), expected);
+    QVERIFY(m_second->waitForSearchIndex());
+    QCOMPARE(idsOf(m_second->search(asked, dates)), expected);
+}
+
+void tst_ArchiveEngines::editOfADocumentAnotherProgramDeletedIsRefused()
+{
+    QFETCH(Engine, engine);
+    FILORA_REQUIRE_ENGINE(engine);
+    openTwo(engine);
+    const TagId bills = m_first->addTag(QStringLiteral("Bills"))->id;
+    const DocumentId id = *m_first->fileDocument(
+        DocumentDraft{QDate(2024, 3, 1), QStringLiteral("Water bill"), {bills}, workingPdf(QStringLiteral("a.pdf"), 'a')});
+    QVERIFY(m_first->waitForSearchIndex());
+    QCOMPARE(idsOf(m_first->search({bills}, std::nullopt)), QList<DocumentId>{id});
+    QVERIFY(m_second->deleteDocument(id));
+
+    for (const QString &pdf : {QString(), workingPdf(QStringLiteral("b.pdf"), 'b')}) {
+        const Outcome<void> changed =
+            m_first->updateDocument(id, DocumentDraft{QDate(2024, 3, 2), QStringLiteral("Changed"), {bills}, pdf});
+        QVERIFY(!changed);
+        QCOMPARE(changed.problem().kind, Problem::Kind::NotFound);
+    }
+    const Outcome<Document> stored = m_first->storedDocument(id);
+    QVERIFY(!stored);
+    QCOMPARE(stored.problem().kind, Problem::Kind::NotFound);
+    QVERIFY(!m_first->document(id));
+    QVERIFY(m_first->search({bills}, std::nullopt).empty());
+    // Deleted again by the first program, too late: nothing happens twice.
+    const Outcome<void> deleted = m_first->deleteDocument(id);
+    QVERIFY(!deleted);
+    QCOMPARE(deleted.problem().kind, Problem::Kind::NotFound);
+}
+
+QTEST_GUILESS_MAIN(tst_ArchiveEngines)
+
+#include "tst_archiveengines.moc"
