@@ -110,7 +110,7 @@ std::vector<GeneratedDocument> load(const QString &dbPath, const ArchiveSpec &sp
     run(query, QStringLiteral("BEGIN"));
     QSqlQuery tag(db.connection());
     // Tags with their folded names, as the archive stores them.
-    tag.prepare(sql::insertFoldedTag);
+    tag.prepare(QString::fromLatin1(sql::insertFoldedTag.sqlite));
     for (int rank = 1; rank <= spec.tags; ++rank) {
         tag.bindValue(0, rank);
         tag.bindValue(1, tagDescription(rank));
@@ -119,9 +119,9 @@ std::vector<GeneratedDocument> load(const QString &dbPath, const ArchiveSpec &sp
             Database::failWith(tag.lastError(), std::source_location::current());
     }
     QSqlQuery scan(db.connection());
-    scan.prepare(sql::insertScan);
+    scan.prepare(QString::fromLatin1(sql::insertScan.sqlite));
     QSqlQuery tagged(db.connection());
-    tagged.prepare(sql::insertTagged);
+    tagged.prepare(QString::fromLatin1(sql::insertTagged.sqlite));
     for (int i = 0; i < spec.documents; ++i) {
         const qint32 link = spec.tags + 1 + i;
         const QDate date = dateFromNumber(firstDay + static_cast<qint64>(random() % static_cast<quint64>(days)));

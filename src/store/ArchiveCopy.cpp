@@ -82,12 +82,12 @@ void copyArchiveRows(Database &from, Database &to)
         QSqlQuery rows = from.prepare(table.rows, {});
         QSqlQuery insert(to.connection());
         if (!insert.prepare(insertText(table)))
-            to.failWith(insert.lastError(), std::source_location::current());
+            to.raise(insert.lastError(), std::source_location::current());
         while (rows.next()) {
             for (int column = 0; column < rows.record().count(); ++column)
                 insert.bindValue(column, rows.value(column));
             if (!insert.exec())
-                to.failWith(insert.lastError(), std::source_location::current());
+                to.raise(insert.lastError(), std::source_location::current());
         }
     }
     QSqlQuery counter = from.prepare(sql::readCounter, {});

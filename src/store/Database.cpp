@@ -128,7 +128,12 @@ Database::~Database()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-void Database::failWith(const QSqlError &error, std::source_location where) const
+void Database::failWith(const QSqlError &error, std::source_location where)
+{
+    failOn(Engine::SQLite, error, where);
+}
+
+void Database::raise(const QSqlError &error, std::source_location where) const
 {
     failOn(m_engine, error, where);
 }
@@ -163,7 +168,7 @@ void Database::open(const QString &path)
     // Another program on the same data folder may hold the write lock for a moment.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMilliseconds));
     if (!db.open())
-        failWith(db.lastError(), here);
+        raise(db.lastError(), here);
     m_path = info.absoluteFilePath();
     checkTables(here);
 }
@@ -232,7 +237,7 @@ QStringList Database::tableNames(std::source_location here)
     if (!tables.exec(textOf(sql::tableNames))) {
         const QSqlError error = tables.lastError();
         db.close();
-        failWith(error, here);
+        raise(error, here);
     }
     QStringList present;
     while (tables.next())
@@ -334,15 +339,15 @@ QSqlQuery Database::prepare(const QString &text, const QVariantList &values, std
     // values, are sent as they are.
     if (values.isEmpty() && m_engine == Engine::PostgreSQL) {
         if (!query.exec(text))
-            failWith(query.lastError(), where);
+            raise(query.lastError(), where);
         return query;
     }
     if (!query.prepare(text))
-        failWith(query.lastError(), where);
+        raise(query.lastError(), where);
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
     if (!query.exec())
-        failWith(query.lastError(), where);
+        raise(query.lastError(), where);
     return query;
 }
 
@@ -407,7 +412,7 @@ Database::ReadStatements &Database::readStatements(std::source_location where)
         if (server)
             step->text = QLatin1String(text);
         else if (!step->query.prepare(QLatin1String(text)))
-            failWith(step->query.lastError(), where);
+            raise(step->query.lastError(), where);
     }
     m_readStatements = std::move(statements);
     return *m_readStatements;
@@ -418,7 +423,7 @@ Database::ReadTransaction::ReadTransaction(Database &db, std::source_location wh
 {
     ReadStatements &statements = m_db.readStatements(where);
     if (!statements.begin.run())
-        m_db.failWith(statements.begin.query.lastError(), where);
+        m_db.raise(statements.begin.query.lastError(), where);
     const bool read = statements.firstRead.run();
     // The read's row is not kept: a statement left on a row would hold the moment past the end.
     statements.firstRead.query.finish();
@@ -426,7 +431,7 @@ Database::ReadTransaction::ReadTransaction(Database &db, std::source_location wh
         const QSqlError error = statements.firstRead.query.lastError();
         QSqlQuery end(m_db.connection());
         end.exec(QStringLiteral("ROLLBACK"));
-        m_db.failWith(error, where);
+        m_db.raise(error, where);
     }
 }
 

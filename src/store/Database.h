@@ -119,8 +119,10 @@ public:
     // Runs every statement of a script, inside the caller's transaction.
     void runScript(const QString &resource, std::source_location where = std::source_location::current());
 
-    // Raises the engine's failure for a statement that went wrong.
-    [[noreturn]] void failWith(const QSqlError &error, std::source_location where) const;
+    // Raises SQLite's failure for a statement that went wrong.
+    [[noreturn]] static void failWith(const QSqlError &error, std::source_location where);
+    // The same for a statement of this database, in the terms of its engine.
+    [[noreturn]] void raise(const QSqlError &error, std::source_location where) const;
 
 private:
     // The read transaction's statements, prepared once for the open connection: every search

@@ -29,7 +29,7 @@ RawQuery::RawQuery(Database &db, const QString &text, std::source_location where
         m_server = std::make_unique<QSqlQuery>(db.connection());
         m_server->setForwardOnly(true);
         if (!m_server->prepare(text))
-            db.failWith(m_server->lastError(), where);
+            db.raise(m_server->lastError(), where);
         return;
     }
     const QByteArray utf8 = text.toUtf8();
@@ -73,7 +73,7 @@ bool RawQuery::next()
 {
     if (m_server) {
         if (!m_serverRun && !m_server->exec())
-            m_db.failWith(m_server->lastError(), m_where);
+            m_db.raise(m_server->lastError(), m_where);
         m_serverRun = true;
         return m_server->next();
     }
