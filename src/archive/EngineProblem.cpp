@@ -3,6 +3,7 @@
 #include "core/Failure.h"
 #include "store/Database.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace filora {
@@ -18,6 +19,12 @@ std::optional<Problem> engineProblem(const Failure &failure, const QString &data
 {
     const QString shown = QDir::toNativeSeparators(databasePath);
     const qint32 number = failure.number();
+    if (number == Database::serverUnreachableNumber)
+        return Problem{Problem::Kind::Busy,
+                       QCoreApplication::translate("EngineProblem",
+                                                   "The database server of %1 cannot be reached: %2 Nothing of this "
+                                                   "change was saved. Please try again once the server is back.")
+                           .arg(databasePath, failure.description().trimmed())};
     if (number == Database::cannotOpenNumber)
         return Problem{Problem::Kind::Disk,
                        QStringLiteral("The database \"%1\" cannot be written: its folder is read-only or cannot be "

@@ -135,6 +135,7 @@ void Database::failWith(const QSqlError &error, std::source_location where)
 
 void Database::raise(const QSqlError &error, std::source_location where) const
 {
+    m_lost = m_lost || (m_engine == Engine::PostgreSQL && isConnectionLost(error.nativeErrorCode()));
     failOn(m_engine, error, where);
 }
 
@@ -151,6 +152,9 @@ QSqlDatabase Database::reconnect(const QString &driver)
         QSqlDatabase::removeDatabase(m_connectionName);
     m_path.clear();
     m_server.reset();
+    m_openTransactions = 0;
+    m_lost = false;
+    ++m_generation;
     return QSqlDatabase::contains(m_connectionName) ? QSqlDatabase::database(m_connectionName, false)
                                                     : QSqlDatabase::addDatabase(driver, m_connectionName);
 }
@@ -268,15 +272,39 @@ QString Database::shownName() const
     return m_server ? m_server->shown() : m_path;
 }
 
+namespace {
+
+// The libpq connection under Qt's driver; none for SQLite or a connection never made.
+PGconn *serverHandleOf(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    // Qt names the type as libpq declares it: PGconn is struct pg_conn.
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+} // namespace
+
 bool Database::isEncrypted() const
 {
-    if (m_engine != Engine::PostgreSQL)
-        return false;
-    const QVariant handle = connection().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
-        return false;
-    PGconn *server = *static_cast<PGconn *const *>(handle.constData());
+    PGconn *server = m_engine == Engine::PostgreSQL ? serverHandleOf(connection()) : nullptr;
     return server && PQsslInUse(server) == 1;
+}
+
+void Database::reconnectIfLost(std::source_location where)
+{
+    if (m_engine != Engine::PostgreSQL || m_openTransactions > 0 || !m_server)
+        return;
+    PGconn *server = serverHandleOf(connection());
+    if (!m_lost && server && PQstatus(server) != CONNECTION_BAD)
+        return;
+    const ServerAddress address = *m_server;
+    qCInfo(sqlLog) << where.function_name() << "connecting again to" << address.shown();
+    open(address);
 }
 
 void Database::setLockWait(int milliseconds, std::source_location where)
@@ -329,6 +357,7 @@ void Database::createTemplate(const QString &path)
 
 QSqlQuery Database::prepare(const QString &text, const QVariantList &values, std::source_location where)
 {
+    reconnectIfLost(where);
     QSqlDatabase db = connection();
     if (!db.isOpen())
         throw Failure(3420, QStringLiteral("Object invalid or no longer set."), QStringLiteral("Database"),
@@ -371,24 +400,37 @@ Database::Transaction::Transaction(Database &db, std::source_location where)
 {
     if (m_db.engine() == Engine::SQLite) {
         m_db.execute(QStringLiteral("BEGIN IMMEDIATE"), {}, where);
+        ++m_db.m_openTransactions;
         return;
     }
     m_db.execute(QStringLiteral("BEGIN"), {}, where);
-    m_db.prepare(sql::lockCounter, {}, where);
+    ++m_db.m_openTransactions;
+    try {
+        m_db.prepare(sql::lockCounter, {}, where);
+    } catch (const Failure &) {
+        end(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void Database::Transaction::end(const QString &statement)
+{
+    m_open = false;
+    m_db.transactionEnded();
+    QSqlQuery(m_db.connection()).exec(statement);
 }
 
 Database::Transaction::~Transaction()
 {
-    if (m_open) {
-        QSqlQuery rollback(m_db.connection());
-        rollback.exec(QStringLiteral("ROLLBACK"));
-    }
+    if (m_open)
+        end(QStringLiteral("ROLLBACK"));
 }
 
 void Database::Transaction::commit(std::source_location where)
 {
     m_db.execute(QStringLiteral("COMMIT"), {}, where);
     m_open = false;
+    m_db.transactionEnded();
 }
 
 Database::ReadStatements &Database::readStatements(std::source_location where)
@@ -421,9 +463,11 @@ Database::ReadStatements &Database::readStatements(std::source_location where)
 Database::ReadTransaction::ReadTransaction(Database &db, std::source_location where)
     : m_db(db)
 {
+    m_db.reconnectIfLost(where);
     ReadStatements &statements = m_db.readStatements(where);
     if (!statements.begin.run())
         m_db.raise(statements.begin.query.lastError(), where);
+    ++m_db.m_openTransactions;
     const bool read = statements.firstRead.run();
     // The read's row is not kept: a statement left on a row would hold the moment past the end.
     statements.firstRead.query.finish();
@@ -431,12 +475,14 @@ Database::ReadTransaction::ReadTransaction(Database &db, std::source_location wh
         const QSqlError error = statements.firstRead.query.lastError();
         QSqlQuery end(m_db.connection());
         end.exec(QStringLiteral("ROLLBACK"));
+        m_db.transactionEnded();
         m_db.raise(error, where);
     }
 }
 
 Database::ReadTransaction::~ReadTransaction()
 {
+    m_db.transactionEnded();
     // Opened again inside the transaction: the statements of the old connection are gone.
     if (!m_db.m_readStatements) {
         QSqlQuery end(m_db.connection());

@@ -58,6 +58,8 @@ public:
     Engine engine() const { return m_engine; }
     // Whether the connection to the server is encrypted (TLS); false for a file.
     bool isEncrypted() const;
+    // Counts the connections made: a statement prepared on an earlier one is prepared again.
+    quint64 generation() const { return m_generation; }
 
     // How long a statement waits for a lock another program holds before it fails as busy.
     void setLockWait(int milliseconds, std::source_location where = std::source_location::current());
@@ -88,6 +90,8 @@ public:
         Transaction &operator=(const Transaction &) = delete;
 
     private:
+        void end(const QString &statement);
+
         Database &m_db;
         bool m_open = true;
     };
@@ -132,6 +136,15 @@ private:
 
     // The connection, made anew for the engine of what is opened.
     QSqlDatabase reconnect(const QString &driver);
+    // A connection to a server that was lost is made anew, between transactions only: within one,
+    // the rest of its statements must not run without the first.
+    void reconnectIfLost(std::source_location where);
+    // A connection opened again meanwhile counts none.
+    void transactionEnded()
+    {
+        if (m_openTransactions > 0)
+            --m_openTransactions;
+    }
     void connect(const ServerAddress &server, std::source_location where);
     // The tables of schema public, or of the SQLite file.
     QStringList tableNames(std::source_location where);
@@ -141,6 +154,10 @@ private:
     QString m_path;
     std::optional<ServerAddress> m_server;
     Engine m_engine = Engine::SQLite;
+    int m_openTransactions = 0;
+    quint64 m_generation = 0;
+    // A statement failed as the connection to the server was lost.
+    mutable bool m_lost = false;
     std::unique_ptr<ReadStatements> m_readStatements;
 };
 

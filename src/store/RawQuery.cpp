@@ -26,10 +26,8 @@ RawQuery::RawQuery(Database &db, const QString &text, std::source_location where
     , m_where(where)
 {
     if (db.engine() == Engine::PostgreSQL) {
-        m_server = std::make_unique<QSqlQuery>(db.connection());
-        m_server->setForwardOnly(true);
-        if (!m_server->prepare(text))
-            db.raise(m_server->lastError(), where);
+        m_text = text;
+        prepareOnServer();
         return;
     }
     const QByteArray utf8 = text.toUtf8();
@@ -44,6 +42,26 @@ RawQuery::RawQuery(Database &db, const Statement &statement, std::source_locatio
 {
 }
 
+void RawQuery::prepareOnServer()
+{
+    m_generation = m_db.generation();
+    m_serverRun = false;
+    m_server = std::make_unique<QSqlQuery>(m_db.connection());
+    m_server->setForwardOnly(true);
+    if (!m_server->prepare(m_text))
+        m_db.raise(m_server->lastError(), m_where);
+    for (int place = 0; place < m_values.size(); ++place)
+        m_server->bindValue(place, m_values.at(place));
+}
+
+void RawQuery::bindOnServer(int place, const QVariant &value)
+{
+    if (m_values.size() <= place)
+        m_values.resize(place + 1);
+    m_values[place] = value;
+    m_server->bindValue(place, value);
+}
+
 RawQuery::~RawQuery()
 {
     sqlite3_finalize(m_statement);
@@ -52,7 +70,7 @@ RawQuery::~RawQuery()
 void RawQuery::bind(int place, qint64 value)
 {
     if (m_server) {
-        m_server->bindValue(place, value);
+        bindOnServer(place, value);
         return;
     }
     if (sqlite3_bind_int64(m_statement, place + 1, value) != SQLITE_OK)
@@ -62,7 +80,7 @@ void RawQuery::bind(int place, qint64 value)
 void RawQuery::bindNull(int place)
 {
     if (m_server) {
-        m_server->bindValue(place, QVariant(QMetaType::fromType<qint64>()));
+        bindOnServer(place, QVariant(QMetaType::fromType<qint64>()));
         return;
     }
     if (sqlite3_bind_null(m_statement, place + 1) != SQLITE_OK)
@@ -72,6 +90,8 @@ void RawQuery::bindNull(int place)
 bool RawQuery::next()
 {
     if (m_server) {
+        if (!m_serverRun && m_generation != m_db.generation())
+            prepareOnServer();
         if (!m_serverRun && !m_server->exec())
             m_db.raise(m_server->lastError(), m_where);
         m_serverRun = true;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 
 #include <memory>
 #include <source_location>
@@ -58,6 +59,12 @@ private:
 
     Database &m_db;
     sqlite3_stmt *m_statement = nullptr;
+    // On a server: the statement, prepared again on a new connection with the values bound.
+    void prepareOnServer();
+    void bindOnServer(int place, const QVariant &value);
+    QString m_text;
+    QVariantList m_values;
+    quint64 m_generation = 0;
     std::unique_ptr<QSqlQuery> m_server;
     bool m_serverRun = false;
     std::source_location m_where;

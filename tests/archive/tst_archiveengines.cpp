@@ -65,6 +65,7 @@ private slots:
     void searchByAnyTagAndDates();
     void editOfADocumentAnotherProgramDeletedIsRefused_data() { addEngineRows(); }
     void editOfADocumentAnotherProgramDeletedIsRefused();
+    void serverGoneAndBackLosesNothing();
 
 private:
     // The row's data folder, opened by two programs.
@@ -265,6 +266,36 @@ void tst_ArchiveEngines::editOfADocumentAnotherProgramDeletedIsRefused()
     const Outcome<void> deleted = m_first->deleteDocument(id);
     QVERIFY(!deleted);
     QCOMPARE(deleted.problem().kind, Problem::Kind::NotFound);
+}
+
+void tst_ArchiveEngines::serverGoneAndBackLosesNothing()
+{
+    FILORA_REQUIRE_SERVER();
+    openTwo(Engine::PostgreSQL);
+    m_second.reset();
+    const TagId bills = m_first->addTag(QStringLiteral("Bills"))->id;
+    const DocumentId saved = *m_first->fileDocument(
+        DocumentDraft{QDate(2024, 3, 1), QStringLiteral("Saved"), {bills}, workingPdf(QStringLiteral("a.pdf"), 'a')});
+    const QString scan = workingPdf(QStringLiteral("b.pdf"), 'b');
+    const DocumentDraft draft{QDate(2024, 3, 2), QStringLiteral("While away"), {bills}, scan};
+
+    PostgresServer &server = PostgresServer::instance();
+    server.stop();
+    const Outcome<DocumentId> refused = m_first->fileDocument(draft);
+    const bool back = server.startAgain();
+    QVERIFY2(back, qPrintable(server.problem()));
+    QVERIFY(!refused);
+    QCOMPARE(refused.problem().kind, Problem::Kind::Busy);
+    QVERIFY2(refused.problem().message.contains(QStringLiteral("cannot be reached")), qPrintable(refused.problem().message));
+    // The scan is still where it was, and no PDF of the refused filing stayed in the archive.
+    QCOMPARE(readFile(scan), pdfBytes('b'));
+    QCOMPARE(QDir(m_data + QStringLiteral("/scanned_files/0324")).entryList(QDir::Files).size(), 1);
+
+    // The same archive connects again: what was saved is there, and filing works.
+    QCOMPARE(m_first->document(saved)->description, QStringLiteral("Saved"));
+    const Outcome<DocumentId> filed = m_first->fileDocument(draft);
+    QVERIFY2(filed, qPrintable(filed ? QString() : filed.problem().message));
+    QCOMPARE(idsOf(m_first->search({bills}, std::nullopt)), (QList<DocumentId>{saved, *filed}));
 }
 
 QTEST_GUILESS_MAIN(tst_ArchiveEngines)

@@ -118,12 +118,20 @@ bool PostgresServer::start()
         m_problem = QStringLiteral("%1 cannot be written").arg(conf.fileName());
         return false;
     }
-    // No TCP at all; the socket in the test's folder; nothing synced, as the folder goes at the end.
+    // No TCP at all; the socket in the test's folder. Nothing synced to the disk, as the folder goes
+    // at the end; every commit written before it returns, so a server stopped at once keeps it.
     conf.write(QStringLiteral("listen_addresses = ''\nunix_socket_directories = '%1'\nfsync = off\n"
-                              "synchronous_commit = off\nfull_page_writes = off\nmax_connections = 60\n")
+                              "full_page_writes = off\nmax_connections = 60\n")
                    .arg(m_dir->path())
                    .toUtf8());
     conf.close();
+    return startAgain();
+}
+
+bool PostgresServer::startAgain()
+{
+    const QString data = m_dir->filePath(QStringLiteral("data"));
+    QString output;
     if (!run(QStringLiteral("pg_ctl"),
              {QStringLiteral("-D"), data, QStringLiteral("-l"), m_dir->filePath(QStringLiteral("server.log")),
               QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")},
@@ -133,6 +141,7 @@ bool PostgresServer::start()
         m_problem = QStringLiteral("pg_ctl start failed: %1 %2").arg(output, QString::fromLocal8Bit(log.readAll()));
         return false;
     }
+    m_running = true;
     return true;
 }
 

@@ -32,7 +32,9 @@ public:
     QString uri(const QString &database) const;
     ServerAddress address(const QString &database) const;
 
+    // Stops it, as a server that goes away; startAgain() brings it back with its databases.
     void stop();
+    bool startAgain();
 
 private:
     PostgresServer();
