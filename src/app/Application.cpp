@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "archive/Archive.h"
+#include "archive/ServerPointer.h"
 #include "archive/WorkingPdf.h"
 #include "core/CrashGuard.h"
 #include "core/Failure.h"
@@ -105,7 +106,7 @@ bool Application::openArchive(QString *problem)
     const QString folder = m_settings.dataFolder();
     if (folder.isEmpty())
         return false;
-    if (!QFileInfo(QDir(folder).filePath(QLatin1String(Archive::databaseFileName))).isFile()) {
+    if (!ServerPointer::holdsArchive(folder)) {
         *problem = cannotFindText();
         return false;
     }

@@ -320,6 +320,13 @@ Outcome<void> Archive::create(const QString &dataFolder, const QString &template
     return {};
 }
 
+std::optional<ServerConnection> Archive::server() const
+{
+    if (m_db->engine() != Engine::PostgreSQL)
+        return std::nullopt;
+    return ServerConnection{m_db->shownName(), m_db->isEncrypted()};
+}
+
 void Archive::begun()
 {
     reach(Step::Begun);

@@ -107,6 +107,13 @@ enum class TextAgain {
     Every,
 };
 
+// The database server an archive lives on, as the windows name it.
+struct ServerConnection
+{
+    QString shown;          // "filora on db.office.lan:5432"
+    bool encrypted = false; // the connection uses TLS
+};
+
 // What a check of the archive found.
 struct ArchiveCheck
 {
@@ -165,6 +172,9 @@ public:
 
     // The data folder as given to open(), and resolved (links followed).
     QString dataFolder() const { return m_dataFolder; }
+    // The server the archive's rows live on (the data folder's archive.conf names it); none for
+    // its db.mdb. An archive on a server keeps no text: text search finds nothing there.
+    std::optional<ServerConnection> server() const;
 
     // Tags, ordered by name (case-blind).
     QList<Tag> tags();

@@ -48,6 +48,11 @@ Archive &Fixture::makeDataFolder(const QString &name)
     const Outcome<void> created = Archive::create(folder, templatePath());
     if (!created)
         qFatal("cannot make the data folder %s: %s", qPrintable(folder), qPrintable(created.problem().message));
+    return openDataFolder(folder);
+}
+
+Archive &Fixture::openDataFolder(const QString &folder)
+{
     settings.setDataFolder(folder);
     m_archive = Archive::open(folder);
     return *m_archive;

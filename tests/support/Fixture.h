@@ -36,6 +36,9 @@ public:
     // A new data folder made from the template database, stored as the data folder in the
     // settings and opened; the fixture keeps the archive.
     Archive &makeDataFolder(const QString &name = QStringLiteral("data"));
+    // An existing data folder stored as the data folder in the settings and opened, the fixture
+    // keeping the archive.
+    Archive &openDataFolder(const QString &folder);
     // The archive makeDataFolder opened.
     Archive &archive() { return *m_archive; }
     // Closes the archive (before a test opens the folder its own way).

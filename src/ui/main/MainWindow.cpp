@@ -22,6 +22,7 @@
 #include "ui/main/PreviewPane.h"
 #include "ui/main/ResultsModel.h"
 #include "ui/main/SnippetDelegate.h"
+#include "ui/main/ServerStatus.h"
 #include "ui/main/TextReadingStatus.h"
 #include "ui/main/TitledFrame.h"
 #include "ui/main/WordsField.h"
@@ -417,6 +418,11 @@ void MainWindow::buildResults(QWidget *central)
     m_wordsField->setToolTip(QStringLiteral("Find the documents whose text holds all these words"));
     wordsLabel->setBuddy(m_wordsField);
     connect(m_wordsField, &WordsField::wordsChanged, this, &MainWindow::onWordsChanged);
+    if (m_archive.server()) {
+        m_wordsField->setEnabled(false);
+        m_wordsField->setToolTip(tr("Text search needs an archive on this computer: an archive on a database server "
+                                    "keeps no text."));
+    }
     auto *wordsRow = new QHBoxLayout;
     wordsRow->addWidget(wordsLabel);
     wordsRow->addWidget(m_wordsField, 1);
@@ -1433,6 +1439,7 @@ void MainWindow::buildStatusBar()
     m_textReading = new TextReadingStatus(m_archive, statusBar());
     m_textReading->setObjectName(QStringLiteral("textReadingStatus"));
     statusBar()->addPermanentWidget(m_textReading);
+    statusBar()->addPermanentWidget(new ServerStatus(m_archive, statusBar()));
     connect(m_showFiledButton, &QPushButton::clicked, this, &MainWindow::onShowFiledClicked);
     m_backupStatus = new QLabel(statusBar());
     m_backupStatus->setObjectName(QStringLiteral("backupStatus"));

@@ -1,0 +1,91 @@
+// The main window over an archive moved onto the test's PostgreSQL server: the same tags and the
+// same documents found by the same filter as over the SQLite archive it came from, the server
+// named in the status bar, and the field of words saying why it finds nothing there.
+#include "MainWindowTest.h"
+#include "archive/ArchiveMigration.h"
+#include "support/Engines.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace filora;
+using namespace filora::test;
+
+namespace {
+
+// What the window shows of a search.
+struct Shown
+{
+    QStringList tags;
+    QList<DocumentId> found;
+    QStringList descriptions;
+    QStringList dates;
+    bool operator==(const Shown &) const = default;
+};
+
+Shown shownBy(const MainWindow &window)
+{
+    return Shown{listedTags(window), resultIds(window), resultTexts(window, 1), resultTexts(window, 0)};
+}
+
+} // namespace
+
+class TestMainOffice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void migratedArchiveShowsTheSame();
+};
+
+void TestMainOffice::migratedArchiveShowsTheSame()
+{
+    FILORA_REQUIRE_SERVER();
+    Fixture fixture;
+    Archive &local = fixture.makeDataFolder();
+    const TagId bills = addTag(local, QStringLiteral("Bills"));
+    const TagId car = addTag(local, QStringLiteral("Car"));
+    const TagId doctors = addTag(local, QStringLiteral("Ärzte"));
+    fileDocument(fixture, QDate(2023, 11, 30), QStringLiteral("Insurance"), {car});
+    fileDocument(fixture, QDate(2024, 2, 29), QStringLiteral("Water bill"), {bills});
+    fileDocument(fixture, QDate(2024, 2, 29), QStringLiteral("Garage"), {car, bills});
+    fileDocument(fixture, QDate(2024, 5, 1), QStringLiteral("Not searched"), {doctors});
+    Shown before;
+    {
+        const std::unique_ptr<MainWindow> window = openMainWindow(fixture);
+        control<QCheckBox>(*window, "allDates")->setChecked(true);
+        addToFilter(*window, QStringLiteral("Bills"));
+        addToFilter(*window, QStringLiteral("car"));
+        before = shownBy(*window);
+        QVERIFY(!control<QLabel>(*window, "serverStatus")->isVisibleTo(window.get()));
+        QVERIFY(control<QLineEdit>(*window, "wordsField")->isEnabled());
+        window->close();
+    }
+    QCOMPARE(before.found.size(), 3);
+    const QString folder = local.dataFolder();
+    fixture.closeArchive();
+
+    QString problem;
+    const QString uri = PostgresServer::instance().createDatabase(&problem);
+    QVERIFY2(!uri.isEmpty(), qPrintable(problem));
+    const Outcome<QList<TableDigest>> moved = ArchiveMigration::toServer(folder, uri);
+    QVERIFY2(moved, qPrintable(moved ? QString() : moved.problem().message));
+    QVERIFY(fixture.openDataFolder(folder).server());
+
+    // The filter saved at closing is searched again, now on the server.
+    const std::unique_ptr<MainWindow> window = openMainWindow(fixture);
+    QCOMPARE(shownBy(*window), before);
+    const auto *status = control<QLabel>(*window, "serverStatus");
+    QVERIFY(status->isVisibleTo(window.get()));
+    QVERIFY2(status->text().contains(QStringLiteral("not encrypted")), qPrintable(status->text()));
+    const auto *words = control<QLineEdit>(*window, "wordsField");
+    QVERIFY(!words->isEnabled());
+    QVERIFY(words->toolTip().startsWith(QStringLiteral("Text search needs an archive on this computer")));
+    QVERIFY(fixture.messages.shown.isEmpty());
+}
+
+QTEST_MAIN(TestMainOffice)
+
+#include "tst_mainoffice.moc"
