@@ -27,7 +27,7 @@ bool patiently(Database &db, const std::atomic<bool> &stop, Body &&body)
             body();
             return true;
         } catch (const Failure &failure) {
-            const std::optional<Problem> problem = engineProblem(failure, db.path());
+            const std::optional<Problem> problem = engineProblem(failure, db.shownName());
             if (!problem)
                 throw;
             if (problem->kind != Problem::Kind::Busy)

@@ -89,6 +89,8 @@ private slots:
     void serverAddressFromUri_data();
     void serverAddressFromUri();
     void serverArchiveIsMadeOnlyInAnEmptyDatabase();
+    void connectionSaysWhetherItIsEncrypted_data();
+    void connectionSaysWhetherItIsEncrypted();
 
 private:
     // A fresh database of the row's engine, opened on `db` (and on `other` when given).
@@ -379,7 +381,6 @@ void tst_Engines::serverArchiveIsMadeOnlyInAnEmptyDatabase()
     }
     db.createOnServer(address);
     QCOMPARE(firstValue(db, db.textOf(sql::readCounter)).toInt(), 1);
-    QVERIFY(!db.isEncrypted());
     Database again;
     try {
         again.createOnServer(address);
@@ -389,6 +390,33 @@ void tst_Engines::serverArchiveIsMadeOnlyInAnEmptyDatabase()
     }
     QVERIFY(!again.isOpen());
     QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM comp")).toInt(), 1);
+}
+
+void tst_Engines::connectionSaysWhetherItIsEncrypted_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("local socket") << false;
+    QTest::newRow("TLS on the loopback address") << true;
+}
+
+void tst_Engines::connectionSaysWhetherItIsEncrypted()
+{
+    QFETCH(bool, tls);
+    FILORA_REQUIRE_SERVER();
+    QString problem;
+    const QString socketUri = freshDatabase(Engine::PostgreSQL, m_dir->path(), &problem);
+    QVERIFY2(!socketUri.isEmpty(), qPrintable(problem));
+    QString uri = socketUri;
+    if (tls) {
+        uri = PostgresServer::instance().tlsUri(ServerAddress::fromUri(socketUri, &problem)->database, &problem);
+        if (uri.isEmpty())
+            QSKIP(qPrintable(problem));
+    }
+    Database db;
+    db.open(*ServerAddress::fromUri(uri, &problem));
+    QCOMPARE(db.isEncrypted(), tls);
+    Database file;
+    QVERIFY(!file.isEncrypted());
 }
 
 int main(int argc, char **argv)

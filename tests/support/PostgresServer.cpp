@@ -9,8 +9,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <grp.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +50,24 @@ bool giveToPostgres(const QString &folder, QString *problem)
     return true;
 }
 
+// A port of the loopback address that no program listens on now.
+int freePort()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(probe);
+    return port;
+}
+
 } // namespace
 
 PostgresServer &PostgresServer::instance()
@@ -73,7 +93,7 @@ bool PostgresServer::run(const QString &program, const QStringList &arguments, Q
     QProcess process;
     process.setWorkingDirectory(m_dir->path());
     process.setProcessChannelMode(QProcess::MergedChannels);
-    const QString path = QDir(binaries).filePath(program);
+    const QString path = program.contains(QLatin1Char('/')) ? program : QDir(binaries).filePath(program);
     if (isRoot())
         process.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
                                                              QStringLiteral("--"), path} + arguments);
@@ -113,16 +133,25 @@ bool PostgresServer::start()
         m_problem = QStringLiteral("initdb failed: %1").arg(output);
         return false;
     }
+    m_port = freePort();
+    if (m_port == 0) {
+        m_problem = QStringLiteral("no free port on the loopback address");
+        return false;
+    }
+    const bool tls = makeCertificate(data);
     QFile conf(QDir(data).filePath(QStringLiteral("postgresql.conf")));
     if (!conf.open(QIODevice::Append | QIODevice::Text)) {
         m_problem = QStringLiteral("%1 cannot be written").arg(conf.fileName());
         return false;
     }
-    // No TCP at all; the socket in the test's folder. Nothing synced to the disk, as the folder goes
-    // at the end; every commit written before it returns, so a server stopped at once keeps it.
-    conf.write(QStringLiteral("listen_addresses = ''\nunix_socket_directories = '%1'\nfsync = off\n"
-                              "full_page_writes = off\nmax_connections = 60\n")
-                   .arg(m_dir->path())
+    // The socket in the test's folder, TCP on the loopback address only. Nothing synced to the
+    // disk, as the folder goes at the end; every commit written before it returns, so a server
+    // stopped at once keeps it.
+    conf.write(QStringLiteral("listen_addresses = '127.0.0.1'\nport = %1\nunix_socket_directories = '%2'\n"
+                              "fsync = off\nfull_page_writes = off\nmax_connections = 60\n%3")
+                   .arg(QString::number(m_port), m_dir->path(),
+                        tls ? QStringLiteral("ssl = on\nssl_cert_file = 'server.crt'\nssl_key_file = 'server.key'\n")
+                            : QString())
                    .toUtf8());
     conf.close();
     return startAgain();
@@ -145,6 +174,23 @@ bool PostgresServer::startAgain()
     return true;
 }
 
+bool PostgresServer::makeCertificate(const QString &data)
+{
+    QString output;
+    if (!run(QStringLiteral("/usr/bin/openssl"),
+             {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+              QStringLiteral("-nodes"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"), QStringLiteral("-days"),
+              QStringLiteral("2"), QStringLiteral("-keyout"), QDir(data).filePath(QStringLiteral("server.key")),
+              QStringLiteral("-out"), QDir(data).filePath(QStringLiteral("server.crt"))},
+             &output)) {
+        m_tlsProblem = QStringLiteral("no certificate for TLS: %1").arg(output);
+        return false;
+    }
+    // The server takes no key that others may read.
+    return QFile::setPermissions(QDir(data).filePath(QStringLiteral("server.key")),
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 void PostgresServer::stop()
 {
     if (!m_running)
@@ -160,7 +206,16 @@ void PostgresServer::stop()
 
 QString PostgresServer::uri(const QString &database) const
 {
-    return QStringLiteral("postgresql://%1@/%2?host=%3").arg(superuser, database, m_dir->path());
+    return QStringLiteral("postgresql://%1@/%2?host=%3&port=%4").arg(superuser, database, m_dir->path()).arg(m_port);
+}
+
+QString PostgresServer::tlsUri(const QString &database, QString *problem) const
+{
+    if (!m_tlsProblem.isEmpty()) {
+        *problem = m_tlsProblem;
+        return {};
+    }
+    return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3?sslmode=require").arg(superuser).arg(m_port).arg(database);
 }
 
 ServerAddress PostgresServer::address(const QString &database) const
@@ -180,6 +235,7 @@ QString PostgresServer::createDatabase(QString *problem)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
         db.setHostName(m_dir->path());
+        db.setPort(m_port);
         db.setDatabaseName(QStringLiteral("postgres"));
         db.setUserName(superuser);
         QSqlQuery create(db);

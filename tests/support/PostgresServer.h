@@ -10,9 +10,10 @@
 namespace filora::test {
 
 // A PostgreSQL 15 server of the test program's own: initdb and pg_ctl in a temporary folder,
-// listening only on a Unix socket in it. Started at the first call of instance(), stopped when
-// the program's QCoreApplication ends. As root it runs as the system user postgres, which owns
-// its folders, since PostgreSQL refuses to run as root.
+// listening on a Unix socket in it and, for TLS with a certificate made for it, on a free port of
+// the loopback address. Started at the first call of instance(), stopped when the program's
+// QCoreApplication ends. As root it runs as the system user postgres, which owns its folders,
+// since PostgreSQL refuses to run as root.
 class PostgresServer
 {
 public:
@@ -28,8 +29,11 @@ public:
     // A new empty database on it, owned by the server's user; its URI as psql takes it. Empty,
     // with the reason in `problem`, when it cannot be made.
     QString createDatabase(QString *problem);
-    // The URI of a database on it.
+    // The URI of a database on it, through the socket.
     QString uri(const QString &database) const;
+    // The same over TLS on the loopback address; empty, with the reason in `problem`, when the
+    // server has no certificate (openssl is missing).
+    QString tlsUri(const QString &database, QString *problem) const;
     ServerAddress address(const QString &database) const;
 
     // Stops it, as a server that goes away; startAgain() brings it back with its databases.
@@ -39,12 +43,17 @@ public:
 private:
     PostgresServer();
     bool start();
-    // Runs one of the server's programs, as the postgres user when this is root.
+    // Runs a program (one of the server's, named without its folder), as the postgres user when
+    // this is root.
     bool run(const QString &program, const QStringList &arguments, QString *output);
+    // A self-signed certificate in the data folder for the server's TLS.
+    bool makeCertificate(const QString &data);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     bool m_running = false;
     QString m_problem;
+    QString m_tlsProblem;
+    int m_port = 0;
     int m_databases = 0;
 };
 
