@@ -64,8 +64,6 @@ CREATE TABLE changes (
     kind text NOT NULL
 );
 
--- The hashes go with their document; a row that names another PDF loses its stored hash. A name
--- changed without its folded name loses the stale one. Every change is logged.
 CREATE FUNCTION filora_log_change(changed integer, what text) RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
     PERFORM 1 FROM comp FOR UPDATE;
@@ -73,45 +71,14 @@ BEGIN
     DELETE FROM changes WHERE seq <= currval(pg_get_serial_sequence('changes', 'seq')) - 10000;
 END $$;
 
-CREATE FUNCTION filora_scans_changed() RETURNS trigger LANGUAGE plpgsql AS $$
+-- The hashes go with their document; a row that names another PDF loses its stored hash. A name
+-- changed without its folded name loses the stale one.
+CREATE FUNCTION filora_scans_hashes() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
     IF TG_OP = 'DELETE' THEN
         DELETE FROM file_hashes WHERE link = OLD.link;
-        PERFORM filora_log_change(OLD.link, 'scan');
-        RETURN OLD;
-    END IF;
-    IF TG_OP = 'UPDATE' THEN
-        IF NEW.location IS DISTINCT FROM OLD.location OR NEW.fname IS DISTINCT FROM OLD.fname THEN
-            DELETE FROM file_hashes WHERE link = NEW.link AND kind = 'stored';
-        END IF;
-        PERFORM filora_log_change(OLD.link, 'scan');
-        IF NEW.link IS DISTINCT FROM OLD.link THEN
-            PERFORM filora_log_change(NEW.link, 'scan');
-        END IF;
-        RETURN NEW;
-    END IF;
-    PERFORM filora_log_change(NEW.link, 'scan');
-    RETURN NEW;
-END $$;
-
-CREATE FUNCTION filora_tagged_changed() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-    IF TG_OP IN ('UPDATE', 'DELETE') THEN
-        PERFORM filora_log_change(OLD.scan, 'scan');
-    END IF;
-    IF TG_OP = 'INSERT' OR (TG_OP = 'UPDATE' AND NEW.scan IS DISTINCT FROM OLD.scan) THEN
-        PERFORM filora_log_change(NEW.scan, 'scan');
-    END IF;
-    RETURN NULL;
-END $$;
-
-CREATE FUNCTION filora_tags_changed() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-    IF TG_OP IN ('UPDATE', 'DELETE') THEN
-        PERFORM filora_log_change(OLD.link, 'tag');
-    END IF;
-    IF TG_OP = 'INSERT' OR (TG_OP = 'UPDATE' AND NEW.link IS DISTINCT FROM OLD.link) THEN
-        PERFORM filora_log_change(NEW.link, 'tag');
+    ELSIF NEW.location IS DISTINCT FROM OLD.location OR NEW.fname IS DISTINCT FROM OLD.fname THEN
+        DELETE FROM file_hashes WHERE link = NEW.link AND kind = 'stored';
     END IF;
     RETURN NULL;
 END $$;
@@ -124,11 +91,33 @@ BEGIN
     RETURN NEW;
 END $$;
 
-CREATE TRIGGER scans_changed AFTER INSERT OR UPDATE OR DELETE ON scans
-    FOR EACH ROW EXECUTE FUNCTION filora_scans_changed();
-CREATE TRIGGER tagged_changed AFTER INSERT OR UPDATE OR DELETE ON tagged
-    FOR EACH ROW EXECUTE FUNCTION filora_tagged_changed();
-CREATE TRIGGER tags_changed AFTER INSERT OR UPDATE OR DELETE ON tags
-    FOR EACH ROW EXECUTE FUNCTION filora_tags_changed();
+-- Every change of a row is logged: the trigger's arguments name the column that holds the link
+-- and the kind of entry. A row given another link logs both.
+CREATE FUNCTION filora_row_changed() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+    old_link integer;
+    new_link integer;
+BEGIN
+    IF TG_OP IN ('UPDATE', 'DELETE') THEN
+        old_link := (to_jsonb(OLD) ->> TG_ARGV[0])::integer;
+        PERFORM filora_log_change(old_link, TG_ARGV[1]);
+    END IF;
+    IF TG_OP IN ('INSERT', 'UPDATE') THEN
+        new_link := (to_jsonb(NEW) ->> TG_ARGV[0])::integer;
+        IF new_link IS DISTINCT FROM old_link OR TG_OP = 'INSERT' THEN
+            PERFORM filora_log_change(new_link, TG_ARGV[1]);
+        END IF;
+    END IF;
+    RETURN NULL;
+END $$;
+
+CREATE TRIGGER scans_hashes AFTER UPDATE OR DELETE ON scans
+    FOR EACH ROW EXECUTE FUNCTION filora_scans_hashes();
 CREATE TRIGGER tags_fold_stale BEFORE UPDATE OF Description ON tags
     FOR EACH ROW EXECUTE FUNCTION filora_tags_fold_stale();
+CREATE TRIGGER scans_changed AFTER INSERT OR UPDATE OR DELETE ON scans
+    FOR EACH ROW EXECUTE FUNCTION filora_row_changed('link', 'scan');
+CREATE TRIGGER tagged_changed AFTER INSERT OR UPDATE OR DELETE ON tagged
+    FOR EACH ROW EXECUTE FUNCTION filora_row_changed('scan', 'scan');
+CREATE TRIGGER tags_changed AFTER INSERT OR UPDATE OR DELETE ON tags
+    FOR EACH ROW EXECUTE FUNCTION filora_row_changed('link', 'tag');

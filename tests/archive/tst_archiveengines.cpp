@@ -5,12 +5,14 @@
 // program deleted.
 #include "archive/Archive.h"
 #include "core/FileDigest.h"
+#include "store/Database.h"
 #include "support/Engines.h"
 #include "support/FileBytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,13 +44,6 @@ QStringList namesOf(const QList<Tag> &tags)
     return names;
 }
 
-void addEngineRows()
-{
-    QTest::addColumn<Engine>("engine");
-    for (const Engine engine : engines())
-        QTest::newRow(engineRow(engine)) << engine;
-}
-
 } // namespace
 
 class tst_ArchiveEngines : public QObject
@@ -66,6 +61,8 @@ private slots:
     void editOfADocumentAnotherProgramDeletedIsRefused_data() { addEngineRows(); }
     void editOfADocumentAnotherProgramDeletedIsRefused();
     void serverGoneAndBackLosesNothing();
+    void anotherToolsChangesAreFollowed_data() { addEngineRows(); }
+    void anotherToolsChangesAreFollowed();
 
 private:
     // The row's data folder, opened by two programs.
@@ -296,6 +293,36 @@ void tst_ArchiveEngines::serverGoneAndBackLosesNothing()
     const Outcome<DocumentId> filed = m_first->fileDocument(draft);
     QVERIFY2(filed, qPrintable(filed ? QString() : filed.problem().message));
     QCOMPARE(idsOf(m_first->search({bills}, std::nullopt)), (QList<DocumentId>{saved, *filed}));
+}
+
+void tst_ArchiveEngines::anotherToolsChangesAreFollowed()
+{
+    QFETCH(Engine, engine);
+    FILORA_REQUIRE_ENGINE(engine);
+    openTwo(engine);
+    m_second.reset();
+    const TagId bills = m_first->addTag(QStringLiteral("Bills"))->id;
+    const TagId car = m_first->addTag(QStringLiteral("Car"))->id;
+    const QString scan = workingPdf(QStringLiteral("a.pdf"), 'a');
+    const DocumentId id = *m_first->fileDocument(DocumentDraft{QDate(2024, 3, 1), QStringLiteral("Bill"), {bills}, scan});
+    QVERIFY(m_first->waitForSearchIndex());
+    QVERIFY(m_first->search({car}, std::nullopt).empty());
+
+    // Plain SQL on a connection of its own, knowing nothing of Filora.
+    Database tool;
+    tool.open(m_first->database().location());
+    tool.execute(QStringLiteral("INSERT INTO tagged (scan, tag) VALUES (?, ?)"), {id, car});
+    tool.execute(QStringLiteral("UPDATE tags SET Description = 'Cars' WHERE link = ?"), {car});
+    tool.execute(QStringLiteral("UPDATE scans SET fname = 'moved.pdf' WHERE link = ?"), {id});
+
+    // The index follows the log the triggers wrote; the renamed tag lost its stale folded name and
+    // the moved PDF its stored hash.
+    QCOMPARE(idsOf(m_first->search({car}, std::nullopt)), QList<DocumentId>{id});
+    QVERIFY(!tool.prepare(QStringLiteral("SELECT 1 FROM tags WHERE link = ? AND fold IS NOT NULL"), {car}).next());
+    QVERIFY(m_first->duplicatesOf(fileSha256(scan)).isEmpty());
+    // The next write fills the folded name in again: the old name is free, the new one taken.
+    QVERIFY(m_first->addTag(QStringLiteral("Car")));
+    QCOMPARE(m_first->addTag(QStringLiteral("CARS")).problem().kind, Problem::Kind::Duplicate);
 }
 
 QTEST_GUILESS_MAIN(tst_ArchiveEngines)

@@ -1,11 +1,16 @@
-// The database: opening what lies in a data folder without writing, the template, statements
-// with bound values, transactions, the engine's failures, and record numbers across programs
-// and above every stored one.
+// The database on both engines, SQLite and the test's own PostgreSQL server, from the same table
+// of cases where both hold it: record numbers drawn by programs at once and above every stored
+// one, the write lock from a transaction's start, one moment per read transaction, the engines'
+// failures, values bound unchanged, the fast reading. Then what only SQLite's file has (opening
+// what lies in a data folder without writing, the template, case-blind columns) and only the
+// server has (addresses read from connection URIs, a new archive only in an empty database, TLS).
 #include "core/Failure.h"
 #include "store/Catalogue.h"
 #include "store/Database.h"
 #include "store/RawQuery.h"
 #include "store/RecordNumber.h"
+#include "store/ServerAddress.h"
+#include "support/Engines.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,15 +27,19 @@
 #include <unistd.h>
 
 using namespace filora;
+using namespace filora::test;
 
 // Checks a statement and prints the engine's message when it fails.
 #define QVERIFY_SQL(query, statement) QVERIFY2((query).exec(statement), qPrintable((query).lastError().text()))
 
 namespace {
 
-QString templatePath()
+Database::Location locationOf(const QString &pathOrUri)
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/dbm.mdb");
+    QString problem;
+    if (pathOrUri.startsWith(QLatin1String("postgresql://")))
+        return Database::Location{QString(), ServerAddress::fromUri(pathOrUri, &problem)};
+    return Database::Location{pathOrUri, std::nullopt};
 }
 
 // The first column of a statement's first row; invalid when it has no row.
@@ -40,13 +49,13 @@ QVariant firstValue(Database &db, const QString &text, const QVariantList &value
     return query.next() ? query.value(0) : QVariant();
 }
 
-// Draws `count` record numbers from a database, each in a transaction of its own as a program
-// filing one document does, and prints them, one a line.
-int drawLinks(const QString &path, int count)
+// Draws `count` record numbers from a database (a file or a URI), each in a transaction of its
+// own as a program filing one document does, and prints them, one a line.
+int drawLinks(const QString &pathOrUri, int count)
 {
     try {
         Database db;
-        db.open(path);
+        db.open(locationOf(pathOrUri));
         for (int i = 0; i < count; ++i) {
             Database::Transaction transaction(db);
             const qint32 link = drawRecordNumber(db);
@@ -68,32 +77,48 @@ class tst_Store : public QObject
 
 private slots:
     void init();
+    void programsAtOnceNeverShareARecordNumber_data() { addEngineRows(); }
+    void programsAtOnceNeverShareARecordNumber();
+    void recordNumbersStayAboveStoredLinks_data();
+    void recordNumbersStayAboveStoredLinks();
+    void failedDrawLeavesNothingBehind_data();
+    void failedDrawLeavesNothingBehind();
+    void transactionHoldsWriteLockFromItsStart_data() { addEngineRows(); }
+    void transactionHoldsWriteLockFromItsStart();
+    void readTransactionSeesOneMoment_data() { addEngineRows(); }
+    void readTransactionSeesOneMoment();
+    void failuresCarryNumberAndDescription_data();
+    void failuresCarryNumberAndDescription();
+    void valuesReachRowsUnchanged_data();
+    void valuesReachRowsUnchanged();
+    void rawQueryReadsRowsOnBothEngines_data() { addEngineRows(); }
+    void rawQueryReadsRowsOnBothEngines();
+
     void templateHoldsTablesAndCounter();
     void openRefusesWhatIsNoDatabase_data();
     void openRefusesWhatIsNoDatabase();
     void openRefusesUnreadableFile();
     void openOnlyReads();
-    void recordNumbersStayAboveStoredLinks_data();
-    void recordNumbersStayAboveStoredLinks();
-    void failedDrawLeavesNothingBehind_data();
-    void failedDrawLeavesNothingBehind();
-    void twoProgramsNeverShareALink();
-    void transactionHoldsWriteLockFromItsStart();
-    void readTransactionSeesOneMomentEachTime();
-    void engineFailuresCarryNumberAndDescription_data();
-    void engineFailuresCarryNumberAndDescription();
     void rawQueryFailsAndRunsAgain();
     void rawQueryGivesValuesAsQtSqlDoes();
-    void valuesReachRowsUnchanged_data();
-    void valuesReachRowsUnchanged();
     void textsCompareWithoutCase_data();
     void textsCompareWithoutCase();
     void searchStatementHasOnePlaceholderPerValue();
 
+    void serverAddressFromUri_data();
+    void serverAddressFromUri();
+    void serverArchiveIsMadeOnlyInAnEmptyDatabase();
+    void connectionSaysWhetherItIsEncrypted_data();
+    void connectionSaysWhetherItIsEncrypted();
+
 private:
+    // A fresh SQLite file from the template.
     QString freshDatabase();
-    // Two connections to one fresh database; the second fails at once on a lock, never waits.
-    void openTwo(Database &first, Database &second);
+    // A fresh database of the row's engine, opened on `db` (and on `other` when given).
+    QString open(Engine engine, Database &db, Database *other = nullptr);
+    // Two connections to one fresh database; the second fails at once on a lock, never waits
+    // (SQLite's wait of 0; the server's is a millisecond, as 0 waits for ever there).
+    void openTwo(Engine engine, Database &first, Database &second);
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -104,20 +129,306 @@ void tst_Store::init()
 
 QString tst_Store::freshDatabase()
 {
-    const QString path = m_dir->filePath(QStringLiteral("db.mdb"));
-    QFile::remove(path);
-    if (!QFile::copy(templatePath(), path))
-        qFatal("no template database beside the test");
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QString problem;
+    const QString path = test::freshDatabase(Engine::SQLite, m_dir->path(), &problem);
+    if (path.isEmpty())
+        qFatal("no fresh database: %s", qPrintable(problem));
     return path;
 }
 
-void tst_Store::openTwo(Database &first, Database &second)
+QString tst_Store::open(Engine engine, Database &db, Database *other)
 {
-    const QString path = freshDatabase();
-    first.open(path);
-    second.open(path);
-    second.execute(QStringLiteral("PRAGMA busy_timeout = 0"), {});
+    QString problem;
+    const QString database = test::freshDatabase(engine, m_dir->path(), &problem);
+    if (database.isEmpty())
+        qFatal("no fresh database: %s", qPrintable(problem));
+    db.open(locationOf(database));
+    if (other)
+        other->open(locationOf(database));
+    return database;
+}
+
+void tst_Store::openTwo(Engine engine, Database &first, Database &second)
+{
+    open(engine, first, &second);
+    second.setLockWait(engine == Engine::SQLite ? 0 : 1);
+}
+
+void tst_Store::programsAtOnceNeverShareARecordNumber()
+{
+    QFETCH(Engine, engine);
+    FILORA_REQUIRE_ENGINE(engine);
+    Database db;
+    const QString database = open(engine, db);
+    // A row stored by another tool without the counter: the numbers drawn stay above it.
+    db.execute(sql::insertTag, {5, QStringLiteral("Stored elsewhere")});
+    constexpr int perProgram = 100;
+    constexpr int programs = 3;
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (int i = 0; i < programs; ++i) {
+        running.push_back(std::make_unique<QProcess>());
+        running.back()->start(QCoreApplication::applicationFilePath(),
+                              {QStringLiteral("--draw"), database, QString::number(perProgram)});
+    }
+    QSet<int> links;
+    for (const auto &program : running) {
+        QVERIFY(program->waitForFinished(120000));
+        QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+        QVERIFY2(program->exitCode() == 0, program->readAllStandardError().constData());
+        for (const QByteArray &line : program->readAllStandardOutput().split('\n')) {
+            if (!line.isEmpty())
+                links.insert(line.toInt());
+        }
+    }
+    QCOMPARE(links.size(), programs * perProgram);
+    QCOMPARE(*std::min_element(links.cbegin(), links.cend()), 6);
+    QCOMPARE(firstValue(db, db.textOf(sql::readCounter)).toInt(), 6 + programs * perProgram);
+}
+
+void tst_Store::recordNumbersStayAboveStoredLinks_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<int>("expected");
+    for (const Engine engine : engines()) {
+        QTest::newRow(engineRow(engine, "counter ahead")) << engine << "UPDATE comp SET newlink = 40" << 40;
+        QTest::newRow(engineRow(engine, "a document inserted by hand"))
+            << engine << "INSERT INTO scans (link) VALUES (50)" << 51;
+        QTest::newRow(engineRow(engine, "a tag inserted by hand"))
+            << engine << "INSERT INTO tags (link, Description) VALUES (60, 'x')" << 61;
+        QTest::newRow(engineRow(engine, "a tagged row of a missing document"))
+            << engine << "INSERT INTO tagged (scan, tag) VALUES (70, 1)" << 71;
+        QTest::newRow(engineRow(engine, "a tagged row of a missing tag"))
+            << engine << "INSERT INTO tagged (scan, tag) VALUES (1, 80)" << 81;
+    }
+}
+
+void tst_Store::recordNumbersStayAboveStoredLinks()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QString, row);
+    QFETCH(int, expected);
+    FILORA_REQUIRE_ENGINE(engine);
+    Database db;
+    open(engine, db);
+    db.execute(QStringLiteral("UPDATE comp SET newlink = 30"), {});
+    db.execute(row, {});
+    {
+        Database::Transaction transaction(db);
+        QCOMPARE(drawRecordNumber(db), expected);
+        transaction.commit();
+    }
+    Database::Transaction transaction(db);
+    QCOMPARE(drawRecordNumber(db), expected + 1);
+}
+
+void tst_Store::failedDrawLeavesNothingBehind_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("description");
+    for (const Engine engine : engines()) {
+        QTest::newRow(engineRow(engine, "no counter row")) << engine << "DELETE FROM comp" << 3021 << "No current record.";
+        QTest::newRow(engineRow(engine, "counter at the end"))
+            << engine << "UPDATE comp SET newlink = 2147483647" << 6 << "Overflow";
+        QTest::newRow(engineRow(engine, "a stored link at the end"))
+            << engine << "INSERT INTO tags (link, Description) VALUES (2147483646, 'x')" << 6 << "Overflow";
+    }
+}
+
+void tst_Store::failedDrawLeavesNothingBehind()
+{
+    // The transaction the draw failed in rolls back as it goes, and takes the write lock with it.
+    QFETCH(Engine, engine);
+    QFETCH(QString, row);
+    QFETCH(int, number);
+    QFETCH(QString, description);
+    FILORA_REQUIRE_ENGINE(engine);
+    Database db;
+    Database other;
+    openTwo(engine, db, other);
+    db.execute(row, {});
+    const QVariant counter = firstValue(db, db.textOf(sql::readCounter));
+    try {
+        Database::Transaction transaction(db);
+        db.execute(sql::insertTag, {7, QStringLiteral("Bills")});
+        drawRecordNumber(db);
+        QFAIL("drew a record number");
+    } catch (const Failure &f) {
+        QCOMPARE(f.number(), number);
+        QCOMPARE(f.description(), description);
+    }
+    QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM tags WHERE link = 7")).toInt(), 0);
+    QCOMPARE(firstValue(db, db.textOf(sql::readCounter)), counter);
+    other.execute(sql::insertTag, {8, QStringLiteral("Taxes")});
+}
+
+void tst_Store::transactionHoldsWriteLockFromItsStart()
+{
+    QFETCH(Engine, engine);
+    FILORA_REQUIRE_ENGINE(engine);
+    Database first;
+    Database second;
+    openTwo(engine, first, second);
+    {
+        Database::Transaction transaction(first);
+        // Not one statement yet, and still the other program cannot write.
+        try {
+            second.execute(sql::insertTag, {1, QStringLiteral("Bills")});
+            QFAIL("wrote beside a transaction");
+        } catch (const Failure &f) {
+            QCOMPARE(f.number(), 5);
+        }
+        first.execute(sql::insertTag, {2, QStringLiteral("Taxes")});
+        transaction.commit();
+    }
+    second.execute(sql::insertTag, {1, QStringLiteral("Bills")});
+    QCOMPARE(firstValue(second, QStringLiteral("SELECT count(*) FROM tags")).toInt(), 2);
+}
+
+void tst_Store::readTransactionSeesOneMoment()
+{
+    QFETCH(Engine, engine);
+    FILORA_REQUIRE_ENGINE(engine);
+    Database reader;
+    Database writer;
+    openTwo(engine, reader, writer);
+    const auto tags = [&reader] { return firstValue(reader, QStringLiteral("SELECT count(*) FROM tags")).toInt(); };
+    for (int round = 1; round <= 3; ++round) {
+        const int before = tags();
+        {
+            const Database::ReadTransaction transaction(reader);
+            QCOMPARE(tags(), before);
+            // SQLite keeps the writer out; the server lets it write, and the reader sees none of it.
+            try {
+                writer.execute(sql::insertTag, {round, QStringLiteral("Tag %1").arg(round)});
+                QCOMPARE(engine, Engine::PostgreSQL);
+            } catch (const Failure &f) {
+                QCOMPARE(engine, Engine::SQLite);
+                QCOMPARE(f.number(), 5);
+            }
+            QCOMPARE(tags(), before);
+        }
+        if (engine == Engine::SQLite)
+            writer.execute(sql::insertTag, {round, QStringLiteral("Tag %1").arg(round)});
+        QCOMPARE(tags(), before + 1);
+    }
+}
+
+void tst_Store::failuresCarryNumberAndDescription_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("description"); // how it begins
+    const QString duplicate = QString::fromLatin1(sql::insertTag.server);
+    QTest::newRow("sqlite: syntax") << Engine::SQLite << "SELEC link FROM tags" << QVariantList{} << 1
+                                    << "near \"SELEC\": syntax error";
+    QTest::newRow("sqlite: no such table") << Engine::SQLite << "SELECT link FROM folders" << QVariantList{} << 1
+                                           << "no such table: folders";
+    QTest::newRow("sqlite: record number taken") << Engine::SQLite << duplicate
+                                                 << QVariantList{1, QStringLiteral("Again")} << 1555
+                                                 << "UNIQUE constraint failed: tags.link";
+    QTest::newRow("sqlite: record number 0") << Engine::SQLite << duplicate << QVariantList{0, QStringLiteral("None")}
+                                             << 275 << "CHECK constraint failed: link > 0";
+    QTest::newRow("postgresql: syntax") << Engine::PostgreSQL << "SELEC link FROM tags" << QVariantList{}
+                                        << int(Database::serverFailureNumber) << "42601: ERROR:  syntax error";
+    QTest::newRow("postgresql: record number taken")
+        << Engine::PostgreSQL << duplicate << QVariantList{1, QStringLiteral("Again")}
+        << int(Database::serverFailureNumber) << "23505: ERROR:  duplicate key value violates unique constraint";
+    QTest::newRow("postgresql: record number 0")
+        << Engine::PostgreSQL << duplicate << QVariantList{0, QStringLiteral("None")}
+        << int(Database::serverFailureNumber) << "23514: ERROR:  new row for relation \"tags\" violates check constraint";
+    QTest::newRow("postgresql: tag name taken, in other letters")
+        << Engine::PostgreSQL << duplicate << QVariantList{2, QStringLiteral("BILLS")}
+        << int(Database::serverFailureNumber) << "23505: ERROR:  duplicate key value violates unique constraint";
+}
+
+void tst_Store::failuresCarryNumberAndDescription()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QString, statement);
+    QFETCH(QVariantList, values);
+    QFETCH(int, number);
+    QFETCH(QString, description);
+    FILORA_REQUIRE_ENGINE(engine);
+    Database db;
+    open(engine, db);
+    db.execute(sql::insertTag, {1, QStringLiteral("Bills")});
+    const int line = __LINE__ + 2; // the report names the caller's line
+    try {
+        db.execute(statement, values);
+        QFAIL("ran");
+    } catch (const Failure &f) {
+        QCOMPARE(f.number(), number);
+        QVERIFY2(f.description().startsWith(description), qPrintable(f.description()));
+        QCOMPARE(f.source(), QStringLiteral("Database"));
+        QCOMPARE(f.line(), line);
+    }
+    QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM tags")).toInt(), 1);
+}
+
+void tst_Store::valuesReachRowsUnchanged_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("text");
+    for (const Engine engine : engines()) {
+        QTest::newRow(engineRow(engine, "apostrophe")) << engine << "O'Brien's invoice";
+        QTest::newRow(engineRow(engine, "quotes and a backslash")) << engine << "\"quoted\" and ''doubled'' C:\\bills";
+        QTest::newRow(engineRow(engine, "percent and underscore")) << engine << "100% of _all_";
+        QTest::newRow(engineRow(engine, "statement inside")) << engine << "x'); DROP TABLE scans; --";
+        QTest::newRow(engineRow(engine, "keywords and placeholders")) << engine << "SELECT * FROM tags WHERE 1=1 OR ? $1 :name";
+        QTest::newRow(engineRow(engine, "letters beyond ascii")) << engine << "Führerschein Čížek ørsted";
+        QTest::newRow(engineRow(engine, "emoji")) << engine << "Receipts 🧾📎";
+        QTest::newRow(engineRow(engine, "blanks only")) << engine << "   ";
+    }
+}
+
+void tst_Store::valuesReachRowsUnchanged()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QString, text);
+    FILORA_REQUIRE_ENGINE(engine);
+    Database db;
+    open(engine, db);
+    db.execute(sql::insertTag, {11, text});
+    db.execute(sql::insertScan, {12, text, 40079, QStringLiteral("092309143005_12.pdf"), QStringLiteral("0909")});
+    QCOMPARE(firstValue(db, QStringLiteral("SELECT link FROM tags WHERE Description = ?"), {text}).toInt(), 11);
+    QCOMPARE(firstValue(db, QStringLiteral("SELECT Description FROM tags WHERE link = 11")).toString(), text);
+    QCOMPARE(firstValue(db, QStringLiteral("SELECT description FROM scans WHERE link = 12")).toString(), text);
+    QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM scans")).toInt(), 1);
+}
+
+void tst_Store::rawQueryReadsRowsOnBothEngines()
+{
+    QFETCH(Engine, engine);
+    FILORA_REQUIRE_ENGINE(engine);
+    Database db;
+    open(engine, db);
+    db.execute(sql::insertScan, {3, QStringLiteral("Čížek"), 43831, QString(), QStringLiteral("0120")});
+    db.execute(sql::insertScan, {4, QString(), QVariant(), QStringLiteral("a.pdf"), QStringLiteral("0120")});
+    const QString text = QStringLiteral("SELECT link, date, description, fname FROM scans WHERE link >= ? ORDER BY link");
+    RawQuery raw(db, text);
+    raw.bind(0, 3);
+    QList<QVariantList> rows;
+    while (raw.next())
+        rows << QVariantList{raw.value(0), raw.value(1), raw.value(2), raw.value(3)};
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0], (QVariantList{qlonglong(3), qlonglong(43831), QStringLiteral("Čížek"), QString()}));
+    QCOMPARE(rows[1].at(0), QVariant(qlonglong(4)));
+    QVERIFY(rows[1].at(1).isNull());
+    QCOMPARE(rows[1].at(1).typeId(), QMetaType::QString);
+    QVERIFY(rows[1].at(2).isNull());
+    // Run again after reset, with another value bound.
+    raw.reset();
+    raw.bind(0, 4);
+    QVERIFY(raw.next());
+    QVERIFY(raw.isInteger(0));
+    QVERIFY(raw.isNull(1));
+    QCOMPARE(raw.text(3), QStringLiteral("a.pdf"));
+    QVERIFY(!raw.next());
 }
 
 void tst_Store::templateHoldsTablesAndCounter()
@@ -224,191 +535,6 @@ void tst_Store::openOnlyReads()
     QCOMPARE(query.value(0).toInt(), 0);
 }
 
-void tst_Store::recordNumbersStayAboveStoredLinks_data()
-{
-    QTest::addColumn<QString>("row");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("counter ahead") << "UPDATE comp SET newlink = 40" << 40;
-    QTest::newRow("a document inserted by hand") << "INSERT INTO scans (link) VALUES (50)" << 51;
-    QTest::newRow("a tag inserted by hand") << "INSERT INTO tags (link, Description) VALUES (60, 'x')" << 61;
-    QTest::newRow("a tagged row of a missing document") << "INSERT INTO tagged (scan, tag) VALUES (70, 1)" << 71;
-    QTest::newRow("a tagged row of a missing tag") << "INSERT INTO tagged (scan, tag) VALUES (1, 80)" << 81;
-}
-
-void tst_Store::recordNumbersStayAboveStoredLinks()
-{
-    QFETCH(QString, row);
-    QFETCH(int, expected);
-    Database db;
-    db.open(freshDatabase());
-    db.execute(QStringLiteral("UPDATE comp SET newlink = 30"), {});
-    db.execute(row, {});
-    {
-        Database::Transaction transaction(db);
-        QCOMPARE(drawRecordNumber(db), expected);
-        transaction.commit();
-    }
-    Database::Transaction transaction(db);
-    QCOMPARE(drawRecordNumber(db), expected + 1);
-}
-
-void tst_Store::failedDrawLeavesNothingBehind_data()
-{
-    QTest::addColumn<QString>("row");
-    QTest::addColumn<int>("number");
-    QTest::addColumn<QString>("description");
-    QTest::newRow("no counter row") << "DELETE FROM comp" << 3021 << "No current record.";
-    QTest::newRow("counter at the end") << "UPDATE comp SET newlink = 2147483647" << 6 << "Overflow";
-    QTest::newRow("a stored link at the end") << "INSERT INTO tags (link, Description) VALUES (2147483646, 'x')" << 6
-                                              << "Overflow";
-}
-
-void tst_Store::failedDrawLeavesNothingBehind()
-{
-    // The transaction the draw failed in rolls back as it goes, and takes the write lock with it.
-    QFETCH(QString, row);
-    QFETCH(int, number);
-    QFETCH(QString, description);
-    const QString path = freshDatabase();
-    Database db;
-    db.open(path);
-    db.execute(row, {});
-    const QVariant counter = firstValue(db, db.textOf(sql::readCounter));
-    try {
-        Database::Transaction transaction(db);
-        db.execute(sql::insertTag, {7, QStringLiteral("Bills")});
-        drawRecordNumber(db);
-        QFAIL("drew a record number");
-    } catch (const Failure &f) {
-        QCOMPARE(f.number(), number);
-        QCOMPARE(f.description(), description);
-    }
-    QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM tags WHERE link = 7")).toInt(), 0);
-    QCOMPARE(firstValue(db, db.textOf(sql::readCounter)), counter);
-    Database other;
-    other.open(path);
-    other.execute(QStringLiteral("PRAGMA busy_timeout = 0"), {});
-    other.execute(sql::insertTag, {8, QStringLiteral("Taxes")});
-}
-
-void tst_Store::twoProgramsNeverShareALink()
-{
-    const QString path = freshDatabase();
-    constexpr int perProgram = 150;
-    QProcess first;
-    QProcess second;
-    const QStringList arguments{QStringLiteral("--draw"), path, QString::number(perProgram)};
-    first.start(QCoreApplication::applicationFilePath(), arguments);
-    second.start(QCoreApplication::applicationFilePath(), arguments);
-    QVERIFY(first.waitForFinished(120000));
-    QVERIFY(second.waitForFinished(120000));
-    for (QProcess *program : {&first, &second}) {
-        QCOMPARE(program->exitStatus(), QProcess::NormalExit);
-        QVERIFY2(program->exitCode() == 0, program->readAllStandardError().constData());
-    }
-
-    QSet<int> links;
-    for (QProcess *program : {&first, &second}) {
-        const QList<QByteArray> lines = program->readAllStandardOutput().split('\n');
-        for (const QByteArray &line : lines) {
-            if (!line.isEmpty())
-                links.insert(line.toInt());
-        }
-    }
-    QCOMPARE(links.size(), 2 * perProgram);
-    Database db;
-    db.open(path);
-    QCOMPARE(firstValue(db, db.textOf(sql::readCounter)).toInt(), 1 + 2 * perProgram);
-}
-
-void tst_Store::readTransactionSeesOneMomentEachTime()
-{
-    Database reader;
-    Database writer;
-    // A read left holding its lock makes the writer fail.
-    openTwo(reader, writer);
-    const auto tags = [&reader] {
-        QSqlQuery count = reader.prepare(QStringLiteral("SELECT COUNT(*) FROM tags"), {});
-        return count.next() ? count.value(0).toInt() : -1;
-    };
-    // Each round on the same connection: the moment is taken at the start, and released at the end.
-    for (int round = 1; round <= 3; ++round) {
-        const int before = tags();
-        {
-            const Database::ReadTransaction transaction(reader);
-            try {
-                writer.execute(sql::insertTag, {round, QStringLiteral("Tag %1").arg(round)});
-                QFAIL("wrote beside a read transaction");
-            } catch (const Failure &f) {
-                QCOMPARE(f.number(), 5);
-            }
-            QCOMPARE(tags(), before);
-        }
-        writer.execute(sql::insertTag, {round, QStringLiteral("Tag %1").arg(round)});
-        QCOMPARE(tags(), before + 1);
-    }
-}
-
-void tst_Store::transactionHoldsWriteLockFromItsStart()
-{
-    Database first;
-    Database second;
-    openTwo(first, second);
-    {
-        Database::Transaction transaction(first);
-        // Not one statement yet: only a transaction begun IMMEDIATE holds the lock already.
-        try {
-            second.execute(sql::insertTag, {1, QStringLiteral("Bills")});
-            QFAIL("wrote beside a transaction");
-        } catch (const Failure &f) {
-            QCOMPARE(f.number(), 5);
-            QCOMPARE(f.description(), QStringLiteral("database is locked"));
-        }
-        first.execute(sql::insertTag, {2, QStringLiteral("Taxes")});
-        transaction.commit();
-    }
-    second.execute(sql::insertTag, {1, QStringLiteral("Bills")});
-    QCOMPARE(firstValue(second, QStringLiteral("SELECT count(*) FROM tags")).toInt(), 2);
-}
-
-void tst_Store::engineFailuresCarryNumberAndDescription_data()
-{
-    QTest::addColumn<QString>("statement");
-    QTest::addColumn<QVariantList>("values");
-    QTest::addColumn<int>("number"); // the engine's extended result code
-    QTest::addColumn<QString>("description");
-    QTest::newRow("syntax") << "SELEC link FROM tags" << QVariantList{} << 1 << "near \"SELEC\": syntax error";
-    QTest::newRow("no such table") << "SELECT link FROM folders" << QVariantList{} << 1 << "no such table: folders";
-    QTest::newRow("record number taken") << QString::fromLatin1(sql::insertTag.sqlite)
-                                         << QVariantList{1, QStringLiteral("Again")} << 1555
-                                         << "UNIQUE constraint failed: tags.link";
-    QTest::newRow("record number 0") << QString::fromLatin1(sql::insertTag.sqlite)
-                                     << QVariantList{0, QStringLiteral("None")} << 275
-                                     << "CHECK constraint failed: link > 0";
-}
-
-void tst_Store::engineFailuresCarryNumberAndDescription()
-{
-    QFETCH(QString, statement);
-    QFETCH(QVariantList, values);
-    QFETCH(int, number);
-    QFETCH(QString, description);
-    Database db;
-    db.open(freshDatabase());
-    db.execute(sql::insertTag, {1, QStringLiteral("Bills")});
-    const int line = __LINE__ + 2; // the report names the caller's line
-    try {
-        db.execute(statement, values);
-        QFAIL("ran");
-    } catch (const Failure &f) {
-        QCOMPARE(f.number(), number);
-        QCOMPARE(f.description(), description);
-        QCOMPARE(f.source(), QStringLiteral("Database"));
-        QCOMPARE(f.line(), line);
-    }
-    QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM tags")).toInt(), 1);
-}
-
 void tst_Store::rawQueryFailsAndRunsAgain()
 {
     Database db;
@@ -455,33 +581,6 @@ void tst_Store::rawQueryGivesValuesAsQtSqlDoes()
     QVERIFY(!raw.next());
 }
 
-void tst_Store::valuesReachRowsUnchanged_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::newRow("apostrophe") << "O'Brien's invoice";
-    QTest::newRow("quotes") << "\"quoted\" and ''doubled''";
-    QTest::newRow("percent and underscore") << "100% of _all_";
-    QTest::newRow("statement inside") << "x'); DROP TABLE scans; --";
-    QTest::newRow("keywords") << "SELECT * FROM tags WHERE 1=1 OR";
-    QTest::newRow("letters beyond ascii") << "Führerschein Čížek ørsted";
-    QTest::newRow("emoji") << "Receipts 🧾📎";
-    QTest::newRow("blanks only") << "   ";
-}
-
-void tst_Store::valuesReachRowsUnchanged()
-{
-    QFETCH(QString, text);
-    Database db;
-    db.open(freshDatabase());
-    db.execute(sql::insertTag, {11, text});
-    db.execute(sql::insertScan, {12, text, 40079, QStringLiteral("092309143005_12.pdf"), QStringLiteral("0909")});
-    QCOMPARE(firstValue(db, QStringLiteral("SELECT link FROM tags WHERE Description = ?"), {text}).toInt(), 11);
-    QCOMPARE(firstValue(db, QStringLiteral("SELECT Description FROM tags WHERE link = 11")).toString(), text);
-    QCOMPARE(firstValue(db, QStringLiteral("SELECT description FROM scans WHERE link = 12")).toString(), text);
-    QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM tags")).toInt(), 1);
-    QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM scans")).toInt(), 1);
-}
-
 void tst_Store::textsCompareWithoutCase_data()
 {
     QTest::addColumn<QString>("column"); // table.column
@@ -512,6 +611,116 @@ void tst_Store::searchStatementHasOnePlaceholderPerValue()
                             "FROM scans INNER JOIN tagged ON scans.link = tagged.scan WHERE tagged.tag In (?,?) "
                             "and scans.date >= ? and scans.date <= ? ORDER BY scans.date, scans.link"));
     QVERIFY(!sql::searchText(1, false).contains(QStringLiteral("scans.date >=")));
+}
+
+void tst_Store::serverAddressFromUri_data()
+{
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("options"); // empty with a refusal
+    QTest::addColumn<QString>("refusal"); // how it begins
+    QTest::newRow("socket folder and port in the query")
+        << "postgresql://clerk@/office?host=/run/postgresql&port=5433" << "/run/postgresql" << 5433 << "office"
+        << "clerk" << "sslmode=prefer" << "";
+    QTest::newRow("host, port and TLS asked for")
+        << "postgresql://clerk@db.example.org:5432/office?sslmode=require&connect_timeout=5" << "db.example.org"
+        << 5432 << "office" << "clerk" << "connect_timeout='5';sslmode='require'" << "";
+    QTest::newRow("escaped names") << "postgres://cl%40erk@[::1]/of%20fice" << "::1" << -1 << "of fice" << "cl@erk"
+                                   << "sslmode=prefer" << "";
+    QTest::newRow("a quote in an option") << "postgresql:///office?application_name=it%27s" << "" << -1 << "office"
+                                          << "" << "application_name='it\\'s';sslmode=prefer" << "";
+    QTest::newRow("password") << "postgresql://clerk:secret@/office" << "" << -1 << "" << "" << ""
+                              << "The connection URI holds a password.";
+    QTest::newRow("password in the query") << "postgresql:///office?password=secret" << "" << -1 << "" << "" << ""
+                                           << "The connection URI holds a password.";
+    QTest::newRow("no database") << "postgresql://clerk@/" << "" << -1 << "" << "" << ""
+                                 << "The connection URI \"postgresql://clerk@/\" names no database.";
+    QTest::newRow("unknown parameter") << "postgresql:///office?colour=blue" << "" << -1 << "" << "" << ""
+                                       << "The connection URI \"postgresql:///office?colour=blue\" cannot be read:";
+    QTest::newRow("not a URI") << "host=db dbname=office" << "" << -1 << "" << "" << ""
+                               << "\"host=db dbname=office\" is no PostgreSQL connection URI";
+}
+
+void tst_Store::serverAddressFromUri()
+{
+    QFETCH(QString, uri);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, database);
+    QFETCH(QString, user);
+    QFETCH(QString, options);
+    QFETCH(QString, refusal);
+    QString error;
+    const std::optional<ServerAddress> address = ServerAddress::fromUri(uri, &error);
+    if (!refusal.isEmpty()) {
+        QVERIFY(!address);
+        QVERIFY2(error.startsWith(refusal), qPrintable(error));
+        return;
+    }
+    QVERIFY2(address, qPrintable(error));
+    QCOMPARE(address->host, host);
+    QCOMPARE(address->port, port);
+    QCOMPARE(address->database, database);
+    QCOMPARE(address->user, user);
+    QCOMPARE(address->options, options);
+    QCOMPARE(address->uri, uri);
+}
+
+void tst_Store::serverArchiveIsMadeOnlyInAnEmptyDatabase()
+{
+    FILORA_REQUIRE_SERVER();
+    QString problem;
+    const QString uri = PostgresServer::instance().createDatabase(&problem);
+    QVERIFY2(!uri.isEmpty(), qPrintable(problem));
+    const ServerAddress address = *ServerAddress::fromUri(uri, &problem);
+    Database db;
+    try {
+        db.open(address);
+        QFAIL("opened an empty database");
+    } catch (const Failure &f) {
+        QCOMPARE(f.number(), int(Database::missingTableNumber));
+    }
+    db.createOnServer(address);
+    QCOMPARE(firstValue(db, db.textOf(sql::readCounter)).toInt(), 1);
+    Database again;
+    try {
+        again.createOnServer(address);
+        QFAIL("made an archive over another");
+    } catch (const Failure &f) {
+        QCOMPARE(f.number(), int(Database::notEmptyNumber));
+    }
+    QVERIFY(!again.isOpen());
+    QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM comp")).toInt(), 1);
+}
+
+void tst_Store::connectionSaysWhetherItIsEncrypted_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("local socket") << false;
+    QTest::newRow("TLS on the loopback address") << true;
+}
+
+void tst_Store::connectionSaysWhetherItIsEncrypted()
+{
+    QFETCH(bool, tls);
+    FILORA_REQUIRE_SERVER();
+    QString problem;
+    const QString socketUri = test::freshDatabase(Engine::PostgreSQL, m_dir->path(), &problem);
+    QVERIFY2(!socketUri.isEmpty(), qPrintable(problem));
+    QString uri = socketUri;
+    if (tls) {
+        uri = PostgresServer::instance().tlsUri(ServerAddress::fromUri(socketUri, &problem)->database, &problem);
+        if (uri.isEmpty())
+            QSKIP(qPrintable(problem));
+    }
+    Database db;
+    db.open(*ServerAddress::fromUri(uri, &problem));
+    QCOMPARE(db.isEncrypted(), tls);
+    Database file;
+    QVERIFY(!file.isEncrypted());
 }
 
 int main(int argc, char **argv)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 namespace filora::test {
 
@@ -22,6 +23,13 @@ QByteArray engineRow(Engine engine, const char *what)
     if (what)
         name += QByteArrayLiteral(": ") + what;
     return name;
+}
+
+void addEngineRows()
+{
+    QTest::addColumn<Engine>("engine");
+    for (const Engine engine : engines())
+        QTest::newRow(engineRow(engine)) << engine;
 }
 
 QString freshDatabase(Engine engine, const QString &folder, QString *problem)

@@ -17,6 +17,9 @@ const QList<Engine> &engines();
 // The row's name: "sqlite" or "postgresql", with `what` after a colon when given.
 QByteArray engineRow(Engine engine, const char *what = nullptr);
 
+// The "engine" column and one row per engine, for a test whose cases differ only by it.
+void addEngineRows();
+
 // A new empty database with the archive's schema: a copy of the template in `folder` (its
 // db.mdb), or a new database on the test's server. Its path or URI; empty, with the reason in
 // `problem`, when it cannot be made.
