@@ -356,7 +356,8 @@ void Archive::startIndexReading()
             db.open(location);
             return SearchIndex::read(db, version, stop);
         } catch (const Failure &failure) {
-            qWarning("The search index of %s cannot be read: %s", qPrintable(location.server ? location.server->shown() : shown(location.file)), failure.what());
+            const QString name = location.server ? location.server->shown() : shown(location.file);
+            qWarning("The search index of %s cannot be read: %s", qPrintable(name), failure.what());
             return nullptr;
         }
     });

@@ -116,7 +116,8 @@ Outcome<QList<TableDigest>> ArchiveMigration::toSqlite(const QString &dataFolder
                            .arg(shown(dataFolder))};
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
         return Problem{Problem::Kind::Invalid,
-                       QCoreApplication::translate("ArchiveMigration", "The file \"%1\" exists already.").arg(shown(target))};
+                       QCoreApplication::translate("ArchiveMigration", "The file \"%1\" exists already.")
+                           .arg(shown(target))};
     const QString staged = QFileInfo(target).absoluteDir().filePath(stagingName(QFileInfo(target).fileName()));
     auto removeStaged = qScopeGuard([&] {
         QFile::remove(staged);

@@ -49,8 +49,8 @@ int MigrateCommand::run(const QStringList &arguments, QTextStream &out, QTextStr
         value = option.value;
     }
     if (from.isEmpty() || toServer.isEmpty() == toSqlite.isEmpty())
-        return wrongUse(err, QCoreApplication::translate(
-                                 "MigrateCommand", "Name the data folder with --from DIR, and either --to URI or --to-sqlite FILE."));
+        return wrongUse(err, QCoreApplication::translate("MigrateCommand", "Name the data folder with --from DIR, and "
+                                                                           "either --to URI or --to-sqlite FILE."));
     const Outcome<QList<TableDigest>> copied =
         toSqlite.isEmpty() ? ArchiveMigration::toServer(from, toServer) : ArchiveMigration::toSqlite(from, toSqlite);
     if (!copied) {

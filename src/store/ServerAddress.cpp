@@ -27,15 +27,17 @@ std::optional<ServerAddress> ServerAddress::fromUri(const QString &uri, QString 
 {
     const QByteArray utf8 = uri.toUtf8();
     if (!utf8.startsWith("postgresql://") && !utf8.startsWith("postgres://")) {
-        *error = QCoreApplication::translate("ServerAddress", "\"%1\" is no PostgreSQL connection URI (postgresql://...).").arg(uri);
+        *error = QCoreApplication::translate("ServerAddress", "\"%1\" is no PostgreSQL connection URI (postgresql://...).")
+                     .arg(uri);
         return std::nullopt;
     }
     char *message = nullptr;
-    const std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> parsed(PQconninfoParse(utf8.constData(), &message),
-                                                                             &PQconninfoFree);
+    const std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> parsed(
+        PQconninfoParse(utf8.constData(), &message), &PQconninfoFree);
     if (!parsed) {
-        *error = QCoreApplication::translate("ServerAddress", "The connection URI \"%1\" cannot be read: %2")
-                     .arg(uri, message ? QString::fromUtf8(message).trimmed() : QCoreApplication::translate("ServerAddress", "out of memory"));
+        const QString reason = message ? QString::fromUtf8(message).trimmed()
+                                       : QCoreApplication::translate("ServerAddress", "out of memory");
+        *error = QCoreApplication::translate("ServerAddress", "The connection URI \"%1\" cannot be read: %2").arg(uri, reason);
         PQfreemem(message);
         return std::nullopt;
     }
@@ -49,8 +51,9 @@ std::optional<ServerAddress> ServerAddress::fromUri(const QString &uri, QString 
         const QLatin1String key(option->keyword);
         const QString value = QString::fromUtf8(option->val);
         if (key == QLatin1String("password")) {
-            *error = QCoreApplication::translate("ServerAddress", "The connection URI holds a password. Put the password in the file ~/.pgpass instead, "
-                                "so that it is written down nowhere else.");
+            *error = QCoreApplication::translate("ServerAddress",
+                                                 "The connection URI holds a password. Put the password in the file "
+                                                 "~/.pgpass instead, so that it is written down nowhere else.");
             return std::nullopt;
         }
         if (key == QLatin1String("host")) {
@@ -59,7 +62,8 @@ std::optional<ServerAddress> ServerAddress::fromUri(const QString &uri, QString 
             bool number = false;
             address.port = value.toInt(&number);
             if (!number || address.port <= 0 || address.port > 65535) {
-                *error = QCoreApplication::translate("ServerAddress", "The connection URI names no valid port: \"%1\".").arg(value);
+                *error = QCoreApplication::translate("ServerAddress", "The connection URI names no valid port: \"%1\".")
+                             .arg(value);
                 return std::nullopt;
             }
         } else if (key == QLatin1String("dbname")) {
@@ -68,8 +72,9 @@ std::optional<ServerAddress> ServerAddress::fromUri(const QString &uri, QString 
             address.user = value;
         } else {
             if (value.contains(QLatin1Char(';'))) {
-                *error = QCoreApplication::translate("ServerAddress", "The connection URI's value \"%1\" holds a semicolon, which the database driver "
-                                    "cannot pass on.")
+                *error = QCoreApplication::translate("ServerAddress",
+                                                     "The connection URI's value \"%1\" holds a semicolon, which the "
+                                                     "database driver cannot pass on.")
                              .arg(value);
                 return std::nullopt;
             }

@@ -65,8 +65,11 @@ private slots:
     void refusedMovesChangeNothing();
 
 private:
-    Run filora(const QStringList &arguments) { return runFilora(arguments, m_dir->filePath("xdg"), m_dir->filePath("state")); }
-    // An archive on SQLite with documents, tags, a deleted document and a tag made by plain SQL.
+    Run filora(const QStringList &arguments)
+    {
+        return runFilora(arguments, m_dir->filePath(QStringLiteral("xdg")), m_dir->filePath(QStringLiteral("state")));
+    }
+    // An archive on SQLite with documents, tags (one beyond ASCII), hashes and a deleted document.
     void fillArchive();
     QString pdf(const QString &name, char fill);
 
@@ -103,8 +106,8 @@ void tst_Migrate::fillArchive()
         DocumentDraft{QDate(2024, 4, 1), QStringLiteral("Gone"), {m_tags[1]}, pdf(QStringLiteral("b.pdf"), 'b')});
     QVERIFY(archive->fileDocument(
         DocumentDraft{QDate(2023, 12, 31), QStringLiteral("Last year"), {m_tags[1]}, pdf(QStringLiteral("c.pdf"), 'c')}));
-    QVERIFY(archive->fileDocument(
-        DocumentDraft{QDate(2024, 6, 30), QStringLiteral("Čížek"), {m_tags[1], m_tags[2]}, pdf(QStringLiteral("d.pdf"), 'd')}));
+    QVERIFY(archive->fileDocument(DocumentDraft{QDate(2024, 6, 30), QStringLiteral("Čížek"), {m_tags[1], m_tags[2]},
+                                                pdf(QStringLiteral("d.pdf"), 'd')}));
     QVERIFY(archive->deleteDocument(gone));
 }
 

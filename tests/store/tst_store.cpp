@@ -379,7 +379,8 @@ void tst_Store::valuesReachRowsUnchanged_data()
         QTest::newRow(engineRow(engine, "quotes and a backslash")) << engine << "\"quoted\" and ''doubled'' C:\\bills";
         QTest::newRow(engineRow(engine, "percent and underscore")) << engine << "100% of _all_";
         QTest::newRow(engineRow(engine, "statement inside")) << engine << "x'); DROP TABLE scans; --";
-        QTest::newRow(engineRow(engine, "keywords and placeholders")) << engine << "SELECT * FROM tags WHERE 1=1 OR ? $1 :name";
+        QTest::newRow(engineRow(engine, "keywords and placeholders"))
+            << engine << "SELECT * FROM tags WHERE 1=1 OR ? $1 :name";
         QTest::newRow(engineRow(engine, "letters beyond ascii")) << engine << "Führerschein Čížek ørsted";
         QTest::newRow(engineRow(engine, "emoji")) << engine << "Receipts 🧾📎";
         QTest::newRow(engineRow(engine, "blanks only")) << engine << "   ";
