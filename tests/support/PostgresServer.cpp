@@ -218,12 +218,6 @@ QString PostgresServer::tlsUri(const QString &database, QString *problem) const
     return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3?sslmode=require").arg(superuser).arg(m_port).arg(database);
 }
 
-ServerAddress PostgresServer::address(const QString &database) const
-{
-    QString problem;
-    return *ServerAddress::fromUri(uri(database), &problem);
-}
-
 QString PostgresServer::createDatabase(QString *problem)
 {
     if (!m_running) {

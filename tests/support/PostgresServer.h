@@ -1,7 +1,5 @@
 #pragma once
 
-#include "store/ServerAddress.h"
-
 #include <QString>
 #include <QTemporaryDir>
 
@@ -34,7 +32,6 @@ public:
     // The same over TLS on the loopback address; empty, with the reason in `problem`, when the
     // server has no certificate (openssl is missing).
     QString tlsUri(const QString &database, QString *problem) const;
-    ServerAddress address(const QString &database) const;
 
     // Stops it, as a server that goes away; startAgain() brings it back with its databases.
     void stop();
