@@ -1,12 +1,12 @@
 // The search's own statements return exactly the rows of the statement as first written: the
-// same documents, once each, in the same order, whichever side leads.
+// same documents, once each, in the same order, whichever side leads; on SQLite and on the test's
+// PostgreSQL server alike, undated documents first on both.
 #include "core/DateNumber.h"
 #include "store/Catalogue.h"
 #include "store/Database.h"
 #include "store/ScanSearch.h"
+#include "support/Engines.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +14,7 @@
 #include <optional>
 
 using namespace filora;
+using namespace filora::test;
 
 namespace {
 
@@ -49,25 +50,30 @@ class tst_Search : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
     void cleanup();
     void sameRowsAsSpecified_data();
     void sameRowsAsSpecified();
 
 private:
+    // The documents every case searches, in a fresh database of the engine.
+    void fill(Engine engine);
+
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Database> m_db;
 };
 
-void tst_Search::init()
+void tst_Search::fill(Engine engine)
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    const QString path = m_dir->filePath(QStringLiteral("db.mdb"));
-    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/dbm.mdb"), path))
-        qFatal("no template database beside the test");
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QString problem;
+    const QString database = freshDatabase(engine, m_dir->path(), &problem);
+    if (database.isEmpty())
+        qFatal("no fresh database: %s", qPrintable(problem));
     m_db = std::make_unique<Database>();
-    m_db->open(path);
+    if (engine == Engine::SQLite)
+        m_db->open(database);
+    else
+        m_db->open(*ServerAddress::fromUri(database, &problem));
     Database &db = *m_db;
     const auto document = [&](qint32 link, std::optional<QDate> date, QList<qint32> tags) {
         db.execute(sql::insertScan, {link, QStringLiteral("O'Brien %1").arg(link),
@@ -94,48 +100,59 @@ void tst_Search::cleanup()
 
 void tst_Search::sameRowsAsSpecified_data()
 {
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<QList<qint32>>("tags");
     QTest::addColumn<bool>("withDates");
     QTest::addColumn<QDate>("rangeFrom");
     QTest::addColumn<QList<qint32>>("expected");
 
-    QTest::newRow("one tag, both ends of the range") << QList<qint32>{A} << true << from << QList<qint32>{10, 11, 9};
-    QTest::newRow("shared tags give each document once")
-        << QList<qint32>{A, B} << true << from << QList<qint32>{10, 11, 9, 12};
-    QTest::newRow("a pair stored twice gives its document once")
-        << QList<qint32>{B} << true << from << QList<qint32>{11, 12};
-    QTest::newRow("tags in any order, same date by link")
-        << QList<qint32>{C, A} << true << from << QList<qint32>{10, 11, 9, 13};
-    QTest::newRow("All Dates, undated first") << QList<qint32>{A} << false << from << QList<qint32>{16, 14, 10, 11, 9};
-    QTest::newRow("All Dates, shared tags")
-        << QList<qint32>{A, B, C} << false << from << QList<qint32>{16, 14, 10, 11, 9, 13, 12, 15};
-    QTest::newRow("a tag no document carries") << QList<qint32>{Unused} << true << from << QList<qint32>{};
-    QTest::newRow("from after to") << QList<qint32>{A, B} << true << to.addDays(1) << QList<qint32>{};
+    for (const Engine engine : engines()) {
+        QTest::newRow(engineRow(engine, "one tag, both ends of the range"))
+            << engine << QList<qint32>{A} << true << from << QList<qint32>{10, 11, 9};
+        QTest::newRow(engineRow(engine, "shared tags give each document once"))
+            << engine << QList<qint32>{A, B} << true << from << QList<qint32>{10, 11, 9, 12};
+        QTest::newRow(engineRow(engine, "a pair stored twice gives its document once"))
+            << engine << QList<qint32>{B} << true << from << QList<qint32>{11, 12};
+        QTest::newRow(engineRow(engine, "tags in any order, same date by link"))
+            << engine << QList<qint32>{C, A} << true << from << QList<qint32>{10, 11, 9, 13};
+        QTest::newRow(engineRow(engine, "All Dates, undated first"))
+            << engine << QList<qint32>{A} << false << from << QList<qint32>{16, 14, 10, 11, 9};
+        QTest::newRow(engineRow(engine, "All Dates, shared tags"))
+            << engine << QList<qint32>{A, B, C} << false << from << QList<qint32>{16, 14, 10, 11, 9, 13, 12, 15};
+        QTest::newRow(engineRow(engine, "a tag no document carries"))
+            << engine << QList<qint32>{Unused} << true << from << QList<qint32>{};
+        QTest::newRow(engineRow(engine, "from after to"))
+            << engine << QList<qint32>{A, B} << true << to.addDays(1) << QList<qint32>{};
+    }
 }
 
 void tst_Search::sameRowsAsSpecified()
 {
+    QFETCH(Engine, engine);
     QFETCH(QList<qint32>, tags);
     QFETCH(bool, withDates);
     QFETCH(QDate, rangeFrom);
     QFETCH(QList<qint32>, expected);
+    FILORA_REQUIRE_ENGINE(engine);
+    fill(engine);
     Database &db = *m_db;
     const int count = static_cast<int>(tags.size());
     const std::optional<SearchDates> dates =
         withDates ? std::optional<SearchDates>(SearchDates{dateNumber(rangeFrom), dateNumber(to)}) : std::nullopt;
 
-    const QList<qint32> original = linksOf(db.prepare(sql::searchText(count, withDates), valuesOf(tags, dates)));
-    QCOMPARE(original, expected);
-    QCOMPARE(linksOf(db.prepare(sql::searchByTagsText(db.engine(), count, withDates), valuesOf(tags, dates))), original);
+    // The statement as first written speaks SQLite's order of NULL.
+    if (engine == Engine::SQLite)
+        QCOMPARE(linksOf(db.prepare(sql::searchText(count, withDates), valuesOf(tags, dates))), expected);
+    QCOMPARE(linksOf(db.prepare(sql::searchByTagsText(engine, count, withDates), valuesOf(tags, dates))), expected);
     if (withDates)
-        QCOMPARE(linksOf(db.prepare(sql::searchByDatesText(db.engine(), count), valuesOf(tags, dates, true))), original);
+        QCOMPARE(linksOf(db.prepare(sql::searchByDatesText(engine, count), valuesOf(tags, dates, true))), expected);
 
     QList<qint32> found;
     for (const FoundScan &scan : searchScans(db, tags, dates)) {
         found << scan.link;
         QCOMPARE(scan.description, QStringLiteral("O'Brien %1").arg(scan.link));
     }
-    QCOMPARE(found, original);
+    QCOMPARE(found, expected);
 }
 
 QTEST_GUILESS_MAIN(tst_Search)
