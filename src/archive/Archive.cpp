@@ -24,6 +24,7 @@
 #include "text/OcrEngine.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -1004,6 +1005,11 @@ DocumentText Archive::textOf(DocumentId id)
 
 Outcome<int> Archive::readTextAgain(TextAgain which)
 {
+    if (server())
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("Archive", "Text search needs an archive on this computer: an "
+                                                              "archive on a database server keeps no text to read "
+                                                              "again.")};
     // A few hundred rows per write transaction, so that nobody waits on it.
     constexpr int statesPerWrite = 500;
     const Statement &forget = which == TextAgain::Every ? sql::forgetTextStatesAfter : sql::forgetFailedTextStatesAfter;

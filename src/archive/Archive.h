@@ -284,7 +284,8 @@ public:
     // The documents marked "text not read", by link, each with the reason.
     QList<std::pair<Document, QString>> unreadTexts();
     // Forgets how the reading of those documents went, a few at a time, so that they are read
-    // again; their words are found until then. Returns how many.
+    // again; their words are found until then. Returns how many; refused on a server, which keeps
+    // no text.
     Outcome<int> readTextAgain(TextAgain which);
 
     // The stored PDF of a document, resolved with links followed; refused when it would lie

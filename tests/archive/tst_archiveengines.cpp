@@ -148,6 +148,11 @@ void tst_ArchiveEngines::fileChangeAndDeleteADocument()
     QVERIFY(check.missingPdfs.isEmpty());
     // A tag no document carries any more can go.
     QVERIFY(m_first->deleteTag(taxes));
+    // Text is kept on this computer only: a server refuses to read it again, and finds no words.
+    const Outcome<int> again = m_first->readTextAgain(TextAgain::Every);
+    QCOMPARE(again.ok(), engine == Engine::SQLite);
+    QVERIFY(m_first->search({bills}, std::nullopt, QStringLiteral("water")).empty());
+    QCOMPARE(m_first->textOf(*filed).state, DocumentText::State::Waiting);
 }
 
 void tst_ArchiveEngines::tagNamesAreUniqueWithoutRegardToCase()
