@@ -147,6 +147,11 @@ void tst_Migrate::toTheServerAndBack()
     QCOMPARE(searched.out.count(QLatin1Char('\n')), 2);
     QVERIFY(searched.out.contains(QStringLiteral("New")));
     QCOMPARE(readFile(database), sqliteBytes);
+    // A backup of the folder would back up the old db.mdb: refused, saying what to use instead.
+    const Run backup = filora({QStringLiteral("backup"), QStringLiteral("--archive"), m_data, QStringLiteral("--to"),
+                               m_dir->filePath(QStringLiteral("backup"))});
+    QCOMPARE(backup.exitCode, 1);
+    QVERIFY2(backup.err.contains(QStringLiteral("pg_dump")), qPrintable(backup.err));
     const Contents onServer = contentsOf(m_data, {m_tags[0], m_tags[1]});
 
     // And back: a new SQLite file that a folder opens as its db.mdb, with what the server holds.

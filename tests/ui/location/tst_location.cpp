@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "archive/Archive.h"
 #include "core/CrashGuard.h"
+#include "support/Engines.h"
 #include "support/Fixture.h"
 #include "support/LayoutCheck.h"
 #include "support/SmallDisk.h"
@@ -108,6 +109,7 @@ private slots:
 
     void firstRunCreatesDataFolder();
     void pointsToExistingFolder();
+    void pointsToAFolderOnAServer();
     void emptyExistingPathShowsDialogAgain();
     void folderWithoutDatabaseShowsProblem();
     void programKeepsRunningIntoNextWindow();
@@ -258,6 +260,28 @@ void tst_Location::pointsToExistingFolder()
              (QStringList{QStringLiteral("MainWindow"), QStringLiteral("restart"), QStringLiteral("MainWindow")}));
     QVERIFY(app.archive());
     QCOMPARE(app.archive()->dataFolder(), QFileInfo(other).canonicalFilePath());
+    QVERIFY(openDialogs().isEmpty());
+}
+
+void tst_Location::pointsToAFolderOnAServer()
+{
+    // A shared folder whose archive.conf names the database on a server, as every desk of an office sees it.
+    FILORA_REQUIRE_SERVER();
+    const QString shared = here(QStringLiteral("@/shared"));
+    QString problem;
+    QVERIFY2(test::makeDataFolder(Engine::PostgreSQL, shared, &problem), qPrintable(problem));
+    Application app(m_fixture->seams());
+    runRealStartUp(app);
+    DataLocationDialog *dialog = ::showDialog(app.settings(), m_fixture->seams(), app.templateDatabase());
+    control<QRadioButton>(dialog, "existingOption")->click();
+    put(dialog, "existingEdit", shared);
+    click(dialog, "okButton");
+
+    QVERIFY(m_fixture->messages.shown.isEmpty());
+    QCOMPARE(storedLocationInFile(), shared);
+    QCOMPARE(m_fixture->windows.calls, (QStringList{QStringLiteral("restart"), QStringLiteral("MainWindow")}));
+    QVERIFY(app.archive());
+    QVERIFY(app.archive()->server());
     QVERIFY(openDialogs().isEmpty());
 }
 
