@@ -33,7 +33,8 @@ int fileDocuments(const QString &folder, int count)
     const std::unique_ptr<Archive> archive = Archive::open(folder);
     const QList<TagId> tags{archive->findOrAddTag(QStringLiteral("Bills"))->id,
                             archive->findOrAddTag(QStringLiteral("Office"))->id};
-    const QString pdf = QDir::temp().filePath(QStringLiteral("filora-bench-office-%1.pdf").arg(QCoreApplication::applicationPid()));
+    const QString pdf =
+        QDir::temp().filePath(QStringLiteral("filora-bench-office-%1.pdf").arg(QCoreApplication::applicationPid()));
     QFile file(pdf);
     if (!file.open(QIODevice::WriteOnly))
         return 1;
@@ -69,8 +70,12 @@ Filing fileAtOnce(Engine engine, const QString &work)
     if (!test::makeDataFolder(engine, folder, &problem))
         qFatal("no archive: %s", qPrintable(problem));
     // The tags exist before the programs start, so that none waits on another's first write.
-    Archive::open(folder)->findOrAddTag(QStringLiteral("Bills"));
-    Archive::open(folder)->findOrAddTag(QStringLiteral("Office"));
+    {
+        const std::unique_ptr<Archive> archive = Archive::open(folder);
+        for (const QString &name : {QStringLiteral("Bills"), QStringLiteral("Office")})
+            if (!archive->findOrAddTag(name))
+                qFatal("no tag %s", qPrintable(name));
+    }
     std::vector<std::unique_ptr<QProcess>> running;
     QElapsedTimer wall;
     wall.start();
@@ -114,9 +119,11 @@ int main(int argc, char **argv)
     }
     const Filing sqlite = fileAtOnce(Engine::SQLite, work);
     const Filing server = fileAtOnce(Engine::PostgreSQL, work);
-    const QString what = QStringLiteral("%1 programs filing %2 documents each at once, ").arg(programs).arg(documentsEach);
+    const QString what =
+        QStringLiteral("%1 programs filing %2 documents each at once, ").arg(programs).arg(documentsEach);
     emitRow(what + QStringLiteral("documents per second (server vs SQLite)"),
-            QStringLiteral("%1/s").arg(server.perSecond, 0, 'f', 1), QStringLiteral("%1/s").arg(sqlite.perSecond, 0, 'f', 1),
+            QStringLiteral("%1/s").arg(server.perSecond, 0, 'f', 1),
+            QStringLiteral("%1/s").arg(sqlite.perSecond, 0, 'f', 1),
             ratioText(server.perSecond / sqlite.perSecond), QString(), std::nullopt);
     emitRow(what + QStringLiteral("slowest save"), ms(server.slowest), ms(sqlite.slowest),
             ratioText(server.slowest / sqlite.slowest), QString(), std::nullopt);

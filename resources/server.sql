@@ -64,11 +64,14 @@ CREATE TABLE changes (
     kind text NOT NULL
 );
 
+-- The newest 10000 entries are kept, found by the key: a bound computed once, not for every row.
 CREATE FUNCTION filora_log_change(changed integer, what text) RETURNS void LANGUAGE plpgsql AS $$
+DECLARE
+    logged bigint;
 BEGIN
     PERFORM 1 FROM comp FOR UPDATE;
-    INSERT INTO changes (link, kind) VALUES (changed, what);
-    DELETE FROM changes WHERE seq <= currval(pg_get_serial_sequence('changes', 'seq')) - 10000;
+    INSERT INTO changes (link, kind) VALUES (changed, what) RETURNING seq INTO logged;
+    DELETE FROM changes WHERE seq <= logged - 10000;
 END $$;
 
 -- The hashes go with their document; a row that names another PDF loses its stored hash. A name
