@@ -1007,7 +1007,7 @@ Outcome<int> Archive::readTextAgain(TextAgain which)
 {
     if (server())
         return Problem{Problem::Kind::Invalid,
-                       QCoreApplication::translate("Archive", "Text search needs an archive on this computer: an "
+                       QCoreApplication::translate("filora::Archive", "Text search needs an archive on this computer: an "
                                                               "archive on a database server keeps no text to read "
                                                               "again.")};
     // A few hundred rows per write transaction, so that nobody waits on it.

@@ -45,7 +45,7 @@ Outcome<QList<TableDigest>> copyAndCompare(Database &from, Database &to)
     for (qsizetype i = 0; i < read.size(); ++i) {
         if (copied.value(i) != read[i])
             return Problem{Problem::Kind::Invalid,
-                           QCoreApplication::translate("ArchiveMigration",
+                           QCoreApplication::translate("filora::ArchiveMigration",
                                                        "The copy of table %1 in %2 differs from the archive: %3 rows "
                                                        "copied, %4 read.")
                                .arg(read[i].table, to.shownName())
@@ -75,12 +75,12 @@ Outcome<QList<TableDigest>> ArchiveMigration::toServer(const QString &dataFolder
         return location.problem();
     if (location->server)
         return Problem{Problem::Kind::Invalid,
-                       QCoreApplication::translate("ArchiveMigration",
+                       QCoreApplication::translate("filora::ArchiveMigration",
                                                    "The archive in \"%1\" is on a server already (%2).")
                            .arg(shown(dataFolder), location->server->shown())};
     if (!QFileInfo(location->file).isFile())
         return Problem{Problem::Kind::Invalid,
-                       QCoreApplication::translate("ArchiveMigration", "There is no archive in \"%1\" (no %2).")
+                       QCoreApplication::translate("filora::ArchiveMigration", "There is no archive in \"%1\" (no %2).")
                            .arg(shown(dataFolder), QLatin1String(Archive::databaseFileName))};
     QString error;
     const std::optional<ServerAddress> server = ServerAddress::fromUri(uri, &error);
@@ -99,7 +99,8 @@ Outcome<QList<TableDigest>> ArchiveMigration::toServer(const QString &dataFolder
             return pointed.problem();
         return copied;
     } catch (const Failure &failure) {
-        if (std::optional<Problem> problem = engineProblem(failure, target.isOpen() ? target.shownName() : server->shown()))
+        const QString shownTarget = target.isOpen() ? target.shownName() : server->shown();
+        if (std::optional<Problem> problem = engineProblem(failure, shownTarget))
             return *problem;
         return Problem{Problem::Kind::Invalid, failure.description()};
     }
@@ -112,11 +113,11 @@ Outcome<QList<TableDigest>> ArchiveMigration::toSqlite(const QString &dataFolder
         return location.problem();
     if (!location->server)
         return Problem{Problem::Kind::Invalid,
-                       QCoreApplication::translate("ArchiveMigration", "The archive in \"%1\" is on no server.")
+                       QCoreApplication::translate("filora::ArchiveMigration", "The archive in \"%1\" is on no server.")
                            .arg(shown(dataFolder))};
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
         return Problem{Problem::Kind::Invalid,
-                       QCoreApplication::translate("ArchiveMigration", "The file \"%1\" exists already.")
+                       QCoreApplication::translate("filora::ArchiveMigration", "The file \"%1\" exists already.")
                            .arg(shown(target))};
     const QString staged = QFileInfo(target).absoluteDir().filePath(stagingName(QFileInfo(target).fileName()));
     auto removeStaged = qScopeGuard([&] {
@@ -138,7 +139,7 @@ Outcome<QList<TableDigest>> ArchiveMigration::toSqlite(const QString &dataFolder
         const QByteArray to = QFile::encodeName(target);
         if (::link(from.constData(), to.constData()) != 0 || !syncFolderOf(target))
             return Problem{Problem::Kind::Disk,
-                           QCoreApplication::translate("ArchiveMigration", "The file \"%1\" cannot be written.")
+                           QCoreApplication::translate("filora::ArchiveMigration", "The file \"%1\" cannot be written.")
                                .arg(shown(target))};
         return copied;
     } catch (const Failure &failure) {

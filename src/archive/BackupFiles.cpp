@@ -22,7 +22,7 @@ Outcome<QString> archiveFolder(const QString &dataFolder)
     // Backing up the db.mdb a migration left beside archive.conf would back up an old copy.
     if (!data.isEmpty() && QFileInfo(QDir(data).filePath(QLatin1String(ServerPointer::fileName))).exists())
         return Problem{Problem::Kind::Invalid,
-                       QCoreApplication::translate("BackupFiles",
+                       QCoreApplication::translate("filora::BackupFiles",
                                                    "The archive in \"%1\" is on a database server (%2 names it): "
                                                    "back up its database with pg_dump and the folder's PDFs as files.")
                            .arg(shownPath(dataFolder), QLatin1String(ServerPointer::fileName))};

@@ -21,7 +21,7 @@ std::optional<Problem> engineProblem(const Failure &failure, const QString &data
     const qint32 number = failure.number();
     if (number == Database::serverUnreachableNumber)
         return Problem{Problem::Kind::Busy,
-                       QCoreApplication::translate("EngineProblem",
+                       QCoreApplication::translate("filora::EngineProblem",
                                                    "The database server of %1 cannot be reached: %2 Nothing of this "
                                                    "change was saved. Please try again once the server is back.")
                            .arg(databasePath, failure.description().trimmed())};

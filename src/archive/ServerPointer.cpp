@@ -38,7 +38,7 @@ Outcome<Database::Location> ServerPointer::locationOf(const QString &dataFolder)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > largestFile)
         return Problem{Problem::Kind::Invalid,
-                       QCoreApplication::translate("ServerPointer", "The file \"%1\" cannot be read.")
+                       QCoreApplication::translate("filora::ServerPointer", "The file \"%1\" cannot be read.")
                            .arg(QDir::toNativeSeparators(path))};
     QString uri;
     for (const QByteArray &line : file.readAll().split('\n')) {
@@ -50,7 +50,7 @@ Outcome<Database::Location> ServerPointer::locationOf(const QString &dataFolder)
     const std::optional<ServerAddress> server = ServerAddress::fromUri(uri, &error);
     if (!server)
         return Problem{Problem::Kind::Invalid,
-                       QCoreApplication::translate("ServerPointer", "The file \"%1\" names no database server: %2")
+                       QCoreApplication::translate("filora::ServerPointer", "The file \"%1\" names no database server: %2")
                            .arg(QDir::toNativeSeparators(path), error)};
     return Database::Location{QString(), *server};
 }
@@ -70,7 +70,8 @@ Outcome<void> ServerPointer::write(const QString &dataFolder, const QString &uri
         return Problem{Problem::Kind::Invalid, error};
     StagedFile file(pointerPath(dataFolder));
     QIODevice *device = file.open(&error);
-    if (!device || device->write(urlKey + uri.toUtf8() + '\n') < 0 || !file.finish(&error) || !file.replaceTarget(&error))
+    if (!device || device->write(urlKey + uri.toUtf8() + '\n') < 0 || !file.finish(&error)
+        || !file.replaceTarget(&error))
         return Problem{Problem::Kind::Disk, error};
     return {};
 }

@@ -18,7 +18,7 @@ const QString migrateCommand = QStringLiteral("migrate");
 int wrongUse(QTextStream &err, const QString &reason)
 {
     err << "filora migrate: " << reason << '\n'
-        << QCoreApplication::translate("MigrateCommand", "See filora --help.") << '\n';
+        << QCoreApplication::translate("filora::MigrateCommand", "See filora --help.") << '\n';
     return 2;
 }
 
@@ -45,11 +45,12 @@ int MigrateCommand::run(const QStringList &arguments, QTextStream &out, QTextStr
             : option.name == QLatin1String("--to")              ? toServer
                                                                 : toSqlite;
         if (!value.isEmpty() || option.value.isEmpty())
-            return wrongUse(err, QCoreApplication::translate("MigrateCommand", "%1 needs one value.").arg(option.name));
+            return wrongUse(err,
+                            QCoreApplication::translate("filora::MigrateCommand", "%1 needs one value.").arg(option.name));
         value = option.value;
     }
     if (from.isEmpty() || toServer.isEmpty() == toSqlite.isEmpty())
-        return wrongUse(err, QCoreApplication::translate("MigrateCommand", "Name the data folder with --from DIR, and "
+        return wrongUse(err, QCoreApplication::translate("filora::MigrateCommand", "Name the data folder with --from DIR, and "
                                                                            "either --to URI or --to-sqlite FILE."));
     const Outcome<QList<TableDigest>> copied =
         toSqlite.isEmpty() ? ArchiveMigration::toServer(from, toServer) : ArchiveMigration::toSqlite(from, toSqlite);
@@ -58,12 +59,12 @@ int MigrateCommand::run(const QStringList &arguments, QTextStream &out, QTextStr
         return 1;
     }
     for (const TableDigest &table : *copied)
-        out << QCoreApplication::translate("MigrateCommand", "%1: %n row(s) copied and compared", nullptr,
+        out << QCoreApplication::translate("filora::MigrateCommand", "%1: %n row(s) copied and compared", nullptr,
                                            static_cast<int>(table.rows))
                    .arg(table.table)
             << '\n';
     if (toSqlite.isEmpty())
-        out << QCoreApplication::translate("MigrateCommand",
+        out << QCoreApplication::translate("filora::MigrateCommand",
                                            "The data folder %1 now opens the archive on the server; its db.mdb is "
                                            "the copy it was and no longer changes.")
                    .arg(QDir::toNativeSeparators(from))

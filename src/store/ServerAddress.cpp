@@ -27,7 +27,8 @@ std::optional<ServerAddress> ServerAddress::fromUri(const QString &uri, QString 
 {
     const QByteArray utf8 = uri.toUtf8();
     if (!utf8.startsWith("postgresql://") && !utf8.startsWith("postgres://")) {
-        *error = QCoreApplication::translate("ServerAddress", "\"%1\" is no PostgreSQL connection URI (postgresql://...).")
+        *error = QCoreApplication::translate("filora::ServerAddress",
+                                             "\"%1\" is no PostgreSQL connection URI (postgresql://...).")
                      .arg(uri);
         return std::nullopt;
     }
@@ -36,8 +37,9 @@ std::optional<ServerAddress> ServerAddress::fromUri(const QString &uri, QString 
         PQconninfoParse(utf8.constData(), &message), &PQconninfoFree);
     if (!parsed) {
         const QString reason = message ? QString::fromUtf8(message).trimmed()
-                                       : QCoreApplication::translate("ServerAddress", "out of memory");
-        *error = QCoreApplication::translate("ServerAddress", "The connection URI \"%1\" cannot be read: %2").arg(uri, reason);
+                                       : QCoreApplication::translate("filora::ServerAddress", "out of memory");
+        *error = QCoreApplication::translate("filora::ServerAddress", "The connection URI \"%1\" cannot be read: %2")
+                     .arg(uri, reason);
         PQfreemem(message);
         return std::nullopt;
     }
@@ -51,7 +53,7 @@ std::optional<ServerAddress> ServerAddress::fromUri(const QString &uri, QString 
         const QLatin1String key(option->keyword);
         const QString value = QString::fromUtf8(option->val);
         if (key == QLatin1String("password")) {
-            *error = QCoreApplication::translate("ServerAddress",
+            *error = QCoreApplication::translate("filora::ServerAddress",
                                                  "The connection URI holds a password. Put the password in the file "
                                                  "~/.pgpass instead, so that it is written down nowhere else.");
             return std::nullopt;
@@ -62,7 +64,8 @@ std::optional<ServerAddress> ServerAddress::fromUri(const QString &uri, QString 
             bool number = false;
             address.port = value.toInt(&number);
             if (!number || address.port <= 0 || address.port > 65535) {
-                *error = QCoreApplication::translate("ServerAddress", "The connection URI names no valid port: \"%1\".")
+                *error = QCoreApplication::translate("filora::ServerAddress",
+                                                     "The connection URI names no valid port: \"%1\".")
                              .arg(value);
                 return std::nullopt;
             }
@@ -72,7 +75,7 @@ std::optional<ServerAddress> ServerAddress::fromUri(const QString &uri, QString 
             address.user = value;
         } else {
             if (value.contains(QLatin1Char(';'))) {
-                *error = QCoreApplication::translate("ServerAddress",
+                *error = QCoreApplication::translate("filora::ServerAddress",
                                                      "The connection URI's value \"%1\" holds a semicolon, which the "
                                                      "database driver cannot pass on.")
                              .arg(value);
@@ -83,7 +86,8 @@ std::optional<ServerAddress> ServerAddress::fromUri(const QString &uri, QString 
         }
     }
     if (address.database.isEmpty()) {
-        *error = QCoreApplication::translate("ServerAddress", "The connection URI \"%1\" names no database.").arg(uri);
+        *error = QCoreApplication::translate("filora::ServerAddress", "The connection URI \"%1\" names no database.")
+                     .arg(uri);
         return std::nullopt;
     }
     if (!sslModeGiven)
@@ -94,10 +98,11 @@ std::optional<ServerAddress> ServerAddress::fromUri(const QString &uri, QString 
 
 QString ServerAddress::shown() const
 {
-    const QString server = host.isEmpty() ? QCoreApplication::translate("ServerAddress", "the default server") : host;
+    const QString server =
+        host.isEmpty() ? QCoreApplication::translate("filora::ServerAddress", "the default server") : host;
     if (port > 0)
-        return QCoreApplication::translate("ServerAddress", "%1 on %2:%3").arg(database, server).arg(port);
-    return QCoreApplication::translate("ServerAddress", "%1 on %2").arg(database, server);
+        return QCoreApplication::translate("filora::ServerAddress", "%1 on %2:%3").arg(database, server).arg(port);
+    return QCoreApplication::translate("filora::ServerAddress", "%1 on %2").arg(database, server);
 }
 
 } // namespace filora
