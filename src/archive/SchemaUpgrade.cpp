@@ -5,6 +5,7 @@
 #include "store/Catalogue.h"
 #include "store/Database.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
@@ -123,7 +124,9 @@ void upgradeSchema(Database &db)
     // A server's schema is written whole when its archive is made: what lacks there was removed.
     if (db.engine() == Engine::PostgreSQL && !(state.foldColumn && state.uniqueFolds && state.scriptApplied))
         fail(Database::missingTableNumber,
-             QStringLiteral("The database %1 lacks tables, indexes or triggers of the archive.").arg(db.shownName()),
+             QCoreApplication::translate("filora::SchemaUpgrade",
+                                         "The database %1 lacks tables, indexes or triggers of the archive.")
+                 .arg(db.shownName()),
              QStringLiteral("Database"));
     if (!state.foldColumn)
         db.execute(QStringLiteral("ALTER TABLE tags ADD COLUMN fold TEXT"), {});

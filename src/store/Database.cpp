@@ -4,6 +4,7 @@
 #include "core/Logging.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -191,7 +192,9 @@ void Database::createOnServer(const ServerAddress &server)
     if (!tableNames(here).isEmpty()) {
         connection().close();
         throw Failure(notEmptyNumber,
-                      QStringLiteral("The database %1 holds tables already: an archive is made only in an empty one.")
+                      QCoreApplication::translate("filora::Database",
+                                                  "The database %1 holds tables already: an archive is made only in "
+                                                  "an empty one.")
                           .arg(server.shown()),
                       QStringLiteral("Database"), static_cast<int>(here.line()));
     }
@@ -216,7 +219,7 @@ void Database::connect(const ServerAddress &server, std::source_location here)
     if (!db.open()) {
         const QSqlError error = db.lastError();
         throw Failure(serverUnreachableNumber,
-                      QStringLiteral("The database %1 cannot be reached: %2")
+                      QCoreApplication::translate("filora::Database", "The database %1 cannot be reached: %2")
                           .arg(server.shown(), error.databaseText().isEmpty() ? error.driverText() : error.databaseText()),
                       QStringLiteral("Database"), static_cast<int>(here.line()));
     }
