@@ -58,11 +58,13 @@ int MigrateCommand::run(const QStringList &arguments, QTextStream &out, QTextStr
         err << "filora migrate: " << copied.problem().message << '\n';
         return 1;
     }
-    for (const TableDigest &table : *copied)
-        out << QCoreApplication::translate("filora::MigrateCommand", "%1: %n row(s) copied and compared", nullptr,
-                                           static_cast<int>(table.rows))
+    for (const TableDigest &table : *copied) {
+        // Counted apart: the translation tools read no cast among a text's arguments.
+        const int rows = static_cast<int>(table.rows);
+        out << QCoreApplication::translate("filora::MigrateCommand", "%1: %n row(s) copied and compared", nullptr, rows)
                    .arg(table.table)
             << '\n';
+    }
     if (toSqlite.isEmpty())
         out << QCoreApplication::translate("filora::MigrateCommand",
                                            "The data folder %1 now opens the archive on the server; its db.mdb is "
