@@ -716,7 +716,8 @@ Outcome<DocumentId> Archive::fileDocument(const DocumentDraft &draft)
 
 Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDraft &draft)
 {
-    if (const std::optional<Problem> refused = draftProblem(draft, false))
+    const bool newPdf = !draft.pdf.isEmpty();
+    if (const std::optional<Problem> refused = draftProblem(draft, newPdf))
         return *refused;
     const ArchiveFolder folder(m_dataFolder);
     const QFileInfo given(storedPdf);
@@ -735,8 +736,16 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
         return Problem{Problem::Kind::Invalid,
                        QStringLiteral("\"%1\" is not a PDF in a month folder under %2.")
                            .arg(shown(storedPdf), QString::fromLatin1(pdfFolderName))};
+    // New pages for it replace the file where it lies, so it is not found unfiled again.
+    std::optional<StagedFile> pdf;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (newPdf) {
+        pdf.emplace(resolved);
+        if (const std::optional<Problem> failed = stageCopy(*pdf, draft.pdf, &digest))
+            return *failed;
+    }
     // One that cannot be read now is left to the hashing after the next opening.
-    const QByteArray storedHash = fileSha256(resolved);
+    const QByteArray storedHash = newPdf ? digest.result().toHex() : fileSha256(resolved);
     return writing<DocumentId>([&]() -> Outcome<DocumentId> {
         Database::Transaction transaction(*m_db);
         begun();
@@ -752,7 +761,20 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
         recordHashes(*link, storedHash, draft.sourceHashes);
         m_db->execute(sql::forgetDeletedFile, {location, fileName});
         reach(Step::RowsWritten);
+        std::optional<ReplacedFile> replaced;
+        if (pdf) {
+            replaced.emplace(pdf->target());
+            if (const std::optional<Problem> unkept = replaced->unkept())
+                return *unkept;
+            QString error;
+            if (!pdf->replaceTarget(&error))
+                return Problem{Problem::Kind::Disk, error};
+            replaced->swapped();
+            reach(Step::FilePlaced);
+        }
         transaction.commit();
+        if (replaced)
+            replaced->committed();
         committed();
         readTextOf(*link);
         return *link;

@@ -214,6 +214,7 @@ public:
     Outcome<DocumentId> fileDocument(const DocumentDraft &draft);
     // Files a PDF already under scanned_files that no document names, where it lies: it must lie
     // in a month folder (Problem::Invalid otherwise, Problem::Duplicate when a document names it).
+    // A draft with a PDF (its pages edited) replaces the file's content as updateDocument does.
     Outcome<DocumentId> adoptPdf(const QString &storedPdf, const DocumentDraft &draft);
     // Changes a stored document's date, description and tags; its PDF stays in its folder. A
     // draft with a PDF replaces the stored one, which is swapped only once the new file is
