@@ -814,6 +814,8 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
             return documentGone(id);
         m_db->execute(sql::deleteTaggedOfScan, {id});
         addTagged(id, draft.tags);
+        if (newPdf && draft.replacesPages)
+            m_db->execute(sql::deleteSourceHashes, {id});
         recordHashes(id, newPdf ? digest.result().toHex() : QByteArray(), draft.sourceHashes);
         if (newPdf)
             forgetText(id);

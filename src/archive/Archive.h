@@ -63,8 +63,11 @@ struct DocumentDraft
     // was last stored, recorded with the document so that importing one of them again is noticed
     // (duplicatesOf); an empty one, for a file that could not be read, is passed over. Changing
     // a document adds these to those it has: the archive cannot tell whether pages of earlier
-    // files are still in the PDF.
+    // files are still in the PDF, unless `replacesPages` says none are.
     QList<QByteArray> sourceHashes = {};
+    // The PDF holds none of the stored document's pages (all scanned or imported anew): the
+    // hashes of the files imported before go with them.
+    bool replacesPages = false;
 };
 
 // A stored document holding the same content as a file, found by the file's SHA-256.

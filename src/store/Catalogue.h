@@ -74,6 +74,7 @@ inline constexpr Statement namedAndDeletedFiles{
 // The SHA-256 of documents' files (file_hashes): 'source' for each imported file, 'stored' for
 // the stored PDF. Values: link, hash.
 inline constexpr Statement addSourceHash{"INSERT OR IGNORE INTO file_hashes (link, kind, sha256) VALUES (?, 'source', ?)"};
+inline constexpr Statement deleteSourceHashes{"DELETE FROM file_hashes WHERE link = ? AND kind = 'source'"};
 // In place of the document's stored hash, if any.
 inline constexpr Statement setStoredHash{
     "INSERT OR REPLACE INTO file_hashes (link, kind, sha256) VALUES (?, 'stored', ?)"};

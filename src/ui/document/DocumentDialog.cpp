@@ -1114,7 +1114,8 @@ bool DocumentDialog::save()
         if (!validateSave())
             return false;
         const DocumentDraft draft{m_dateEdit->date(), m_descriptionEdit->text(), listedTags(),
-                                  m_hasScan ? m_workingPdf.path() : QString(), m_sourceHashes};
+                                  m_hasScan ? m_workingPdf.path() : QString(), m_sourceHashes,
+                                  m_hasScan && !m_workingFromFile};
         std::optional<Problem> refused;
         DocumentId saved = 0;
         if (m_edited) {
