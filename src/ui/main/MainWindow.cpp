@@ -22,9 +22,9 @@
 #include "ui/main/PreviewPane.h"
 #include "ui/main/ResultsModel.h"
 #include "ui/main/SnippetDelegate.h"
+#include "ui/main/TagMatchChoice.h"
 #include "ui/main/TextReadingStatus.h"
 #include "ui/main/TitledFrame.h"
-#include "ui/main/TagMatchChoice.h"
 #include "ui/main/WordsField.h"
 
 #include <QAction>
