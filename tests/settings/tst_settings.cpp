@@ -594,7 +594,7 @@ void tst_Settings::readingAddsNothing()
     const auto readEverything = [&settings] {
         for (const Settings::Key key : {Settings::Key::DataFolder, Settings::Key::HelpHost, Settings::Key::DoubleClick,
                                         Settings::Key::RetainTags, Settings::Key::AllDates, Settings::Key::FilterFrom,
-                                        Settings::Key::FilterTo, Settings::Key::FilterWords,
+                                        Settings::Key::FilterTo, Settings::Key::FilterWords, Settings::Key::FilterMatch,
                                         Settings::Key::ResultsColumns,
                                         Settings::Key::PreviewShown, Settings::Key::PreviewWidth, Settings::Key::AddPages})
             settings.value(key);
