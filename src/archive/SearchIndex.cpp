@@ -301,8 +301,8 @@ struct Run
     std::size_t size() const { return static_cast<std::size_t>(end - at); }
 };
 
-// Within [low, high): the words of the span, counted from rank 0 as the tags' bitmaps are, with
-// the bits outside the span cleared.
+// The words holding the ranks [low, high), counted from rank 0 as the tags' bitmaps are; clip()
+// clears the bits of the ranks outside.
 struct Span
 {
     std::uint32_t low;
