@@ -574,37 +574,39 @@ Outcome<Document> Archive::storedDocument(DocumentId id)
     return std::move(*stored);
 }
 
-std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                     TagMatch match)
 {
     {
         // One moment for the log, the index and the rows it names.
         const Database::ReadTransaction transaction(*m_db);
-        if (const std::optional<std::vector<qint32>> links = indexedSearch(tags, dates))
+        if (const std::optional<std::vector<qint32>> links = indexedSearch(tags, dates, match))
             return documentsOf(*links);
     }
-    return statementSearch(tags, dates);
+    return statementSearch(tags, dates, match);
 }
 
-SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates, TagMatch match)
 {
-    return SearchResult(*this, tagLinks(tags, dates));
+    return SearchResult(*this, tagLinks(tags, dates, match));
 }
 
-std::vector<qint32> Archive::tagLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+std::vector<qint32> Archive::tagLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                      TagMatch match)
 {
     std::optional<std::vector<qint32>> links;
     {
         // One moment for the log and the index; the rows are read when shown.
         const Database::ReadTransaction transaction(*m_db);
-        links = indexedSearch(tags, dates);
+        links = indexedSearch(tags, dates, match);
     }
     if (!links)
-        links = statementLinks(tags, dates);
+        links = statementLinks(tags, dates, match);
     return std::move(*links);
 }
 
 std::optional<std::vector<qint32>> Archive::indexedSearch(const QList<TagId> &tags,
-                                                          const std::optional<DateRange> &dates)
+                                                          const std::optional<DateRange> &dates, TagMatch match)
 {
     if (SearchIndex *index = searchIndex()) {
         bool following = false;
@@ -621,7 +623,7 @@ std::optional<std::vector<qint32>> Archive::indexedSearch(const QList<TagId> &ta
             std::optional<SearchIndex::Dates> range;
             if (dates)
                 range = SearchIndex::Dates{dateNumber(dates->from), dateNumber(dates->to)};
-            return index->search(tags, range);
+            return index->search(tags, range, match);
         }
     }
     if (m_index) {
@@ -642,17 +644,19 @@ std::optional<SearchDates> searchDates(const std::optional<DateRange> &dates)
 
 } // namespace
 
-std::vector<Document> Archive::statementSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+std::vector<Document> Archive::statementSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                              TagMatch match)
 {
     std::vector<Document> found;
-    for (const FoundScan &scan : searchScans(*m_db, tags, searchDates(dates)))
+    for (const FoundScan &scan : searchScans(*m_db, tags, searchDates(dates), match))
         found.push_back(Document{scan.link, scan.date, scan.description, scan.fname, scan.location});
     return found;
 }
 
-std::vector<qint32> Archive::statementLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+std::vector<qint32> Archive::statementLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                            TagMatch match)
 {
-    return searchLinks(*m_db, tags, searchDates(dates));
+    return searchLinks(*m_db, tags, searchDates(dates), match);
 }
 
 std::vector<Document> Archive::documentsOf(const std::vector<qint32> &links)
@@ -868,18 +872,19 @@ Outcome<void> Archive::deleteDocument(DocumentId id)
 }
 
 std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optional<DateRange> &dates,
-                                     const QString &words)
+                                     const QString &words, TagMatch match)
 {
     if (words.trimmed().isEmpty())
-        return search(tags, dates);
-    return documentsOf(textLinks(tags, dates, words));
+        return search(tags, dates, match);
+    return documentsOf(textLinks(tags, dates, words, match));
 }
 
-SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words)
+SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words,
+                           TagMatch match)
 {
     if (words.trimmed().isEmpty())
-        return find(tags, dates);
-    return SearchResult(*this, textLinks(tags, dates, words));
+        return find(tags, dates, match);
+    return SearchResult(*this, textLinks(tags, dates, words, match));
 }
 
 bool Archive::hasTextTables()
@@ -889,7 +894,7 @@ bool Archive::hasTextTables()
 }
 
 std::vector<qint32> Archive::textLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
-                                       const QString &words)
+                                       const QString &words, TagMatch tagMatch)
 {
     const QString match = textMatchQuery(words);
     // An older database that could not be brought up to date holds no text yet.
@@ -911,7 +916,7 @@ std::vector<qint32> Archive::textLinks(const QList<TagId> &tags, const std::opti
         while (found.next())
             matching.insert(found.value(0).toInt());
     }
-    links = tagLinks(tags, dates);
+    links = tagLinks(tags, dates, tagMatch);
     std::erase_if(links, [&](qint32 link) { return !matching.contains(link); });
     return links;
 }
