@@ -549,6 +549,34 @@ Outcome<void> Archive::deleteTag(TagId id)
     });
 }
 
+QList<TagUse> Archive::tagUses()
+{
+    QList<TagUse> found;
+    QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagUses.text), {});
+    while (query.next())
+        found << TagUse{Tag{query.value(0).toInt(), query.value(1).toString()}, query.value(2).toInt()};
+    return found;
+}
+
+Outcome<void> Archive::mergeTags(TagId kept, TagId merged)
+{
+    if (kept == merged)
+        return Problem{Problem::Kind::Invalid, QStringLiteral("A tag cannot be merged into itself.")};
+    return writing<void>([&]() -> Outcome<void> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        for (const TagId id : {kept, merged}) {
+            if (!m_db->prepare(QString::fromLatin1(sql::tagOfLink.text), {id}).next())
+                return tagGone(id);
+        }
+        mergeTagInto(*m_db, kept, merged);
+        reach(Step::RowsWritten);
+        transaction.commit();
+        committed();
+        return {};
+    });
+}
+
 std::optional<Document> Archive::document(DocumentId id)
 {
     QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::documentOfLink.text), {id});
