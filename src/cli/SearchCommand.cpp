@@ -27,7 +27,7 @@ std::optional<SearchCommand::Request> SearchCommand::parse(const QStringList &ar
 {
     const std::optional<QList<Option>> options = parseOptions(
         arguments, {QStringLiteral("--archive"), QStringLiteral("--text"), QStringLiteral("--tag"),
-                    QStringLiteral("--from"), QStringLiteral("--to")},
+                    QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--until")},
         {}, error);
     if (!options)
         return std::nullopt;
@@ -64,7 +64,7 @@ std::optional<SearchCommand::Request> SearchCommand::parse(const QStringList &ar
     return request;
 }
 
-int SearchCommand::run(const Request &request, Archive &archive, QTextStream &out, QTextStream &err)
+std::vector<Document> SearchCommand::find(const Request &request, Archive &archive, QTextStream &err, const QString &command)
 {
     QList<TagId> tags;
     if (!request.tags.isEmpty()) {
@@ -74,18 +74,23 @@ int SearchCommand::run(const Request &request, Archive &archive, QTextStream &ou
             const auto same = std::find_if(known.cbegin(), known.cend(),
                                            [&](const Tag &tag) { return foldedName(tag.name) == fold; });
             if (same == known.cend())
-                err << "filora search: there is no tag \"" << name << "\".\n";
+                err << command << ": there is no tag \"" << name << "\".\n";
             else if (!tags.contains(same->id))
                 tags << same->id;
         }
         // Tags asked for, none of them known: nothing carries them.
         if (tags.isEmpty())
-            return nothingFound;
+            return {};
     }
     std::optional<DateRange> dates;
     if (request.from || request.to)
         dates = DateRange{request.from.value_or(QDate(100, 1, 1)), request.to.value_or(QDate(9999, 12, 31))};
-    const std::vector<Document> documents = archive.search(tags, dates, request.words);
+    return archive.search(tags, dates, request.words);
+}
+
+int SearchCommand::run(const Request &request, Archive &archive, QTextStream &out, QTextStream &err)
+{
+    const std::vector<Document> documents = find(request, archive, err, QStringLiteral("filora search"));
     for (const Document &document : documents) {
         const Outcome<QString> pdf = archive.pdfPath(document);
         const QString path = pdf ? *pdf

@@ -5,12 +5,14 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 class QTextStream;
 
 namespace filora {
 
 class Archive;
+struct Document;
 
 // `filora search`: the documents with the words in their text (all of them, the last also as a
 // prefix), carrying one of the tags, within the dates; as the main window searches. Prints one
@@ -32,10 +34,14 @@ public:
     static constexpr int nothingFound = 1;
     static constexpr int failed = 2;
 
-    // The request the arguments after "search" make, or none with the reason in *error.
+    // The request the arguments after "search" make, or none with the reason in *error. The
+    // last date may be given as --until as well as --to.
     static std::optional<Request> parse(const QStringList &arguments, QString *error);
     // Returns the exit status: found, nothingFound, or failed (said on `err`).
     static int run(const Request &request, Archive &archive, QTextStream &out, QTextStream &err);
+    // The documents the request finds, in the search's order; a tag that is not known is said on
+    // `err` as a line of `command` ("filora search").
+    static std::vector<Document> find(const Request &request, Archive &archive, QTextStream &err, const QString &command);
 };
 
 } // namespace filora
