@@ -244,6 +244,14 @@ std::optional<TagId> TagsDialog::selectedTag() const
     return m_tagList->item(rows.first().row(), nameColumn)->data(idRole).value<TagId>();
 }
 
+std::optional<TagId> TagsDialog::chosenTag()
+{
+    const std::optional<TagId> id = selectedTag();
+    if (!id)
+        m_seams.messages.error(this, noSelectionText());
+    return id;
+}
+
 void TagsDialog::setPanelTitle(const QString &title)
 {
     const QString shown = shownAsTitle(title);
@@ -281,23 +289,17 @@ void TagsDialog::onNewTriggered()
 void TagsDialog::onEditTriggered()
 {
     handler(module, toolBarProcedure, [&] {
-        const std::optional<TagId> id = selectedTag();
-        if (!id) {
-            m_seams.messages.error(this, noSelectionText());
-            return;
-        }
-        editTag(*id);
+        if (const std::optional<TagId> id = chosenTag())
+            editTag(*id);
     });
 }
 
 void TagsDialog::onDeleteTriggered()
 {
     handler(module, toolBarProcedure, [&] {
-        const std::optional<TagId> id = selectedTag();
-        if (!id) {
-            m_seams.messages.error(this, noSelectionText());
+        const std::optional<TagId> id = chosenTag();
+        if (!id)
             return;
-        }
         // Another program may have deleted or renamed it since the list was filled.
         const std::optional<Tag> tag = m_archive.tag(*id);
         if (!tag) {
@@ -317,11 +319,9 @@ void TagsDialog::onDeleteTriggered()
 void TagsDialog::onMergeTriggered()
 {
     handler(module, toolBarProcedure, [&] {
-        const std::optional<TagId> id = selectedTag();
-        if (!id) {
-            m_seams.messages.error(this, noSelectionText());
+        const std::optional<TagId> id = chosenTag();
+        if (!id)
             return;
-        }
         QList<TagUse> others = m_archive.tagUses();
         const auto merged = std::find_if(others.cbegin(), others.cend(), [&](const TagUse &use) { return use.tag.id == *id; });
         if (merged == others.cend()) {

@@ -71,6 +71,8 @@ private:
     void setPanelTitle(const QString &title);
     // The tag selected in the list; none when no row is.
     std::optional<TagId> selectedTag() const;
+    // The same, after saying that one must be selected when none is.
+    std::optional<TagId> chosenTag();
     void reportMissing(TagId id);
     // Shows the length note when inserting `inserted` into the name field will be cut short.
     void noteNameInput(const QString &inserted);
