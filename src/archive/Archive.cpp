@@ -23,6 +23,7 @@
 #include "text/OcrEngine.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -561,7 +562,7 @@ QList<TagUse> Archive::tagUses()
 Outcome<void> Archive::mergeTags(TagId kept, TagId merged)
 {
     if (kept == merged)
-        return Problem{Problem::Kind::Invalid, QStringLiteral("A tag cannot be merged into itself.")};
+        return Problem{Problem::Kind::Invalid, QCoreApplication::translate("filora::Archive", "A tag cannot be merged into itself.")};
     return writing<void>([&]() -> Outcome<void> {
         Database::Transaction transaction(*m_db);
         begun();

@@ -5,6 +5,7 @@
 #include "core/StagedFile.h"
 #include "pdf/PdfMerge.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +16,11 @@ namespace filora {
 
 namespace {
 
+QString translated(const char *text, int n = -1)
+{
+    return QCoreApplication::translate("filora::Export", text, nullptr, n);
+}
+
 QString isoDate(const Document &document)
 {
     return document.date.isValid() ? document.date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
@@ -22,7 +28,7 @@ QString isoDate(const Document &document)
 
 QString missingPdf(const ExportItem &item)
 {
-    return QStringLiteral("Document %1 (\"%2\") was not exported: its PDF %3 cannot be used.")
+    return translated("Document %1 (\"%2\") was not exported: its PDF %3 cannot be used.")
         .arg(item.document.id)
         .arg(item.document.description, item.storedName);
 }
@@ -40,7 +46,7 @@ QString bookmarkTitle(const Document &document)
 Problem stopped(int exported)
 {
     return Problem{Problem::Kind::Stopped,
-                   QStringLiteral("The export was stopped after %1 of the documents.").arg(exported)};
+                   translated("The export was stopped after %n document(s).", exported)};
 }
 
 } // namespace
@@ -105,7 +111,7 @@ Outcome<ExportReport> exportToFolder(const std::vector<ExportItem> &items, const
             QIODevice *device = copy.open(&error);
             if (!device || !copyInto(item.storedPdf, *device, &error, &digest) || !copy.finish(&error)
                 || !copy.placeNew(&error))
-                return Problem{Problem::Kind::Disk, QStringLiteral("The export stopped: %1").arg(error)};
+                return Problem{Problem::Kind::Disk, translated("The export stopped: %1").arg(error)};
             index.add({isoDate(item.document), item.document.description, item.tags.join(QStringLiteral("; ")), name,
                        item.storedName, QString::fromLatin1(digest.result().toHex())});
             ++report.exported;
@@ -118,7 +124,7 @@ Outcome<ExportReport> exportToFolder(const std::vector<ExportItem> &items, const
         target.filePath(QLatin1String(ExportIndex::fileName)),
         [&index](QIODevice &device, QString *) { return device.write(index.bytes()) == index.bytes().size(); }, &error);
     if (!written)
-        return Problem{Problem::Kind::Disk, QStringLiteral("The export stopped: %1").arg(error)};
+        return Problem{Problem::Kind::Disk, translated("The export stopped: %1").arg(error)};
     return report;
 }
 
@@ -134,15 +140,15 @@ Outcome<ExportReport> exportMerged(const std::vector<ExportItem> &items, const Q
             parts.push_back(MergePart{item.storedPdf, bookmarkTitle(item.document)});
     }
     if (parts.empty())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("There is no PDF to merge.")};
+        return Problem{Problem::Kind::Invalid, translated("There is no PDF to merge.")};
     try {
         const bool merged = PdfMerge::merge(parts, target, [&](int done) {
             return !progress || progress(CopyProgress{done, static_cast<int>(parts.size()), 0, 0});
         });
         if (!merged)
-            return Problem{Problem::Kind::Stopped, QStringLiteral("The export was stopped; no merged PDF was written.")};
+            return Problem{Problem::Kind::Stopped, translated("The export was stopped; no merged PDF was written.")};
     } catch (const PdfError &e) {
-        return Problem{Problem::Kind::Disk, QStringLiteral("The merged PDF was not written: %1").arg(e.description())};
+        return Problem{Problem::Kind::Disk, translated("The merged PDF was not written: %1").arg(e.description())};
     }
     report.exported = static_cast<int>(parts.size());
     return report;

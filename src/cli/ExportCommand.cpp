@@ -4,6 +4,7 @@
 #include "archive/Export.h"
 #include "cli/Options.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
@@ -13,6 +14,11 @@ namespace filora {
 namespace {
 
 const QString commandName = QStringLiteral("filora export");
+
+QString translated(const char *text, int n = -1)
+{
+    return QCoreApplication::translate("filora::ExportCommand", text, nullptr, n);
+}
 
 // The options export takes itself, and the arguments left for the filter.
 struct Split
@@ -55,17 +61,17 @@ std::optional<ExportCommand::Request> ExportCommand::parse(const QStringList &ar
         }
         QString &value = option.name == QLatin1String("--to") ? request.folder : request.merged;
         if (option.value.isEmpty()) {
-            *error = QStringLiteral("%1 needs a value.").arg(option.name);
+            *error = translated("%1 needs a value.").arg(option.name);
             return std::nullopt;
         }
         if (!value.isEmpty()) {
-            *error = QStringLiteral("%1 is given twice.").arg(option.name);
+            *error = translated("%1 is given twice.").arg(option.name);
             return std::nullopt;
         }
         value = option.value;
     }
     if (request.folder.isEmpty()) {
-        *error = QStringLiteral("--to DIR is needed.");
+        *error = translated("--to DIR is needed.");
         return std::nullopt;
     }
     std::optional<SearchCommand::Request> filter = SearchCommand::parse(split.filter, error);
@@ -81,16 +87,17 @@ int ExportCommand::run(const Request &request, Archive &archive, QTextStream &ou
     switch (exportFolderState(request.folder)) {
     case ExportFolder::Missing:
         if (!QDir().mkpath(request.folder)) {
-            err << commandName << ": the folder " << folder << " cannot be made.\n";
+            err << commandName << ": " << translated("The folder %1 cannot be made.").arg(folder) << '\n';
             return 1;
         }
         break;
     case ExportFolder::NotAFolder:
-        err << commandName << ": " << folder << " is not a folder.\n";
+        err << commandName << ": " << translated("%1 is not a folder.").arg(folder) << '\n';
         return 1;
     case ExportFolder::HoldsFiles:
         if (!request.force) {
-            err << commandName << ": the folder " << folder << " is not empty; give --force to export into it.\n";
+            err << commandName << ": "
+                << translated("The folder %1 is not empty; give --force to export into it.").arg(folder) << '\n';
             return 1;
         }
         break;
@@ -99,7 +106,7 @@ int ExportCommand::run(const Request &request, Archive &archive, QTextStream &ou
     }
     const std::vector<Document> found = SearchCommand::find(request.filter, archive, err, commandName);
     if (found.empty()) {
-        err << commandName << ": no document found; nothing exported.\n";
+        err << commandName << ": " << translated("No document found; nothing exported.") << '\n';
         return 1;
     }
     QList<DocumentId> links;
@@ -116,9 +123,10 @@ int ExportCommand::run(const Request &request, Archive &archive, QTextStream &ou
     for (const QString &skipped : report->skipped)
         err << commandName << ": " << skipped << '\n';
     if (merged.isEmpty())
-        out << "Exported " << report->exported << " documents to " << folder << ".\n";
+        out << translated("Exported %n document(s) to %1.", report->exported).arg(folder) << '\n';
     else
-        out << "Merged " << report->exported << " documents into " << QDir::toNativeSeparators(merged) << ".\n";
+        out << translated("Merged %n document(s) into %1.", report->exported).arg(QDir::toNativeSeparators(merged))
+            << '\n';
     return report->skipped.isEmpty() ? 0 : 1;
 }
 

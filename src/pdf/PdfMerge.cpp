@@ -2,6 +2,7 @@
 
 #include "pdf/QpdfFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <qpdf/QPDF.hh>
@@ -70,7 +71,7 @@ bool PdfMerge::merge(const std::vector<MergePart> &parts, const QString &target,
         } catch (const PdfError &) {
             throw;
         } catch (const std::exception &e) {
-            throw PdfError(QStringLiteral("\"%1\" cannot be read as a PDF: %2.")
+            throw PdfError(QCoreApplication::translate("filora::PdfMerge", "\"%1\" cannot be read as a PDF: %2.")
                                .arg(QDir::toNativeSeparators(part.path), QString::fromStdString(e.what())));
         }
         if (progress && !progress(static_cast<int>(sources.size())))

@@ -107,7 +107,10 @@ void tst_ExportCommand::exportsWhatSearchFinds()
     const QString folder = path(QStringLiteral("out"));
     const Run run = filora(QStringList{"--to", folder} + filter);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-    QCOMPARE(run.out, QStringLiteral("Exported %1 documents to %2.\n").arg(exported.size()).arg(folder));
+    // "document(s)" in the plural form the translations give.
+    QVERIFY2(run.out.startsWith(QStringLiteral("Exported %1 document").arg(exported.size()))
+                 && run.out.endsWith(QStringLiteral(" to %1.\n").arg(folder)),
+             qPrintable(run.out));
     QStringList names;
     for (const QString &key : exported)
         names << m_exportedName.value(key);
