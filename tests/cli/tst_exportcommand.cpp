@@ -30,6 +30,7 @@ private slots:
     void mergedIntoOnePdf();
     void wrongUse_data();
     void wrongUse();
+    void helpNamesIt();
 
 private:
     Run filora(const QStringList &arguments) const
@@ -195,6 +196,14 @@ void tst_ExportCommand::wrongUse()
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(says), qPrintable(run.err));
     QCOMPARE(run.out, QString());
+}
+
+void tst_ExportCommand::helpNamesIt()
+{
+    const Run run = filora({QStringLiteral("--help")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains(QStringLiteral("filora export --to DIR [--archive DIR]")), qPrintable(run.out));
+    QVERIFY(run.out.contains(QStringLiteral("--merge")));
 }
 
 QTEST_GUILESS_MAIN(tst_ExportCommand)

@@ -6,6 +6,9 @@
 #include "core/Clock.h"
 #include "pdf/PdfPages.h"
 #include "support/FileBytes.h"
+#include "support/LayoutCheck.h"
+#include "support/WindowCheck.h"
+#include "ui/main/ExportDialog.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -56,6 +59,8 @@ private slots:
     void folderHoldingFilesAsksFirst_data();
     void folderHoldingFilesAsksFirst();
     void nothingFoundSaysSo();
+    void dialogLayout_data();
+    void dialogLayout();
 
 private:
     // Three documents of Bills, listed in the window, which is active.
@@ -224,6 +229,24 @@ void TestMainExport::nothingFoundSaysSo()
     QCOMPARE(m_fixture->messages.texts(), QStringList{"There is no document to export: find the documents first."});
     QVERIFY(m_fixture->picker.titles.isEmpty());
     QVERIFY(!m_window->findChild<QDialog *>(QStringLiteral("exportDialog")));
+}
+
+void TestMainExport::dialogLayout_data()
+{
+    test::addFontAndScreenRows();
+}
+
+void TestMainExport::dialogLayout()
+{
+    QFETCH(qreal, fontScale);
+    QFETCH(QSize, screen);
+    const test::ScaledApplicationFont font(fontScale);
+    ExportDialog dialog(12, 1234);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QStringList problems = test::layoutProblems(&dialog) + test::cutWrappedTexts(&dialog);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    QVERIFY(dialog.width() <= screen.width() && dialog.height() <= screen.height());
 }
 
 QTEST_MAIN(TestMainExport)

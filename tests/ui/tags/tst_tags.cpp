@@ -197,6 +197,8 @@ private slots:
     void mergesWithKeys();
     void mergeNotDone_data();
     void mergeNotDone();
+    void mergeDialogLayout_data();
+    void mergeDialogLayout();
 
 private:
     Archive &archive() { return m_fixture->archive(); }
@@ -1173,6 +1175,25 @@ void TagsTest::mergeNotDone()
     QTRY_COMPARE(m_fixture->messages.texts(), says.isEmpty() ? QStringList() : QStringList{says});
     QTRY_VERIFY(!w.findChild<QDialog *>(QStringLiteral("tagMergeDialog")));
     QCOMPARE(storedTags(), tags);
+}
+
+void TagsTest::mergeDialogLayout_data()
+{
+    test::addFontAndScreenRows();
+}
+
+void TagsTest::mergeDialogLayout()
+{
+    QFETCH(qreal, fontScale);
+    QFETCH(QSize, screen);
+    const test::ScaledApplicationFont font(fontScale);
+    TagMergeDialog dialog(Tag{1, QStringLiteral("Steuer & Co 2026")},
+                          {TagUse{Tag{2, QStringLiteral("Bills")}, 1200}, TagUse{Tag{3, QStringLiteral("Car")}, 0}});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QStringList problems = test::layoutProblems(&dialog) + test::cutWrappedTexts(&dialog);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    QVERIFY(dialog.width() <= screen.width() && dialog.height() <= screen.height());
 }
 
 QTEST_MAIN(TagsTest)
