@@ -23,6 +23,7 @@
 #include "text/OcrEngine.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -542,6 +543,34 @@ Outcome<void> Archive::deleteTag(TagId id)
         // Rows of documents that are gone go with it.
         m_db->execute(sql::deleteTaggedOfTag, {id});
         m_db->execute(sql::deleteTag, {id});
+        reach(Step::RowsWritten);
+        transaction.commit();
+        committed();
+        return {};
+    });
+}
+
+QList<TagUse> Archive::tagUses()
+{
+    QList<TagUse> found;
+    QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagUses.text), {});
+    while (query.next())
+        found << TagUse{Tag{query.value(0).toInt(), query.value(1).toString()}, query.value(2).toInt()};
+    return found;
+}
+
+Outcome<void> Archive::mergeTags(TagId kept, TagId merged)
+{
+    if (kept == merged)
+        return Problem{Problem::Kind::Invalid, QCoreApplication::translate("filora::Archive", "A tag cannot be merged into itself.")};
+    return writing<void>([&]() -> Outcome<void> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        for (const TagId id : {kept, merged}) {
+            if (!m_db->prepare(QString::fromLatin1(sql::tagOfLink.text), {id}).next())
+                return tagGone(id);
+        }
+        mergeTagInto(*m_db, kept, merged);
         reach(Step::RowsWritten);
         transaction.commit();
         committed();

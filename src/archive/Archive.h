@@ -34,6 +34,13 @@ struct Tag
     bool operator==(const Tag &) const = default;
 };
 
+// A tag and how many documents carry it.
+struct TagUse
+{
+    Tag tag;
+    int documents = 0;
+};
+
 // A stored document as its row holds it.
 struct Document
 {
@@ -184,6 +191,12 @@ public:
     Outcome<void> renameTag(TagId id, const QString &name);
     // Refused while a document carries it: "There are documents linked to this tag. Cannot delete."
     Outcome<void> deleteTag(TagId id);
+    // Every tag with the number of documents carrying it, ordered by name as tags() is.
+    QList<TagUse> tagUses();
+    // Merges one tag into another in one transaction: every document carrying `merged` carries
+    // `kept` instead (one that carried both, `kept` once) and keeps its other tags; `merged` is
+    // gone. Refused (Problem::NotFound) when either tag is gone, (Problem::Invalid) for one tag twice.
+    Outcome<void> mergeTags(TagId kept, TagId merged);
 
     // Documents.
     std::optional<Document> document(DocumentId id);

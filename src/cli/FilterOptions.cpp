@@ -11,8 +11,8 @@ namespace filora {
 
 QStringList FilterOptions::names()
 {
-    return {QStringLiteral("--text"), QStringLiteral("--tag"), QStringLiteral("--from"), QStringLiteral("--to"),
-            QStringLiteral("--match")};
+    return {QStringLiteral("--text"), QStringLiteral("--tag"),   QStringLiteral("--from"),
+            QStringLiteral("--to"),   QStringLiteral("--until"), QStringLiteral("--match")};
 }
 
 bool FilterOptions::take(const Option &option, QString *error)

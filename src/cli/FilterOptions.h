@@ -16,7 +16,8 @@ class QTextStream;
 namespace filora {
 
 // Which documents a command works on, as the main window's filter finds them: --text WORDS,
-// --tag TAG (once per tag), --from and --to YYYY-MM-DD, --match any|all|none. Each takes a value.
+// --tag TAG (once per tag), --from and --to (or --until, where --to names something else)
+// YYYY-MM-DD, --match any|all|none. Each takes a value.
 struct FilterOptions
 {
     QString words;

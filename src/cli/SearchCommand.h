@@ -30,7 +30,8 @@ public:
     static constexpr int nothingFound = 1;
     static constexpr int failed = 2;
 
-    // The request the arguments after "search" make, or none with the reason in *error.
+    // The request the arguments after "search" make, or none with the reason in *error. The
+    // last date may be given as --until as well as --to.
     static std::optional<Request> parse(const QStringList &arguments, QString *error);
     // Returns the exit status: found, nothingFound, or failed (said on `err`).
     static int run(const Request &request, Archive &archive, QTextStream &out, QTextStream &err);

@@ -33,6 +33,10 @@ inline constexpr Statement deleteTaggedOfScan{"DELETE FROM tagged where scan = ?
 
 // The archive's statements.
 inline constexpr Statement tagsByName{"SELECT link, Description FROM tags ORDER BY Description, link"};
+// Each tag with the number of documents that carry it.
+inline constexpr Statement tagUses{
+    "SELECT g.link, g.Description, (SELECT COUNT(DISTINCT t.scan) FROM tagged t WHERE t.tag = g.link "
+    "AND EXISTS (SELECT 1 FROM scans s WHERE s.link = t.scan)) FROM tags g ORDER BY g.Description, g.link"};
 inline constexpr Statement tagOfLink{"SELECT link, Description FROM tags WHERE link = ?"};
 inline constexpr Statement tagOfFold{"SELECT link, Description FROM tags WHERE fold = ?"};
 inline constexpr Statement tagsWithoutFold{"SELECT link, Description FROM tags WHERE fold IS NULL ORDER BY link"};

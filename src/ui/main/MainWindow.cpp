@@ -20,6 +20,7 @@
 #include "ui/main/FileDrop.h"
 #include "ui/main/LinkLabel.h"
 #include "ui/main/PreviewPane.h"
+#include "ui/main/DocumentExporter.h"
 #include "ui/main/ResultsModel.h"
 #include "ui/main/SnippetDelegate.h"
 #include "ui/main/TagMatchChoice.h"
@@ -459,6 +460,7 @@ void MainWindow::buildResults(QWidget *central)
     restoreResultsColumns();
     m_resultsView->installEventFilter(this);
     results->addWidget(m_resultsView);
+    m_exporter = new DocumentExporter(this, m_archive, m_seams, m_resultsView, m_results);
     connect(m_resultsView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::onResultSelectionChanged);
     connect(m_resultsView, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
@@ -753,6 +755,10 @@ void MainWindow::buildMaintenanceMenu()
     QAction *backUp = menu.addItem(QStringLiteral("Back up..."), u'B');
     backUp->setObjectName(QStringLiteral("backUpAction"));
     connect(backUp, &QAction::triggered, this, &MainWindow::onBackUpChosen);
+    QAction *exportItem = menu.addItem(m_exporter->action()->text(), u'x');
+    exportItem->setObjectName(QStringLiteral("exportMenuAction"));
+    exportItem->setShortcut(m_exporter->action()->shortcut());
+    connect(exportItem, &QAction::triggered, m_exporter, &DocumentExporter::start);
     menu.addSeparator();
     // The menu leads to Data Location: an archive that cannot count its unread texts still shows it.
     std::optional<qsizetype> unread;

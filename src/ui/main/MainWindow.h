@@ -30,6 +30,7 @@ class QFutureWatcher;
 namespace filora {
 
 class DateField;
+class DocumentExporter;
 class ElidedLabel;
 class LinkLabel;
 class PopupMenu;
@@ -222,6 +223,7 @@ private:
     std::optional<FiledDocument> m_unshownFiled;
 
     ResultsModel *m_results = nullptr;
+    DocumentExporter *m_exporter = nullptr;
     QIcon m_removeIcon;
 
     QFutureWatcher<ArchiveCheckRun> *m_check = nullptr;

@@ -834,10 +834,10 @@ void TestMainWindow::maintenanceMenu_items()
         }
     }
     QCOMPARE(texts, QStringList({"When double clicking on a file...", "|", " -> Edit Scan", " -> Open PDF",
-                                 " -> Locate PDF", "|", "Tag Maintenance", "Check Archive", "Back up...", "|",
+                                 " -> Locate PDF", "|", "Tag Maintenance", "Check Archive", "Back up...", "Export...", "|",
                                  "Read Text Again", "OCR Languages", "|", "Data Location"}));
     // Each command has its own key; the title is none.
-    QCOMPARE(keys, QStringList({"", "Alt+E", "Alt+O", "Alt+L", "Alt+T", "Alt+C", "Alt+B", "Alt+R", "Alt+G", "Alt+D"}));
+    QCOMPARE(keys, QStringList({"", "Alt+E", "Alt+O", "Alt+L", "Alt+T", "Alt+C", "Alt+B", "Alt+X", "Alt+R", "Alt+G", "Alt+D"}));
     QVERIFY(!menu->actions().first()->isEnabled());
     QVERIFY(control<QAction>(*menu, "tagMaintenanceAction")->isEnabled());
     QVERIFY(menu->isVisible());
