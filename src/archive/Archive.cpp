@@ -23,6 +23,7 @@
 #include "text/OcrEngine.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -223,6 +224,40 @@ void releaseFreedMemory()
 bool isCandidatePdf(const QString &fileName)
 {
     return fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) && !ownerOfStagingName(fileName);
+}
+
+// A PDF file directly in a month folder under scanned_files, found with links followed.
+struct MonthPdf
+{
+    QString resolved;
+    QString location; // the month folder's name
+    QString fileName;
+};
+
+Outcome<MonthPdf> monthPdf(const QString &dataFolder, const QString &storedPdf)
+{
+    const ArchiveFolder folder(dataFolder);
+    const QFileInfo given(storedPdf);
+    const QString resolved = given.canonicalFilePath();
+    if (resolved.isEmpty() || !given.isFile())
+        return Problem{Problem::Kind::Invalid, QStringLiteral("Cannot find file: ") + shown(storedPdf)};
+    if (!folder.holds(resolved))
+        return Problem{
+            Problem::Kind::OutsideArchive,
+            QStringLiteral("\"%1\" lies outside the data folder \"%2\".").arg(shown(storedPdf), shown(dataFolder))};
+    const QFileInfo file(resolved);
+    const QString fileName = file.fileName();
+    const Outcome<QString> pdfs = folder.pdfFolder(false);
+    if (!pdfs || QFileInfo(file.absolutePath()).absolutePath() != *pdfs || !isCandidatePdf(fileName))
+        return Problem{Problem::Kind::Invalid,
+                       QStringLiteral("\"%1\" is not a PDF in a month folder under %2.")
+                           .arg(shown(storedPdf), QString::fromLatin1(Archive::pdfFolderName))};
+    return MonthPdf{resolved, file.dir().dirName(), fileName};
+}
+
+Problem filedAlready(const QString &resolved)
+{
+    return Problem{Problem::Kind::Duplicate, QStringLiteral("\"%1\" is filed already.").arg(shown(resolved))};
 }
 
 } // namespace
@@ -718,23 +753,10 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
 {
     if (const std::optional<Problem> refused = draftProblem(draft, false))
         return *refused;
-    const ArchiveFolder folder(m_dataFolder);
-    const QFileInfo given(storedPdf);
-    const QString resolved = given.canonicalFilePath();
-    if (resolved.isEmpty() || !given.isFile())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("Cannot find file: ") + shown(storedPdf)};
-    if (!folder.holds(resolved))
-        return Problem{
-            Problem::Kind::OutsideArchive,
-            QStringLiteral("\"%1\" lies outside the data folder \"%2\".").arg(shown(storedPdf), shown(m_dataFolder))};
-    const QFileInfo file(resolved);
-    const QString location = file.dir().dirName();
-    const QString fileName = file.fileName();
-    const Outcome<QString> pdfs = folder.pdfFolder(false);
-    if (!pdfs || QFileInfo(file.absolutePath()).absolutePath() != *pdfs || !isCandidatePdf(fileName))
-        return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("\"%1\" is not a PDF in a month folder under %2.")
-                           .arg(shown(storedPdf), QString::fromLatin1(pdfFolderName))};
+    const Outcome<MonthPdf> place = monthPdf(m_dataFolder, storedPdf);
+    if (!place)
+        return place.problem();
+    const auto &[resolved, location, fileName] = *place;
     // One that cannot be read now is left to the hashing after the next opening.
     const QByteArray storedHash = fileSha256(resolved);
     return writing<DocumentId>([&]() -> Outcome<DocumentId> {
@@ -743,7 +765,7 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
         if (const std::optional<Problem> gone = missingTag(draft.tags))
             return *gone;
         if (m_db->prepare(QString::fromLatin1(sql::documentNaming.text), {location, fileName}).next())
-            return Problem{Problem::Kind::Duplicate, QStringLiteral("\"%1\" is filed already.").arg(shown(resolved))};
+            return filedAlready(resolved);
         const Outcome<qint32> link = newRecordNumber();
         if (!link)
             return link.problem();
@@ -756,6 +778,29 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
         committed();
         readTextOf(*link);
         return *link;
+    });
+}
+
+Outcome<QString> Archive::moveUnfiledPdfToTrash(const QString &storedPdf)
+{
+    const Outcome<MonthPdf> place = monthPdf(m_dataFolder, storedPdf);
+    if (!place)
+        return place.problem();
+    const auto &[resolved, location, fileName] = *place;
+    // Under the write lock, so that no program files it between the look and the move.
+    return writing<QString>([&]() -> Outcome<QString> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        if (m_db->prepare(QString::fromLatin1(sql::documentNaming.text), {location, fileName}).next())
+            return filedAlready(resolved);
+        QString inTrash;
+        if (!QFile::moveToTrash(resolved, &inTrash))
+            return Problem{Problem::Kind::Disk,
+                           QCoreApplication::translate("Archive", "\"%1\" cannot be moved to the trash: its disk has "
+                                                                  "none that Filora can use. The file is kept.")
+                               .arg(shown(resolved))};
+        transaction.commit();
+        return inTrash;
     });
 }
 
