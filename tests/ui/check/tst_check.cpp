@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -244,22 +245,32 @@ void TestArchiveCheckWindow::findings_listedByDocumentAndPath()
 void TestArchiveCheckWindow::unfiledPdf_movedToTrashOrKept_data()
 {
     QTest::addColumn<Answer>("answer");
-    QTest::newRow("moved to the trash") << Answer::Yes;
-    QTest::newRow("kept") << Answer::No;
+    QTest::addColumn<bool>("trashThere"); // the user's data folder, where the trash is made, exists
+    QTest::newRow("moved to the trash") << Answer::Yes << true;
+    QTest::newRow("kept") << Answer::No << true;
+    QTest::newRow("no trash: kept") << Answer::Yes << false;
 }
 
 void TestArchiveCheckWindow::unfiledPdf_movedToTrashOrKept()
 {
     QFETCH(Answer, answer);
-    const bool moved = answer == Answer::Yes;
+    QFETCH(bool, trashThere);
+    const bool moved = answer == Answer::Yes && trashThere;
     file(QStringLiteral("Gas bill"));
     addUnfiledPdf();
     const QByteArray bytes = test::readFile(m_unfiled);
+    // The fixture's user data folder (XDG_DATA_HOME) holds the user's trash; without it, what
+    // Qt does lands in the working folder, the test's own.
+    const QString dataHome = QDir(m_fixture->root()).filePath(trashThere ? QStringLiteral("xdg") : QStringLiteral("none"));
+    qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
+    const QString working = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_fixture->root()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(working); });
     m_fixture->messages.answers << answer;
     ArchiveCheckWindow &w = open();
     QCOMPARE(kinds(w), QList<Kind>{Kind::Unfiled});
 
-    if (moved)
+    if (answer == Answer::Yes)
         pressAndWaitForCheck(w, Qt::Key_T, Qt::AltModifier);
     else
         press(Qt::Key_T, Qt::AltModifier);
@@ -269,12 +280,17 @@ void TestArchiveCheckWindow::unfiledPdf_movedToTrashOrKept()
     const QString question = m_fixture->messages.shown.first().text;
     QVERIFY2(question.startsWith(QStringLiteral("Move 1 PDF file")), qPrintable(question));
     QVERIFY2(question.endsWith(QStringLiteral("that no document names to the trash? No keeps them.")), qPrintable(question));
-    // The fixture's user data folder (XDG_DATA_HOME) holds the user's trash.
-    const QString inTrash = QDir(m_fixture->root()).filePath(QStringLiteral("xdg/Trash/files/stray.pdf"));
+    const QString inTrash = dataHome + QStringLiteral("/Trash/files/stray.pdf");
     QCOMPARE(QFileInfo::exists(m_unfiled), !moved);
     QCOMPARE(test::readFile(moved ? inTrash : m_unfiled), bytes);
     QCOMPARE(kinds(w), moved ? QList<Kind>{} : QList<Kind>{Kind::Unfiled});
-    QCOMPARE(m_fixture->messages.shown.size(), 1);
+    if (answer == Answer::Yes && !trashThere) {
+        QCOMPARE(m_fixture->messages.shown.size(), 2);
+        QVERIFY2(m_fixture->messages.shown.last().text.contains(QStringLiteral("cannot be moved to the trash")),
+                 qPrintable(m_fixture->messages.shown.last().text));
+    } else {
+        QCOMPARE(m_fixture->messages.shown.size(), 1);
+    }
     QVERIFY(m_fixture->sink.reports.isEmpty());
 }
 
