@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <functional>
 #include <utility>
 
 namespace filora {
@@ -35,6 +36,27 @@ constexpr auto module = "frmCheck";
 enum Column { LinkColumn, DateColumn, DescriptionColumn, FindingColumn, PathColumn, ColumnCount };
 
 constexpr int progressSteps = 1000;
+
+// What an action on each of the findings did: how many it did, and the reasons of those refused.
+struct ActionResults
+{
+    int done = 0;
+    QStringList refused;
+};
+
+ActionResults actOn(const QList<CheckFinding> &findings,
+                    const std::function<Outcome<QString>(const CheckFinding &)> &action)
+{
+    ActionResults results;
+    for (const CheckFinding &finding : findings) {
+        const Outcome<QString> outcome = action(finding);
+        if (outcome)
+            ++results.done;
+        else
+            results.refused << outcome.problem().message;
+    }
+    return results;
+}
 
 } // namespace
 
@@ -65,6 +87,8 @@ void ArchiveCheckWindow::buildControls()
 {
     // The object name is the key the window's place is stored under.
     fixDialog(this, QStringLiteral("frmCheck"), tr("Check Archive"), 9000, 5400);
+    // A list of any length: the window may be made larger.
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, false);
     setSizeGripEnabled(true);
 
     m_verifyBox = new QCheckBox(tr("&Verify contents (read every stored PDF and compare its SHA-256)"), this);
@@ -154,6 +178,7 @@ void ArchiveCheckWindow::buildControls()
     setTabOrder(m_trashButton, m_restoreButton);
     setTabOrder(m_restoreButton, m_chooseBackupButton);
     setTabOrder(m_chooseBackupButton, m_closeButton);
+    resize(size().expandedTo(minimumSizeHint()));
     onSelectionChanged();
 }
 
@@ -323,16 +348,9 @@ void ArchiveCheckWindow::onTrashClicked()
                                   tr("Move %n PDF file(s) that no document names to the trash? No keeps them.",
                                      nullptr, count)))
             return;
-        int moved = 0;
-        QStringList refused;
-        for (const CheckFinding &finding : pdfs) {
-            const Outcome<QString> trashed = m_archive.moveUnfiledPdfToTrash(finding.path);
-            if (trashed)
-                ++moved;
-            else
-                refused << trashed.problem().message;
-        }
-        showResults(tr("%n PDF file(s) moved to the trash.", nullptr, moved), refused);
+        const ActionResults moved =
+            actOn(pdfs, [this](const CheckFinding &finding) { return m_archive.moveUnfiledPdfToTrash(finding.path); });
+        showResults(tr("%n PDF file(s) moved to the trash.", nullptr, moved.done), moved.refused);
     });
 }
 
@@ -343,16 +361,11 @@ void ArchiveCheckWindow::onRestoreClicked()
             onChooseBackupClicked();
         if (m_backupFolder.isEmpty())
             return;
-        int restored = 0;
-        QStringList refused;
-        for (const CheckFinding &finding : selectedFindings(true)) {
-            const Outcome<QString> done = restoreDocument(m_archive, m_backupFolder, finding.document);
-            if (done)
-                ++restored;
-            else
-                refused << done.problem().message;
-        }
-        showResults(tr("The PDFs of %n document(s) restored from the backup.", nullptr, restored), refused);
+        const ActionResults restored = actOn(selectedFindings(true), [this](const CheckFinding &finding) {
+            return restoreDocument(m_archive, m_backupFolder, finding.document);
+        });
+        showResults(tr("The PDFs of %n document(s) restored from the backup.", nullptr, restored.done),
+                    restored.refused);
     });
 }
 
