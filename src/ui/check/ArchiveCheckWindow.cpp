@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -69,6 +70,10 @@ ArchiveCheckWindow::ArchiveCheckWindow(Archive &archive, Settings &settings, con
     , m_backupFolder(settings.backupTarget())
 {
     buildControls();
+    // A thread of its own: reading a large archive takes none of those the painting shares.
+    m_pool = new QThreadPool(this);
+    m_pool->setObjectName(QStringLiteral("checkThreads"));
+    m_pool->setMaxThreadCount(1);
     m_run = new QFutureWatcher<CheckRun>(this);
     connect(m_run, &QFutureWatcherBase::finished, this, &ArchiveCheckWindow::onCheckEnded);
     handler(module, "Form_Load", [&] {
@@ -218,7 +223,8 @@ void ArchiveCheckWindow::startCheck()
         QMetaObject::invokeMethod(this, [this, done] { showProgress(done); }, Qt::QueuedConnection);
         return !stopped->load();
     };
-    m_run->setFuture(QtConcurrent::run([dataFolder, verify, report] { return runCheck(dataFolder, verify, report); }));
+    m_run->setFuture(
+        QtConcurrent::run(m_pool, [dataFolder, verify, report] { return runCheck(dataFolder, verify, report); }));
 }
 
 void ArchiveCheckWindow::stopCheck()

@@ -15,6 +15,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
+class QThreadPool;
 template <class T>
 class QFutureWatcher;
 
@@ -84,6 +85,7 @@ private:
     QPushButton *m_chooseBackupButton = nullptr;
     QPushButton *m_closeButton = nullptr;
 
+    QThreadPool *m_pool = nullptr;
     QFutureWatcher<CheckRun> *m_run = nullptr;
     // Shared with the worker, which may still read it while the window goes.
     std::shared_ptr<std::atomic<bool>> m_stopped;

@@ -10,10 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -67,6 +70,7 @@ private slots:
     void unfiledPdf_filedInTheDocumentDialog();
     void damagedPdf_restoredFromBackup_data();
     void damagedPdf_restoredFromBackup();
+    void cancel_stopsTheReadingAndKeepsWhatTheCheckFound();
     void escape_closesAndTheWindowOpensWhereItWas();
 
 private:
@@ -373,6 +377,33 @@ void TestArchiveCheckWindow::damagedPdf_restoredFromBackup()
         QVERIFY2(summary(w).contains(QStringLiteral("restored from the backup. The archive is in order.")),
                  qPrintable(summary(w)));
     }
+    QVERIFY(m_fixture->sink.reports.isEmpty());
+}
+
+void TestArchiveCheckWindow::cancel_stopsTheReadingAndKeepsWhatTheCheckFound()
+{
+    file(QStringLiteral("Gas bill"));
+    file(QStringLiteral("Water bill"));
+    addUnfiledPdf();
+    ArchiveCheckWindow &w = open();
+    // The check waits for the window's one thread, held until Cancel has been pressed.
+    QSemaphore held;
+    const auto release = qScopeGuard([&held] { held.release(); });
+    w.findChild<QThreadPool *>(QStringLiteral("checkThreads"))->start([&held] { held.acquire(); });
+    QSignalSpy checked(&w, &ArchiveCheckWindow::checkFinished);
+    press(Qt::Key_V, Qt::AltModifier);
+    QTRY_VERIFY(w.findChild<QCheckBox *>(QStringLiteral("verifyBox"))->isChecked());
+    press(Qt::Key_Return);
+    const auto *stop = w.findChild<QPushButton *>(QStringLiteral("stopButton"));
+    QTRY_VERIFY(stop->isEnabled());
+
+    press(Qt::Key_A, Qt::AltModifier);
+    QTRY_VERIFY(!stop->isEnabled());
+    held.release();
+    QVERIFY(checked.wait());
+
+    QCOMPARE(summary(w), QStringLiteral("The check was stopped before it read every file."));
+    QCOMPARE(kinds(w), QList<Kind>{Kind::Unfiled});
     QVERIFY(m_fixture->sink.reports.isEmpty());
 }
 
