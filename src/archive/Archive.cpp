@@ -623,37 +623,39 @@ Outcome<Document> Archive::storedDocument(DocumentId id)
     return std::move(*stored);
 }
 
-std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                     TagMatch match)
 {
     {
         // One moment for the log, the index and the rows it names.
         const Database::ReadTransaction transaction(*m_db);
-        if (const std::optional<std::vector<qint32>> links = indexedSearch(tags, dates))
+        if (const std::optional<std::vector<qint32>> links = indexedSearch(tags, dates, match))
             return documentsOf(*links);
     }
-    return statementSearch(tags, dates);
+    return statementSearch(tags, dates, match);
 }
 
-SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates, TagMatch match)
 {
-    return SearchResult(*this, tagLinks(tags, dates));
+    return SearchResult(*this, tagLinks(tags, dates, match));
 }
 
-std::vector<qint32> Archive::tagLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+std::vector<qint32> Archive::tagLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                      TagMatch match)
 {
     std::optional<std::vector<qint32>> links;
     {
         // One moment for the log and the index; the rows are read when shown.
         const Database::ReadTransaction transaction(*m_db);
-        links = indexedSearch(tags, dates);
+        links = indexedSearch(tags, dates, match);
     }
     if (!links)
-        links = statementLinks(tags, dates);
+        links = statementLinks(tags, dates, match);
     return std::move(*links);
 }
 
 std::optional<std::vector<qint32>> Archive::indexedSearch(const QList<TagId> &tags,
-                                                          const std::optional<DateRange> &dates)
+                                                          const std::optional<DateRange> &dates, TagMatch match)
 {
     if (SearchIndex *index = searchIndex()) {
         bool following = false;
@@ -670,7 +672,7 @@ std::optional<std::vector<qint32>> Archive::indexedSearch(const QList<TagId> &ta
             std::optional<SearchIndex::Dates> range;
             if (dates)
                 range = SearchIndex::Dates{dateNumber(dates->from), dateNumber(dates->to)};
-            return index->search(tags, range);
+            return index->search(tags, range, match);
         }
     }
     if (m_index) {
@@ -691,17 +693,19 @@ std::optional<SearchDates> searchDates(const std::optional<DateRange> &dates)
 
 } // namespace
 
-std::vector<Document> Archive::statementSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+std::vector<Document> Archive::statementSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                              TagMatch match)
 {
     std::vector<Document> found;
-    for (const FoundScan &scan : searchScans(*m_db, tags, searchDates(dates)))
+    for (const FoundScan &scan : searchScans(*m_db, tags, searchDates(dates), match))
         found.push_back(Document{scan.link, scan.date, scan.description, scan.fname, scan.location});
     return found;
 }
 
-std::vector<qint32> Archive::statementLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+std::vector<qint32> Archive::statementLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                            TagMatch match)
 {
-    return searchLinks(*m_db, tags, searchDates(dates));
+    return searchLinks(*m_db, tags, searchDates(dates), match);
 }
 
 std::vector<Document> Archive::documentsOf(const std::vector<qint32> &links)
@@ -765,14 +769,23 @@ Outcome<DocumentId> Archive::fileDocument(const DocumentDraft &draft)
 
 Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDraft &draft)
 {
-    if (const std::optional<Problem> refused = draftProblem(draft, false))
+    const bool newPdf = !draft.pdf.isEmpty();
+    if (const std::optional<Problem> refused = draftProblem(draft, newPdf))
         return *refused;
     const Outcome<MonthPdf> place = monthPdf(m_dataFolder, storedPdf);
     if (!place)
         return place.problem();
     const auto &[resolved, location, fileName] = *place;
+    // New pages for it replace the file where it lies, so it is not found unfiled again.
+    std::optional<StagedFile> pdf;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (newPdf) {
+        pdf.emplace(resolved);
+        if (const std::optional<Problem> failed = stageCopy(*pdf, draft.pdf, &digest))
+            return *failed;
+    }
     // One that cannot be read now is left to the hashing after the next opening.
-    const QByteArray storedHash = fileSha256(resolved);
+    const QByteArray storedHash = newPdf ? digest.result().toHex() : fileSha256(resolved);
     return writing<DocumentId>([&]() -> Outcome<DocumentId> {
         Database::Transaction transaction(*m_db);
         begun();
@@ -788,7 +801,20 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
         recordHashes(*link, storedHash, draft.sourceHashes);
         m_db->execute(sql::forgetDeletedFile, {location, fileName});
         reach(Step::RowsWritten);
+        std::optional<ReplacedFile> replaced;
+        if (pdf) {
+            replaced.emplace(pdf->target());
+            if (const std::optional<Problem> unkept = replaced->unkept())
+                return *unkept;
+            QString error;
+            if (!pdf->replaceTarget(&error))
+                return Problem{Problem::Kind::Disk, error};
+            replaced->swapped();
+            reach(Step::FilePlaced);
+        }
         transaction.commit();
+        if (replaced)
+            replaced->committed();
         committed();
         readTextOf(*link);
         return *link;
@@ -863,6 +889,8 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
             return documentGone(id);
         m_db->execute(sql::deleteTaggedOfScan, {id});
         addTagged(id, draft.tags);
+        if (newPdf && draft.replacesPages)
+            m_db->execute(sql::deleteSourceHashes, {id});
         recordHashes(id, newPdf ? digest.result().toHex() : QByteArray(), draft.sourceHashes);
         if (newPdf)
             forgetText(id);
@@ -915,18 +943,19 @@ Outcome<void> Archive::deleteDocument(DocumentId id)
 }
 
 std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optional<DateRange> &dates,
-                                     const QString &words)
+                                     const QString &words, TagMatch match)
 {
     if (words.trimmed().isEmpty())
-        return search(tags, dates);
-    return documentsOf(textLinks(tags, dates, words));
+        return search(tags, dates, match);
+    return documentsOf(textLinks(tags, dates, words, match));
 }
 
-SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words)
+SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words,
+                           TagMatch match)
 {
     if (words.trimmed().isEmpty())
-        return find(tags, dates);
-    return SearchResult(*this, textLinks(tags, dates, words));
+        return find(tags, dates, match);
+    return SearchResult(*this, textLinks(tags, dates, words, match));
 }
 
 bool Archive::hasTextTables()
@@ -936,7 +965,7 @@ bool Archive::hasTextTables()
 }
 
 std::vector<qint32> Archive::textLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
-                                       const QString &words)
+                                       const QString &words, TagMatch tagMatch)
 {
     const QString match = textMatchQuery(words);
     // An older database that could not be brought up to date holds no text yet.
@@ -958,7 +987,7 @@ std::vector<qint32> Archive::textLinks(const QList<TagId> &tags, const std::opti
         while (found.next())
             matching.insert(found.value(0).toInt());
     }
-    links = tagLinks(tags, dates);
+    links = tagLinks(tags, dates, tagMatch);
     std::erase_if(links, [&](qint32 link) { return !matching.contains(link); });
     return links;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDate>
+#include "cli/FilterOptions.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,19 +14,16 @@ namespace filora {
 class Archive;
 
 // `filora search`: the documents with the words in their text (all of them, the last also as a
-// prefix), carrying one of the tags, within the dates; as the main window searches. Prints one
-// line per document on standard output, "YYYY-MM-DD<TAB>description<TAB>path", in the search's
-// order, and nothing else there.
+// prefix), carrying one of the tags (all of them, none of them, as --match says), within the
+// dates; as the main window searches. Prints one line per document on standard output,
+// "YYYY-MM-DD<TAB>description<TAB>path", in the search's order, and nothing else there.
 class SearchCommand
 {
 public:
     struct Request
     {
         QString archive; // the data folder; empty for the preferences' one
-        QString words;
-        QStringList tags; // by name
-        std::optional<QDate> from;
-        std::optional<QDate> to;
+        FilterOptions filter;
     };
 
     static constexpr int found = 0;

@@ -22,6 +22,7 @@
 #include "ui/main/PreviewPane.h"
 #include "ui/main/ResultsModel.h"
 #include "ui/main/SnippetDelegate.h"
+#include "ui/main/TagMatchChoice.h"
 #include "ui/main/TextReadingStatus.h"
 #include "ui/main/TitledFrame.h"
 #include "ui/main/WordsField.h"
@@ -223,7 +224,8 @@ MainWindow::MainWindow(Archive &archive, Settings &settings, const Seams &seams,
     setTabOrder(m_to, m_addAll);
     setTabOrder(m_addAll, m_tagPicker);
     setTabOrder(m_tagPicker, m_addTag);
-    setTabOrder(m_addTag, m_tagList);
+    setTabOrder(m_addTag, m_tagMatch);
+    setTabOrder(m_tagMatch, m_tagList);
     setTabOrder(m_tagList, m_wordsField);
     setTabOrder(m_wordsField, m_resultsView);
     m_tagPicker->setFocus();
@@ -379,6 +381,17 @@ void MainWindow::buildFilter(QWidget *central)
     pickerRow->addWidget(m_addTag);
     filter->addLayout(pickerRow, 4, 0, 1, 3);
 
+    auto *matchLabel = new QLabel(tr("Matc&h:"), m_filterFrame);
+    matchLabel->setObjectName(QStringLiteral("tagMatchLabel"));
+    m_tagMatch = new TagMatchChoice(m_filterFrame);
+    m_tagMatch->setObjectName(QStringLiteral("tagMatch"));
+    matchLabel->setBuddy(m_tagMatch);
+    connect(m_tagMatch, &TagMatchChoice::matchChanged, this, &MainWindow::onTagMatchChanged);
+    auto *matchRow = new QHBoxLayout;
+    matchRow->addWidget(matchLabel);
+    matchRow->addWidget(m_tagMatch, 1);
+    filter->addLayout(matchRow, 5, 0, 1, 3);
+
     m_tagList = new QTableWidget(0, TagColumnCount, m_filterFrame);
     m_tagList->setObjectName(QStringLiteral("tagList"));
     m_tagList->setAccessibleName(QStringLiteral("Tags of the search"));
@@ -398,8 +411,8 @@ void MainWindow::buildFilter(QWidget *central)
     m_tagList->setIconSize(QSize(16, 16));
     m_tagList->installEventFilter(this);
     connect(m_tagList, &QTableWidget::cellClicked, this, &MainWindow::onTagListClicked);
-    filter->addWidget(m_tagList, 5, 0, 1, 3);
-    filter->setRowStretch(5, 1);
+    filter->addWidget(m_tagList, 6, 0, 1, 3);
+    filter->setRowStretch(6, 1);
 }
 
 void MainWindow::buildResults(QWidget *central)
@@ -1099,6 +1112,11 @@ void MainWindow::onWordsChanged()
     handler(module, "WordsField_Change", [&] { runSearch(); });
 }
 
+void MainWindow::onTagMatchChanged()
+{
+    handler(module, "TagMatch_Change", [&] { runSearch(); });
+}
+
 void MainWindow::onResultSelectionChanged()
 {
     handler(module, "fgR_AfterRowColChange", [&] {
@@ -1125,7 +1143,7 @@ void MainWindow::runSearch()
             std::optional<DateRange> dates;
             if (!m_allDates->isChecked())
                 dates = DateRange{m_from->date(), m_to->date()};
-            m_results->setResult(m_archive.find(tags, dates, words), words);
+            m_results->setResult(m_archive.find(tags, dates, words, m_tagMatch->match()), words);
             storeFilter();
             unshadeTagIcons();
         });
@@ -1225,8 +1243,10 @@ void MainWindow::restoreFilter()
             const QSignalBlocker blockDates(m_allDates);
             const QSignalBlocker blockFrom(m_from);
             const QSignalBlocker blockTo(m_to);
+            const QSignalBlocker blockMatch(m_tagMatch);
             const QDate today = clock::today();
             m_allDates->setChecked(saved.allDates);
+            m_tagMatch->setMatch(saved.match);
             m_wordsField->restoreWords(saved.words);
             m_from->setDate(pickable(saved.from, m_from).value_or(today.addMonths(-6)));
             m_to->setDate(pickable(saved.to, m_to).value_or(today));
@@ -1259,6 +1279,7 @@ void MainWindow::storeFilter()
         filter.from = m_from->date();
         filter.to = m_to->date();
         filter.words = m_wordsField->words();
+        filter.match = m_tagMatch->match();
         for (int row = 0; row < m_tagList->rowCount(); ++row)
             filter.tags.insert(listedTag(row));
         // Every search stores its filter; storing the same again would only rewrite each tag's
@@ -1512,6 +1533,11 @@ void MainWindow::onShowFiledClicked()
 
 void MainWindow::widenFilterFor(const Document &document, const QStringList &tagNames)
 {
+    // Adding one of its tags shows the document only when any of the tags finds it.
+    {
+        const QSignalBlocker blockMatch(m_tagMatch);
+        m_tagMatch->setMatch(TagMatch::Any);
+    }
     const QList<TagId> carried = m_archive.tagsOf(document.id);
     bool shownByTag = false;
     for (int row = 0; row < m_tagList->rowCount() && !shownByTag; ++row)

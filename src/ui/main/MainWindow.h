@@ -37,6 +37,7 @@ class PreviewPane;
 class ResultsModel;
 class TextReadingStatus;
 class TitledFrame;
+class TagMatchChoice;
 class WordsField;
 struct ArchiveCheckRun;
 
@@ -103,6 +104,7 @@ private slots:
     void onFromDateChanged();
     void onToDateChanged();
     void onWordsChanged();
+    void onTagMatchChanged();
     void onResultSelectionChanged();
     void onResultActivated();
 
@@ -202,6 +204,7 @@ private:
     TagPicker *m_tagPicker = nullptr;
     QToolButton *m_addTag = nullptr;
     QTableWidget *m_tagList = nullptr;
+    TagMatchChoice *m_tagMatch = nullptr;
     WordsField *m_wordsField = nullptr;
     QTableView *m_resultsView = nullptr;
     QSplitter *m_resultsSplitter = nullptr;

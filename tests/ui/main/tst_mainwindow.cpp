@@ -576,11 +576,11 @@ void TestMainWindow::tabOrder_followsTheControls_data()
     QTest::addColumn<bool>("backwards");
     QTest::addColumn<QStringList>("order");
     QTest::newRow("Tab") << false
-                         << QStringList{"addTagButton", "tagList", "wordsField", "resultsView", "allDates", "fromDate",
-                                        "toDate", "addAllLink", "tagPicker"};
+                         << QStringList{"addTagButton", "tagMatch", "tagList", "wordsField", "resultsView", "allDates",
+                                        "fromDate", "toDate", "addAllLink", "tagPicker"};
     QTest::newRow("Shift+Tab") << true
                                << QStringList{"addAllLink", "toDate", "fromDate", "allDates", "resultsView",
-                                              "wordsField", "tagList", "addTagButton", "tagPicker"};
+                                              "wordsField", "tagList", "tagMatch", "addTagButton", "tagPicker"};
 }
 
 void TestMainWindow::tabOrder_followsTheControls()
