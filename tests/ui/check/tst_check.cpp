@@ -1,5 +1,6 @@
 #include "archive/Archive.h"
 #include "archive/Backup.h"
+#include "store/Database.h"
 #include "support/FileBytes.h"
 #include "support/Fixture.h"
 #include "ui/check/ArchiveCheckWindow.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -29,7 +31,8 @@ Q_DECLARE_METATYPE(std::optional<CheckFinding::Kind>)
 namespace {
 
 // What is done to a filed document's stored PDF before the check.
-enum class Damage { None, FlippedByte, CutShort, Removed, Unfiled };
+// HashForgotten: filed by another tool, which recorded no SHA-256.
+enum class Damage { None, HashForgotten, FlippedByte, CutShort, Removed, Unfiled };
 
 // A small real PDF; `mark` makes each one's bytes its own.
 QByteArray pdfBytes(const QByteArray &mark)
@@ -139,6 +142,9 @@ void TestArchiveCheckWindow::spoil(DocumentId id, Damage how)
     switch (how) {
     case Damage::None:
         break;
+    case Damage::HashForgotten:
+        archive().database().execute(QStringLiteral("DELETE FROM file_hashes WHERE link = ? AND kind = 'stored'"), {id});
+        break;
     case Damage::FlippedByte:
         bytes[bytes.size() / 2] = static_cast<char>(bytes.at(bytes.size() / 2) ^ 0x01);
         QVERIFY(test::writeFile(pdf, bytes));
@@ -204,6 +210,8 @@ void TestArchiveCheckWindow::findings_listedByDocumentAndPath_data()
     QTest::newRow("in order") << Damage::None << false << std::optional<Kind>() << "The archive is in order.";
     QTest::newRow("in order, read") << Damage::None << true << std::optional<Kind>()
                                     << "The archive is in order. 2 stored PDF";
+    QTest::newRow("no hash recorded, read") << Damage::HashForgotten << true << std::optional<Kind>()
+                                            << "1 PDF hash";
     QTest::newRow("flipped byte, not read") << Damage::FlippedByte << false << std::optional<Kind>()
                                             << "The archive is in order.";
     QTest::newRow("flipped byte") << Damage::FlippedByte << true << std::optional(Kind::Changed)
@@ -238,6 +246,7 @@ void TestArchiveCheckWindow::findings_listedByDocumentAndPath()
     if (found) {
         const bool unfiled = *found == Kind::Unfiled;
         QCOMPARE(list->item(0, 0)->text(), unfiled ? QString() : QString::number(damaged));
+        QCOMPARE(list->item(0, 1)->text(), unfiled ? QString() : QLocale().toString(QDate(2026, 1, 14), QLocale::ShortFormat));
         QCOMPARE(list->item(0, 2)->text(), unfiled ? QString() : QStringLiteral("Water bill"));
         QCOMPARE(canonical(list->item(0, 4)->text()), canonical(unfiled ? m_unfiled : pdf));
         shown += list->item(0, 3)->text();
