@@ -226,6 +226,54 @@ bool isCandidatePdf(const QString &fileName)
     return fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) && !ownerOfStagingName(fileName);
 }
 
+// A PDF file directly in a month folder under scanned_files, found with links followed.
+struct MonthPdf
+{
+    QString resolved;
+    QString location; // the month folder's name
+    QString fileName;
+};
+
+Outcome<MonthPdf> monthPdf(const QString &dataFolder, const QString &storedPdf)
+{
+    const ArchiveFolder folder(dataFolder);
+    const QFileInfo given(storedPdf);
+    const QString resolved = given.canonicalFilePath();
+    if (resolved.isEmpty() || !given.isFile())
+        return Problem{Problem::Kind::Invalid, QStringLiteral("Cannot find file: ") + shown(storedPdf)};
+    if (!folder.holds(resolved))
+        return Problem{
+            Problem::Kind::OutsideArchive,
+            QStringLiteral("\"%1\" lies outside the data folder \"%2\".").arg(shown(storedPdf), shown(dataFolder))};
+    const QFileInfo file(resolved);
+    const QString fileName = file.fileName();
+    const Outcome<QString> pdfs = folder.pdfFolder(false);
+    if (!pdfs || QFileInfo(file.absolutePath()).absolutePath() != *pdfs || !isCandidatePdf(fileName))
+        return Problem{Problem::Kind::Invalid,
+                       QStringLiteral("\"%1\" is not a PDF in a month folder under %2.")
+                           .arg(shown(storedPdf), QString::fromLatin1(Archive::pdfFolderName))};
+    return MonthPdf{resolved, file.dir().dirName(), fileName};
+}
+
+// Whether a file lies in a trash of the desktop's layout: <trash>/files, the trash being the user's
+// "Trash" or a volume's ".Trash-<uid>" or ".Trash/<uid>". Qt 6.4 moves a file for which it finds
+// no trash into a "files" folder beside the working directory instead.
+bool liesInTrash(const QString &path)
+{
+    QDir folder = QFileInfo(path).dir();
+    if (folder.dirName() != QLatin1String("files") || !folder.cdUp())
+        return false;
+    const QString trash = folder.dirName();
+    if (trash == QLatin1String("Trash") || trash.startsWith(QLatin1String(".Trash-")))
+        return true;
+    return folder.cdUp() && folder.dirName() == QLatin1String(".Trash");
+}
+
+Problem filedAlready(const QString &resolved)
+{
+    return Problem{Problem::Kind::Duplicate, QStringLiteral("\"%1\" is filed already.").arg(shown(resolved))};
+}
+
 } // namespace
 
 void Archive::setStepHook(StepHook hook)
@@ -752,23 +800,10 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
     const bool newPdf = !draft.pdf.isEmpty();
     if (const std::optional<Problem> refused = draftProblem(draft, newPdf))
         return *refused;
-    const ArchiveFolder folder(m_dataFolder);
-    const QFileInfo given(storedPdf);
-    const QString resolved = given.canonicalFilePath();
-    if (resolved.isEmpty() || !given.isFile())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("Cannot find file: ") + shown(storedPdf)};
-    if (!folder.holds(resolved))
-        return Problem{
-            Problem::Kind::OutsideArchive,
-            QStringLiteral("\"%1\" lies outside the data folder \"%2\".").arg(shown(storedPdf), shown(m_dataFolder))};
-    const QFileInfo file(resolved);
-    const QString location = file.dir().dirName();
-    const QString fileName = file.fileName();
-    const Outcome<QString> pdfs = folder.pdfFolder(false);
-    if (!pdfs || QFileInfo(file.absolutePath()).absolutePath() != *pdfs || !isCandidatePdf(fileName))
-        return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("\"%1\" is not a PDF in a month folder under %2.")
-                           .arg(shown(storedPdf), QString::fromLatin1(pdfFolderName))};
+    const Outcome<MonthPdf> place = monthPdf(m_dataFolder, storedPdf);
+    if (!place)
+        return place.problem();
+    const auto &[resolved, location, fileName] = *place;
     // New pages for it replace the file where it lies, so it is not found unfiled again.
     std::optional<StagedFile> pdf;
     QCryptographicHash digest(QCryptographicHash::Sha256);
@@ -785,7 +820,7 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
         if (const std::optional<Problem> gone = missingTag(draft.tags))
             return *gone;
         if (m_db->prepare(QString::fromLatin1(sql::documentNaming.text), {location, fileName}).next())
-            return Problem{Problem::Kind::Duplicate, QStringLiteral("\"%1\" is filed already.").arg(shown(resolved))};
+            return filedAlready(resolved);
         const Outcome<qint32> link = newRecordNumber();
         if (!link)
             return link.problem();
@@ -811,6 +846,41 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
         committed();
         readTextOf(*link);
         return *link;
+    });
+}
+
+Outcome<QString> Archive::moveUnfiledPdfToTrash(const QString &storedPdf)
+{
+    const Outcome<MonthPdf> place = monthPdf(m_dataFolder, storedPdf);
+    if (!place)
+        return place.problem();
+    const auto &[resolved, location, fileName] = *place;
+    // Under the write lock, so that no program files it between the look and the move.
+    return writing<QString>([&]() -> Outcome<QString> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        if (m_db->prepare(QString::fromLatin1(sql::documentNaming.text), {location, fileName}).next())
+            return filedAlready(resolved);
+        const Problem noTrash{Problem::Kind::Disk,
+                              QCoreApplication::translate("Archive", "\"%1\" cannot be moved to the trash: its disk "
+                                                                     "has none that Filora can use. The file is kept.")
+                                  .arg(shown(resolved))};
+        QString inTrash;
+        if (!QFile::moveToTrash(resolved, &inTrash))
+            return noTrash;
+        if (!liesInTrash(inTrash)) {
+            // Put back where it was, with the note written beside it removed.
+            if (!QFile::rename(inTrash, resolved))
+                return Problem{Problem::Kind::Disk,
+                               QCoreApplication::translate("Archive", "\"%1\" was moved to \"%2\", which is no "
+                                                                      "trash, and cannot be put back.")
+                                   .arg(shown(resolved), shown(inTrash))};
+            QFileInfo moved(inTrash);
+            QFile::remove(moved.dir().filePath(QStringLiteral("../info/%1.trashinfo").arg(moved.fileName())));
+            return noTrash;
+        }
+        transaction.commit();
+        return inTrash;
     });
 }
 

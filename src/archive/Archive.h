@@ -235,6 +235,10 @@ public:
     // in a month folder (Problem::Invalid otherwise, Problem::Duplicate when a document names it).
     // A draft with a PDF (its pages edited) replaces the file's content as updateDocument does.
     Outcome<DocumentId> adoptPdf(const QString &storedPdf, const DocumentDraft &draft);
+    // Moves a PDF under scanned_files that no document names to the desktop's trash, never
+    // erasing it; returns its place in the trash. Refused like adoptPdf, and (Problem::Disk,
+    // the file kept) when its disk has no trash.
+    Outcome<QString> moveUnfiledPdfToTrash(const QString &storedPdf);
     // Changes a stored document's date, description and tags; its PDF stays in its folder. A
     // draft with a PDF replaces the stored one, which is swapped only once the new file is
     // whole and the old one is kept under a second link until the commit (Problem::Disk when

@@ -585,7 +585,7 @@ void MainWindow::paintEvent(QPaintEvent *event)
     QTimer::singleShot(0, this, [this] {
         if (!isVisible())
             return;
-        startArchiveCheck(false);
+        startArchiveCheck();
         m_archive.startPdfHashing();
         m_archive.startTextReading(m_settings.ocrLanguages());
     });
@@ -832,7 +832,10 @@ void MainWindow::onTagMaintenanceChosen()
 
 void MainWindow::onCheckArchiveChosen()
 {
-    handler(module, menuProcedure, [&] { startArchiveCheck(true); });
+    handler(module, menuProcedure, [&] {
+        m_seams.windows.showArchiveCheck(this);
+        refreshAfterDialog();
+    });
 }
 
 QStringList MainWindow::chosenOcrLanguages() const
@@ -1601,9 +1604,8 @@ void MainWindow::onResultActivated()
 
 // The check of the archive.
 
-void MainWindow::startArchiveCheck(bool asked)
+void MainWindow::startArchiveCheck()
 {
-    m_checkAsked = m_checkAsked || asked;
     if (m_check->isRunning())
         return;
     // Neither the check nor the removal of abandoned files needs a window: both run on a worker,
@@ -1621,7 +1623,6 @@ void MainWindow::stopArchiveCheck()
 
 void MainWindow::onArchiveChecked()
 {
-    const bool asked = std::exchange(m_checkAsked, false);
     // Findings that arrive after the window closed are for nobody.
     if (isVisible()) {
         const ArchiveCheckRun run = m_check->result();
@@ -1634,9 +1635,6 @@ void MainWindow::onArchiveChecked()
                     listMissingPdfs(run.found.missingPdfs);
                 if (!run.found.unfiledPdfs.isEmpty())
                     offerUnfiledPdfs(run.found.unfiledPdfs);
-                if (asked && run.found.missingPdfs.isEmpty() && run.found.unfiledPdfs.isEmpty())
-                    m_seams.messages.show(this, Messages::Icon::Information, QLatin1String(productName),
-                                          QStringLiteral("The archive is in order."), Messages::Buttons::Ok);
             });
         } catch (const Failure &) {
         }

@@ -181,8 +181,8 @@ private:
     // Changes the filter as little as shows the document: one of its tags added, the dates widened.
     void widenFilterFor(const Document &document, const QStringList &tagNames);
 
-    // Starts a check on a worker thread; one that asks shows its findings even when there are none.
-    void startArchiveCheck(bool asked);
+    // Starts the check at opening on a worker thread; it says only what it finds.
+    void startArchiveCheck();
     // Lets a running check end and drops its findings: the archive must not be used after the window.
     void stopArchiveCheck();
     void offerUnfiledPdfs(const QStringList &pdfs);
@@ -227,7 +227,6 @@ private:
     QIcon m_removeIcon;
 
     QFutureWatcher<ArchiveCheckRun> *m_check = nullptr;
-    bool m_checkAsked = false;
     bool m_paintedOnce = false;
     // The filter restored at opening is searched when the window first shows.
     bool m_firstSearchPending = false;
