@@ -83,6 +83,10 @@ std::optional<ExportCommand::Request> ExportCommand::parse(const QStringList &ar
 
 int ExportCommand::run(const Request &request, Archive &archive, QTextStream &out, QTextStream &err)
 {
+    // A refused filter leaves no folder made for it.
+    const std::optional<std::vector<Document>> found = request.filter.filter.search(archive, QStringLiteral("export"), err);
+    if (!found)
+        return 2;
     const QString folder = QDir::toNativeSeparators(request.folder);
     switch (exportFolderState(request.folder)) {
     case ExportFolder::Missing:
@@ -104,13 +108,12 @@ int ExportCommand::run(const Request &request, Archive &archive, QTextStream &ou
     case ExportFolder::Empty:
         break;
     }
-    const std::vector<Document> found = request.filter.filter.search(archive, QStringLiteral("export"), err);
-    if (found.empty()) {
+    if (found->empty()) {
         err << commandName << ": " << translated("No document found; nothing exported.") << '\n';
         return 1;
     }
     QList<DocumentId> links;
-    for (const Document &document : found)
+    for (const Document &document : *found)
         links << document.id;
     const std::vector<ExportItem> items = exportItems(archive, links);
     const QString merged = request.merged.isEmpty() ? QString() : QDir(request.folder).filePath(request.merged);

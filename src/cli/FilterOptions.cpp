@@ -58,7 +58,7 @@ bool FilterOptions::check(QString *error) const
     return true;
 }
 
-std::vector<Document> FilterOptions::search(Archive &archive, const QString &command, QTextStream &err) const
+std::optional<std::vector<Document>> FilterOptions::search(Archive &archive, const QString &command, QTextStream &err) const
 {
     QList<TagId> ids;
     if (!tags.isEmpty()) {
@@ -75,9 +75,14 @@ std::vector<Document> FilterOptions::search(Archive &archive, const QString &com
                 ids << same->id;
             }
         }
+        if (unknown && match == TagMatch::None) {
+            err << "filora " << command << ": "
+                << QCoreApplication::translate("FilterOptions", "--match none takes only tags that exist.") << '\n';
+            return std::nullopt;
+        }
         // Tags asked for, none of them known, or one unknown of all asked for: nothing carries them.
         if (ids.isEmpty() || (unknown && match == TagMatch::All))
-            return {};
+            return std::vector<Document>();
     }
     std::optional<DateRange> dates;
     if (from || to)

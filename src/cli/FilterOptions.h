@@ -35,8 +35,9 @@ struct FilterOptions
     bool check(QString *error) const;
     // The documents found, in the search's order. A tag name the archive lacks is named on `err`
     // after "filora <command>: "; with every name unknown, or with one unknown for all of the
-    // tags, nothing is found.
-    std::vector<Document> search(Archive &archive, const QString &command, QTextStream &err) const;
+    // tags, nothing is found. None of the tags cannot leave out a tag that does not exist: an
+    // unknown name then refuses the search (no result, the reason on `err`).
+    std::optional<std::vector<Document>> search(Archive &archive, const QString &command, QTextStream &err) const;
 };
 
 } // namespace filora

@@ -41,8 +41,10 @@ std::optional<SearchCommand::Request> SearchCommand::parse(const QStringList &ar
 
 int SearchCommand::run(const Request &request, Archive &archive, QTextStream &out, QTextStream &err)
 {
-    const std::vector<Document> documents = request.filter.search(archive, QStringLiteral("search"), err);
-    for (const Document &document : documents) {
+    const std::optional<std::vector<Document>> documents = request.filter.search(archive, QStringLiteral("search"), err);
+    if (!documents)
+        return failed;
+    for (const Document &document : *documents) {
         const Outcome<QString> pdf = archive.pdfPath(document);
         const QString path = pdf ? *pdf
                                  : QDir(archive.dataFolder())
@@ -51,7 +53,7 @@ int SearchCommand::run(const Request &request, Archive &archive, QTextStream &ou
         out << document.date.toString(QStringLiteral("yyyy-MM-dd")) << '\t' << field(document.description) << '\t'
             << field(QDir::toNativeSeparators(path)) << '\n';
     }
-    return documents.empty() ? nothingFound : found;
+    return documents->empty() ? nothingFound : found;
 }
 
 } // namespace filora

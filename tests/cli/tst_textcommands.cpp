@@ -157,6 +157,9 @@ void tst_TextCommands::wrongUse_data()
                                       << "--match wants any, all or none, not \"All\"";
     QTest::newRow("a match without its value") << QStringList{"search", "--tag", "Bills", "--match"}
                                                << "--match needs a value";
+    QTest::newRow("none of a tag that does not exist")
+        << QStringList{"search", "--archive", m_data, "--tag", "Bills", "--tag", "Nope", "--match", "none"}
+        << "--match none takes only tags that exist";
     QTest::newRow("no archive there") << QStringList{"search", "--archive", "/nonexistent", "--text", "x"}
                                       << "there is no archive in /nonexistent";
     QTest::newRow("reindex, a stray argument") << QStringList{"reindex", "everything"} << "\"everything\" is not an option";
