@@ -462,7 +462,7 @@ void MainWindow::buildResults(QWidget *central)
     });
     connect(bulk, &BulkActions::reported, this, [this](const QString &summary) {
         m_showFiledButton->hide();
-        m_statusText->setText(summary);
+        m_statusText->setFullText(summary);
     });
 }
 
