@@ -72,6 +72,35 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// How a document stands to one tag, read inside a change to many documents.
+struct TagStanding
+{
+    bool exists = false;
+    bool carries = false;
+    // It carries another tag that exists.
+    bool others = false;
+};
+
+TagStanding standingOf(RawQuery &state, DocumentId id, TagId tag)
+{
+    state.bind(0, id);
+    state.bind(1, tag);
+    TagStanding standing;
+    if (state.next() && state.integer(0) != 0)
+        standing = TagStanding{true, state.integer(1) != 0, state.integer(2) > 0};
+    state.reset();
+    return standing;
+}
+
+// Runs a statement of two values that returns no rows.
+void runWithPair(RawQuery &statement, qint64 first, qint64 second)
+{
+    statement.bind(0, first);
+    statement.bind(1, second);
+    statement.next();
+    statement.reset();
+}
+
 Problem documentGone(DocumentId id)
 {
     return Problem{Problem::Kind::NotFound,
@@ -885,71 +914,37 @@ Outcome<DeletedDocuments> Archive::deleteDocuments(std::span<const DocumentId> i
 
 Outcome<BulkChange> Archive::addTagTo(std::span<const DocumentId> ids, TagId tag)
 {
-    return writing<BulkChange>([&]() -> Outcome<BulkChange> {
-        Database::Transaction transaction(*m_db);
-        begun();
-        if (const std::optional<Problem> gone = missingTag({tag}))
-            return *gone;
-        BulkChange change;
-        change.undo = BulkUndo{BulkUndo::Kind::TagAdded, tag, {}, {}, {}};
-        RawQuery state(*m_db, sql::documentTagState);
-        RawQuery insert(*m_db, sql::insertTagged);
-        for (const DocumentId id : ids) {
-            state.bind(0, id);
-            state.bind(1, tag);
-            const bool exists = state.next() && state.integer(0) != 0;
-            const bool carries = exists && state.integer(1) != 0;
-            state.reset();
-            if (!exists) {
-                ++change.gone;
-            } else if (carries) {
-                ++change.unchanged;
-            } else {
-                insert.bind(0, id);
-                insert.bind(1, tag);
-                insert.next();
-                insert.reset();
-                change.undo.documents << id;
-            }
-        }
-        change.changed = int(change.undo.documents.size());
-        reach(Step::RowsWritten);
-        transaction.commit();
-        committed();
-        return change;
-    });
+    return changeTag(ids, tag, true);
 }
 
 Outcome<BulkChange> Archive::removeTagFrom(std::span<const DocumentId> ids, TagId tag)
 {
+    return changeTag(ids, tag, false);
+}
+
+Outcome<BulkChange> Archive::changeTag(std::span<const DocumentId> ids, TagId tag, bool adding)
+{
+    const BulkUndo::Kind kind = adding ? BulkUndo::Kind::TagAdded : BulkUndo::Kind::TagRemoved;
     return writing<BulkChange>([&]() -> Outcome<BulkChange> {
         Database::Transaction transaction(*m_db);
         begun();
         if (const std::optional<Problem> gone = missingTag({tag}))
             return *gone;
         BulkChange change;
-        change.undo = BulkUndo{BulkUndo::Kind::TagRemoved, tag, {}, {}, {}};
+        change.undo = BulkUndo{kind, tag, {}, {}, {}};
         RawQuery state(*m_db, sql::documentTagState);
-        RawQuery remove(*m_db, sql::deleteTaggedPair);
+        RawQuery write(*m_db, adding ? sql::insertTagged : sql::deleteTaggedPair);
         QList<DocumentId> refused;
         for (const DocumentId id : ids) {
-            state.bind(0, id);
-            state.bind(1, tag);
-            const bool exists = state.next() && state.integer(0) != 0;
-            const bool carries = exists && state.integer(1) != 0;
-            const bool others = exists && state.integer(2) > 0;
-            state.reset();
-            if (!exists) {
+            const TagStanding standing = standingOf(state, id, tag);
+            if (!standing.exists) {
                 ++change.gone;
-            } else if (!carries) {
+            } else if (standing.carries == adding) {
                 ++change.unchanged;
-            } else if (!others) {
+            } else if (!adding && !standing.others) {
                 refused << id;
             } else {
-                remove.bind(0, id);
-                remove.bind(1, tag);
-                remove.next();
-                remove.reset();
+                runWithPair(write, id, tag);
                 change.undo.documents << id;
             }
         }
@@ -989,10 +984,7 @@ Outcome<BulkChange> Archive::setDateOf(std::span<const DocumentId> ids, const QD
             } else if (dated && earlier == number) {
                 ++change.unchanged;
             } else {
-                update.bind(0, number);
-                update.bind(1, id);
-                update.next();
-                update.reset();
+                runWithPair(update, number, id);
                 change.undo.documents << id;
                 change.undo.earlierDates << (dated ? dateFromNumber(earlier) : QDate());
             }
@@ -1022,43 +1014,37 @@ Outcome<BulkUndone> Archive::undoBulkChange(const BulkUndo &undo)
         const qint64 dateSet = undo.date.isValid() ? dateNumber(undo.date) : 0;
         for (qsizetype i = 0; i < undo.documents.size(); ++i) {
             const DocumentId id = undo.documents.at(i);
-            state.bind(0, id);
             bool restore = false;
             if (undo.kind == BulkUndo::Kind::DateSet) {
+                state.bind(0, id);
                 if (!state.next())
                     ++undone.gone;
                 else if (state.isNull(0) || state.integer(0) != dateSet)
                     ++undone.kept;
                 else
                     restore = true;
+                state.reset();
             } else {
-                state.bind(1, undo.tag);
-                const bool exists = state.next() && state.integer(0) != 0;
-                const bool carries = exists && state.integer(1) != 0;
-                const bool others = exists && state.integer(2) > 0;
-                if (!exists)
+                const TagStanding standing = standingOf(state, id, undo.tag);
+                if (!standing.exists)
                     ++undone.gone;
-                else if (undo.kind == BulkUndo::Kind::TagAdded ? carries && others : !carries)
+                else if (undo.kind == BulkUndo::Kind::TagAdded ? standing.carries && standing.others : !standing.carries)
                     restore = true;
                 else
                     ++undone.kept;
             }
-            state.reset();
             if (!restore)
                 continue;
-            if (undo.kind == BulkUndo::Kind::DateSet) {
-                const QDate earlier = undo.earlierDates.value(i);
-                if (earlier.isValid())
-                    change.bind(0, dateNumber(earlier));
-                else
-                    change.bindNull(0);
-                change.bind(1, id);
+            if (undo.kind != BulkUndo::Kind::DateSet) {
+                runWithPair(change, id, undo.tag);
+            } else if (const QDate earlier = undo.earlierDates.value(i); earlier.isValid()) {
+                runWithPair(change, dateNumber(earlier), id);
             } else {
-                change.bind(0, id);
-                change.bind(1, undo.tag);
+                change.bindNull(0);
+                change.bind(1, id);
+                change.next();
+                change.reset();
             }
-            change.next();
-            change.reset();
             ++undone.restored;
         }
         reach(Step::RowsWritten);

@@ -339,6 +339,8 @@ private:
     // Inside the write transaction: removes a document's rows, remembering its PDF as deleted;
     // nothing when it is gone.
     std::optional<Document> deleteRows(DocumentId id);
+    // Adds or removes a tag on many documents.
+    Outcome<BulkChange> changeTag(std::span<const DocumentId> ids, TagId tag, bool adding);
     // Inside the write transaction: the hashes of a document's files; no stored hash when empty.
     void recordHashes(DocumentId id, const QByteArray &storedPdf, const QList<QByteArray> &sources);
 

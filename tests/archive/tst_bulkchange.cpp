@@ -4,6 +4,7 @@
 #include "archive/Archive.h"
 #include "archive/BulkChange.h"
 #include "support/Fixture.h"
+#include "support/StepHook.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 
 using namespace filora;
 using filora::test::Fixture;
+using filora::test::StepHook;
 
 namespace {
 
@@ -41,15 +43,6 @@ void watchPdfAtCommit(Archive::Step step)
     if (step == Archive::Step::Committed)
         g_pdfThereAtCommit = QFileInfo::exists(g_watchedPdf);
 }
-
-class StepHook
-{
-public:
-    explicit StepHook(Archive::StepHook hook) { Archive::setStepHook(hook); }
-    ~StepHook() { Archive::setStepHook(nullptr); }
-    StepHook(const StepHook &) = delete;
-    StepHook &operator=(const StepHook &) = delete;
-};
 
 enum class Change { AddTag, RemoveTag, SetDate };
 
