@@ -30,8 +30,8 @@ std::optional<PdfFate> askHowToDelete(Messages &messages, QWidget *parent, int c
 void sayKeptWithoutTrash(Messages &messages, QWidget *parent, const QStringList &pdfs)
 {
     QString text = QCoreApplication::translate(
-        "DeleteQuestion", "There is no trash on the volume of %n PDF file(s); they stay where they are:", nullptr,
-        int(pdfs.size()));
+        "DeleteQuestion", "%n PDF file(s) could not go to the trash, as their volume has none; they stay where they are:",
+        nullptr, int(pdfs.size()));
     for (const QString &pdf : pdfs)
         text += QStringLiteral("\r\n") + QDir::toNativeSeparators(pdf);
     messages.show(parent, Messages::Icon::Information, QLatin1String(productName), text, Messages::Buttons::Ok);

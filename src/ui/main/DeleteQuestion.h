@@ -17,7 +17,7 @@ class Messages;
 std::optional<PdfFate> askHowToDelete(Messages &messages, QWidget *parent, int count,
                                       const std::optional<Document> &only);
 
-// Tells which PDFs stayed where they are because their volume has no trash.
+// Tells which PDFs stayed where they are because they could not go to the trash.
 void sayKeptWithoutTrash(Messages &messages, QWidget *parent, const QStringList &pdfs);
 
 } // namespace filora

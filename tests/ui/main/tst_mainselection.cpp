@@ -235,20 +235,29 @@ void TestMainSelection::locate_showsAllInOneRequest()
 void TestMainSelection::delete__data()
 {
     QTest::addColumn<std::optional<int>>("choice");
+    QTest::addColumn<bool>("trashAvailable");
     QTest::addColumn<bool>("deleted");
     QTest::addColumn<bool>("pdfsStay");
 
-    QTest::newRow("cancelled") << std::optional<int>() << false << true;
-    QTest::newRow("keep the PDFs") << std::optional<int>(0) << true << true;
-    QTest::newRow("to the trash") << std::optional<int>(1) << true << false;
+    QTest::newRow("cancelled") << std::optional<int>() << true << false << true;
+    QTest::newRow("keep the PDFs") << std::optional<int>(0) << true << true << true;
+    QTest::newRow("to the trash") << std::optional<int>(1) << true << true << false;
+    QTest::newRow("no trash on the volume") << std::optional<int>(1) << false << true << true;
 }
 
 void TestMainSelection::delete_()
 {
     QFETCH(std::optional<int>, choice);
+    QFETCH(bool, trashAvailable);
     QFETCH(bool, deleted);
     QFETCH(bool, pdfsStay);
 
+    // A file where the user's trash folder would be leaves the volume without a trash.
+    const QString trash = QDir(m_fixture->root()).filePath(QStringLiteral("xdg/Trash"));
+    if (!trashAvailable) {
+        QFile blocker(trash);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
     QStringList pdfs;
     for (const DocumentId id : m_documents.first(3))
         pdfs << storedPdf(archive(), id);
@@ -257,14 +266,15 @@ void TestMainSelection::delete_()
     m_fixture->messages.choices.enqueue(choice);
     press(Qt::Key_D, Qt::AltModifier);
 
-    QCOMPARE(m_fixture->messages.shown.size(), 1);
-    QVERIFY2(m_fixture->messages.shown.first().text.contains(QLatin1String(" 3 documents")),
-             qPrintable(m_fixture->messages.shown.first().text));
+    const QStringList told = m_fixture->messages.texts();
+    QCOMPARE(told.size(), trashAvailable ? 1 : 2);
+    QVERIFY2(told.first().contains(QLatin1String(" 3 documents")), qPrintable(told.first()));
     QCOMPARE(resultIds(*m_window), deleted ? m_documents.mid(3) : m_documents);
-    const QString trash = QDir(m_fixture->root()).filePath(QStringLiteral("xdg/Trash/files/"));
     for (const QString &pdf : std::as_const(pdfs)) {
         QCOMPARE(QFileInfo::exists(pdf), pdfsStay);
-        QCOMPARE(QFileInfo::exists(trash + QFileInfo(pdf).fileName()), !pdfsStay);
+        QCOMPARE(QFileInfo::exists(trash + QStringLiteral("/files/") + QFileInfo(pdf).fileName()), !pdfsStay);
+        // The files kept are named.
+        QCOMPARE(told.last().contains(QDir::toNativeSeparators(pdf)), !trashAvailable);
     }
 }
 
