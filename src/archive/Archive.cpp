@@ -25,6 +25,7 @@
 #include "text/OcrEngine.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -254,6 +255,54 @@ void releaseFreedMemory()
 bool isCandidatePdf(const QString &fileName)
 {
     return fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) && !ownerOfStagingName(fileName);
+}
+
+// A PDF file directly in a month folder under scanned_files, found with links followed.
+struct MonthPdf
+{
+    QString resolved;
+    QString location; // the month folder's name
+    QString fileName;
+};
+
+Outcome<MonthPdf> monthPdf(const QString &dataFolder, const QString &storedPdf)
+{
+    const ArchiveFolder folder(dataFolder);
+    const QFileInfo given(storedPdf);
+    const QString resolved = given.canonicalFilePath();
+    if (resolved.isEmpty() || !given.isFile())
+        return Problem{Problem::Kind::Invalid, QStringLiteral("Cannot find file: ") + shown(storedPdf)};
+    if (!folder.holds(resolved))
+        return Problem{
+            Problem::Kind::OutsideArchive,
+            QStringLiteral("\"%1\" lies outside the data folder \"%2\".").arg(shown(storedPdf), shown(dataFolder))};
+    const QFileInfo file(resolved);
+    const QString fileName = file.fileName();
+    const Outcome<QString> pdfs = folder.pdfFolder(false);
+    if (!pdfs || QFileInfo(file.absolutePath()).absolutePath() != *pdfs || !isCandidatePdf(fileName))
+        return Problem{Problem::Kind::Invalid,
+                       QStringLiteral("\"%1\" is not a PDF in a month folder under %2.")
+                           .arg(shown(storedPdf), QString::fromLatin1(Archive::pdfFolderName))};
+    return MonthPdf{resolved, file.dir().dirName(), fileName};
+}
+
+// Whether a file lies in a trash of the desktop's layout: <trash>/files, the trash being the user's
+// "Trash" or a volume's ".Trash-<uid>" or ".Trash/<uid>". Qt 6.4 moves a file for which it finds
+// no trash into a "files" folder beside the working directory instead.
+bool liesInTrash(const QString &path)
+{
+    QDir folder = QFileInfo(path).dir();
+    if (folder.dirName() != QLatin1String("files") || !folder.cdUp())
+        return false;
+    const QString trash = folder.dirName();
+    if (trash == QLatin1String("Trash") || trash.startsWith(QLatin1String(".Trash-")))
+        return true;
+    return folder.cdUp() && folder.dirName() == QLatin1String(".Trash");
+}
+
+Problem filedAlready(const QString &resolved)
+{
+    return Problem{Problem::Kind::Duplicate, QStringLiteral("\"%1\" is filed already.").arg(shown(resolved))};
 }
 
 } // namespace
@@ -580,6 +629,34 @@ Outcome<void> Archive::deleteTag(TagId id)
     });
 }
 
+QList<TagUse> Archive::tagUses()
+{
+    QList<TagUse> found;
+    QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagUses.text), {});
+    while (query.next())
+        found << TagUse{Tag{query.value(0).toInt(), query.value(1).toString()}, query.value(2).toInt()};
+    return found;
+}
+
+Outcome<void> Archive::mergeTags(TagId kept, TagId merged)
+{
+    if (kept == merged)
+        return Problem{Problem::Kind::Invalid, QCoreApplication::translate("filora::Archive", "A tag cannot be merged into itself.")};
+    return writing<void>([&]() -> Outcome<void> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        for (const TagId id : {kept, merged}) {
+            if (!m_db->prepare(QString::fromLatin1(sql::tagOfLink.text), {id}).next())
+                return tagGone(id);
+        }
+        mergeTagInto(*m_db, kept, merged);
+        reach(Step::RowsWritten);
+        transaction.commit();
+        committed();
+        return {};
+    });
+}
+
 std::optional<Document> Archive::document(DocumentId id)
 {
     QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::documentOfLink.text), {id});
@@ -605,37 +682,39 @@ Outcome<Document> Archive::storedDocument(DocumentId id)
     return std::move(*stored);
 }
 
-std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                     TagMatch match)
 {
     {
         // One moment for the log, the index and the rows it names.
         const Database::ReadTransaction transaction(*m_db);
-        if (const std::optional<std::vector<qint32>> links = indexedSearch(tags, dates))
+        if (const std::optional<std::vector<qint32>> links = indexedSearch(tags, dates, match))
             return documentsOf(*links);
     }
-    return statementSearch(tags, dates);
+    return statementSearch(tags, dates, match);
 }
 
-SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates, TagMatch match)
 {
-    return SearchResult(*this, tagLinks(tags, dates));
+    return SearchResult(*this, tagLinks(tags, dates, match));
 }
 
-std::vector<qint32> Archive::tagLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+std::vector<qint32> Archive::tagLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                      TagMatch match)
 {
     std::optional<std::vector<qint32>> links;
     {
         // One moment for the log and the index; the rows are read when shown.
         const Database::ReadTransaction transaction(*m_db);
-        links = indexedSearch(tags, dates);
+        links = indexedSearch(tags, dates, match);
     }
     if (!links)
-        links = statementLinks(tags, dates);
+        links = statementLinks(tags, dates, match);
     return std::move(*links);
 }
 
 std::optional<std::vector<qint32>> Archive::indexedSearch(const QList<TagId> &tags,
-                                                          const std::optional<DateRange> &dates)
+                                                          const std::optional<DateRange> &dates, TagMatch match)
 {
     if (SearchIndex *index = searchIndex()) {
         bool following = false;
@@ -652,7 +731,7 @@ std::optional<std::vector<qint32>> Archive::indexedSearch(const QList<TagId> &ta
             std::optional<SearchIndex::Dates> range;
             if (dates)
                 range = SearchIndex::Dates{dateNumber(dates->from), dateNumber(dates->to)};
-            return index->search(tags, range);
+            return index->search(tags, range, match);
         }
     }
     if (m_index) {
@@ -673,17 +752,19 @@ std::optional<SearchDates> searchDates(const std::optional<DateRange> &dates)
 
 } // namespace
 
-std::vector<Document> Archive::statementSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+std::vector<Document> Archive::statementSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                              TagMatch match)
 {
     std::vector<Document> found;
-    for (const FoundScan &scan : searchScans(*m_db, tags, searchDates(dates)))
+    for (const FoundScan &scan : searchScans(*m_db, tags, searchDates(dates), match))
         found.push_back(Document{scan.link, scan.date, scan.description, scan.fname, scan.location});
     return found;
 }
 
-std::vector<qint32> Archive::statementLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+std::vector<qint32> Archive::statementLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                            TagMatch match)
 {
-    return searchLinks(*m_db, tags, searchDates(dates));
+    return searchLinks(*m_db, tags, searchDates(dates), match);
 }
 
 std::vector<Document> Archive::documentsOf(const std::vector<qint32> &links)
@@ -747,34 +828,30 @@ Outcome<DocumentId> Archive::fileDocument(const DocumentDraft &draft)
 
 Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDraft &draft)
 {
-    if (const std::optional<Problem> refused = draftProblem(draft, false))
+    const bool newPdf = !draft.pdf.isEmpty();
+    if (const std::optional<Problem> refused = draftProblem(draft, newPdf))
         return *refused;
-    const ArchiveFolder folder(m_dataFolder);
-    const QFileInfo given(storedPdf);
-    const QString resolved = given.canonicalFilePath();
-    if (resolved.isEmpty() || !given.isFile())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("Cannot find file: ") + shown(storedPdf)};
-    if (!folder.holds(resolved))
-        return Problem{
-            Problem::Kind::OutsideArchive,
-            QStringLiteral("\"%1\" lies outside the data folder \"%2\".").arg(shown(storedPdf), shown(m_dataFolder))};
-    const QFileInfo file(resolved);
-    const QString location = file.dir().dirName();
-    const QString fileName = file.fileName();
-    const Outcome<QString> pdfs = folder.pdfFolder(false);
-    if (!pdfs || QFileInfo(file.absolutePath()).absolutePath() != *pdfs || !isCandidatePdf(fileName))
-        return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("\"%1\" is not a PDF in a month folder under %2.")
-                           .arg(shown(storedPdf), QString::fromLatin1(pdfFolderName))};
+    const Outcome<MonthPdf> place = monthPdf(m_dataFolder, storedPdf);
+    if (!place)
+        return place.problem();
+    const auto &[resolved, location, fileName] = *place;
+    // New pages for it replace the file where it lies, so it is not found unfiled again.
+    std::optional<StagedFile> pdf;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (newPdf) {
+        pdf.emplace(resolved);
+        if (const std::optional<Problem> failed = stageCopy(*pdf, draft.pdf, &digest))
+            return *failed;
+    }
     // One that cannot be read now is left to the hashing after the next opening.
-    const QByteArray storedHash = fileSha256(resolved);
+    const QByteArray storedHash = newPdf ? digest.result().toHex() : fileSha256(resolved);
     return writing<DocumentId>([&]() -> Outcome<DocumentId> {
         Database::Transaction transaction(*m_db);
         begun();
         if (const std::optional<Problem> gone = missingTag(draft.tags))
             return *gone;
         if (m_db->prepare(QString::fromLatin1(sql::documentNaming.text), {location, fileName}).next())
-            return Problem{Problem::Kind::Duplicate, QStringLiteral("\"%1\" is filed already.").arg(shown(resolved))};
+            return filedAlready(resolved);
         const Outcome<qint32> link = newRecordNumber();
         if (!link)
             return link.problem();
@@ -783,10 +860,58 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
         recordHashes(*link, storedHash, draft.sourceHashes);
         m_db->execute(sql::forgetDeletedFile, {location, fileName});
         reach(Step::RowsWritten);
+        std::optional<ReplacedFile> replaced;
+        if (pdf) {
+            replaced.emplace(pdf->target());
+            if (const std::optional<Problem> unkept = replaced->unkept())
+                return *unkept;
+            QString error;
+            if (!pdf->replaceTarget(&error))
+                return Problem{Problem::Kind::Disk, error};
+            replaced->swapped();
+            reach(Step::FilePlaced);
+        }
         transaction.commit();
+        if (replaced)
+            replaced->committed();
         committed();
         readTextOf(*link);
         return *link;
+    });
+}
+
+Outcome<QString> Archive::moveUnfiledPdfToTrash(const QString &storedPdf)
+{
+    const Outcome<MonthPdf> place = monthPdf(m_dataFolder, storedPdf);
+    if (!place)
+        return place.problem();
+    const auto &[resolved, location, fileName] = *place;
+    // Under the write lock, so that no program files it between the look and the move.
+    return writing<QString>([&]() -> Outcome<QString> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        if (m_db->prepare(QString::fromLatin1(sql::documentNaming.text), {location, fileName}).next())
+            return filedAlready(resolved);
+        const Problem noTrash{Problem::Kind::Disk,
+                              QCoreApplication::translate("Archive", "\"%1\" cannot be moved to the trash: its disk "
+                                                                     "has none that Filora can use. The file is kept.")
+                                  .arg(shown(resolved))};
+        QString inTrash;
+        if (!QFile::moveToTrash(resolved, &inTrash))
+            return noTrash;
+        if (!liesInTrash(inTrash)) {
+            // Put back where it was, with the note written beside it removed.
+            if (!QFile::rename(inTrash, resolved))
+                return Problem{Problem::Kind::Disk,
+                               QCoreApplication::translate("Archive", "\"%1\" was moved to \"%2\", which is no "
+                                                                      "trash, and cannot be put back.")
+                                   .arg(shown(resolved), shown(inTrash))};
+            QFileInfo moved(inTrash);
+            QFile::remove(moved.dir().filePath(QStringLiteral("../info/%1.trashinfo").arg(moved.fileName())));
+            return noTrash;
+        }
+        transaction.commit();
+        return inTrash;
     });
 }
 
@@ -823,6 +948,8 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
             return documentGone(id);
         m_db->execute(sql::deleteTaggedOfScan, {id});
         addTagged(id, draft.tags);
+        if (newPdf && draft.replacesPages)
+            m_db->execute(sql::deleteSourceHashes, {id});
         recordHashes(id, newPdf ? digest.result().toHex() : QByteArray(), draft.sourceHashes);
         if (newPdf)
             forgetText(id);
@@ -1055,18 +1182,19 @@ Outcome<BulkUndone> Archive::undoBulkChange(const BulkUndo &undo)
 }
 
 std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optional<DateRange> &dates,
-                                     const QString &words)
+                                     const QString &words, TagMatch match)
 {
     if (words.trimmed().isEmpty())
-        return search(tags, dates);
-    return documentsOf(textLinks(tags, dates, words));
+        return search(tags, dates, match);
+    return documentsOf(textLinks(tags, dates, words, match));
 }
 
-SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words)
+SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words,
+                           TagMatch match)
 {
     if (words.trimmed().isEmpty())
-        return find(tags, dates);
-    return SearchResult(*this, textLinks(tags, dates, words));
+        return find(tags, dates, match);
+    return SearchResult(*this, textLinks(tags, dates, words, match));
 }
 
 bool Archive::hasTextTables()
@@ -1076,7 +1204,7 @@ bool Archive::hasTextTables()
 }
 
 std::vector<qint32> Archive::textLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
-                                       const QString &words)
+                                       const QString &words, TagMatch tagMatch)
 {
     const QString match = textMatchQuery(words);
     // An older database that could not be brought up to date holds no text yet.
@@ -1098,7 +1226,7 @@ std::vector<qint32> Archive::textLinks(const QList<TagId> &tags, const std::opti
         while (found.next())
             matching.insert(found.value(0).toInt());
     }
-    links = tagLinks(tags, dates);
+    links = tagLinks(tags, dates, tagMatch);
     std::erase_if(links, [&](qint32 link) { return !matching.contains(link); });
     return links;
 }

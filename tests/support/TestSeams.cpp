@@ -87,6 +87,13 @@ void RecordingWindows::showTagMaintenance(QWidget *parent)
         onTagMaintenance(parent);
 }
 
+void RecordingWindows::showArchiveCheck(QWidget *parent)
+{
+    calls << QStringLiteral("ArchiveCheckWindow");
+    if (onArchiveCheck)
+        onArchiveCheck(parent);
+}
+
 void RecordingWindows::showAbout(QWidget *parent)
 {
     calls << QStringLiteral("AboutDialog");

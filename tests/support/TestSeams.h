@@ -98,7 +98,7 @@ public:
 };
 
 // Records which windows were asked for (by their names: "MainWindow", "DataLocationDialog",
-// "DocumentDialog", "TagsDialog", "AboutDialog", "restart"); optional actions run the real ones.
+// "DocumentDialog", "TagsDialog", "ArchiveCheckWindow", "AboutDialog", "restart"); optional actions run the real ones.
 // showDocument returns what `onDocument` returns: what the test's dialog filed; nothing without it.
 class RecordingWindows : public Windows
 {
@@ -111,6 +111,7 @@ public:
     std::function<void(const QString &)> onDataLocation;
     std::function<QList<FiledDocument>(QWidget *, const DocumentRequest &)> onDocument;
     std::function<void(QWidget *)> onTagMaintenance;
+    std::function<void(QWidget *)> onArchiveCheck;
     std::function<void(QWidget *)> onAbout;
 
     void restart() override;
@@ -118,6 +119,7 @@ public:
     void showDataLocation(const QString &problem) override;
     QList<FiledDocument> showDocument(QWidget *parent, const DocumentRequest &request) override;
     void showTagMaintenance(QWidget *parent) override;
+    void showArchiveCheck(QWidget *parent) override;
     void showAbout(QWidget *parent) override;
 };
 

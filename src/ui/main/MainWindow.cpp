@@ -18,6 +18,7 @@
 #include "ui/main/BackupProgress.h"
 #include "ui/main/BulkActions.h"
 #include "ui/main/DeleteQuestion.h"
+#include "ui/main/DocumentExporter.h"
 #include "ui/main/ElidedLabel.h"
 #include "ui/main/FileDrop.h"
 #include "ui/main/LinkLabel.h"
@@ -25,6 +26,7 @@
 #include "ui/main/ResultSelection.h"
 #include "ui/main/ResultsModel.h"
 #include "ui/main/SnippetDelegate.h"
+#include "ui/main/TagMatchChoice.h"
 #include "ui/main/TextReadingStatus.h"
 #include "ui/main/TitledFrame.h"
 #include "ui/main/WordsField.h"
@@ -222,7 +224,8 @@ MainWindow::MainWindow(Archive &archive, Settings &settings, const Seams &seams,
     setTabOrder(m_to, m_addAll);
     setTabOrder(m_addAll, m_tagPicker);
     setTabOrder(m_tagPicker, m_addTag);
-    setTabOrder(m_addTag, m_tagList);
+    setTabOrder(m_addTag, m_tagMatch);
+    setTabOrder(m_tagMatch, m_tagList);
     setTabOrder(m_tagList, m_wordsField);
     setTabOrder(m_wordsField, m_resultsView);
     m_tagPicker->setFocus();
@@ -378,6 +381,17 @@ void MainWindow::buildFilter(QWidget *central)
     pickerRow->addWidget(m_addTag);
     filter->addLayout(pickerRow, 4, 0, 1, 3);
 
+    auto *matchLabel = new QLabel(tr("Matc&h:"), m_filterFrame);
+    matchLabel->setObjectName(QStringLiteral("tagMatchLabel"));
+    m_tagMatch = new TagMatchChoice(m_filterFrame);
+    m_tagMatch->setObjectName(QStringLiteral("tagMatch"));
+    matchLabel->setBuddy(m_tagMatch);
+    connect(m_tagMatch, &TagMatchChoice::matchChanged, this, &MainWindow::onTagMatchChanged);
+    auto *matchRow = new QHBoxLayout;
+    matchRow->addWidget(matchLabel);
+    matchRow->addWidget(m_tagMatch, 1);
+    filter->addLayout(matchRow, 5, 0, 1, 3);
+
     m_tagList = new QTableWidget(0, TagColumnCount, m_filterFrame);
     m_tagList->setObjectName(QStringLiteral("tagList"));
     m_tagList->setAccessibleName(QStringLiteral("Tags of the search"));
@@ -397,8 +411,8 @@ void MainWindow::buildFilter(QWidget *central)
     m_tagList->setIconSize(QSize(16, 16));
     m_tagList->installEventFilter(this);
     connect(m_tagList, &QTableWidget::cellClicked, this, &MainWindow::onTagListClicked);
-    filter->addWidget(m_tagList, 5, 0, 1, 3);
-    filter->setRowStretch(5, 1);
+    filter->addWidget(m_tagList, 6, 0, 1, 3);
+    filter->setRowStretch(6, 1);
 }
 
 void MainWindow::buildResults(QWidget *central)
@@ -446,6 +460,7 @@ void MainWindow::buildResults(QWidget *central)
     restoreResultsColumns();
     m_resultsView->installEventFilter(this);
     results->addWidget(m_resultsView);
+    m_exporter = new DocumentExporter(this, m_archive, m_seams, m_resultsView, m_results);
     connect(m_resultsView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::onResultSelectionChanged);
     connect(m_resultsView, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
@@ -582,7 +597,7 @@ void MainWindow::paintEvent(QPaintEvent *event)
     QTimer::singleShot(0, this, [this] {
         if (!isVisible())
             return;
-        startArchiveCheck(false);
+        startArchiveCheck();
         m_archive.startPdfHashing();
         m_archive.startTextReading(m_settings.ocrLanguages());
     });
@@ -752,6 +767,10 @@ void MainWindow::buildMaintenanceMenu()
     QAction *backUp = menu.addItem(QStringLiteral("Back up..."), u'B');
     backUp->setObjectName(QStringLiteral("backUpAction"));
     connect(backUp, &QAction::triggered, this, &MainWindow::onBackUpChosen);
+    QAction *exportItem = menu.addItem(m_exporter->action()->text(), u'x');
+    exportItem->setObjectName(QStringLiteral("exportMenuAction"));
+    exportItem->setShortcut(m_exporter->action()->shortcut());
+    connect(exportItem, &QAction::triggered, m_exporter, &DocumentExporter::start);
     menu.addSeparator();
     // The menu leads to Data Location: an archive that cannot count its unread texts still shows it.
     std::optional<qsizetype> unread;
@@ -825,7 +844,10 @@ void MainWindow::onTagMaintenanceChosen()
 
 void MainWindow::onCheckArchiveChosen()
 {
-    handler(module, menuProcedure, [&] { startArchiveCheck(true); });
+    handler(module, menuProcedure, [&] {
+        m_seams.windows.showArchiveCheck(this);
+        refreshAfterDialog();
+    });
 }
 
 QStringList MainWindow::chosenOcrLanguages() const
@@ -1108,6 +1130,11 @@ void MainWindow::onWordsChanged()
     handler(module, "WordsField_Change", [&] { runSearch(); });
 }
 
+void MainWindow::onTagMatchChanged()
+{
+    handler(module, "TagMatch_Change", [&] { runSearch(); });
+}
+
 void MainWindow::onResultSelectionChanged()
 {
     handler(module, "fgR_AfterRowColChange", [&] {
@@ -1135,7 +1162,7 @@ void MainWindow::runSearch()
             std::optional<DateRange> dates;
             if (!m_allDates->isChecked())
                 dates = DateRange{m_from->date(), m_to->date()};
-            m_results->setResult(m_archive.find(tags, dates, words), words);
+            m_results->setResult(m_archive.find(tags, dates, words, m_tagMatch->match()), words);
             storeFilter();
             unshadeTagIcons();
         });
@@ -1252,8 +1279,10 @@ void MainWindow::restoreFilter()
             const QSignalBlocker blockDates(m_allDates);
             const QSignalBlocker blockFrom(m_from);
             const QSignalBlocker blockTo(m_to);
+            const QSignalBlocker blockMatch(m_tagMatch);
             const QDate today = clock::today();
             m_allDates->setChecked(saved.allDates);
+            m_tagMatch->setMatch(saved.match);
             m_wordsField->restoreWords(saved.words);
             m_from->setDate(pickable(saved.from, m_from).value_or(today.addMonths(-6)));
             m_to->setDate(pickable(saved.to, m_to).value_or(today));
@@ -1286,6 +1315,7 @@ void MainWindow::storeFilter()
         filter.from = m_from->date();
         filter.to = m_to->date();
         filter.words = m_wordsField->words();
+        filter.match = m_tagMatch->match();
         for (int row = 0; row < m_tagList->rowCount(); ++row)
             filter.tags.insert(listedTag(row));
         // Every search stores its filter; storing the same again would only rewrite each tag's
@@ -1560,6 +1590,11 @@ void MainWindow::onShowFiledClicked()
 
 void MainWindow::widenFilterFor(const Document &document, const QStringList &tagNames)
 {
+    // Adding one of its tags shows the document only when any of the tags finds it.
+    {
+        const QSignalBlocker blockMatch(m_tagMatch);
+        m_tagMatch->setMatch(TagMatch::Any);
+    }
     const QList<TagId> carried = m_archive.tagsOf(document.id);
     bool shownByTag = false;
     for (int row = 0; row < m_tagList->rowCount() && !shownByTag; ++row)
@@ -1620,9 +1655,8 @@ void MainWindow::onResultActivated()
 
 // The check of the archive.
 
-void MainWindow::startArchiveCheck(bool asked)
+void MainWindow::startArchiveCheck()
 {
-    m_checkAsked = m_checkAsked || asked;
     if (m_check->isRunning())
         return;
     // Neither the check nor the removal of abandoned files needs a window: both run on a worker,
@@ -1640,7 +1674,6 @@ void MainWindow::stopArchiveCheck()
 
 void MainWindow::onArchiveChecked()
 {
-    const bool asked = std::exchange(m_checkAsked, false);
     // Findings that arrive after the window closed are for nobody.
     if (isVisible()) {
         const ArchiveCheckRun run = m_check->result();
@@ -1653,9 +1686,6 @@ void MainWindow::onArchiveChecked()
                     listMissingPdfs(run.found.missingPdfs);
                 if (!run.found.unfiledPdfs.isEmpty())
                     offerUnfiledPdfs(run.found.unfiledPdfs);
-                if (asked && run.found.missingPdfs.isEmpty() && run.found.unfiledPdfs.isEmpty())
-                    m_seams.messages.show(this, Messages::Icon::Information, QLatin1String(productName),
-                                          QStringLiteral("The archive is in order."), Messages::Buttons::Ok);
             });
         } catch (const Failure &) {
         }

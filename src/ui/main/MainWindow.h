@@ -30,6 +30,7 @@ class QFutureWatcher;
 namespace filora {
 
 class DateField;
+class DocumentExporter;
 class ElidedLabel;
 class LinkLabel;
 class PopupMenu;
@@ -38,6 +39,7 @@ class ResultSelection;
 class ResultsModel;
 class TextReadingStatus;
 class TitledFrame;
+class TagMatchChoice;
 class WordsField;
 struct ArchiveCheckRun;
 
@@ -104,6 +106,7 @@ private slots:
     void onFromDateChanged();
     void onToDateChanged();
     void onWordsChanged();
+    void onTagMatchChanged();
     void onResultSelectionChanged();
     void onResultActivated();
 
@@ -184,8 +187,8 @@ private:
     // Changes the filter as little as shows the document: one of its tags added, the dates widened.
     void widenFilterFor(const Document &document, const QStringList &tagNames);
 
-    // Starts a check on a worker thread; one that asks shows its findings even when there are none.
-    void startArchiveCheck(bool asked);
+    // Starts the check at opening on a worker thread; it says only what it finds.
+    void startArchiveCheck();
     // Lets a running check end and drops its findings: the archive must not be used after the window.
     void stopArchiveCheck();
     void offerUnfiledPdfs(const QStringList &pdfs);
@@ -209,6 +212,7 @@ private:
     TagPicker *m_tagPicker = nullptr;
     QToolButton *m_addTag = nullptr;
     QTableWidget *m_tagList = nullptr;
+    TagMatchChoice *m_tagMatch = nullptr;
     WordsField *m_wordsField = nullptr;
     QTableView *m_resultsView = nullptr;
     QSplitter *m_resultsSplitter = nullptr;
@@ -226,10 +230,10 @@ private:
     std::optional<FiledDocument> m_unshownFiled;
 
     ResultsModel *m_results = nullptr;
+    DocumentExporter *m_exporter = nullptr;
     QIcon m_removeIcon;
 
     QFutureWatcher<ArchiveCheckRun> *m_check = nullptr;
-    bool m_checkAsked = false;
     bool m_paintedOnce = false;
     // The filter restored at opening is searched when the window first shows.
     bool m_firstSearchPending = false;
