@@ -6,6 +6,7 @@
 // filora-bench-bulk <cache folder> <documents> <work folder>
 #include "Archive.h"
 #include "Measure.h"
+#include "Process.h"
 
 #include "archive/Archive.h"
 #include "archive/BulkChange.h"
@@ -38,11 +39,10 @@ int main(int argc, char **argv)
         figureArchive(arguments, 4, "usage: filora-bench-bulk <cache folder> <documents> <work folder>");
     if (!figure)
         return 2;
-    QDir().mkpath(arguments.at(3));
-    QTemporaryDir work(QDir(arguments.at(3)).filePath(QStringLiteral("bulk-XXXXXX")));
-    if (!work.isValid())
+    const std::unique_ptr<QTemporaryDir> work = temporaryFolderIn(arguments.at(3), QStringLiteral("bulk"));
+    if (!work)
         return 1;
-    const QString data = work.filePath(QStringLiteral("data"));
+    const QString data = work->filePath(QStringLiteral("data"));
     QDir().mkpath(data);
     if (!QFile::copy(QDir(dataFolder(figure->folder)).filePath(QLatin1String(Archive::databaseFileName)),
                      QDir(data).filePath(QLatin1String(Archive::databaseFileName))))
