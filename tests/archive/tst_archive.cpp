@@ -13,6 +13,7 @@
 #include "store/Database.h"
 #include "support/FileBytes.h"
 #include "support/SmallDisk.h"
+#include "support/StepHook.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -37,6 +38,7 @@
 
 using namespace filora;
 using filora::test::readFile;
+using filora::test::StepHook;
 using filora::test::writeFile;
 
 namespace {
@@ -193,15 +195,6 @@ void recordStep(Step step)
 {
     g_steps << step;
 }
-
-class StepHook
-{
-public:
-    explicit StepHook(Archive::StepHook hook) { Archive::setStepHook(hook); }
-    ~StepHook() { Archive::setStepHook(nullptr); }
-    StepHook(const StepHook &) = delete;
-    StepHook &operator=(const StepHook &) = delete;
-};
 
 // The PDFs the dialogs hand over, outside any archive.
 struct Sources

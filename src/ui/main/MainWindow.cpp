@@ -16,11 +16,14 @@
 #include "ui/common/Twips.h"
 #include "ui/common/Windows.h"
 #include "ui/main/BackupProgress.h"
+#include "ui/main/BulkActions.h"
+#include "ui/main/DeleteQuestion.h"
+#include "ui/main/DocumentExporter.h"
 #include "ui/main/ElidedLabel.h"
 #include "ui/main/FileDrop.h"
 #include "ui/main/LinkLabel.h"
 #include "ui/main/PreviewPane.h"
-#include "ui/main/DocumentExporter.h"
+#include "ui/main/ResultSelection.h"
 #include "ui/main/ResultsModel.h"
 #include "ui/main/SnippetDelegate.h"
 #include "ui/main/TagMatchChoice.h"
@@ -95,6 +98,8 @@ constexpr double previewWidth = 3000;
 constexpr double previewMinimumWidth = 1500;
 // The picker's width in characters of the font: room for its hint "Enter or Select".
 constexpr int pickerCharacters = 12;
+// Opening more documents than this at once asks first.
+constexpr int openedWithoutAsking = 5;
 
 enum TagColumn { IconColumn, NameColumn, TagColumnCount };
 
@@ -139,12 +144,6 @@ QString missingPdfLine(const Document &document)
         parts << document.description;
     parts << document.fileName;
     return parts.join(QStringLiteral(" - "));
-}
-
-// The line naming the document the delete question is about: date and description.
-QString deletedDocumentLine(const Document &document)
-{
-    return QLocale().toString(document.date, QLocale::ShortFormat) + QStringLiteral(" - ") + document.description;
 }
 
 // A filed document as the status bar names it: "Gas bill" (06/18/2026, 3 pages, tags: Bills, Home).
@@ -255,7 +254,7 @@ void MainWindow::buildToolbar()
         QKeySequence shortcut;
         void (MainWindow::*slot)();
         bool separatorAfter;
-        QAction **kept; // the commands whose menu opens below their button, and the preview's toggle
+        QAction **kept; // the commands whose menu opens below their button, the preview's toggle, Edit
     };
     const Command commands[] = {
         {"New", "newAction", "document-new", QStyle::SP_FileIcon, "New Scan", false, QKeySequence(Qt::ALT | Qt::Key_N),
@@ -264,7 +263,7 @@ void MainWindow::buildToolbar()
          "Import PDFs and pictures as a new document", false, QKeySequence(Qt::ALT | Qt::Key_I),
          &MainWindow::onImportTriggered, false, nullptr},
         {"Edit", "editAction", "document-properties", QStyle::SP_FileDialogDetailedView, "Edit Scan", false,
-         QKeySequence(Qt::ALT | Qt::Key_E), &MainWindow::onEditTriggered, false, nullptr},
+         QKeySequence(Qt::ALT | Qt::Key_E), &MainWindow::onEditTriggered, false, &m_editAction},
         {"Delete", "deleteAction", "edit-delete", QStyle::SP_TrashIcon, "Delete Scan", false,
          QKeySequence(Qt::ALT | Qt::Key_D), &MainWindow::onDeleteTriggered, true, nullptr},
         {"Locate File", "locateAction", "system-file-manager", QStyle::SP_DirOpenIcon, nullptr, false,
@@ -442,7 +441,8 @@ void MainWindow::buildResults(QWidget *central)
     m_resultsView->setAccessibleName(QStringLiteral("Documents found"));
     m_resultsView->setModel(m_results);
     m_resultsView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_resultsView->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Shift, Ctrl and Ctrl+A select several: Edit takes one, the other actions take them all.
+    m_resultsView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_resultsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_resultsView->setTabKeyNavigation(false);
     m_resultsView->setWordWrap(false);
@@ -466,6 +466,18 @@ void MainWindow::buildResults(QWidget *central)
     connect(m_resultsView, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             onResultActivated();
+    });
+    auto *bulk = new BulkActions(m_archive, m_seams.messages, *m_resultsView, *m_results, *this);
+    bulk->setDocumentActions({findChild<QAction *>(QStringLiteral("openAction")),
+                              findChild<QAction *>(QStringLiteral("locateAction")), m_editAction,
+                              findChild<QAction *>(QStringLiteral("deleteAction"))});
+    connect(bulk, &BulkActions::changed, this, [this] {
+        letPendingEventsRun();
+        runSearch();
+    });
+    connect(bulk, &BulkActions::reported, this, [this](const QString &summary) {
+        m_showFiledButton->hide();
+        m_statusText->setFullText(summary);
     });
 }
 
@@ -1126,6 +1138,7 @@ void MainWindow::onTagMatchChanged()
 void MainWindow::onResultSelectionChanged()
 {
     handler(module, "fgR_AfterRowColChange", [&] {
+        m_editAction->setEnabled(resultSelection().count() <= 1);
         shadeTagsOfSelection();
         previewSelection();
     });
@@ -1161,12 +1174,29 @@ void MainWindow::runSearch()
     }
 }
 
+ResultSelection MainWindow::resultSelection() const
+{
+    return ResultSelection(m_resultsView->selectionModel()->selection());
+}
+
 std::optional<int> MainWindow::selectedRow() const
 {
-    const QModelIndexList rows = m_resultsView->selectionModel()->selectedRows();
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first().row();
+    return resultSelection().firstRow();
+}
+
+QList<Document> MainWindow::selectedDocuments()
+{
+    const ResultSelection selection = resultSelection();
+    if (selection.count() == 1) {
+        const std::optional<Document> only = selectedDocument();
+        return only ? QList<Document>{*only} : QList<Document>();
+    }
+    QList<Document> documents;
+    for (const int row : selection.rows()) {
+        if (std::optional<Document> listed = m_results->document(row))
+            documents << std::move(*listed);
+    }
+    return documents;
 }
 
 std::optional<DocumentId> MainWindow::selectedId() const
@@ -1383,7 +1413,7 @@ void MainWindow::editDocument()
 {
     guarded(module, "edit_scan", [&] {
         const std::optional<DocumentId> selected = selectedId();
-        if (!selected)
+        if (!selected || resultSelection().count() > 1)
             return;
         const QList<FiledDocument> filed =
             m_seams.windows.showDocument(this, DocumentRequest{.edit = *selected, .unfiledPdf = {}});
@@ -1395,54 +1425,75 @@ void MainWindow::editDocument()
 void MainWindow::openDocument()
 {
     guarded(module, "open_scan", [&] {
-        const std::optional<Document> selected = selectedDocument();
-        if (!selected)
+        const int count = resultSelection().count();
+        if (count > openedWithoutAsking
+            && !m_seams.messages.ask(this, QLatin1String(productName), tr("Open %n documents?", nullptr, count)))
             return;
-        const std::optional<QString> path = pdfOf(*selected);
-        if (path && !m_seams.desktop.openFile(*path))
-            sayCannotOpenPdf(m_seams.messages, this, *path);
+        for (const Document &selected : selectedDocuments()) {
+            const std::optional<QString> path = pdfOf(selected);
+            if (!path)
+                continue;
+            // A desktop that cannot open one opens none: said once.
+            if (!m_seams.desktop.openFile(*path)) {
+                sayCannotOpenPdf(m_seams.messages, this, *path);
+                return;
+            }
+        }
     });
 }
 
 void MainWindow::locateDocument()
 {
     guarded(module, "locate_scan", [&] {
-        const std::optional<Document> selected = selectedDocument();
-        if (!selected)
-            return;
-        const std::optional<QString> path = pdfOf(*selected);
-        if (!path)
-            return;
-        if (!QFileInfo(*path).isFile()) {
-            m_seams.messages.error(this, QStringLiteral("Cannot find file: ") + QDir::toNativeSeparators(*path));
-            return;
+        QStringList found;
+        QStringList missing;
+        for (const Document &selected : selectedDocuments()) {
+            if (const std::optional<QString> path = pdfOf(selected))
+                (QFileInfo(*path).isFile() ? found : missing) << *path;
         }
+        if (!missing.isEmpty()) {
+            QStringList lines;
+            for (const QString &path : std::as_const(missing))
+                lines << QStringLiteral("Cannot find file: ") + QDir::toNativeSeparators(path);
+            m_seams.messages.error(this, lines.join(QStringLiteral("\r\n")));
+        }
+        if (found.isEmpty())
+            return;
         bool shown = false;
         {
             // The pointer is busy while the file manager answers, not while the person reads a message.
             const BusyPointer busy;
-            shown = m_seams.desktop.showInFileManager(*path);
+            shown = m_seams.desktop.showInFileManager(found);
         }
         if (!shown)
-            sayCannotShowFile(m_seams.messages, this, *path);
+            sayCannotShowFiles(m_seams.messages, this, found);
     });
 }
 
 void MainWindow::deleteDocument()
 {
     guarded(module, "delete_scan", [&] {
-        const std::optional<Document> selected = selectedDocument();
-        if (!selected)
+        const ResultSelection selection = resultSelection();
+        if (selection.count() == 0)
             return;
-        if (!m_seams.messages.ask(this, QStringLiteral("IMPORTANT !"),
-                                  QStringLiteral("Are you sure you want to continue? There is NO UNDO !")
-                                      + QStringLiteral("\r\n") + deletedDocumentLine(*selected)))
+        // One document is named, and must still be there; several are counted.
+        std::optional<Document> only;
+        if (selection.count() == 1) {
+            only = selectedDocument();
+            if (!only)
+                return;
+        }
+        const std::optional<PdfFate> fate = askHowToDelete(m_seams.messages, this, selection.count(), only);
+        if (!fate)
             return;
-        const Outcome<void> deleted = m_archive.deleteDocument(selected->id);
+        const QList<DocumentId> ids = only ? QList<DocumentId>{only->id} : selection.ids(*m_results);
+        const Outcome<DeletedDocuments> deleted = m_archive.deleteDocuments(ids, *fate);
         if (!deleted) {
             m_seams.messages.error(this, deleted.problem().message);
             return;
         }
+        if (!deleted->keptWithoutTrash.isEmpty())
+            sayKeptWithoutTrash(m_seams.messages, this, deleted->keptWithoutTrash);
         letPendingEventsRun();
         runSearch();
     });

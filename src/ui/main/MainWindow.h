@@ -35,6 +35,7 @@ class ElidedLabel;
 class LinkLabel;
 class PopupMenu;
 class PreviewPane;
+class ResultSelection;
 class ResultsModel;
 class TextReadingStatus;
 class TitledFrame;
@@ -149,11 +150,16 @@ private:
     void storeFilter();
     QList<TagId> pickableTags() const;
 
+    ResultSelection resultSelection() const;
+    // The first selected row.
     std::optional<int> selectedRow() const;
     std::optional<DocumentId> selectedId() const;
     // The selected row's document; none when no row is selected, or, after telling the user,
     // when another program deleted it.
     std::optional<Document> selectedDocument();
+    // The selected rows' documents in their order; one as selectedDocument() gives it, of several
+    // those another program deleted left out.
+    QList<Document> selectedDocuments();
     // The stored PDF of a document; none, after telling the user why, when the archive refuses it.
     std::optional<QString> pdfOf(const Document &document);
     // Opens the document dialog on a new document, and afterwards shows what it filed.
@@ -193,6 +199,7 @@ private:
     Seams m_seams;
 
     QToolBar *m_toolbar = nullptr;
+    QAction *m_editAction = nullptr;
     QAction *m_maintenanceAction = nullptr;
     QAction *m_helpAction = nullptr;
     QAction *m_previewAction = nullptr;

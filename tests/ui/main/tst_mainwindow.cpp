@@ -1399,7 +1399,7 @@ void TestMainWindow::locate_showsTheFile()
 
     control<QAction>(*m_window, "locateAction")->trigger();
 
-    QCOMPARE(m_fixture->desktop.shownFiles, QStringList{storedPdf(archive(), id)});
+    QCOMPARE(m_fixture->desktop.shownFiles, QList<QStringList>{{storedPdf(archive(), id)}});
     QVERIFY(m_fixture->messages.shown.isEmpty());
     QVERIFY(!QGuiApplication::overrideCursor());
 }
@@ -1536,15 +1536,15 @@ void TestMainWindow::doubleClick()
     const QString pdf = storedPdf(archive(), id);
     QCOMPARE(m_fixture->windows.calls, done == QLatin1String("edit") ? QStringList{"DocumentDialog"} : QStringList());
     QCOMPARE(m_fixture->desktop.openedFiles, done == QLatin1String("open") ? QStringList{pdf} : QStringList());
-    QCOMPARE(m_fixture->desktop.shownFiles, done == QLatin1String("locate") ? QStringList{pdf} : QStringList());
+    QCOMPARE(m_fixture->desktop.shownFiles, done == QLatin1String("locate") ? QList<QStringList>{{pdf}} : QList<QStringList>());
 }
 
 void TestMainWindow::delete_answeredNoKeepsEverything()
 {
     const DocumentId id = fileOneDocument();
     selectResult(*m_window, 0);
-    m_fixture->messages.answers.enqueue(Messages::Answer::No);
 
+    // Cancelled.
     control<QAction>(*m_window, "deleteAction")->trigger();
 
     QCOMPARE(m_fixture->messages.shown.size(), 1);
@@ -1553,7 +1553,9 @@ void TestMainWindow::delete_answeredNoKeepsEverything()
     QCOMPARE(shown.title, QStringLiteral("IMPORTANT !"));
     QCOMPARE(shown.text, QStringLiteral("Are you sure you want to continue? There is NO UNDO !\r\n")
                              + QLocale().toString(today, QLocale::ShortFormat) + QStringLiteral(" - Phone bill"));
-    QCOMPARE(shown.buttons, Messages::Buttons::YesNo);
+    // Keeping the PDF comes first, the default.
+    QCOMPARE(shown.choices.size(), 2);
+    QVERIFY(shown.choices.at(0).startsWith(QStringLiteral("Delete, &keep the PDF file")));
     QCOMPARE(rowsOf(archive(), QStringLiteral("scans"), QStringLiteral("link"), id), 1);
     QCOMPARE(rowsOf(archive(), QStringLiteral("tagged"), QStringLiteral("scan"), id), 1);
     QCOMPARE(resultIds(*m_window), QList<DocumentId>{id});
@@ -1568,7 +1570,7 @@ void TestMainWindow::delete_answeredYesRemovesTheRows()
     addToFilter(open(), QStringLiteral("Invoices"));
     QCOMPARE(resultIds(*m_window), QList<DocumentId>({kept, id}));
     selectResult(*m_window, 1);
-    m_fixture->messages.answers.enqueue(Messages::Answer::Yes);
+    m_fixture->messages.choices.enqueue(0);
 
     control<QAction>(*m_window, "deleteAction")->trigger();
 
