@@ -7,6 +7,7 @@
 #include "ui/common/FolderPicker.h"
 #include "ui/common/Messages.h"
 #include "ui/main/ExportDialog.h"
+#include "ui/main/ResultSelection.h"
 #include "ui/main/ResultsModel.h"
 #include "ui/main/WorkProgress.h"
 
@@ -15,7 +16,6 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 
-#include <algorithm>
 #include <optional>
 
 namespace filora {
@@ -52,17 +52,14 @@ void DocumentExporter::start()
             m_seams.messages.error(m_window, tr("There is no document to export: find the documents first."));
             return;
         }
-        QList<int> rows;
-        for (const QModelIndex &index : m_results->selectionModel()->selectedRows())
-            rows << index.row();
-        std::sort(rows.begin(), rows.end());
-        auto *question = new ExportDialog(static_cast<int>(rows.size()), found, m_window);
+        // Read from the selection's ranges: a million rows selected are one range.
+        const ResultSelection selection(m_results->selectionModel()->selection());
+        auto *question = new ExportDialog(selection.count(), found, m_window);
         question->setAttribute(Qt::WA_DeleteOnClose);
-        connect(question, &QDialog::accepted, this, [this, question, rows, found] {
+        connect(question, &QDialog::accepted, this, [this, question, selection, found] {
             QList<DocumentId> links;
             if (question->selectedOnly()) {
-                for (const int row : rows)
-                    links << m_model->idAt(row);
+                links = selection.ids(*m_model);
             } else {
                 for (int row = 0; row < found; ++row)
                     links << m_model->idAt(row);
