@@ -52,19 +52,17 @@ void DocumentExporter::start()
             m_seams.messages.error(m_window, tr("There is no document to export: find the documents first."));
             return;
         }
-        // Read from the selection's ranges: a million rows selected are one range.
-        const ResultSelection selection(m_results->selectionModel()->selection());
-        auto *question = new ExportDialog(selection.count(), found, m_window);
+        // The documents as listed now: a search may run again while the question is open. The
+        // selection is read from its ranges, a million rows selected being one range.
+        const QList<DocumentId> selected = ResultSelection(m_results->selectionModel()->selection()).ids(*m_model);
+        QList<DocumentId> all;
+        all.reserve(found);
+        for (int row = 0; row < found; ++row)
+            all << m_model->idAt(row);
+        auto *question = new ExportDialog(static_cast<int>(selected.size()), found, m_window);
         question->setAttribute(Qt::WA_DeleteOnClose);
-        connect(question, &QDialog::accepted, this, [this, question, selection, found] {
-            QList<DocumentId> links;
-            if (question->selectedOnly()) {
-                links = selection.ids(*m_model);
-            } else {
-                for (int row = 0; row < found; ++row)
-                    links << m_model->idAt(row);
-            }
-            exportDocuments(links, question->merged());
+        connect(question, &QDialog::accepted, this, [this, question, selected, all] {
+            exportDocuments(question->selectedOnly() ? selected : all, question->merged());
         });
         question->open();
     });
