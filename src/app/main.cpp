@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/Filora.h"
+#include "app/Translations.h"
 #include "cli/CommandLine.h"
 #include "core/Logging.h"
 
@@ -43,6 +44,7 @@ int main(int argc, char **argv)
     // A command needs no display: the windows' application object is made only for the windows.
     if (count > 1 && filora::CommandLine::wanted(QString::fromLocal8Bit(arguments[1]))) {
         QCoreApplication app(count, arguments.data());
+        filora::Translations::install();
         QTextStream out(stdout);
         QTextStream err(stderr);
         return filora::CommandLine::run(QCoreApplication::arguments(), filora::Application::ownFolder(), out, err);

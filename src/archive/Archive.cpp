@@ -23,13 +23,14 @@
 #include "text/OcrEngine.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QHash>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
@@ -73,34 +74,42 @@ QString shown(const QString &path)
 Problem documentGone(DocumentId id)
 {
     return Problem{Problem::Kind::NotFound,
-                   QStringLiteral("Cannot find record: %1. Another program may have deleted this document.").arg(id)};
+                   QCoreApplication::translate(
+                       "filora::Archive", "Cannot find record: %1. Another program may have deleted this document.")
+                       .arg(id)};
 }
 
 Problem tagGone(TagId id)
 {
-    return Problem{Problem::Kind::NotFound, QStringLiteral("Cannot find record: %1").arg(id)};
+    return Problem{Problem::Kind::NotFound,
+                   QCoreApplication::translate("filora::Archive", "Cannot find record: %1").arg(id)};
 }
 
 Problem duplicateName(const QString &name)
 {
-    return Problem{Problem::Kind::Duplicate,
-                   QStringLiteral("Another record called ") + name
-                       + QStringLiteral(" already on file. Cannot create.")};
+    return Problem{
+        Problem::Kind::Duplicate,
+        QCoreApplication::translate("filora::Archive", "Another record called %1 already on file. Cannot create.")
+            .arg(name)};
 }
 
 Problem blankName()
 {
-    return Problem{Problem::Kind::Invalid, QStringLiteral("Please enter a valid description")};
+    return Problem{Problem::Kind::Invalid,
+                   QCoreApplication::translate("filora::Archive", "Please enter a valid description")};
 }
 
 std::optional<Problem> draftProblem(const DocumentDraft &draft, bool withPdf)
 {
     if (draft.tags.isEmpty())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("You need to assign at least 1 tag.")};
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Archive", "You need to assign at least 1 tag.")};
     if (!draft.date.isValid())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("Please enter a valid date.")};
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Archive", "Please enter a valid date.")};
     if (withPdf && !QFileInfo(draft.pdf).isFile())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("Cannot find file: ") + shown(draft.pdf)};
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Archive", "Cannot find file: %1").arg(shown(draft.pdf))};
     return std::nullopt;
 }
 
@@ -305,11 +314,13 @@ Outcome<void> Archive::create(const QString &dataFolder, const QString &template
 {
     if (!QFileInfo(dataFolder).isDir())
         return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("The data folder \"%1\" does not exist.").arg(shown(dataFolder))};
+                       QCoreApplication::translate("filora::Archive", "The data folder \"%1\" does not exist.")
+                           .arg(shown(dataFolder))};
     const QString target = QDir(dataFolder).filePath(QString::fromLatin1(databaseFileName));
     if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
-        return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("\"%1\" already holds a database.").arg(shown(dataFolder))};
+        return Problem{
+            Problem::Kind::Invalid,
+            QCoreApplication::translate("filora::Archive", "\"%1\" already holds a database.").arg(shown(dataFolder))};
     StagedFile file(target);
     if (const std::optional<Problem> failed = stageCopy(file, templatePath))
         return *failed;
@@ -413,9 +424,10 @@ std::optional<Problem> Archive::missingTag(const QList<TagId> &tags)
     for (const TagId id : tags) {
         QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagOfLink.text), {id});
         if (!query.next())
-            return Problem{
-                Problem::Kind::NotFound,
-                QStringLiteral("Cannot find record: %1. Another program may have deleted this tag.").arg(id)};
+            return Problem{Problem::Kind::NotFound,
+                           QCoreApplication::translate(
+                               "filora::Archive", "Cannot find record: %1. Another program may have deleted this tag.")
+                               .arg(id)};
     }
     return std::nullopt;
 }
@@ -538,7 +550,8 @@ Outcome<void> Archive::deleteTag(TagId id)
             return tagGone(id);
         if (m_db->prepare(QString::fromLatin1(sql::tagCarried.text), {id}).next())
             return Problem{Problem::Kind::InUse,
-                           QStringLiteral("There are documents linked to this tag. Cannot delete.")};
+                           QCoreApplication::translate("filora::Archive",
+                                                       "There are documents linked to this tag. Cannot delete.")};
         // Rows of documents that are gone go with it.
         m_db->execute(sql::deleteTaggedOfTag, {id});
         m_db->execute(sql::deleteTag, {id});
@@ -722,18 +735,19 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
     const QFileInfo given(storedPdf);
     const QString resolved = given.canonicalFilePath();
     if (resolved.isEmpty() || !given.isFile())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("Cannot find file: ") + shown(storedPdf)};
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Archive", "Cannot find file: %1").arg(shown(storedPdf))};
     if (!folder.holds(resolved))
-        return Problem{
-            Problem::Kind::OutsideArchive,
-            QStringLiteral("\"%1\" lies outside the data folder \"%2\".").arg(shown(storedPdf), shown(m_dataFolder))};
+        return Problem{Problem::Kind::OutsideArchive,
+                       QCoreApplication::translate("filora::Archive", "\"%1\" lies outside the data folder \"%2\".")
+                           .arg(shown(storedPdf), shown(m_dataFolder))};
     const QFileInfo file(resolved);
     const QString location = file.dir().dirName();
     const QString fileName = file.fileName();
     const Outcome<QString> pdfs = folder.pdfFolder(false);
     if (!pdfs || QFileInfo(file.absolutePath()).absolutePath() != *pdfs || !isCandidatePdf(fileName))
         return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("\"%1\" is not a PDF in a month folder under %2.")
+                       QCoreApplication::translate("filora::Archive", "\"%1\" is not a PDF in a month folder under %2.")
                            .arg(shown(storedPdf), QString::fromLatin1(pdfFolderName))};
     // One that cannot be read now is left to the hashing after the next opening.
     const QByteArray storedHash = fileSha256(resolved);
@@ -743,7 +757,9 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
         if (const std::optional<Problem> gone = missingTag(draft.tags))
             return *gone;
         if (m_db->prepare(QString::fromLatin1(sql::documentNaming.text), {location, fileName}).next())
-            return Problem{Problem::Kind::Duplicate, QStringLiteral("\"%1\" is filed already.").arg(shown(resolved))};
+            return Problem{
+                Problem::Kind::Duplicate,
+                QCoreApplication::translate("filora::Archive", "\"%1\" is filed already.").arg(shown(resolved))};
         const Outcome<qint32> link = newRecordNumber();
         if (!link)
             return link.problem();

@@ -3,6 +3,7 @@
 #include "core/Product.h"
 #include "ui/common/Messages.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
@@ -52,12 +53,16 @@ void sayFailed(Messages &messages, QWidget *parent, const QString &text, const Q
 
 void sayCannotOpenPdf(Messages &messages, QWidget *parent, const QString &path)
 {
-    sayFailed(messages, parent, QStringLiteral("No program on this computer could open the PDF file:"), path);
+    sayFailed(messages, parent,
+              QCoreApplication::translate("filora::Desktop", "No program on this computer could open the PDF file:"),
+              path);
 }
 
 void sayCannotShowFile(Messages &messages, QWidget *parent, const QString &path)
 {
-    sayFailed(messages, parent, QStringLiteral("No file manager on this computer could show the file:"), path);
+    sayFailed(messages, parent,
+              QCoreApplication::translate("filora::Desktop", "No file manager on this computer could show the file:"),
+              path);
 }
 
 } // namespace filora

@@ -1,5 +1,6 @@
 #include "ui/main/BackupProgress.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QProgressDialog>
@@ -26,10 +27,10 @@ constexpr int progressSteps = 1000;
 
 Outcome<BackupReport> backUpWithProgress(QWidget *parent, const QString &dataFolder, const QString &target)
 {
-    QProgressDialog progress(QStringLiteral("Backing up the archive..."), QStringLiteral("Cancel"), 0, progressSteps,
-                             parent);
+    QProgressDialog progress(QCoreApplication::translate("filora::BackupProgress", "Backing up the archive..."),
+                             QCoreApplication::translate("filora::BackupProgress", "Cancel"), 0, progressSteps, parent);
     progress.setObjectName(QStringLiteral("backupProgress"));
-    progress.setWindowTitle(QStringLiteral("Back up"));
+    progress.setWindowTitle(QCoreApplication::translate("filora::BackupProgress", "Back up"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     progress.setAutoClose(false);
@@ -41,7 +42,10 @@ Outcome<BackupReport> backUpWithProgress(QWidget *parent, const QString &dataFol
     const ProgressReport report = [&progress, &cancelled](const CopyProgress &done) {
         const int value = done.totalBytes > 0 ? static_cast<int>(done.doneBytes * progressSteps / done.totalBytes)
                                               : (done.totalFiles > 0 ? done.doneFiles * progressSteps / done.totalFiles : 0);
-        const QString text = QStringLiteral("Backing up the archive: %1 of %2 PDFs...").arg(done.doneFiles).arg(done.totalFiles);
+        const QString text
+            = QCoreApplication::translate("filora::BackupProgress", "Backing up the archive: %1 of %2 PDFs...")
+                  .arg(done.doneFiles)
+                  .arg(done.totalFiles);
         QMetaObject::invokeMethod(
             &progress,
             [&progress, value, text] {
