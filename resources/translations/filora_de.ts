@@ -384,6 +384,36 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     </message>
 </context>
 <context>
+    <name>filora::Database</name>
+    <message>
+        <source>Bad file name or number</source>
+        <translation>Dateiname oder -nummer falsch</translation>
+    </message>
+    <message>
+        <source>The database file holds no table named &apos;%1&apos;.</source>
+        <translation>Die Datenbankdatei enthält keine Tabelle namens &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Cannot read %1</source>
+        <translation>%1 kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Object invalid or no longer set.</source>
+        <translation>Objekt ungültig oder nicht mehr festgelegt.</translation>
+    </message>
+</context>
+<context>
+    <name>filora::DatabaseCopy</name>
+    <message>
+        <source>The file &quot;%1&quot; exists already.</source>
+        <translation>Die Datei &quot;%1&quot; existiert bereits.</translation>
+    </message>
+    <message>
+        <source>The copy &quot;%1&quot; could not be written to the disk.</source>
+        <translation>Die Kopie &quot;%1&quot; konnte nicht auf den Datenträger geschrieben werden.</translation>
+    </message>
+</context>
+<context>
     <name>filora::Desktop</name>
     <message>
         <source>No program on this computer could open the PDF file:</source>
@@ -610,6 +640,20 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     </message>
 </context>
 <context>
+    <name>filora::Failure</name>
+    <message>
+        <source>Application-defined or object-defined error</source>
+        <translation>Anwendungs- oder objektdefinierter Fehler</translation>
+    </message>
+</context>
+<context>
+    <name>filora::FileDigest</name>
+    <message>
+        <source>&quot;%1&quot; cannot be read: %2.</source>
+        <translation>&quot;%1&quot; kann nicht gelesen werden: %2.</translation>
+    </message>
+</context>
+<context>
     <name>filora::FileDrop</name>
     <message>
         <source>%1: not a file on this computer</source>
@@ -711,6 +755,13 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
             <numerusform>In %1 gibt es %Ln Datei, Unterordner eingeschlossen. Alle nach PDF-Dateien und Bildern zum Importieren durchsuchen?</numerusform>
             <numerusform>In %1 gibt es %Ln Dateien, Unterordner eingeschlossen. Alle nach PDF-Dateien und Bildern zum Importieren durchsuchen?</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>filora::JpegFile</name>
+    <message>
+        <source>its kind of JPEG (%1 colour components of %2 bits) cannot be stored in a PDF as it is</source>
+        <translation>seine Art von JPEG (%1 Farbkomponenten zu %2 Bit) kann nicht unverändert in einer PDF-Datei gespeichert werden</translation>
     </message>
 </context>
 <context>
@@ -1095,6 +1146,185 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     </message>
 </context>
 <context>
+    <name>filora::PdfImport</name>
+    <message>
+        <source>&quot;%1&quot; is damaged: %2.</source>
+        <translation>&quot;%1&quot; ist beschädigt: %2.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be found.</source>
+        <translation>&quot;%1&quot; wurde nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a file.</source>
+        <translation>&quot;%1&quot; ist keine Datei.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be read: %2.</source>
+        <translation>&quot;%1&quot; kann nicht gelesen werden: %2.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is empty.</source>
+        <translation>&quot;%1&quot; ist leer.</translation>
+    </message>
+    <message>
+        <source>a page without a size</source>
+        <translation>eine Seite ohne Größe</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has a page of %2 x %3 pixels, too large to be brought in.</source>
+        <translation>&quot;%1&quot; hat eine Seite mit %2 x %3 Pixeln, zu groß zum Übernehmen.</translation>
+    </message>
+    <message>
+        <source>a page cannot be read</source>
+        <translation>eine Seite kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>it cannot be opened</source>
+        <translation>sie kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be stored: %2</source>
+        <translation>&quot;%1&quot; kann nicht gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>it has no pages</source>
+        <translation>sie hat keine Seiten</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is protected by a password.</source>
+        <translation>&quot;%1&quot; ist durch ein Passwort geschützt.</translation>
+    </message>
+    <message>
+        <source>The password of &quot;%1&quot; is not right.</source>
+        <translation>Das Passwort von &quot;%1&quot; ist nicht richtig.</translation>
+    </message>
+    <message>
+        <source>There is no file to bring in.</source>
+        <translation>Es gibt keine Datei zum Übernehmen.</translation>
+    </message>
+    <message>
+        <source>The document&apos;s pages cannot be read: %1</source>
+        <translation>Die Seiten des Dokuments können nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>The document&apos;s pages cannot be read: %1.</source>
+        <translation>Die Seiten des Dokuments können nicht gelesen werden: %1.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a PDF, JPEG, PNG or TIFF file.</source>
+        <translation>&quot;%1&quot; ist keine PDF-, JPEG-, PNG- oder TIFF-Datei.</translation>
+    </message>
+    <message>
+        <source>The document&apos;s PDF is damaged (%1); no pages can be added to it.</source>
+        <translation>Die PDF-Datei des Dokuments ist beschädigt (%1); es können keine Seiten hinzugefügt werden.</translation>
+    </message>
+</context>
+<context>
+    <name>filora::PdfPages</name>
+    <message>
+        <source>The document&apos;s pages cannot be read: %1.</source>
+        <translation>Die Seiten des Dokuments können nicht gelesen werden: %1.</translation>
+    </message>
+    <message>
+        <source>The document&apos;s PDF is damaged (%1); its pages cannot be changed.</source>
+        <translation>Die PDF-Datei des Dokuments ist beschädigt (%1); ihre Seiten können nicht geändert werden.</translation>
+    </message>
+    <message>
+        <source>The document has no page %1.</source>
+        <translation>Das Dokument hat keine Seite %1.</translation>
+    </message>
+    <message>
+        <source>The only page of a document cannot be deleted.</source>
+        <translation>Die einzige Seite eines Dokuments kann nicht gelöscht werden.</translation>
+    </message>
+</context>
+<context>
+    <name>filora::PdfWriter</name>
+    <message>
+        <source>The scanned page could not be compressed: %1.</source>
+        <translation>Die gescannte Seite konnte nicht komprimiert werden: %1.</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>There is no scanned page to write.</source>
+        <translation>Es gibt keine gescannte Seite zum Schreiben.</translation>
+    </message>
+    <message>
+        <source>The scanned document could not be written: %1.</source>
+        <translation>Das gescannte Dokument konnte nicht geschrieben werden: %1.</translation>
+    </message>
+    <message>
+        <source>The scanner sent an incomplete page.</source>
+        <translation>Der Scanner hat eine unvollständige Seite gesendet.</translation>
+    </message>
+    <message>
+        <source>The scanned page is too large to be stored; choose a lower resolution.</source>
+        <translation>Die gescannte Seite ist zu groß zum Speichern; wählen Sie eine geringere Auflösung.</translation>
+    </message>
+    <message>
+        <source>The scanned page is too small to be stored; check the scan area and resolution.</source>
+        <translation>Die gescannte Seite ist zu klein zum Speichern; prüfen Sie Scanbereich und Auflösung.</translation>
+    </message>
+</context>
+<context>
+    <name>filora::PreferencesFile</name>
+    <message>
+        <source>it is larger than %1 MiB</source>
+        <translation>sie ist größer als %1 MiB</translation>
+    </message>
+    <message>
+        <source>its root element is &lt;%1&gt;, not &lt;%2&gt;</source>
+        <translation>ihr Wurzelelement ist &lt;%1&gt;, nicht &lt;%2&gt;</translation>
+    </message>
+    <message>
+        <source>its elements are nested deeper than %1 levels</source>
+        <translation>ihre Elemente sind tiefer als %1 Ebenen verschachtelt</translation>
+    </message>
+    <message>
+        <source>it is not XML (%1, line %2)</source>
+        <translation>sie ist kein XML (%1, Zeile %2)</translation>
+    </message>
+    <message>
+        <source>it cannot be opened: %1</source>
+        <translation>sie kann nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>it cannot be read: %1</source>
+        <translation>sie kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>it is not XML (%1)</source>
+        <translation>sie ist kein XML (%1)</translation>
+    </message>
+    <message>
+        <source>%1; it could not be moved aside: %2</source>
+        <translation>%1; sie konnte nicht beiseitegelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>The preferences were not written: %1.</source>
+        <translation>Die Einstellungen wurden nicht geschrieben: %1.</translation>
+    </message>
+    <message>
+        <source>The preferences could not be written: %1.</source>
+        <translation>Die Einstellungen konnten nicht geschrieben werden: %1.</translation>
+    </message>
+    <message>
+        <source>Invalid procedure call or argument</source>
+        <translation>Ungültiger Prozeduraufruf oder ungültiges Argument</translation>
+    </message>
+</context>
+<context>
+    <name>filora::PrefsElement</name>
+    <message>
+        <source>Invalid procedure call or argument</source>
+        <translation>Ungültiger Prozeduraufruf oder ungültiges Argument</translation>
+    </message>
+</context>
+<context>
     <name>filora::PreviewPane</name>
     <message numerus="yes">
         <source>%n page(s)</source>
@@ -1134,6 +1364,31 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     <message>
         <source>Select a document to see its first page.</source>
         <translation>Wählen Sie ein Dokument, um seine erste Seite zu sehen.</translation>
+    </message>
+</context>
+<context>
+    <name>filora::QpdfFile</name>
+    <message>
+        <source>&quot;%1&quot; cannot be read: %2.</source>
+        <translation>&quot;%1&quot; kann nicht gelesen werden: %2.</translation>
+    </message>
+    <message>
+        <source>The document could not be written: %1.</source>
+        <translation>Das Dokument konnte nicht geschrieben werden: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>filora::RawQuery</name>
+    <message>
+        <source>Object invalid or no longer set.</source>
+        <translation>Objekt ungültig oder nicht mehr festgelegt.</translation>
+    </message>
+</context>
+<context>
+    <name>filora::RecordNumber</name>
+    <message>
+        <source>No current record.</source>
+        <translation>Kein aktueller Datensatz.</translation>
     </message>
 </context>
 <context>
@@ -1226,6 +1481,87 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     </message>
 </context>
 <context>
+    <name>filora::SaneAcquisition</name>
+    <message>
+        <source>The scanner sent an empty page.</source>
+        <translation>Der Scanner hat eine leere Seite gesendet.</translation>
+    </message>
+    <message>
+        <source>The scanner sent the page in a form that cannot be stored.</source>
+        <translation>Der Scanner hat die Seite in einer Form gesendet, die nicht gespeichert werden kann.</translation>
+    </message>
+    <message>
+        <source>The scanner sent an incomplete page.</source>
+        <translation>Der Scanner hat eine unvollständige Seite gesendet.</translation>
+    </message>
+</context>
+<context>
+    <name>filora::SaneSession</name>
+    <message>
+        <source>The scanner is not available.</source>
+        <translation>Der Scanner ist nicht verfügbar.</translation>
+    </message>
+</context>
+<context>
+    <name>filora::SaneStatus</name>
+    <message>
+        <source>The scanner does not support this operation.</source>
+        <translation>Der Scanner unterstützt diesen Vorgang nicht.</translation>
+    </message>
+    <message>
+        <source>The scan was cancelled.</source>
+        <translation>Der Scan wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Scanner is busy.</source>
+        <translation>Der Scanner ist belegt.</translation>
+    </message>
+    <message>
+        <source>The scanner did not accept the settings.</source>
+        <translation>Der Scanner hat die Einstellungen nicht angenommen.</translation>
+    </message>
+    <message>
+        <source>The scanner sent no more data.</source>
+        <translation>Der Scanner hat keine weiteren Daten gesendet.</translation>
+    </message>
+    <message>
+        <source>Document feeder jammed.</source>
+        <translation>Papierstau im Dokumenteneinzug.</translation>
+    </message>
+    <message>
+        <source>Document feeder out of documents.</source>
+        <translation>Der Dokumenteneinzug ist leer.</translation>
+    </message>
+    <message>
+        <source>Scanner cover is open.</source>
+        <translation>Die Scannerabdeckung ist offen.</translation>
+    </message>
+    <message>
+        <source>Error during device I/O.</source>
+        <translation>Fehler bei der Ein-/Ausgabe des Geräts.</translation>
+    </message>
+    <message>
+        <source>Out of memory.</source>
+        <translation>Nicht genug Arbeitsspeicher.</translation>
+    </message>
+    <message>
+        <source>Access to the scanner was denied.</source>
+        <translation>Der Zugriff auf den Scanner wurde verweigert.</translation>
+    </message>
+    <message>
+        <source>The scanner is warming up; try again in a moment.</source>
+        <translation>Der Scanner wärmt sich auf; versuchen Sie es gleich noch einmal.</translation>
+    </message>
+    <message>
+        <source>The scanner is locked for transport; unlock it and try again.</source>
+        <translation>Der Scanner ist für den Transport verriegelt; entriegeln Sie ihn und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The scanner reported an unknown error (%1).</source>
+        <translation>Der Scanner hat einen unbekannten Fehler gemeldet (%1).</translation>
+    </message>
+</context>
+<context>
     <name>filora::ScanMode</name>
     <message>
         <source>Colour</source>
@@ -1287,6 +1623,45 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     <message>
         <source>&amp;Scan</source>
         <translation>&amp;Scannen</translation>
+    </message>
+</context>
+<context>
+    <name>filora::StagedFile</name>
+    <message>
+        <source>There is not enough space on the disk to write &quot;%1&quot;.</source>
+        <translation>Auf dem Datenträger ist nicht genug Platz, um &quot;%1&quot; zu schreiben.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be written: the folder is read-only or you may not write to it.</source>
+        <translation>&quot;%1&quot; kann nicht geschrieben werden: Der Ordner ist schreibgeschützt, oder Sie dürfen nicht hineinschreiben.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; could not be written: %2.</source>
+        <translation>&quot;%1&quot; konnte nicht geschrieben werden: %2.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was not written.</source>
+        <translation>&quot;%1&quot; wurde nicht geschrieben.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; could not be written completely (%2 of %3 bytes).</source>
+        <translation>&quot;%1&quot; konnte nicht vollständig geschrieben werden (%2 von %3 Byte).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was not written completely.</source>
+        <translation>&quot;%1&quot; wurde nicht vollständig geschrieben.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; already exists.</source>
+        <translation>&quot;%1&quot; existiert bereits.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; could not be written.</source>
+        <translation>&quot;%1&quot; konnte nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be read: %2.</source>
+        <translation>&quot;%1&quot; kann nicht gelesen werden: %2.</translation>
     </message>
 </context>
 <context>

@@ -72,6 +72,7 @@ GuardFrame *&innermostFrame()
 
 Failure asFailure(const std::exception &e)
 {
+    // Untranslated: looking a translation up takes memory.
     if (dynamic_cast<const std::bad_alloc *>(&e))
         return Failure(7, QStringLiteral("Out of memory"));
     return Failure(51, QString::fromLocal8Bit(e.what()));
