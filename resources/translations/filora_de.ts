@@ -816,7 +816,7 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     </message>
     <message>
         <source>Import…</source>
-        <translation>Importieren…</translation>
+        <translation>Import…</translation>
     </message>
     <message>
         <source>Import PDFs and pictures as a new document</source>
@@ -824,7 +824,7 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     </message>
     <message>
         <source>Edit</source>
-        <translation>Bearbeiten</translation>
+        <translation>Ändern</translation>
     </message>
     <message>
         <source>Edit Scan</source>
@@ -840,11 +840,11 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     </message>
     <message>
         <source>Locate File</source>
-        <translation>Datei zeigen</translation>
+        <translation>Zeigen</translation>
     </message>
     <message>
         <source>Open File</source>
-        <translation>Datei öffnen</translation>
+        <translation>Öffnen</translation>
     </message>
     <message>
         <source>Open in its associated application</source>

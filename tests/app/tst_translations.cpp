@@ -1,6 +1,8 @@
 #include "app/Translations.h"
 #include "scanner/SaneScanner.h"
 #include "support/Fixture.h"
+#include "support/LayoutCheck.h"
+#include "support/WindowCheck.h"
 #include "ui/about/AboutDialog.h"
 #include "ui/document/DocumentDialog.h"
 #include "ui/location/DataLocationDialog.h"
@@ -162,6 +164,8 @@ private slots:
     void germanAccessKeys_reachTheirControls();
     void germanAccessKeys_uniqueInEachWindow_data();
     void germanAccessKeys_uniqueInEachWindow();
+    void germanWindows_fitTheirTexts_data();
+    void germanWindows_fitTheirTexts();
 };
 
 void tst_Translations::catalogue_translatesEveryText_data()
@@ -334,6 +338,22 @@ void tst_Translations::germanAccessKeys_uniqueInEachWindow()
     }
     QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
     QVERIFY(!claims.isEmpty());
+}
+
+void tst_Translations::germanWindows_fitTheirTexts_data()
+{
+    germanAccessKeys_uniqueInEachWindow_data();
+}
+
+// German words are longer: every caption still shows whole.
+void tst_Translations::germanWindows_fitTheirTexts()
+{
+    QFETCH(QString, window);
+    OpenWindows windows;
+    const std::unique_ptr<QWidget> shown = windows.open(window);
+
+    const QStringList problems = test::layoutProblems(shown.get()) + test::cutWrappedTexts(shown.get());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(tst_Translations)
