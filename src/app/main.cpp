@@ -1,6 +1,5 @@
 #include "app/Application.h"
 #include "app/Filora.h"
-#include "app/Translations.h"
 #include "cli/CommandLine.h"
 #include "core/Logging.h"
 
@@ -42,9 +41,9 @@ int main(int argc, char **argv)
     }
 
     // A command needs no display: the windows' application object is made only for the windows.
+    // The commands speak English, as their usage text and manual page do: no catalogue is installed.
     if (count > 1 && filora::CommandLine::wanted(QString::fromLocal8Bit(arguments[1]))) {
         QCoreApplication app(count, arguments.data());
-        filora::Translations::install();
         QTextStream out(stdout);
         QTextStream err(stderr);
         return filora::CommandLine::run(QCoreApplication::arguments(), filora::Application::ownFolder(), out, err);
