@@ -25,6 +25,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTableView>
+#include <QStyleOptionViewItem>
+#include <QStyle>
 #include <QXmlStreamReader>
 
 #include <memory>
@@ -102,7 +105,12 @@ struct OpenWindows
     test::Fixture fixture;
     SaneScanner scanner;
 
-    OpenWindows() { fixture.makeDataFolder(); }
+    OpenWindows()
+    {
+        fixture.makeDataFolder();
+        // The fixture's dates are American ones; these windows are a German user's.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
 
     std::unique_ptr<QWidget> open(const QString &which)
     {
@@ -351,7 +359,6 @@ void tst_Translations::germanWindows_fitTheirTexts()
     QFETCH(QString, window);
     OpenWindows windows;
     const std::unique_ptr<QWidget> shown = windows.open(window);
-
     const QStringList problems = test::layoutProblems(shown.get()) + test::cutWrappedTexts(shown.get());
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }

@@ -499,9 +499,12 @@ int MainWindow::fittingWidth(int column) const
     } else {
         typical << QStringLiteral("121826143005_1234567.pdf");
     }
+    // In fractions of a pixel, as the view lays texts out: a text a fraction wider than its
+    // rounded width is elided ("18.06.26" of the same width in every row).
+    const QFontMetricsF metrics(m_resultsView->font());
     int widest = 0;
     for (const QString &text : typical)
-        widest = std::max(widest, m_resultsView->fontMetrics().horizontalAdvance(text));
+        widest = std::max(widest, static_cast<int>(std::ceil(metrics.horizontalAdvance(text))));
     // The item's text margins on both sides, as the style draws them, and the grid line.
     const int textMargin = m_resultsView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_resultsView) + 1;
     const int margins = 2 * textMargin + 1;
