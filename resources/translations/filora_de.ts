@@ -696,14 +696,14 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     <message numerus="yes">
         <source>Make a document of each of the %Ln file(s) in %1?</source>
         <translation>
-            <numerusform>Aus der %Ln Datei in %1 ein Dokument machen?</numerusform>
+            <numerusform>Aus der Datei in %1 ein Dokument machen?</numerusform>
             <numerusform>Aus jeder der %Ln Dateien in %1 ein eigenes Dokument machen?</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>Make a document of each of the %Ln file(s) (those in %1 and %2 more)?</source>
         <translation>
-            <numerusform>Aus der %Ln Datei (der in %1 und %2 weiteren) ein Dokument machen?</numerusform>
+            <numerusform>Aus der Datei (der in %1 und %2 weiteren) ein Dokument machen?</numerusform>
             <numerusform>Aus jeder der %Ln Dateien (denen in %1 und %2 weiteren) ein eigenes Dokument machen?</numerusform>
         </translation>
     </message>
@@ -714,7 +714,7 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     <message numerus="yes">
         <source>No: one document of all %Ln file(s).</source>
         <translation>
-            <numerusform>Nein: ein Dokument aus der %Ln Datei.</numerusform>
+            <numerusform>Nein: ein Dokument aus der Datei.</numerusform>
             <numerusform>Nein: ein Dokument aus allen %Ln Dateien.</numerusform>
         </translation>
     </message>
