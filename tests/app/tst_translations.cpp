@@ -174,6 +174,8 @@ private slots:
     void germanAccessKeys_uniqueInEachWindow();
     void germanWindows_fitTheirTexts_data();
     void germanWindows_fitTheirTexts();
+    void germanMenus_keysChooseTheirItems_data();
+    void germanMenus_keysChooseTheirItems();
 };
 
 void tst_Translations::catalogue_translatesEveryText_data()
@@ -361,6 +363,43 @@ void tst_Translations::germanWindows_fitTheirTexts()
     const std::unique_ptr<QWidget> shown = windows.open(window);
     const QStringList problems = test::layoutProblems(shown.get()) + test::cutWrappedTexts(shown.get());
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+void tst_Translations::germanMenus_keysChooseTheirItems_data()
+{
+    QTest::addColumn<QKeySequence>("opening");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Wartung: Schlagwörter verwalten")
+        << QKeySequence(Qt::ALT | Qt::Key_M) << int(Qt::Key_S) << "TagsDialog";
+    QTest::newRow("Wartung: Datenordner") << QKeySequence(Qt::ALT | Qt::Key_M) << int(Qt::Key_D)
+                                          << "DataLocationDialog";
+    QTest::newRow("Hilfe: Über Filora") << QKeySequence(QKeySequence::HelpContents) << int(Qt::Key_Udiaeresis)
+                                        << "AboutDialog";
+}
+
+// The menus of the main window, opened from the keyboard: each item's key is its own.
+void tst_Translations::germanMenus_keysChooseTheirItems()
+{
+    QFETCH(QKeySequence, opening);
+    QFETCH(int, key);
+    QFETCH(QString, shown);
+    OpenWindows windows;
+    const std::unique_ptr<QWidget> main = windows.open(QStringLiteral("main window"));
+    QTest::keySequence(QApplication::focusWidget(), opening);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QWidget *menu = QApplication::activePopupWidget();
+
+    QHash<QKeySequence, QStringList> claims;
+    for (const QAction *action : menu->actions()) {
+        if (const QKeySequence mnemonic = QKeySequence::mnemonic(action->text()); !mnemonic.isEmpty())
+            claims[mnemonic] << action->text();
+    }
+    for (auto it = claims.cbegin(); it != claims.cend(); ++it)
+        QVERIFY2(it->size() == 1, qPrintable(it->join(QStringLiteral(", "))));
+
+    QTest::keyClick(menu, Qt::Key(key));
+    QTRY_COMPARE(windows.fixture.windows.calls, QStringList{shown});
 }
 
 QTEST_MAIN(tst_Translations)
