@@ -1,5 +1,7 @@
 #include "Reference.h"
 
+#include "store/Catalogue.h"
+
 #include <QFile>
 
 #include <sqlite3.h>
@@ -77,6 +79,30 @@ QList<qint64> searchValues(const QList<qint32> &tags, bool withDates, qint64 fro
         values << tag;
     if (withDates)
         values << from << to;
+    return values;
+}
+
+QString plainSearchText(int tagCount, bool withDates, TagMatch match)
+{
+    if (match == TagMatch::Any)
+        return sql::searchText(tagCount, withDates);
+    const QString marks = QStringList(tagCount, QStringLiteral("?")).join(QLatin1Char(','));
+    const QString dates = withDates ? QStringLiteral(" and scans.date >= ? and scans.date <= ?") : QString();
+    const QString columns = QStringLiteral("SELECT scans.date, scans.description, scans.fname, scans.location, scans.link");
+    const QString order = QStringLiteral(" ORDER BY scans.date, scans.link");
+    if (match == TagMatch::All)
+        return columns + QStringLiteral(" FROM scans INNER JOIN tagged ON scans.link = tagged.scan WHERE tagged.tag In (")
+            + marks + QLatin1Char(')') + dates + QStringLiteral(" GROUP BY scans.link HAVING count(DISTINCT tagged.tag) = ?")
+            + order;
+    return columns + QStringLiteral(" FROM scans WHERE scans.link NOT IN (SELECT scan FROM tagged WHERE tag In (") + marks
+        + QStringLiteral("))") + dates + order;
+}
+
+QList<qint64> plainSearchValues(const QList<qint32> &tags, bool withDates, qint64 from, qint64 to, TagMatch match)
+{
+    QList<qint64> values = searchValues(tags, withDates, from, to);
+    if (match == TagMatch::All)
+        values << tags.size();
     return values;
 }
 

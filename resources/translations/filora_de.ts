@@ -2,6 +2,85 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>Archive</name>
+    <message>
+        <source>&quot;%1&quot; cannot be moved to the trash: its disk has none that Filora can use. The file is kept.</source>
+        <translation>&quot;%1&quot; kann nicht in den Papierkorb verschoben werden: Sein Datenträger hat keinen, den Filora verwenden kann. Die Datei bleibt erhalten.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was moved to &quot;%2&quot;, which is no trash, and cannot be put back.</source>
+        <translation>&quot;%1&quot; wurde nach &quot;%2&quot; verschoben, das kein Papierkorb ist, und kann nicht zurückgelegt werden.</translation>
+    </message>
+</context>
+<context>
+    <name>CheckFindings</name>
+    <message>
+        <source>The file is missing.</source>
+        <translation>Die Datei fehlt.</translation>
+    </message>
+    <message>
+        <source>No document names this PDF.</source>
+        <translation>Diese PDF-Datei gehört zu keinem Dokument.</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteQuestion</name>
+    <message>
+        <source>Are you sure you want to continue? There is NO UNDO !</source>
+        <translation>Möchten Sie wirklich fortfahren? Dies kann NICHT RÜCKGÄNGIG gemacht werden!</translation>
+    </message>
+    <message numerus="yes">
+        <source>Are you sure you want to delete these %n documents? There is NO UNDO !</source>
+        <translation>
+            <numerusform>Möchten Sie dieses Dokument wirklich löschen? Dies kann NICHT RÜCKGÄNGIG gemacht werden!</numerusform>
+            <numerusform>Möchten Sie diese %n Dokumente wirklich löschen? Dies kann NICHT RÜCKGÄNGIG gemacht werden!</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>IMPORTANT !</source>
+        <translation>WICHTIG!</translation>
+    </message>
+    <message numerus="yes">
+        <source>Delete, &amp;keep the PDF file(s)</source>
+        <translation>
+            <numerusform>Löschen, PDF-Datei &amp;behalten</numerusform>
+            <numerusform>Löschen, PDF-Dateien &amp;behalten</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Delete, move the PDF file(s) to the &amp;trash</source>
+        <translation>
+            <numerusform>Löschen, PDF-Datei in den &amp;Papierkorb</numerusform>
+            <numerusform>Löschen, PDF-Dateien in den &amp;Papierkorb</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n PDF file(s) could not go to the trash, as their volume has none; they stay where they are:</source>
+        <translation>
+            <numerusform>%n PDF-Datei konnte nicht in den Papierkorb, da ihr Datenträger keinen hat; sie bleibt, wo sie ist:</numerusform>
+            <numerusform>%n PDF-Dateien konnten nicht in den Papierkorb, da ihr Datenträger keinen hat; sie bleiben, wo sie sind:</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>FilterOptions</name>
+    <message>
+        <source>--match wants any, all or none, not &quot;%1&quot;.</source>
+        <translation>--match erwartet any, all oder none, nicht &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>--match none takes only tags that exist.</source>
+        <translation>--match none nimmt nur Schlagwörter, die es gibt.</translation>
+    </message>
+</context>
+<context>
+    <name>QProgressDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
     <name>filora::AboutDialog</name>
     <message>
         <source>About %1</source>
@@ -127,6 +206,177 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     <message>
         <source>&quot;%1&quot; is filed already.</source>
         <translation>&quot;%1&quot; ist bereits abgelegt.</translation>
+    </message>
+    <message>
+        <source>A tag cannot be merged into itself.</source>
+        <translation>Ein Schlagwort kann nicht mit sich selbst zusammengeführt werden.</translation>
+    </message>
+    <message>
+        <source>The date is not valid.</source>
+        <translation>Das Datum ist nicht gültig.</translation>
+    </message>
+</context>
+<context>
+    <name>filora::ArchiveCheckWindow</name>
+    <message>
+        <source>Check Archive</source>
+        <translation>Archiv prüfen</translation>
+    </message>
+    <message>
+        <source>&amp;Verify contents (read every stored PDF and compare its SHA-256)</source>
+        <translation>&amp;Inhalte prüfen (jede abgelegte PDF-Datei lesen und ihren SHA-256 vergleichen)</translation>
+    </message>
+    <message>
+        <source>&amp;Check</source>
+        <translation>&amp;Prüfen</translation>
+    </message>
+    <message>
+        <source>C&amp;ancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>F&amp;indings:</source>
+        <translation>&amp;Ergebnisse:</translation>
+    </message>
+    <message>
+        <source>Findings</source>
+        <translation>Ergebnisse</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Nummer</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>Finding</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Pfad</translation>
+    </message>
+    <message>
+        <source>&amp;File...</source>
+        <translation>A&amp;blegen...</translation>
+    </message>
+    <message>
+        <source>File the selected PDFs that no document names, where they lie</source>
+        <translation>Die ausgewählten PDF-Dateien, die zu keinem Dokument gehören, dort ablegen, wo sie liegen</translation>
+    </message>
+    <message>
+        <source>Move to &amp;Trash</source>
+        <translation>In den Papier&amp;korb</translation>
+    </message>
+    <message>
+        <source>Move the selected PDFs that no document names to the trash</source>
+        <translation>Die ausgewählten PDF-Dateien, die zu keinem Dokument gehören, in den Papierkorb verschieben</translation>
+    </message>
+    <message>
+        <source>&amp;Restore from Backup</source>
+        <translation>Aus der Sicherung &amp;wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Put the backup&apos;s copy of the selected documents&apos; PDFs in their place</source>
+        <translation>Die PDF-Dateien der ausgewählten Dokumente durch ihre Kopie aus der Sicherung ersetzen</translation>
+    </message>
+    <message>
+        <source>Choose &amp;Backup...</source>
+        <translation>&amp;Sicherung wählen...</translation>
+    </message>
+    <message>
+        <source>Cl&amp;ose</source>
+        <translation>S&amp;chließen</translation>
+    </message>
+    <message>
+        <source>Checking the archive...</source>
+        <translation>Das Archiv wird geprüft...</translation>
+    </message>
+    <message>
+        <source>Reading the stored PDFs: %1 of %2...</source>
+        <translation>Die abgelegten PDF-Dateien werden gelesen: %1 von %2...</translation>
+    </message>
+    <message>
+        <source>The check failed.</source>
+        <translation>Die Prüfung ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>The archive is in order.</source>
+        <translation>Das Archiv ist in Ordnung.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The check found %n thing(s) to look at.</source>
+        <translation>
+            <numerusform>Die Prüfung hat %n Punkt gefunden, den Sie ansehen sollten.</numerusform>
+            <numerusform>Die Prüfung hat %n Punkte gefunden, die Sie ansehen sollten.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n stored PDF(s) read and found whole.</source>
+        <translation>
+            <numerusform>%n abgelegte PDF-Datei gelesen und vollständig gefunden.</numerusform>
+            <numerusform>%n abgelegte PDF-Dateien gelesen und vollständig gefunden.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n PDF hash(es) recorded.</source>
+        <translation>
+            <numerusform>%n PDF-Prüfsumme gespeichert.</numerusform>
+            <numerusform>%n PDF-Prüfsummen gespeichert.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n PDF(s) without a recorded hash: the database cannot be written.</source>
+        <translation>
+            <numerusform>%n PDF-Datei ohne gespeicherte Prüfsumme: Die Datenbank kann nicht geschrieben werden.</numerusform>
+            <numerusform>%n PDF-Dateien ohne gespeicherte Prüfsumme: Die Datenbank kann nicht geschrieben werden.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n document(s) filed.</source>
+        <translation>
+            <numerusform>%n Dokument abgelegt.</numerusform>
+            <numerusform>%n Dokumente abgelegt.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Move %n PDF file(s) that no document names to the trash? No keeps them.</source>
+        <translation>
+            <numerusform>Die PDF-Datei, die zu keinem Dokument gehört, in den Papierkorb verschieben? Nein behält sie.</numerusform>
+            <numerusform>Die %n PDF-Dateien, die zu keinem Dokument gehören, in den Papierkorb verschieben? Nein behält sie.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n PDF file(s) moved to the trash.</source>
+        <translation>
+            <numerusform>%n PDF-Datei in den Papierkorb verschoben.</numerusform>
+            <numerusform>%n PDF-Dateien in den Papierkorb verschoben.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The PDFs of %n document(s) restored from the backup.</source>
+        <translation>
+            <numerusform>Die PDF-Datei von %n Dokument aus der Sicherung wiederhergestellt.</numerusform>
+            <numerusform>Die PDF-Dateien von %n Dokumenten aus der Sicherung wiederhergestellt.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Restore from the backup in</source>
+        <translation>Wiederherstellen aus der Sicherung in</translation>
+    </message>
+    <message>
+        <source>No backup chosen yet.</source>
+        <translation>Noch keine Sicherung gewählt.</translation>
+    </message>
+    <message>
+        <source>Backup: %1</source>
+        <translation>Sicherung: %1</translation>
     </message>
 </context>
 <context>
@@ -260,16 +510,131 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <translation>Das Archiv wird gesichert...</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
         <source>Back up</source>
         <translation>Sichern</translation>
     </message>
     <message>
         <source>Backing up the archive: %1 of %2 PDFs...</source>
         <translation>Das Archiv wird gesichert: %1 von %2 PDF-Dateien...</translation>
+    </message>
+</context>
+<context>
+    <name>filora::BulkActions</name>
+    <message>
+        <source>Add &amp;Tag to Selected…</source>
+        <translation>&amp;Schlagwort zu den Ausgewählten hinzufügen…</translation>
+    </message>
+    <message>
+        <source>&amp;Remove Tag from Selected…</source>
+        <translation>Schlagwort von den Ausgewählten &amp;entfernen…</translation>
+    </message>
+    <message>
+        <source>Set &amp;Date of Selected…</source>
+        <translation>&amp;Datum der Ausgewählten setzen…</translation>
+    </message>
+    <message>
+        <source>&amp;Undo the Last Change</source>
+        <translation>Letzte Änderung &amp;rückgängig machen</translation>
+    </message>
+    <message>
+        <source>There is no tag called &quot;%1&quot;.</source>
+        <translation>Es gibt kein Schlagwort namens &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Add a Tag</source>
+        <translation>Schlagwort hinzufügen</translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;Tag to add to %n document(s):</source>
+        <translation>
+            <numerusform>&amp;Schlagwort, das %n Dokument erhält:</numerusform>
+            <numerusform>&amp;Schlagwort, das %n Dokumente erhalten:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Tag &apos;%1&apos; added to %n document(s).</source>
+        <translation>
+            <numerusform>Schlagwort &apos;%1&apos; zu %n Dokument hinzugefügt.</numerusform>
+            <numerusform>Schlagwort &apos;%1&apos; zu %n Dokumenten hinzugefügt.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Remove a Tag</source>
+        <translation>Schlagwort entfernen</translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;Tag to remove from %n document(s):</source>
+        <translation>
+            <numerusform>&amp;Schlagwort, das von %n Dokument entfernt wird:</numerusform>
+            <numerusform>&amp;Schlagwort, das von %n Dokumenten entfernt wird:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Tag &apos;%1&apos; removed from %n document(s).</source>
+        <translation>
+            <numerusform>Schlagwort &apos;%1&apos; von %n Dokument entfernt.</numerusform>
+            <numerusform>Schlagwort &apos;%1&apos; von %n Dokumenten entfernt.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Set the Date</source>
+        <translation>Datum setzen</translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;Date of %n document(s):</source>
+        <translation>
+            <numerusform>&amp;Datum von %n Dokument:</numerusform>
+            <numerusform>&amp;Datum von %n Dokumenten:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Date %1 set on %n document(s).</source>
+        <translation>
+            <numerusform>Datum %1 bei %n Dokument gesetzt.</numerusform>
+            <numerusform>Datum %1 bei %n Dokumenten gesetzt.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n document(s) already as asked.</source>
+        <translation>
+            <numerusform>%n Dokument war schon so.</numerusform>
+            <numerusform>%n Dokumente waren schon so.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n document(s) deleted meanwhile by another program.</source>
+        <translation>
+            <numerusform>%n Dokument wurde inzwischen von einem anderen Programm gelöscht.</numerusform>
+            <numerusform>%n Dokumente wurden inzwischen von einem anderen Programm gelöscht.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n document(s) kept the tag, as it is their only one:</source>
+        <translation>
+            <numerusform>%n Dokument behält das Schlagwort, da es sein einziges ist:</numerusform>
+            <numerusform>%n Dokumente behalten das Schlagwort, da es ihr einziges ist:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more.</source>
+        <translation>
+            <numerusform>und %n weiteres.</numerusform>
+            <numerusform>und %n weitere.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Last change undone on %n document(s).</source>
+        <translation>
+            <numerusform>Letzte Änderung an %n Dokument rückgängig gemacht.</numerusform>
+            <numerusform>Letzte Änderung an %n Dokumenten rückgängig gemacht.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n document(s) changed meanwhile by another program kept as they are.</source>
+        <translation>
+            <numerusform>%n Dokument, das inzwischen von einem anderen Programm geändert wurde, bleibt, wie es ist.</numerusform>
+            <numerusform>%n Dokumente, die inzwischen von einem anderen Programm geändert wurden, bleiben, wie sie sind.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -419,9 +784,12 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <source>No program on this computer could open the PDF file:</source>
         <translation>Kein Programm auf diesem Computer konnte die PDF-Datei öffnen:</translation>
     </message>
-    <message>
-        <source>No file manager on this computer could show the file:</source>
-        <translation>Keine Dateiverwaltung auf diesem Computer konnte die Datei anzeigen:</translation>
+    <message numerus="yes">
+        <source>No file manager on this computer could show the file(s):</source>
+        <translation>
+            <numerusform>Keine Dateiverwaltung auf diesem Computer konnte die Datei anzeigen:</numerusform>
+            <numerusform>Keine Dateiverwaltung auf diesem Computer konnte die Dateien anzeigen:</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -617,6 +985,67 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     </message>
 </context>
 <context>
+    <name>filora::DocumentExporter</name>
+    <message>
+        <source>Export...</source>
+        <translation>Exportieren...</translation>
+    </message>
+    <message>
+        <source>There is no document to export: find the documents first.</source>
+        <translation>Es gibt kein Dokument zum Exportieren: Suchen Sie die Dokumente zuerst.</translation>
+    </message>
+    <message>
+        <source>Export the documents into</source>
+        <translation>Die Dokumente exportieren nach</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; already holds files. Export into it? No file there is replaced but an index.csv.</source>
+        <translation>Der Ordner &quot;%1&quot; enthält bereits Dateien. Dorthin exportieren? Keine Datei dort wird ersetzt außer einer index.csv.</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; cannot be made.</source>
+        <translation>Der Ordner &quot;%1&quot; kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a folder.</source>
+        <translation>&quot;%1&quot; ist kein Ordner.</translation>
+    </message>
+    <message>
+        <source>Documents %1.pdf</source>
+        <translation>Dokumente %1.pdf</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exportieren</translation>
+    </message>
+    <message>
+        <source>Exporting the documents...</source>
+        <translation>Die Dokumente werden exportiert...</translation>
+    </message>
+    <message>
+        <source>Exporting the documents: %1 of %2...</source>
+        <translation>Die Dokumente werden exportiert: %1 von %2...</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n document(s) merged into &quot;%1&quot;.</source>
+        <translation>
+            <numerusform>%n Dokument in &quot;%1&quot; zusammengeführt.</numerusform>
+            <numerusform>%n Dokumente in &quot;%1&quot; zusammengeführt.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n document(s) exported to &quot;%1&quot;.</source>
+        <translation>
+            <numerusform>%n Dokument nach &quot;%1&quot; exportiert.</numerusform>
+            <numerusform>%n Dokumente nach &quot;%1&quot; exportiert.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>filora::EngineProblem</name>
     <message>
         <source>The database &quot;%1&quot; cannot be written: its folder is read-only or cannot be reached.</source>
@@ -637,6 +1066,43 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     <message>
         <source>The database &quot;%1&quot; could not be written: %2.</source>
         <translation>Die Datenbank &quot;%1&quot; konnte nicht geschrieben werden: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>filora::ExportDialog</name>
+    <message>
+        <source>Export</source>
+        <translation>Exportieren</translation>
+    </message>
+    <message>
+        <source>Documents</source>
+        <translation>Dokumente</translation>
+    </message>
+    <message numerus="yes">
+        <source>The %n &amp;selected document(s)</source>
+        <translation>
+            <numerusform>Das aus&amp;gewählte Dokument</numerusform>
+            <numerusform>Die %n aus&amp;gewählten Dokumente</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&amp;All %n document(s) found</source>
+        <translation>
+            <numerusform>Das ei&amp;ne gefundene Dokument</numerusform>
+            <numerusform>&amp;Alle %n gefundenen Dokumente</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>&amp;Each PDF, named after its date and description, with index.csv</source>
+        <translation>&amp;Jede PDF-Datei einzeln, nach Datum und Beschreibung benannt, mit index.csv</translation>
+    </message>
+    <message>
+        <source>&amp;One PDF with a bookmark per document</source>
+        <translation>&amp;Eine PDF-Datei mit einem Lesezeichen je Dokument</translation>
     </message>
 </context>
 <context>
@@ -1041,14 +1507,6 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <translation>Datei nicht gefunden: %1</translation>
     </message>
     <message>
-        <source>IMPORTANT !</source>
-        <translation>WICHTIG!</translation>
-    </message>
-    <message>
-        <source>Are you sure you want to continue? There is NO UNDO !</source>
-        <translation>Möchten Sie wirklich fortfahren? Dies kann NICHT RÜCKGÄNGIG gemacht werden!</translation>
-    </message>
-    <message>
         <source>Sho&amp;w it</source>
         <translation>&amp;Zeigen</translation>
     </message>
@@ -1085,10 +1543,6 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <translation>&quot;%1&quot; ist nicht mehr im Archiv.</translation>
     </message>
     <message>
-        <source>The archive is in order.</source>
-        <translation>Das Archiv ist in Ordnung.</translation>
-    </message>
-    <message>
         <source>The PDF files of these documents are missing:</source>
         <translation>Die PDF-Dateien dieser Dokumente fehlen:</translation>
     </message>
@@ -1097,6 +1551,17 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <translation>
             <numerusform>%1 hat im Archiv eine PDF-Datei gefunden, die zu keinem Dokument gehört. Möchten Sie sie jetzt ablegen?</numerusform>
             <numerusform>%1 hat im Archiv %n PDF-Dateien gefunden, die zu keinem Dokument gehören. Möchten Sie sie jetzt ablegen?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Matc&amp;h:</source>
+        <translation>&amp;Treffer:</translation>
+    </message>
+    <message numerus="yes">
+        <source>Open %n documents?</source>
+        <translation>
+            <numerusform>%n Dokument öffnen?</numerusform>
+            <numerusform>%n Dokumente öffnen?</numerusform>
         </translation>
     </message>
 </context>
@@ -1218,6 +1683,13 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     <message>
         <source>The document&apos;s PDF is damaged (%1); no pages can be added to it.</source>
         <translation>Die PDF-Datei des Dokuments ist beschädigt (%1); es können keine Seiten hinzugefügt werden.</translation>
+    </message>
+</context>
+<context>
+    <name>filora::PdfMerge</name>
+    <message>
+        <source>&quot;%1&quot; cannot be read as a PDF: %2.</source>
+        <translation>&quot;%1&quot; kann nicht als PDF-Datei gelesen werden: %2.</translation>
     </message>
 </context>
 <context>
@@ -1665,6 +2137,43 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     </message>
 </context>
 <context>
+    <name>filora::TagMatchChoice</name>
+    <message>
+        <source>any of these tags</source>
+        <translation>eines dieser Schlagwörter</translation>
+    </message>
+    <message>
+        <source>all of these tags</source>
+        <translation>alle diese Schlagwörter</translation>
+    </message>
+    <message>
+        <source>none of these tags</source>
+        <translation>keines dieser Schlagwörter</translation>
+    </message>
+    <message>
+        <source>Which documents the tags below find, within the dates</source>
+        <translation>Welche Dokumente die Schlagwörter unten finden, innerhalb der Daten</translation>
+    </message>
+</context>
+<context>
+    <name>filora::TagMergeDialog</name>
+    <message>
+        <source>Merge Tags</source>
+        <translation>Schlagwörter zusammenführen</translation>
+    </message>
+    <message>
+        <source>Merge the tag &quot;%1&quot; &amp;into:</source>
+        <translation>Das Schlagwort &quot;%1&quot; zusammenführen &amp;mit:</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 (%n document(s))</source>
+        <translation>
+            <numerusform>%1 (%n Dokument)</numerusform>
+            <numerusform>%1 (%n Dokumente)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>filora::TagPicker</name>
     <message>
         <source>Enter or Select</source>
@@ -1764,6 +2273,33 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     <message>
         <source>Cannot Update</source>
         <translation>Aktualisieren nicht möglich</translation>
+    </message>
+    <message>
+        <source>Merge</source>
+        <translation>Zusammenführen</translation>
+    </message>
+    <message>
+        <source>&amp;Merge</source>
+        <translation>&amp;Zusammenführen</translation>
+    </message>
+    <message>
+        <source>Documents</source>
+        <translation>Dokumente</translation>
+    </message>
+    <message>
+        <source>There is no other tag to merge &quot;%1&quot; into.</source>
+        <translation>Es gibt kein anderes Schlagwort, mit dem &quot;%1&quot; zusammengeführt werden könnte.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Merge the tag &quot;%1&quot; into &quot;%2&quot;? The %n document(s) carrying &quot;%1&quot; will carry &quot;%2&quot; instead, and &quot;%1&quot; will be gone.</source>
+        <translation>
+            <numerusform>Das Schlagwort &quot;%1&quot; mit &quot;%2&quot; zusammenführen? Das Dokument mit &quot;%1&quot; trägt dann stattdessen &quot;%2&quot;, und &quot;%1&quot; verschwindet.</numerusform>
+            <numerusform>Das Schlagwort &quot;%1&quot; mit &quot;%2&quot; zusammenführen? Die %n Dokumente mit &quot;%1&quot; tragen dann stattdessen &quot;%2&quot;, und &quot;%1&quot; verschwindet.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was merged into &quot;%2&quot;.</source>
+        <translation>&quot;%1&quot; wurde mit &quot;%2&quot; zusammengeführt.</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,8 @@
 #include "archive/Archive.h"
 
 #include "archive/ArchiveFolder.h"
+#include "archive/BulkChange.h"
+#include "archive/DesktopTrash.h"
 #include "archive/EngineProblem.h"
 #include "archive/PdfHashing.h"
 #include "archive/ReplacedFile.h"
@@ -69,6 +71,35 @@ void reach(Archive::Step step)
 QString shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+// How a document stands to one tag, read inside a change to many documents.
+struct TagStanding
+{
+    bool exists = false;
+    bool carries = false;
+    // It carries another tag that exists.
+    bool others = false;
+};
+
+TagStanding standingOf(RawQuery &state, DocumentId id, TagId tag)
+{
+    state.bind(0, id);
+    state.bind(1, tag);
+    TagStanding standing;
+    if (state.next() && state.integer(0) != 0)
+        standing = TagStanding{true, state.integer(1) != 0, state.integer(2) > 0};
+    state.reset();
+    return standing;
+}
+
+// Runs a statement of two values that returns no rows.
+void runWithPair(RawQuery &statement, qint64 first, qint64 second)
+{
+    statement.bind(0, first);
+    statement.bind(1, second);
+    statement.next();
+    statement.reset();
 }
 
 Problem documentGone(DocumentId id)
@@ -232,6 +263,56 @@ void releaseFreedMemory()
 bool isCandidatePdf(const QString &fileName)
 {
     return fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) && !ownerOfStagingName(fileName);
+}
+
+// A PDF file directly in a month folder under scanned_files, found with links followed.
+struct MonthPdf
+{
+    QString resolved;
+    QString location; // the month folder's name
+    QString fileName;
+};
+
+Outcome<MonthPdf> monthPdf(const QString &dataFolder, const QString &storedPdf)
+{
+    const ArchiveFolder folder(dataFolder);
+    const QFileInfo given(storedPdf);
+    const QString resolved = given.canonicalFilePath();
+    if (resolved.isEmpty() || !given.isFile())
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Archive", "Cannot find file: %1").arg(shown(storedPdf))};
+    if (!folder.holds(resolved))
+        return Problem{Problem::Kind::OutsideArchive,
+                       QCoreApplication::translate("filora::Archive", "\"%1\" lies outside the data folder \"%2\".")
+                           .arg(shown(storedPdf), shown(dataFolder))};
+    const QFileInfo file(resolved);
+    const QString fileName = file.fileName();
+    const Outcome<QString> pdfs = folder.pdfFolder(false);
+    if (!pdfs || QFileInfo(file.absolutePath()).absolutePath() != *pdfs || !isCandidatePdf(fileName))
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Archive", "\"%1\" is not a PDF in a month folder under %2.")
+                           .arg(shown(storedPdf), QString::fromLatin1(Archive::pdfFolderName))};
+    return MonthPdf{resolved, file.dir().dirName(), fileName};
+}
+
+// Whether a file lies in a trash of the desktop's layout: <trash>/files, the trash being the user's
+// "Trash" or a volume's ".Trash-<uid>" or ".Trash/<uid>". Qt 6.4 moves a file for which it finds
+// no trash into a "files" folder beside the working directory instead.
+bool liesInTrash(const QString &path)
+{
+    QDir folder = QFileInfo(path).dir();
+    if (folder.dirName() != QLatin1String("files") || !folder.cdUp())
+        return false;
+    const QString trash = folder.dirName();
+    if (trash == QLatin1String("Trash") || trash.startsWith(QLatin1String(".Trash-")))
+        return true;
+    return folder.cdUp() && folder.dirName() == QLatin1String(".Trash");
+}
+
+Problem filedAlready(const QString &resolved)
+{
+    return Problem{Problem::Kind::Duplicate,
+                   QCoreApplication::translate("filora::Archive", "\"%1\" is filed already.").arg(shown(resolved))};
 }
 
 } // namespace
@@ -562,6 +643,34 @@ Outcome<void> Archive::deleteTag(TagId id)
     });
 }
 
+QList<TagUse> Archive::tagUses()
+{
+    QList<TagUse> found;
+    QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagUses.text), {});
+    while (query.next())
+        found << TagUse{Tag{query.value(0).toInt(), query.value(1).toString()}, query.value(2).toInt()};
+    return found;
+}
+
+Outcome<void> Archive::mergeTags(TagId kept, TagId merged)
+{
+    if (kept == merged)
+        return Problem{Problem::Kind::Invalid, QCoreApplication::translate("filora::Archive", "A tag cannot be merged into itself.")};
+    return writing<void>([&]() -> Outcome<void> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        for (const TagId id : {kept, merged}) {
+            if (!m_db->prepare(QString::fromLatin1(sql::tagOfLink.text), {id}).next())
+                return tagGone(id);
+        }
+        mergeTagInto(*m_db, kept, merged);
+        reach(Step::RowsWritten);
+        transaction.commit();
+        committed();
+        return {};
+    });
+}
+
 std::optional<Document> Archive::document(DocumentId id)
 {
     QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::documentOfLink.text), {id});
@@ -587,37 +696,39 @@ Outcome<Document> Archive::storedDocument(DocumentId id)
     return std::move(*stored);
 }
 
-std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                     TagMatch match)
 {
     {
         // One moment for the log, the index and the rows it names.
         const Database::ReadTransaction transaction(*m_db);
-        if (const std::optional<std::vector<qint32>> links = indexedSearch(tags, dates))
+        if (const std::optional<std::vector<qint32>> links = indexedSearch(tags, dates, match))
             return documentsOf(*links);
     }
-    return statementSearch(tags, dates);
+    return statementSearch(tags, dates, match);
 }
 
-SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates, TagMatch match)
 {
-    return SearchResult(*this, tagLinks(tags, dates));
+    return SearchResult(*this, tagLinks(tags, dates, match));
 }
 
-std::vector<qint32> Archive::tagLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+std::vector<qint32> Archive::tagLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                      TagMatch match)
 {
     std::optional<std::vector<qint32>> links;
     {
         // One moment for the log and the index; the rows are read when shown.
         const Database::ReadTransaction transaction(*m_db);
-        links = indexedSearch(tags, dates);
+        links = indexedSearch(tags, dates, match);
     }
     if (!links)
-        links = statementLinks(tags, dates);
+        links = statementLinks(tags, dates, match);
     return std::move(*links);
 }
 
 std::optional<std::vector<qint32>> Archive::indexedSearch(const QList<TagId> &tags,
-                                                          const std::optional<DateRange> &dates)
+                                                          const std::optional<DateRange> &dates, TagMatch match)
 {
     if (SearchIndex *index = searchIndex()) {
         bool following = false;
@@ -634,7 +745,7 @@ std::optional<std::vector<qint32>> Archive::indexedSearch(const QList<TagId> &ta
             std::optional<SearchIndex::Dates> range;
             if (dates)
                 range = SearchIndex::Dates{dateNumber(dates->from), dateNumber(dates->to)};
-            return index->search(tags, range);
+            return index->search(tags, range, match);
         }
     }
     if (m_index) {
@@ -655,17 +766,19 @@ std::optional<SearchDates> searchDates(const std::optional<DateRange> &dates)
 
 } // namespace
 
-std::vector<Document> Archive::statementSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+std::vector<Document> Archive::statementSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                              TagMatch match)
 {
     std::vector<Document> found;
-    for (const FoundScan &scan : searchScans(*m_db, tags, searchDates(dates)))
+    for (const FoundScan &scan : searchScans(*m_db, tags, searchDates(dates), match))
         found.push_back(Document{scan.link, scan.date, scan.description, scan.fname, scan.location});
     return found;
 }
 
-std::vector<qint32> Archive::statementLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+std::vector<qint32> Archive::statementLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                            TagMatch match)
 {
-    return searchLinks(*m_db, tags, searchDates(dates));
+    return searchLinks(*m_db, tags, searchDates(dates), match);
 }
 
 std::vector<Document> Archive::documentsOf(const std::vector<qint32> &links)
@@ -729,37 +842,30 @@ Outcome<DocumentId> Archive::fileDocument(const DocumentDraft &draft)
 
 Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDraft &draft)
 {
-    if (const std::optional<Problem> refused = draftProblem(draft, false))
+    const bool newPdf = !draft.pdf.isEmpty();
+    if (const std::optional<Problem> refused = draftProblem(draft, newPdf))
         return *refused;
-    const ArchiveFolder folder(m_dataFolder);
-    const QFileInfo given(storedPdf);
-    const QString resolved = given.canonicalFilePath();
-    if (resolved.isEmpty() || !given.isFile())
-        return Problem{Problem::Kind::Invalid,
-                       QCoreApplication::translate("filora::Archive", "Cannot find file: %1").arg(shown(storedPdf))};
-    if (!folder.holds(resolved))
-        return Problem{Problem::Kind::OutsideArchive,
-                       QCoreApplication::translate("filora::Archive", "\"%1\" lies outside the data folder \"%2\".")
-                           .arg(shown(storedPdf), shown(m_dataFolder))};
-    const QFileInfo file(resolved);
-    const QString location = file.dir().dirName();
-    const QString fileName = file.fileName();
-    const Outcome<QString> pdfs = folder.pdfFolder(false);
-    if (!pdfs || QFileInfo(file.absolutePath()).absolutePath() != *pdfs || !isCandidatePdf(fileName))
-        return Problem{Problem::Kind::Invalid,
-                       QCoreApplication::translate("filora::Archive", "\"%1\" is not a PDF in a month folder under %2.")
-                           .arg(shown(storedPdf), QString::fromLatin1(pdfFolderName))};
+    const Outcome<MonthPdf> place = monthPdf(m_dataFolder, storedPdf);
+    if (!place)
+        return place.problem();
+    const auto &[resolved, location, fileName] = *place;
+    // New pages for it replace the file where it lies, so it is not found unfiled again.
+    std::optional<StagedFile> pdf;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (newPdf) {
+        pdf.emplace(resolved);
+        if (const std::optional<Problem> failed = stageCopy(*pdf, draft.pdf, &digest))
+            return *failed;
+    }
     // One that cannot be read now is left to the hashing after the next opening.
-    const QByteArray storedHash = fileSha256(resolved);
+    const QByteArray storedHash = newPdf ? digest.result().toHex() : fileSha256(resolved);
     return writing<DocumentId>([&]() -> Outcome<DocumentId> {
         Database::Transaction transaction(*m_db);
         begun();
         if (const std::optional<Problem> gone = missingTag(draft.tags))
             return *gone;
         if (m_db->prepare(QString::fromLatin1(sql::documentNaming.text), {location, fileName}).next())
-            return Problem{
-                Problem::Kind::Duplicate,
-                QCoreApplication::translate("filora::Archive", "\"%1\" is filed already.").arg(shown(resolved))};
+            return filedAlready(resolved);
         const Outcome<qint32> link = newRecordNumber();
         if (!link)
             return link.problem();
@@ -768,10 +874,58 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
         recordHashes(*link, storedHash, draft.sourceHashes);
         m_db->execute(sql::forgetDeletedFile, {location, fileName});
         reach(Step::RowsWritten);
+        std::optional<ReplacedFile> replaced;
+        if (pdf) {
+            replaced.emplace(pdf->target());
+            if (const std::optional<Problem> unkept = replaced->unkept())
+                return *unkept;
+            QString error;
+            if (!pdf->replaceTarget(&error))
+                return Problem{Problem::Kind::Disk, error};
+            replaced->swapped();
+            reach(Step::FilePlaced);
+        }
         transaction.commit();
+        if (replaced)
+            replaced->committed();
         committed();
         readTextOf(*link);
         return *link;
+    });
+}
+
+Outcome<QString> Archive::moveUnfiledPdfToTrash(const QString &storedPdf)
+{
+    const Outcome<MonthPdf> place = monthPdf(m_dataFolder, storedPdf);
+    if (!place)
+        return place.problem();
+    const auto &[resolved, location, fileName] = *place;
+    // Under the write lock, so that no program files it between the look and the move.
+    return writing<QString>([&]() -> Outcome<QString> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        if (m_db->prepare(QString::fromLatin1(sql::documentNaming.text), {location, fileName}).next())
+            return filedAlready(resolved);
+        const Problem noTrash{Problem::Kind::Disk,
+                              QCoreApplication::translate("Archive", "\"%1\" cannot be moved to the trash: its disk "
+                                                                     "has none that Filora can use. The file is kept.")
+                                  .arg(shown(resolved))};
+        QString inTrash;
+        if (!QFile::moveToTrash(resolved, &inTrash))
+            return noTrash;
+        if (!liesInTrash(inTrash)) {
+            // Put back where it was, with the note written beside it removed.
+            if (!QFile::rename(inTrash, resolved))
+                return Problem{Problem::Kind::Disk,
+                               QCoreApplication::translate("Archive", "\"%1\" was moved to \"%2\", which is no "
+                                                                      "trash, and cannot be put back.")
+                                   .arg(shown(resolved), shown(inTrash))};
+            QFileInfo moved(inTrash);
+            QFile::remove(moved.dir().filePath(QStringLiteral("../info/%1.trashinfo").arg(moved.fileName())));
+            return noTrash;
+        }
+        transaction.commit();
+        return inTrash;
     });
 }
 
@@ -808,6 +962,8 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
             return documentGone(id);
         m_db->execute(sql::deleteTaggedOfScan, {id});
         addTagged(id, draft.tags);
+        if (newPdf && draft.replacesPages)
+            m_db->execute(sql::deleteSourceHashes, {id});
         recordHashes(id, newPdf ? digest.result().toHex() : QByteArray(), draft.sourceHashes);
         if (newPdf)
             forgetText(id);
@@ -833,45 +989,226 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
     });
 }
 
+std::optional<Document> Archive::deleteRows(DocumentId id)
+{
+    std::optional<Document> stored;
+    {
+        QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::documentOfLink.text), {id});
+        if (query.next())
+            stored = documentOf(query);
+    }
+    if (!stored)
+        return std::nullopt;
+    // Both rows or neither: a half-done delete would leave the document's tags behind. The
+    // file_hashes rows go with the scans row (its trigger).
+    m_db->execute(sql::deleteScan, {id});
+    m_db->execute(sql::deleteTaggedOfScan, {id});
+    if (!stored->folder.isEmpty() && !stored->fileName.isEmpty())
+        m_db->execute(sql::rememberDeletedFile, {stored->folder, stored->fileName});
+    return stored;
+}
+
 Outcome<void> Archive::deleteDocument(DocumentId id)
 {
-    return writing<void>([&]() -> Outcome<void> {
+    const Outcome<DeletedDocuments> deleted = deleteDocuments(std::span(&id, 1), PdfFate::Keep);
+    if (!deleted)
+        return deleted.problem();
+    if (deleted->gone > 0)
+        return documentGone(id);
+    return {};
+}
+
+Outcome<DeletedDocuments> Archive::deleteDocuments(std::span<const DocumentId> ids, PdfFate fate)
+{
+    QList<Document> removed;
+    const Outcome<DeletedDocuments> deleted = writing<DeletedDocuments>([&]() -> Outcome<DeletedDocuments> {
         Database::Transaction transaction(*m_db);
         begun();
-        std::optional<Document> stored;
-        {
-            QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::documentOfLink.text), {id});
-            if (query.next())
-                stored = documentOf(query);
+        DeletedDocuments result;
+        for (const DocumentId id : ids) {
+            if (std::optional<Document> stored = deleteRows(id))
+                removed << std::move(*stored);
+            else
+                ++result.gone;
         }
-        if (!stored)
-            return documentGone(id);
-        // Both rows or neither: a half-done delete would leave the document's tags behind. The
-        // file_hashes rows go with the scans row (its trigger).
-        m_db->execute(sql::deleteScan, {id});
-        m_db->execute(sql::deleteTaggedOfScan, {id});
-        if (!stored->folder.isEmpty() && !stored->fileName.isEmpty())
-            m_db->execute(sql::rememberDeletedFile, {stored->folder, stored->fileName});
+        result.deleted = int(removed.size());
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
-        return {};
+        return result;
+    });
+    if (!deleted || fate == PdfFate::Keep)
+        return deleted;
+    // The rows are gone for good: only now may the files follow.
+    DeletedDocuments result = *deleted;
+    for (const Document &document : std::as_const(removed)) {
+        const Outcome<QString> path = pdfPath(document);
+        if (!path || !QFileInfo(*path).isFile())
+            continue;
+        if (moveToDesktopTrash(*path))
+            ++result.trashed;
+        else
+            result.keptWithoutTrash << *path;
+    }
+    return result;
+}
+
+Outcome<BulkChange> Archive::addTagTo(std::span<const DocumentId> ids, TagId tag)
+{
+    return changeTag(ids, tag, true);
+}
+
+Outcome<BulkChange> Archive::removeTagFrom(std::span<const DocumentId> ids, TagId tag)
+{
+    return changeTag(ids, tag, false);
+}
+
+Outcome<BulkChange> Archive::changeTag(std::span<const DocumentId> ids, TagId tag, bool adding)
+{
+    const BulkUndo::Kind kind = adding ? BulkUndo::Kind::TagAdded : BulkUndo::Kind::TagRemoved;
+    return writing<BulkChange>([&]() -> Outcome<BulkChange> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        if (const std::optional<Problem> gone = missingTag({tag}))
+            return *gone;
+        BulkChange change;
+        change.undo = BulkUndo{kind, tag, {}, {}, {}};
+        RawQuery state(*m_db, sql::documentTagState);
+        RawQuery write(*m_db, adding ? sql::insertTagged : sql::deleteTaggedPair);
+        QList<DocumentId> refused;
+        for (const DocumentId id : ids) {
+            const TagStanding standing = standingOf(state, id, tag);
+            if (!standing.exists) {
+                ++change.gone;
+            } else if (standing.carries == adding) {
+                ++change.unchanged;
+            } else if (!adding && !standing.others) {
+                refused << id;
+            } else {
+                runWithPair(write, id, tag);
+                change.undo.documents << id;
+            }
+        }
+        for (const DocumentId id : std::as_const(refused)) {
+            QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::documentOfLink.text), {id});
+            if (query.next())
+                change.refused << documentOf(query);
+        }
+        change.changed = int(change.undo.documents.size());
+        reach(Step::RowsWritten);
+        transaction.commit();
+        committed();
+        return change;
+    });
+}
+
+Outcome<BulkChange> Archive::setDateOf(std::span<const DocumentId> ids, const QDate &date)
+{
+    if (!date.isValid())
+        return Problem{Problem::Kind::Invalid, QCoreApplication::translate("filora::Archive", "The date is not valid.")};
+    const qint64 number = dateNumber(date);
+    return writing<BulkChange>([&]() -> Outcome<BulkChange> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        BulkChange change;
+        change.undo = BulkUndo{BulkUndo::Kind::DateSet, 0, date, {}, {}};
+        RawQuery current(*m_db, sql::dateOfLink);
+        RawQuery update(*m_db, sql::setDocumentDate);
+        for (const DocumentId id : ids) {
+            current.bind(0, id);
+            const bool exists = current.next();
+            const bool dated = exists && !current.isNull(0);
+            const qint64 earlier = dated ? current.integer(0) : 0;
+            current.reset();
+            if (!exists) {
+                ++change.gone;
+            } else if (dated && earlier == number) {
+                ++change.unchanged;
+            } else {
+                runWithPair(update, number, id);
+                change.undo.documents << id;
+                change.undo.earlierDates << (dated ? dateFromNumber(earlier) : QDate());
+            }
+        }
+        change.changed = int(change.undo.documents.size());
+        reach(Step::RowsWritten);
+        transaction.commit();
+        committed();
+        return change;
+    });
+}
+
+Outcome<BulkUndone> Archive::undoBulkChange(const BulkUndo &undo)
+{
+    return writing<BulkUndone>([&]() -> Outcome<BulkUndone> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        if (undo.kind == BulkUndo::Kind::TagRemoved) {
+            if (const std::optional<Problem> gone = missingTag({undo.tag}))
+                return *gone;
+        }
+        BulkUndone undone;
+        RawQuery state(*m_db, undo.kind == BulkUndo::Kind::DateSet ? sql::dateOfLink : sql::documentTagState);
+        RawQuery change(*m_db, undo.kind == BulkUndo::Kind::DateSet  ? sql::setDocumentDate
+                               : undo.kind == BulkUndo::Kind::TagAdded ? sql::deleteTaggedPair
+                                                                       : sql::insertTagged);
+        const qint64 dateSet = undo.date.isValid() ? dateNumber(undo.date) : 0;
+        for (qsizetype i = 0; i < undo.documents.size(); ++i) {
+            const DocumentId id = undo.documents.at(i);
+            bool restore = false;
+            if (undo.kind == BulkUndo::Kind::DateSet) {
+                state.bind(0, id);
+                if (!state.next())
+                    ++undone.gone;
+                else if (state.isNull(0) || state.integer(0) != dateSet)
+                    ++undone.kept;
+                else
+                    restore = true;
+                state.reset();
+            } else {
+                const TagStanding standing = standingOf(state, id, undo.tag);
+                if (!standing.exists)
+                    ++undone.gone;
+                else if (undo.kind == BulkUndo::Kind::TagAdded ? standing.carries && standing.others : !standing.carries)
+                    restore = true;
+                else
+                    ++undone.kept;
+            }
+            if (!restore)
+                continue;
+            if (undo.kind != BulkUndo::Kind::DateSet) {
+                runWithPair(change, id, undo.tag);
+            } else if (const QDate earlier = undo.earlierDates.value(i); earlier.isValid()) {
+                runWithPair(change, dateNumber(earlier), id);
+            } else {
+                change.bindNull(0);
+                change.bind(1, id);
+                change.next();
+                change.reset();
+            }
+            ++undone.restored;
+        }
+        reach(Step::RowsWritten);
+        transaction.commit();
+        committed();
+        return undone;
     });
 }
 
 std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optional<DateRange> &dates,
-                                     const QString &words)
+                                     const QString &words, TagMatch match)
 {
     if (words.trimmed().isEmpty())
-        return search(tags, dates);
-    return documentsOf(textLinks(tags, dates, words));
+        return search(tags, dates, match);
+    return documentsOf(textLinks(tags, dates, words, match));
 }
 
-SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words)
+SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words,
+                           TagMatch match)
 {
     if (words.trimmed().isEmpty())
-        return find(tags, dates);
-    return SearchResult(*this, textLinks(tags, dates, words));
+        return find(tags, dates, match);
+    return SearchResult(*this, textLinks(tags, dates, words, match));
 }
 
 bool Archive::hasTextTables()
@@ -881,7 +1218,7 @@ bool Archive::hasTextTables()
 }
 
 std::vector<qint32> Archive::textLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
-                                       const QString &words)
+                                       const QString &words, TagMatch tagMatch)
 {
     const QString match = textMatchQuery(words);
     // An older database that could not be brought up to date holds no text yet.
@@ -903,7 +1240,7 @@ std::vector<qint32> Archive::textLinks(const QList<TagId> &tags, const std::opti
         while (found.next())
             matching.insert(found.value(0).toInt());
     }
-    links = tagLinks(tags, dates);
+    links = tagLinks(tags, dates, tagMatch);
     std::erase_if(links, [&](qint32 link) { return !matching.contains(link); });
     return links;
 }

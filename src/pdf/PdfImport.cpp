@@ -263,6 +263,7 @@ PageImage tiffPage(TIFF *tiff, const QString &path, const QString &error)
     uint16_t samples = 1;
     uint16_t unit = RESUNIT_INCH;
     float xResolution = 0;
+    float yResolution = 0;
     if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) || width == 0
         || height == 0)
         throw damaged(
@@ -297,6 +298,9 @@ PageImage tiffPage(TIFF *tiff, const QString &path, const QString &error)
     page.width = int(width);
     page.height = int(height);
     page.dpi = 72.0 / pointsPerPixel(dpi, page.width, page.height);
+    // A fax has half as many rows per inch as columns (204 by 98 dpi): its page keeps its height.
+    if (dpi >= leastDpi && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &yResolution) && yResolution > 0)
+        page.yDpi = yResolution * (unit == RESUNIT_CENTIMETER ? 2.54 : 1.0);
     page.bytesPerLine = mono ? (page.width + 7) / 8 : qsizetype(page.width) * (grey ? 1 : 3);
     page.pixels = QByteArray(page.bytesPerLine * page.height, '\0');
     for (uint32_t y = 0; y < height; ++y) {

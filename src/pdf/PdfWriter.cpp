@@ -56,7 +56,7 @@ bool compressJpeg(const PageImage &page, int quality, unsigned char **output, un
     info.optimize_coding = TRUE;
     info.density_unit = 1;
     info.X_density = static_cast<UINT16>(page.dpi);
-    info.Y_density = static_cast<UINT16>(page.dpi);
+    info.Y_density = static_cast<UINT16>(page.yDpi > 0 ? page.yDpi : page.dpi);
     jpeg_start_compress(&info, TRUE);
     // The library only reads the rows it is given.
     auto *pixels = reinterpret_cast<JSAMPLE *>(const_cast<char *>(page.pixels.constData()));
@@ -302,7 +302,7 @@ void PdfWriter::addPage(const PageImage &page)
     encoded.height = page.height;
     // A longer page keeps its true size in larger units (PDF 1.6), so no viewer refuses it.
     const double widthPoints = page.width * 72.0 / page.dpi;
-    const double heightPoints = page.height * 72.0 / page.dpi;
+    const double heightPoints = page.height * 72.0 / (page.yDpi > 0 ? page.yDpi : page.dpi);
     encoded.userUnit = std::ceil(qMax(widthPoints, heightPoints) / maxPageSide);
     encoded.widthUnits = widthPoints / encoded.userUnit;
     encoded.heightUnits = heightPoints / encoded.userUnit;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TagMatch.h"
+
 #include <QString>
 
 namespace filora {
@@ -31,6 +33,10 @@ inline constexpr Statement deleteTaggedOfScan{"DELETE FROM tagged where scan = ?
 
 // The archive's statements.
 inline constexpr Statement tagsByName{"SELECT link, Description FROM tags ORDER BY Description, link"};
+// Each tag with the number of documents that carry it.
+inline constexpr Statement tagUses{
+    "SELECT g.link, g.Description, (SELECT COUNT(DISTINCT t.scan) FROM tagged t WHERE t.tag = g.link "
+    "AND EXISTS (SELECT 1 FROM scans s WHERE s.link = t.scan)) FROM tags g ORDER BY g.Description, g.link"};
 inline constexpr Statement tagOfLink{"SELECT link, Description FROM tags WHERE link = ?"};
 inline constexpr Statement tagOfFold{"SELECT link, Description FROM tags WHERE fold = ?"};
 inline constexpr Statement tagsWithoutFold{"SELECT link, Description FROM tags WHERE fold IS NULL ORDER BY link"};
@@ -62,6 +68,15 @@ inline constexpr Statement updateDocumentNaming{
 // Folder and file names compare exactly, as the file system does.
 inline constexpr Statement documentNaming{
     "SELECT link FROM scans WHERE location = ? COLLATE BINARY AND fname = ? COLLATE BINARY LIMIT 1"};
+// Changes to many documents, one statement each, prepared once. Values: the document, the tag.
+// Whether the document exists, whether it carries the tag, and how many other existing tags it carries.
+inline constexpr Statement documentTagState{
+    "SELECT EXISTS (SELECT 1 FROM scans WHERE link = ?1), "
+    "EXISTS (SELECT 1 FROM tagged WHERE scan = ?1 AND tag = ?2), "
+    "(SELECT count(DISTINCT t.tag) FROM tagged t WHERE t.scan = ?1 AND t.tag <> ?2 "
+    "AND EXISTS (SELECT 1 FROM tags g WHERE g.link = t.tag))"};
+inline constexpr Statement deleteTaggedPair{"DELETE FROM tagged WHERE scan = ? AND tag = ?"};
+inline constexpr Statement setDocumentDate{"UPDATE scans SET date = ? WHERE link = ?"};
 inline constexpr Statement rememberDeletedFile{"INSERT OR IGNORE INTO deleted_files (location, fname) VALUES (?, ?)"};
 inline constexpr Statement forgetDeletedFile{"DELETE FROM deleted_files WHERE location = ? AND fname = ?"};
 inline constexpr Statement deletedFilesTable{"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'deleted_files'"};
@@ -74,6 +89,7 @@ inline constexpr Statement namedAndDeletedFiles{
 // The SHA-256 of documents' files (file_hashes): 'source' for each imported file, 'stored' for
 // the stored PDF. Values: link, hash.
 inline constexpr Statement addSourceHash{"INSERT OR IGNORE INTO file_hashes (link, kind, sha256) VALUES (?, 'source', ?)"};
+inline constexpr Statement deleteSourceHashes{"DELETE FROM file_hashes WHERE link = ? AND kind = 'source'"};
 // In place of the document's stored hash, if any.
 inline constexpr Statement setStoredHash{
     "INSERT OR REPLACE INTO file_hashes (link, kind, sha256) VALUES (?, 'stored', ?)"};
@@ -123,8 +139,11 @@ QString searchText(int tagCount, bool withDates);
 // The same rows in the same order as searchText, in the two forms SQLite plans well: led by
 // the tags (few tagged rows: seek each, then sort), or led by the date range (many tagged rows:
 // walk the range in order and test each document's own few tags). Bound values as above.
-QString searchByTagsText(int tagCount, bool withDates);
-QString searchByDatesText(int tagCount);
+// With `match` the documents carrying every one of the tags (then the number of distinct tags
+// is bound after them) or, led by the dates only, none of them. Led by the dates, the two dates
+// come first, and without `withDates` every document is walked in order.
+QString searchByTagsText(int tagCount, bool withDates, TagMatch match = TagMatch::Any);
+QString searchByDatesText(int tagCount, TagMatch match = TagMatch::Any, bool withDates = true);
 // How many rows each side would lead with, counted no further than a bound (the last value),
 // so that choosing costs no more than the cheaper search. Values: the tag links, then the bound;
 // the two dates, then the bound.

@@ -72,6 +72,8 @@ QStringList descriptions(const std::vector<Document> &documents)
 
 } // namespace
 
+Q_DECLARE_METATYPE(filora::TagMatch)
+
 class tst_DocumentText : public QObject
 {
     Q_OBJECT
@@ -84,6 +86,8 @@ private slots:
     void filedDocumentFoundByAWord();
     void textWithTagsAndDates_data();
     void textWithTagsAndDates();
+    void textWithEachTagMatch_data();
+    void textWithEachTagMatch();
     void syntaxCharactersArePlainWords_data();
     void syntaxCharactersArePlainWords();
     void snippetMarksTheWords();
@@ -105,6 +109,9 @@ private:
     DocumentId file(Archive &archive, const QString &description, const QByteArray &pdf,
                     const QDate &date = QDate(2026, 3, 14), const QList<TagId> &tags = {});
     QString path(const QString &name) const { return m_dir->filePath(name); }
+    // Three documents with "meter" in their text, read: "power" (Bills, May 2026), "gas" (Bills
+    // and Letters, 2025), "water" (Letters, April 2026).
+    void fileMeterReadings();
     void plainSql(const QStringList &statements, const QVariantList &values = {}) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -134,6 +141,19 @@ void tst_DocumentText::cleanup()
     m_archive.reset();
     TextReading::setHook(nullptr);
     m_dir.reset();
+}
+
+void tst_DocumentText::fileMeterReadings()
+{
+    m_archive->startTextReading(english);
+    // Filed out of date order: the search's order is date, then link.
+    file(*m_archive, QStringLiteral("power"), textLayerPdf({QStringLiteral("Electricity meter reading")}),
+         QDate(2026, 5, 2), {m_bills});
+    file(*m_archive, QStringLiteral("gas"), textLayerPdf({QStringLiteral("Gas meter reading")}), QDate(2025, 1, 9),
+         {m_bills, m_letters});
+    file(*m_archive, QStringLiteral("water"), textLayerPdf({QStringLiteral("Water meter reading")}),
+         QDate(2026, 4, 1));
+    m_archive->waitForText();
 }
 
 DocumentId tst_DocumentText::file(Archive &archive, const QString &description, const QByteArray &pdf,
@@ -209,20 +229,49 @@ void tst_DocumentText::textWithTagsAndDates()
     QFETCH(bool, byTag);
     QFETCH(bool, byDates);
     QFETCH(QStringList, found);
-    m_archive->startTextReading(english);
-    // Filed out of date order: the search's order is date, then link.
-    file(*m_archive, QStringLiteral("power"), textLayerPdf({QStringLiteral("Electricity meter reading")}),
-         QDate(2026, 5, 2), {m_bills});
-    file(*m_archive, QStringLiteral("gas"), textLayerPdf({QStringLiteral("Gas meter reading")}), QDate(2025, 1, 9),
-         {m_bills, m_letters});
-    file(*m_archive, QStringLiteral("water"), textLayerPdf({QStringLiteral("Water meter reading")}),
-         QDate(2026, 4, 1));
-    m_archive->waitForText();
+    fileMeterReadings();
     const QList<TagId> tags = byTag ? QList<TagId>{m_bills} : QList<TagId>{};
     const std::optional<DateRange> dates =
         byDates ? std::optional<DateRange>(DateRange{QDate(2026, 1, 1), QDate(2026, 12, 31)}) : std::nullopt;
     QCOMPARE(descriptions(m_archive->search(tags, dates, words)), found);
     const SearchResult result = m_archive->find(tags, dates, words);
+    QCOMPARE(result.count(), found.size());
+    for (int row = 0; row < result.count(); ++row)
+        QCOMPARE(result.document(row)->description, found.at(row));
+}
+
+void tst_DocumentText::textWithEachTagMatch_data()
+{
+    QTest::addColumn<TagMatch>("match");
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<bool>("byDates");
+    QTest::addColumn<QStringList>("found");
+    const QStringList bills{QStringLiteral("Bills")};
+    const QStringList both{QStringLiteral("Bills"), QStringLiteral("Letters")};
+    QTest::newRow("all of two tags") << TagMatch::All << both << false << QStringList{"gas"};
+    QTest::newRow("none of a tag") << TagMatch::None << QStringList{QStringLiteral("Letters")} << false
+                                   << QStringList{"power"};
+    QTest::newRow("none of a tag, with dates") << TagMatch::None << bills << true << QStringList{"water"};
+    QTest::newRow("none of two tags") << TagMatch::None << both << false << QStringList{};
+    QTest::newRow("no tag: the text alone, whatever the match")
+        << TagMatch::None << QStringList{} << false << QStringList{"gas", "water", "power"};
+}
+
+void tst_DocumentText::textWithEachTagMatch()
+{
+    QFETCH(TagMatch, match);
+    QFETCH(QStringList, tags);
+    QFETCH(bool, byDates);
+    QFETCH(QStringList, found);
+    fileMeterReadings();
+    QList<TagId> ids;
+    for (const QString &name : tags)
+        ids << (name == QLatin1String("Bills") ? m_bills : m_letters);
+    const std::optional<DateRange> dates =
+        byDates ? std::optional<DateRange>(DateRange{QDate(2026, 1, 1), QDate(2026, 12, 31)}) : std::nullopt;
+    const QString words = QStringLiteral("meter");
+    QCOMPARE(descriptions(m_archive->search(ids, dates, words, match)), found);
+    const SearchResult result = m_archive->find(ids, dates, words, match);
     QCOMPARE(result.count(), found.size());
     for (int row = 0; row < result.count(); ++row)
         QCOMPARE(result.document(row)->description, found.at(row));

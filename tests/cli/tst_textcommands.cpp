@@ -1,4 +1,5 @@
-// filora search and filora reindex, the built program run as a process against a real archive.
+// filora search (its words, tags, dates and ways of matching the tags) and filora reindex, the built
+// program run as a process against a real archive.
 #include "archive/Archive.h"
 #include "cli/ProgramRun.h"
 #include "store/Database.h"
@@ -104,6 +105,22 @@ void tst_TextCommands::search_data()
     QTest::newRow("only punctuation") << QStringList{"--text", "\" * - ( ) :"} << 1 << QStringList{};
     QTest::newRow("a word nowhere") << QStringList{"--text", "garden"} << 1 << QStringList{};
     QTest::newRow("a tag nobody has") << QStringList{"--text", "insurance", "--tag", "Taxes"} << 1 << QStringList{};
+    QTest::newRow("any of two tags") << QStringList{"--tag", "Letters", "--tag", "Bills", "--match", "any"} << 0
+                                     << QStringList{"Office letter", "Photo", "Scanned letter", "Bill"};
+    QTest::newRow("all of one tag") << QStringList{"--tag", "bills", "--match=all"} << 0 << QStringList{"Photo", "Bill"};
+    QTest::newRow("all of two tags no document carries both")
+        << QStringList{"--tag", "Letters", "--tag", "Bills", "--match", "all"} << 1 << QStringList{};
+    QTest::newRow("all, with a tag nobody has") << QStringList{"--tag", "Bills", "--tag", "Taxes", "--match", "all"}
+                                                << 1 << QStringList{};
+    QTest::newRow("none of a tag") << QStringList{"--tag", "Letters", "--match", "none"} << 0
+                                   << QStringList{"Photo", "Bill"};
+    QTest::newRow("none of a tag, with dates")
+        << QStringList{"--tag", "Letters", "--match", "none", "--from", "2026-01-01", "--to", "2026-06-30"} << 0
+        << QStringList{"Photo"};
+    QTest::newRow("none of a tag, with words") << QStringList{"--text", "insurance", "--tag", "Bills", "--match", "none"}
+                                               << 0 << both;
+    QTest::newRow("none, with words and no tag: the words alone")
+        << QStringList{"--text", "insurance", "--match", "none"} << 0 << both;
 }
 
 void tst_TextCommands::search()
@@ -136,6 +153,13 @@ void tst_TextCommands::wrongUse_data()
     QTest::newRow("a date that is none") << QStringList{"search", "--text", "x", "--from", "2026-02-30"}
                                          << "--from wants a date";
     QTest::newRow("an unknown option") << QStringList{"search", "--txt", "x"} << "there is no option --txt";
+    QTest::newRow("an unknown match") << QStringList{"search", "--tag", "Bills", "--match", "All"}
+                                      << "--match wants any, all or none, not \"All\"";
+    QTest::newRow("a match without its value") << QStringList{"search", "--tag", "Bills", "--match"}
+                                               << "--match needs a value";
+    QTest::newRow("none of a tag that does not exist")
+        << QStringList{"search", "--archive", m_data, "--tag", "Bills", "--tag", "Nope", "--match", "none"}
+        << "--match none takes only tags that exist";
     QTest::newRow("no archive there") << QStringList{"search", "--archive", "/nonexistent", "--text", "x"}
                                       << "there is no archive in /nonexistent";
     QTest::newRow("reindex, a stray argument") << QStringList{"reindex", "everything"} << "\"everything\" is not an option";

@@ -1,5 +1,6 @@
 // The search's own statements return exactly the rows of the statement as first written: the
-// same documents, once each, in the same order, whichever side leads.
+// same documents, once each, in the same order, whichever side leads; and, for documents carrying
+// every tag or none of them, the documents of the fixture that do.
 #include "core/DateNumber.h"
 #include "store/Catalogue.h"
 #include "store/Database.h"
@@ -30,19 +31,24 @@ QList<qint32> linksOf(QSqlQuery query)
     return links;
 }
 
-QVariantList valuesOf(const QList<qint32> &tags, std::optional<SearchDates> dates, bool datesFirst = false)
+QVariantList valuesOf(const QList<qint32> &tags, std::optional<SearchDates> dates, TagMatch match,
+                      bool datesFirst = false)
 {
     QVariantList values;
     if (dates && datesFirst)
         values << dates->from << dates->to;
     for (const qint32 tag : tags)
         values << tag;
+    if (match == TagMatch::All)
+        values << tags.size();
     if (dates && !datesFirst)
         values << dates->from << dates->to;
     return values;
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(filora::TagMatch)
 
 class tst_Search : public QObject
 {
@@ -94,27 +100,46 @@ void tst_Search::cleanup()
 
 void tst_Search::sameRowsAsSpecified_data()
 {
+    QTest::addColumn<TagMatch>("match");
     QTest::addColumn<QList<qint32>>("tags");
     QTest::addColumn<bool>("withDates");
     QTest::addColumn<QDate>("rangeFrom");
     QTest::addColumn<QList<qint32>>("expected");
+    const TagMatch any = TagMatch::Any;
+    const TagMatch all = TagMatch::All;
+    const TagMatch none = TagMatch::None;
 
-    QTest::newRow("one tag, both ends of the range") << QList<qint32>{A} << true << from << QList<qint32>{10, 11, 9};
+    QTest::newRow("one tag, both ends of the range") << any << QList<qint32>{A} << true << from << QList<qint32>{10, 11, 9};
     QTest::newRow("shared tags give each document once")
-        << QList<qint32>{A, B} << true << from << QList<qint32>{10, 11, 9, 12};
+        << any << QList<qint32>{A, B} << true << from << QList<qint32>{10, 11, 9, 12};
     QTest::newRow("a pair stored twice gives its document once")
-        << QList<qint32>{B} << true << from << QList<qint32>{11, 12};
+        << any << QList<qint32>{B} << true << from << QList<qint32>{11, 12};
     QTest::newRow("tags in any order, same date by link")
-        << QList<qint32>{C, A} << true << from << QList<qint32>{10, 11, 9, 13};
-    QTest::newRow("All Dates, undated first") << QList<qint32>{A} << false << from << QList<qint32>{16, 14, 10, 11, 9};
+        << any << QList<qint32>{C, A} << true << from << QList<qint32>{10, 11, 9, 13};
+    QTest::newRow("All Dates, undated first") << any << QList<qint32>{A} << false << from << QList<qint32>{16, 14, 10, 11, 9};
     QTest::newRow("All Dates, shared tags")
-        << QList<qint32>{A, B, C} << false << from << QList<qint32>{16, 14, 10, 11, 9, 13, 12, 15};
-    QTest::newRow("a tag no document carries") << QList<qint32>{Unused} << true << from << QList<qint32>{};
-    QTest::newRow("from after to") << QList<qint32>{A, B} << true << to.addDays(1) << QList<qint32>{};
+        << any << QList<qint32>{A, B, C} << false << from << QList<qint32>{16, 14, 10, 11, 9, 13, 12, 15};
+    QTest::newRow("a tag no document carries") << any << QList<qint32>{Unused} << true << from << QList<qint32>{};
+    QTest::newRow("from after to") << any << QList<qint32>{A, B} << true << to.addDays(1) << QList<qint32>{};
+    QTest::newRow("all: the one document with both")
+        << all << QList<qint32>{A, B} << true << from << QList<qint32>{11};
+    QTest::newRow("all: a pair stored twice counts once") << all << QList<qint32>{B} << true << from << QList<qint32>{11, 12};
+    QTest::newRow("all, All Dates") << all << QList<qint32>{C, A} << false << from << QList<qint32>{9};
+    QTest::newRow("all: with a tag no document carries")
+        << all << QList<qint32>{A, Unused} << false << from << QList<qint32>{};
+    QTest::newRow("all: from after to") << all << QList<qint32>{A} << true << to.addDays(1) << QList<qint32>{};
+    QTest::newRow("none: within the range") << none << QList<qint32>{A} << true << from << QList<qint32>{13, 12};
+    QTest::newRow("none, All Dates, undated first")
+        << none << QList<qint32>{C} << false << from << QList<qint32>{16, 14, 10, 11, 12, 15};
+    QTest::newRow("none: of two tags") << none << QList<qint32>{A, B} << false << from << QList<qint32>{13};
+    QTest::newRow("none: a tag no document carries")
+        << none << QList<qint32>{Unused} << true << from << QList<qint32>{10, 11, 9, 13, 12};
+    QTest::newRow("none: from after to") << none << QList<qint32>{C} << true << to.addDays(1) << QList<qint32>{};
 }
 
 void tst_Search::sameRowsAsSpecified()
 {
+    QFETCH(TagMatch, match);
     QFETCH(QList<qint32>, tags);
     QFETCH(bool, withDates);
     QFETCH(QDate, rangeFrom);
@@ -124,18 +149,20 @@ void tst_Search::sameRowsAsSpecified()
     const std::optional<SearchDates> dates =
         withDates ? std::optional<SearchDates>(SearchDates{dateNumber(rangeFrom), dateNumber(to)}) : std::nullopt;
 
-    const QList<qint32> original = linksOf(db.prepare(sql::searchText(count, withDates), valuesOf(tags, dates)));
-    QCOMPARE(original, expected);
-    QCOMPARE(linksOf(db.prepare(sql::searchByTagsText(count, withDates), valuesOf(tags, dates))), original);
-    if (withDates)
-        QCOMPARE(linksOf(db.prepare(sql::searchByDatesText(count), valuesOf(tags, dates, true))), original);
+    if (match == TagMatch::Any)
+        QCOMPARE(linksOf(db.prepare(sql::searchText(count, withDates), valuesOf(tags, dates, match))), expected);
+    if (match != TagMatch::None)
+        QCOMPARE(linksOf(db.prepare(sql::searchByTagsText(count, withDates, match), valuesOf(tags, dates, match))),
+                 expected);
+    QCOMPARE(linksOf(db.prepare(sql::searchByDatesText(count, match, withDates), valuesOf(tags, dates, match, true))),
+             expected);
 
     QList<qint32> found;
-    for (const FoundScan &scan : searchScans(db, tags, dates)) {
+    for (const FoundScan &scan : searchScans(db, tags, dates, match)) {
         found << scan.link;
         QCOMPARE(scan.description, QStringLiteral("O'Brien %1").arg(scan.link));
     }
-    QCOMPARE(found, original);
+    QCOMPARE(found, expected);
 }
 
 QTEST_GUILESS_MAIN(tst_Search)

@@ -709,8 +709,10 @@ void DocumentDialog::changePages(const std::function<void(const QString &)> &cha
             m_scannedPages = pages;
             m_hasScan = true;
             // The strip shows the copy from now on, its pages anew.
-            if (!stored.isEmpty())
+            if (!stored.isEmpty()) {
+                m_workingFromFile = true;
                 m_pageToSelect = std::min(select, pages - 1);
+            }
         } catch (const PdfError &e) {
             // A copy of the stored PDF that could not be changed is nothing of this dialog's.
             if (!stored.isEmpty())
@@ -885,8 +887,9 @@ void DocumentDialog::bringIn(const QList<ImportSource> &sources, PdfImport::Mode
     }
     const QString working = m_workingPdf.path();
     int pages = 0;
+    bool fromStored = false;
     work([&] {
-        const bool fromStored = !stored.isEmpty() && QFileInfo(stored).isFile();
+        fromStored = !stored.isEmpty() && QFileInfo(stored).isFile();
         if (fromStored)
             PdfPages::copy(stored, working);
         try {
@@ -899,6 +902,7 @@ void DocumentDialog::bringIn(const QList<ImportSource> &sources, PdfImport::Mode
             throw;
         }
     });
+    m_workingFromFile = fromStored || (m_hasScan && mode == PdfImport::Mode::Append && m_workingFromFile);
     m_hasScan = true;
     m_scannedPages = pages;
 }
@@ -960,6 +964,7 @@ void DocumentDialog::scanFrom(const ScannerDevice &device)
         case ScanRunner::Outcome::Written:
             if (!adding) {
                 m_hasScan = true;
+                m_workingFromFile = false;
                 m_scannedPages = result.pages;
                 m_sourceHashes.clear();
                 break;
@@ -992,6 +997,7 @@ void DocumentDialog::removeWorkingPdf()
         // A file a viewer still holds stays until the dialog goes; it is no scan of the next document.
         m_workingPdf.remove();
         m_hasScan = false;
+        m_workingFromFile = false;
         m_scannedPages = 0;
         m_sourceHashes.clear();
     });
@@ -1101,7 +1107,8 @@ bool DocumentDialog::save()
         if (!validateSave())
             return false;
         const DocumentDraft draft{m_dateEdit->date(), m_descriptionEdit->text(), listedTags(),
-                                  m_hasScan ? m_workingPdf.path() : QString(), m_sourceHashes};
+                                  m_hasScan ? m_workingPdf.path() : QString(), m_sourceHashes,
+                                  m_hasScan && !m_workingFromFile};
         std::optional<Problem> refused;
         DocumentId saved = 0;
         if (m_edited) {
@@ -1117,7 +1124,7 @@ bool DocumentDialog::save()
                     saved = *filedAsNew;
                 }
             }
-        } else if (!m_hasScan) {
+        } else if (!m_unfiledPdf.isEmpty() && (!m_hasScan || m_workingFromFile)) {
             if (const Outcome<DocumentId> adopted = m_archive.adoptPdf(m_unfiledPdf, draft); !adopted)
                 refused = adopted.problem();
             else

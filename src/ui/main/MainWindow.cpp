@@ -17,12 +17,17 @@
 #include "ui/common/Twips.h"
 #include "ui/common/Windows.h"
 #include "ui/main/BackupProgress.h"
+#include "ui/main/BulkActions.h"
+#include "ui/main/DeleteQuestion.h"
+#include "ui/main/DocumentExporter.h"
 #include "ui/main/ElidedLabel.h"
 #include "ui/main/FileDrop.h"
 #include "ui/main/LinkLabel.h"
 #include "ui/main/PreviewPane.h"
+#include "ui/main/ResultSelection.h"
 #include "ui/main/ResultsModel.h"
 #include "ui/main/SnippetDelegate.h"
+#include "ui/main/TagMatchChoice.h"
 #include "ui/main/TextReadingStatus.h"
 #include "ui/main/TitledFrame.h"
 #include "ui/main/WordsField.h"
@@ -94,6 +99,8 @@ constexpr double previewWidth = 3000;
 constexpr double previewMinimumWidth = 1500;
 // The picker's width in characters of the font: room for its hint "Enter or Select".
 constexpr int pickerCharacters = 12;
+// Opening more documents than this at once asks first.
+constexpr int openedWithoutAsking = 5;
 
 enum TagColumn { IconColumn, NameColumn, TagColumnCount };
 
@@ -138,12 +145,6 @@ QString missingPdfLine(const Document &document)
         parts << document.description;
     parts << document.fileName;
     return parts.join(QStringLiteral(" - "));
-}
-
-// The line naming the document the delete question is about: date and description.
-QString deletedDocumentLine(const Document &document)
-{
-    return QLocale().toString(document.date, QLocale::ShortFormat) + QStringLiteral(" - ") + document.description;
 }
 
 // A filed document as the status bar names it: "Gas bill" (06/18/2026, 3 pages, tags: Bills, Home).
@@ -224,7 +225,8 @@ MainWindow::MainWindow(Archive &archive, Settings &settings, const Seams &seams,
     setTabOrder(m_to, m_addAll);
     setTabOrder(m_addAll, m_tagPicker);
     setTabOrder(m_tagPicker, m_addTag);
-    setTabOrder(m_addTag, m_tagList);
+    setTabOrder(m_addTag, m_tagMatch);
+    setTabOrder(m_tagMatch, m_tagList);
     setTabOrder(m_tagList, m_wordsField);
     setTabOrder(m_wordsField, m_resultsView);
     m_tagPicker->setFocus();
@@ -253,7 +255,7 @@ void MainWindow::buildToolbar()
         QKeySequence shortcut;
         void (MainWindow::*slot)();
         bool separatorAfter;
-        QAction **kept; // the commands whose menu opens below their button, and the preview's toggle
+        QAction **kept; // the commands whose menu opens below their button, the preview's toggle, Edit
     };
     const Command commands[] = {
         {QT_TR_NOOP("New"), "newAction", "document-new", QStyle::SP_FileIcon, QT_TR_NOOP("New Scan"), false,
@@ -263,7 +265,7 @@ void MainWindow::buildToolbar()
          &MainWindow::onImportTriggered, false, nullptr},
         {QT_TR_NOOP("Edit"), "editAction", "document-properties", QStyle::SP_FileDialogDetailedView,
          QT_TR_NOOP("Edit Scan"), false, QKeySequence(Qt::ALT | Qt::Key_E), &MainWindow::onEditTriggered, false,
-         nullptr},
+         &m_editAction},
         {QT_TR_NOOP("Delete"), "deleteAction", "edit-delete", QStyle::SP_TrashIcon, QT_TR_NOOP("Delete Scan"), false,
          QKeySequence(Qt::ALT | Qt::Key_D), &MainWindow::onDeleteTriggered, true, nullptr},
         {QT_TR_NOOP("Locate File"), "locateAction", "system-file-manager", QStyle::SP_DirOpenIcon, nullptr, false,
@@ -382,6 +384,17 @@ void MainWindow::buildFilter(QWidget *central)
     pickerRow->addWidget(m_addTag);
     filter->addLayout(pickerRow, 4, 0, 1, 3);
 
+    auto *matchLabel = new QLabel(tr("Matc&h:"), m_filterFrame);
+    matchLabel->setObjectName(QStringLiteral("tagMatchLabel"));
+    m_tagMatch = new TagMatchChoice(m_filterFrame);
+    m_tagMatch->setObjectName(QStringLiteral("tagMatch"));
+    matchLabel->setBuddy(m_tagMatch);
+    connect(m_tagMatch, &TagMatchChoice::matchChanged, this, &MainWindow::onTagMatchChanged);
+    auto *matchRow = new QHBoxLayout;
+    matchRow->addWidget(matchLabel);
+    matchRow->addWidget(m_tagMatch, 1);
+    filter->addLayout(matchRow, 5, 0, 1, 3);
+
     m_tagList = new QTableWidget(0, TagColumnCount, m_filterFrame);
     m_tagList->setObjectName(QStringLiteral("tagList"));
     m_tagList->setAccessibleName(tr("Tags of the search"));
@@ -401,8 +414,8 @@ void MainWindow::buildFilter(QWidget *central)
     m_tagList->setIconSize(QSize(16, 16));
     m_tagList->installEventFilter(this);
     connect(m_tagList, &QTableWidget::cellClicked, this, &MainWindow::onTagListClicked);
-    filter->addWidget(m_tagList, 5, 0, 1, 3);
-    filter->setRowStretch(5, 1);
+    filter->addWidget(m_tagList, 6, 0, 1, 3);
+    filter->setRowStretch(6, 1);
 }
 
 void MainWindow::buildResults(QWidget *central)
@@ -431,7 +444,8 @@ void MainWindow::buildResults(QWidget *central)
     m_resultsView->setAccessibleName(tr("Documents found"));
     m_resultsView->setModel(m_results);
     m_resultsView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_resultsView->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Shift, Ctrl and Ctrl+A select several: Edit takes one, the other actions take them all.
+    m_resultsView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_resultsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_resultsView->setTabKeyNavigation(false);
     m_resultsView->setWordWrap(false);
@@ -449,11 +463,24 @@ void MainWindow::buildResults(QWidget *central)
     restoreResultsColumns();
     m_resultsView->installEventFilter(this);
     results->addWidget(m_resultsView);
+    m_exporter = new DocumentExporter(this, m_archive, m_seams, m_resultsView, m_results);
     connect(m_resultsView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::onResultSelectionChanged);
     connect(m_resultsView, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             onResultActivated();
+    });
+    auto *bulk = new BulkActions(m_archive, m_seams.messages, *m_resultsView, *m_results, *this);
+    bulk->setDocumentActions({findChild<QAction *>(QStringLiteral("openAction")),
+                              findChild<QAction *>(QStringLiteral("locateAction")), m_editAction,
+                              findChild<QAction *>(QStringLiteral("deleteAction"))});
+    connect(bulk, &BulkActions::changed, this, [this] {
+        letPendingEventsRun();
+        runSearch();
+    });
+    connect(bulk, &BulkActions::reported, this, [this](const QString &summary) {
+        m_showFiledButton->hide();
+        m_statusText->setFullText(summary);
     });
 }
 
@@ -576,7 +603,7 @@ void MainWindow::paintEvent(QPaintEvent *event)
     QTimer::singleShot(0, this, [this] {
         if (!isVisible())
             return;
-        startArchiveCheck(false);
+        startArchiveCheck();
         m_archive.startPdfHashing();
         m_archive.startTextReading(m_settings.ocrLanguages());
     });
@@ -744,6 +771,10 @@ void MainWindow::buildMaintenanceMenu()
     QAction *backUp = menu.addCommand(tr("&Back up..."));
     backUp->setObjectName(QStringLiteral("backUpAction"));
     connect(backUp, &QAction::triggered, this, &MainWindow::onBackUpChosen);
+    QAction *exportItem = menu.addItem(m_exporter->action()->text(), u'x');
+    exportItem->setObjectName(QStringLiteral("exportMenuAction"));
+    exportItem->setShortcut(m_exporter->action()->shortcut());
+    connect(exportItem, &QAction::triggered, m_exporter, &DocumentExporter::start);
     menu.addSeparator();
     // The menu leads to Data Location: an archive that cannot count its unread texts still shows it.
     std::optional<qsizetype> unread;
@@ -816,7 +847,10 @@ void MainWindow::onTagMaintenanceChosen()
 
 void MainWindow::onCheckArchiveChosen()
 {
-    handler(module, menuProcedure, [&] { startArchiveCheck(true); });
+    handler(module, menuProcedure, [&] {
+        m_seams.windows.showArchiveCheck(this);
+        refreshAfterDialog();
+    });
 }
 
 QStringList MainWindow::chosenOcrLanguages() const
@@ -1097,9 +1131,15 @@ void MainWindow::onWordsChanged()
     handler(module, "WordsField_Change", [&] { runSearch(); });
 }
 
+void MainWindow::onTagMatchChanged()
+{
+    handler(module, "TagMatch_Change", [&] { runSearch(); });
+}
+
 void MainWindow::onResultSelectionChanged()
 {
     handler(module, "fgR_AfterRowColChange", [&] {
+        m_editAction->setEnabled(resultSelection().count() <= 1);
         shadeTagsOfSelection();
         previewSelection();
     });
@@ -1123,7 +1163,7 @@ void MainWindow::runSearch()
             std::optional<DateRange> dates;
             if (!m_allDates->isChecked())
                 dates = DateRange{m_from->date(), m_to->date()};
-            m_results->setResult(m_archive.find(tags, dates, words), words);
+            m_results->setResult(m_archive.find(tags, dates, words, m_tagMatch->match()), words);
             storeFilter();
             unshadeTagIcons();
         });
@@ -1135,12 +1175,29 @@ void MainWindow::runSearch()
     }
 }
 
+ResultSelection MainWindow::resultSelection() const
+{
+    return ResultSelection(m_resultsView->selectionModel()->selection());
+}
+
 std::optional<int> MainWindow::selectedRow() const
 {
-    const QModelIndexList rows = m_resultsView->selectionModel()->selectedRows();
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first().row();
+    return resultSelection().firstRow();
+}
+
+QList<Document> MainWindow::selectedDocuments()
+{
+    const ResultSelection selection = resultSelection();
+    if (selection.count() == 1) {
+        const std::optional<Document> only = selectedDocument();
+        return only ? QList<Document>{*only} : QList<Document>();
+    }
+    QList<Document> documents;
+    for (const int row : selection.rows()) {
+        if (std::optional<Document> listed = m_results->document(row))
+            documents << std::move(*listed);
+    }
+    return documents;
 }
 
 std::optional<DocumentId> MainWindow::selectedId() const
@@ -1223,8 +1280,10 @@ void MainWindow::restoreFilter()
             const QSignalBlocker blockDates(m_allDates);
             const QSignalBlocker blockFrom(m_from);
             const QSignalBlocker blockTo(m_to);
+            const QSignalBlocker blockMatch(m_tagMatch);
             const QDate today = clock::today();
             m_allDates->setChecked(saved.allDates);
+            m_tagMatch->setMatch(saved.match);
             m_wordsField->restoreWords(saved.words);
             m_from->setDate(pickable(saved.from, m_from).value_or(today.addMonths(-6)));
             m_to->setDate(pickable(saved.to, m_to).value_or(today));
@@ -1257,6 +1316,7 @@ void MainWindow::storeFilter()
         filter.from = m_from->date();
         filter.to = m_to->date();
         filter.words = m_wordsField->words();
+        filter.match = m_tagMatch->match();
         for (int row = 0; row < m_tagList->rowCount(); ++row)
             filter.tags.insert(listedTag(row));
         // Every search stores its filter; storing the same again would only rewrite each tag's
@@ -1354,7 +1414,7 @@ void MainWindow::editDocument()
 {
     guarded(module, "edit_scan", [&] {
         const std::optional<DocumentId> selected = selectedId();
-        if (!selected)
+        if (!selected || resultSelection().count() > 1)
             return;
         const QList<FiledDocument> filed =
             m_seams.windows.showDocument(this, DocumentRequest{.edit = *selected, .unfiledPdf = {}});
@@ -1366,54 +1426,75 @@ void MainWindow::editDocument()
 void MainWindow::openDocument()
 {
     guarded(module, "open_scan", [&] {
-        const std::optional<Document> selected = selectedDocument();
-        if (!selected)
+        const int count = resultSelection().count();
+        if (count > openedWithoutAsking
+            && !m_seams.messages.ask(this, QLatin1String(productName), tr("Open %n documents?", nullptr, count)))
             return;
-        const std::optional<QString> path = pdfOf(*selected);
-        if (path && !m_seams.desktop.openFile(*path))
-            sayCannotOpenPdf(m_seams.messages, this, *path);
+        for (const Document &selected : selectedDocuments()) {
+            const std::optional<QString> path = pdfOf(selected);
+            if (!path)
+                continue;
+            // A desktop that cannot open one opens none: said once.
+            if (!m_seams.desktop.openFile(*path)) {
+                sayCannotOpenPdf(m_seams.messages, this, *path);
+                return;
+            }
+        }
     });
 }
 
 void MainWindow::locateDocument()
 {
     guarded(module, "locate_scan", [&] {
-        const std::optional<Document> selected = selectedDocument();
-        if (!selected)
-            return;
-        const std::optional<QString> path = pdfOf(*selected);
-        if (!path)
-            return;
-        if (!QFileInfo(*path).isFile()) {
-            m_seams.messages.error(this, tr("Cannot find file: %1").arg(QDir::toNativeSeparators(*path)));
-            return;
+        QStringList found;
+        QStringList missing;
+        for (const Document &selected : selectedDocuments()) {
+            if (const std::optional<QString> path = pdfOf(selected))
+                (QFileInfo(*path).isFile() ? found : missing) << *path;
         }
+        if (!missing.isEmpty()) {
+            QStringList lines;
+            for (const QString &path : std::as_const(missing))
+                lines << tr("Cannot find file: %1").arg(QDir::toNativeSeparators(path));
+            m_seams.messages.error(this, lines.join(QStringLiteral("\r\n")));
+        }
+        if (found.isEmpty())
+            return;
         bool shown = false;
         {
             // The pointer is busy while the file manager answers, not while the person reads a message.
             const BusyPointer busy;
-            shown = m_seams.desktop.showInFileManager(*path);
+            shown = m_seams.desktop.showInFileManager(found);
         }
         if (!shown)
-            sayCannotShowFile(m_seams.messages, this, *path);
+            sayCannotShowFiles(m_seams.messages, this, found);
     });
 }
 
 void MainWindow::deleteDocument()
 {
     guarded(module, "delete_scan", [&] {
-        const std::optional<Document> selected = selectedDocument();
-        if (!selected)
+        const ResultSelection selection = resultSelection();
+        if (selection.count() == 0)
             return;
-        if (!m_seams.messages.ask(this, tr("IMPORTANT !"),
-                                  tr("Are you sure you want to continue? There is NO UNDO !") + QStringLiteral("\r\n")
-                                      + deletedDocumentLine(*selected)))
+        // One document is named, and must still be there; several are counted.
+        std::optional<Document> only;
+        if (selection.count() == 1) {
+            only = selectedDocument();
+            if (!only)
+                return;
+        }
+        const std::optional<PdfFate> fate = askHowToDelete(m_seams.messages, this, selection.count(), only);
+        if (!fate)
             return;
-        const Outcome<void> deleted = m_archive.deleteDocument(selected->id);
+        const QList<DocumentId> ids = only ? QList<DocumentId>{only->id} : selection.ids(*m_results);
+        const Outcome<DeletedDocuments> deleted = m_archive.deleteDocuments(ids, *fate);
         if (!deleted) {
             m_seams.messages.error(this, deleted.problem().message);
             return;
         }
+        if (!deleted->keptWithoutTrash.isEmpty())
+            sayKeptWithoutTrash(m_seams.messages, this, deleted->keptWithoutTrash);
         letPendingEventsRun();
         runSearch();
     });
@@ -1508,6 +1589,11 @@ void MainWindow::onShowFiledClicked()
 
 void MainWindow::widenFilterFor(const Document &document, const QStringList &tagNames)
 {
+    // Adding one of its tags shows the document only when any of the tags finds it.
+    {
+        const QSignalBlocker blockMatch(m_tagMatch);
+        m_tagMatch->setMatch(TagMatch::Any);
+    }
     const QList<TagId> carried = m_archive.tagsOf(document.id);
     bool shownByTag = false;
     for (int row = 0; row < m_tagList->rowCount() && !shownByTag; ++row)
@@ -1568,9 +1654,8 @@ void MainWindow::onResultActivated()
 
 // The check of the archive.
 
-void MainWindow::startArchiveCheck(bool asked)
+void MainWindow::startArchiveCheck()
 {
-    m_checkAsked = m_checkAsked || asked;
     if (m_check->isRunning())
         return;
     // Neither the check nor the removal of abandoned files needs a window: both run on a worker,
@@ -1588,7 +1673,6 @@ void MainWindow::stopArchiveCheck()
 
 void MainWindow::onArchiveChecked()
 {
-    const bool asked = std::exchange(m_checkAsked, false);
     // Findings that arrive after the window closed are for nobody.
     if (isVisible()) {
         const ArchiveCheckRun run = m_check->result();
@@ -1601,9 +1685,6 @@ void MainWindow::onArchiveChecked()
                     listMissingPdfs(run.found.missingPdfs);
                 if (!run.found.unfiledPdfs.isEmpty())
                     offerUnfiledPdfs(run.found.unfiledPdfs);
-                if (asked && run.found.missingPdfs.isEmpty() && run.found.unfiledPdfs.isEmpty())
-                    m_seams.messages.show(this, Messages::Icon::Information, QLatin1String(productName),
-                                          tr("The archive is in order."), Messages::Buttons::Ok);
             });
         } catch (const Failure &) {
         }

@@ -29,13 +29,16 @@ class QToolButton;
 namespace filora {
 
 class DateField;
+class DocumentExporter;
 class ElidedLabel;
 class LinkLabel;
 class PopupMenu;
 class PreviewPane;
+class ResultSelection;
 class ResultsModel;
 class TextReadingStatus;
 class TitledFrame;
+class TagMatchChoice;
 class WordsField;
 struct ArchiveCheckRun;
 
@@ -102,6 +105,7 @@ private slots:
     void onFromDateChanged();
     void onToDateChanged();
     void onWordsChanged();
+    void onTagMatchChanged();
     void onResultSelectionChanged();
     void onResultActivated();
 
@@ -145,11 +149,16 @@ private:
     void storeFilter();
     QList<TagId> pickableTags() const;
 
+    ResultSelection resultSelection() const;
+    // The first selected row.
     std::optional<int> selectedRow() const;
     std::optional<DocumentId> selectedId() const;
     // The selected row's document; none when no row is selected, or, after telling the user,
     // when another program deleted it.
     std::optional<Document> selectedDocument();
+    // The selected rows' documents in their order; one as selectedDocument() gives it, of several
+    // those another program deleted left out.
+    QList<Document> selectedDocuments();
     // The stored PDF of a document; none, after telling the user why, when the archive refuses it.
     std::optional<QString> pdfOf(const Document &document);
     // Opens the document dialog on a new document, and afterwards shows what it filed.
@@ -177,8 +186,8 @@ private:
     // Changes the filter as little as shows the document: one of its tags added, the dates widened.
     void widenFilterFor(const Document &document, const QStringList &tagNames);
 
-    // Starts a check on a worker thread; one that asks shows its findings even when there are none.
-    void startArchiveCheck(bool asked);
+    // Starts the check at opening on a worker thread; it says only what it finds.
+    void startArchiveCheck();
     // Lets a running check end and drops its findings: the archive must not be used after the window.
     void stopArchiveCheck();
     void offerUnfiledPdfs(const QStringList &pdfs);
@@ -189,6 +198,7 @@ private:
     Seams m_seams;
 
     QToolBar *m_toolbar = nullptr;
+    QAction *m_editAction = nullptr;
     QAction *m_maintenanceAction = nullptr;
     QAction *m_helpAction = nullptr;
     QAction *m_previewAction = nullptr;
@@ -201,6 +211,7 @@ private:
     TagPicker *m_tagPicker = nullptr;
     QToolButton *m_addTag = nullptr;
     QTableWidget *m_tagList = nullptr;
+    TagMatchChoice *m_tagMatch = nullptr;
     WordsField *m_wordsField = nullptr;
     QTableView *m_resultsView = nullptr;
     QSplitter *m_resultsSplitter = nullptr;
@@ -218,10 +229,10 @@ private:
     std::optional<FiledDocument> m_unshownFiled;
 
     ResultsModel *m_results = nullptr;
+    DocumentExporter *m_exporter = nullptr;
     QIcon m_removeIcon;
 
     QFutureWatcher<ArchiveCheckRun> *m_check = nullptr;
-    bool m_checkAsked = false;
     bool m_paintedOnce = false;
     // The filter restored at opening is searched when the window first shows.
     bool m_firstSearchPending = false;

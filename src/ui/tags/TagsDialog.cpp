@@ -1,5 +1,7 @@
 #include "ui/tags/TagsDialog.h"
 
+#include "ui/tags/TagMergeDialog.h"
+
 #include "core/Guard.h"
 #include "ui/common/DialogLook.h"
 #include "ui/common/Messages.h"
@@ -15,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -43,8 +46,11 @@ constexpr auto refreshProcedure = "fill_grid";
 constexpr auto editProcedure = "fill_me";
 constexpr auto saveTagProcedure = "save_me";
 constexpr auto clearProcedure = "clr_box";
+constexpr auto mergeProcedure = "merge_tags";
 
 constexpr int idRole = Qt::UserRole;
+constexpr int nameColumn = 0;
+constexpr int countColumn = 1;
 
 QString noSelectionText()
 {
@@ -110,15 +116,25 @@ void TagsDialog::buildControls()
     m_deleteAction = addAction("deleteAction", tr("Delete"), tr("&Delete"), QStyle::SP_TrashIcon);
     connect(m_newAction, &QAction::triggered, this, &TagsDialog::onNewTriggered);
     connect(m_editAction, &QAction::triggered, this, &TagsDialog::onEditTriggered);
+    m_mergeAction = addAction("mergeAction", tr("Merge"), tr("&Merge"), QStyle::SP_ArrowRight);
     connect(m_deleteAction, &QAction::triggered, this, &TagsDialog::onDeleteTriggered);
+    connect(m_mergeAction, &QAction::triggered, this, &TagsDialog::onMergeTriggered);
 
-    m_tagList = new QTableWidget(0, 1, this);
+    m_tagList = new QTableWidget(0, 2, this);
     m_tagList->setObjectName(QStringLiteral("tagList"));
     m_tagList->setAccessibleName(tr("Tags"));
-    m_tagList->setHorizontalHeaderLabels({tr("Description")});
-    m_tagList->setColumnWidth(0, twips::toPixels(4005));
+    m_tagList->setHorizontalHeaderLabels({tr("Description"), tr("Documents")});
+    m_tagList->setColumnWidth(nameColumn, twips::toPixels(4005));
     m_tagList->verticalHeader()->hide();
-    m_tagList->horizontalHeader()->setHighlightSections(false);
+    QHeaderView *header = m_tagList->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setStretchLastSection(true);
+    // A click on a column's header sorts by it, the counts first from the largest; a second click turns the order.
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(nameColumn, Qt::AscendingOrder);
+    m_tagList->horizontalHeaderItem(countColumn)->setData(Qt::InitialSortOrderRole, Qt::DescendingOrder);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { refreshList(selectedTag()); });
     m_tagList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tagList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tagList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -192,6 +208,9 @@ void TagsDialog::buildControls()
     setTabOrder(m_nameEdit, m_saveButton);
     setTabOrder(m_saveButton, m_saveAndNewButton);
     setTabOrder(m_saveAndNewButton, m_cancelButton);
+    // Every command shows: with a large font the window grows rather than hide one behind the
+    // toolbar's extension button.
+    m_toolBar->setMinimumWidth(m_toolBar->sizeHint().width());
     fitDialog(this);
 }
 
@@ -220,7 +239,15 @@ std::optional<TagId> TagsDialog::selectedTag() const
     const QModelIndexList rows = m_tagList->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return std::nullopt;
-    return m_tagList->item(rows.first().row(), 0)->data(idRole).value<TagId>();
+    return m_tagList->item(rows.first().row(), nameColumn)->data(idRole).value<TagId>();
+}
+
+std::optional<TagId> TagsDialog::chosenTag()
+{
+    const std::optional<TagId> id = selectedTag();
+    if (!id)
+        m_seams.messages.error(this, noSelectionText());
+    return id;
 }
 
 void TagsDialog::setPanelTitle(const QString &title)
@@ -259,23 +286,17 @@ void TagsDialog::onNewTriggered()
 void TagsDialog::onEditTriggered()
 {
     handler(module, toolBarProcedure, [&] {
-        const std::optional<TagId> id = selectedTag();
-        if (!id) {
-            m_seams.messages.error(this, noSelectionText());
-            return;
-        }
-        editTag(*id);
+        if (const std::optional<TagId> id = chosenTag())
+            editTag(*id);
     });
 }
 
 void TagsDialog::onDeleteTriggered()
 {
     handler(module, toolBarProcedure, [&] {
-        const std::optional<TagId> id = selectedTag();
-        if (!id) {
-            m_seams.messages.error(this, noSelectionText());
+        const std::optional<TagId> id = chosenTag();
+        if (!id)
             return;
-        }
         // Another program may have deleted or renamed it since the list was filled.
         const std::optional<Tag> tag = m_archive.tag(*id);
         if (!tag) {
@@ -288,6 +309,52 @@ void TagsDialog::onDeleteTriggered()
         if (!deleted)
             m_seams.messages.error(this, deleted.problem().message);
         refreshList();
+    });
+}
+
+void TagsDialog::onMergeTriggered()
+{
+    handler(module, toolBarProcedure, [&] {
+        const std::optional<TagId> id = chosenTag();
+        if (!id)
+            return;
+        QList<TagUse> others = m_archive.tagUses();
+        const auto merged = std::find_if(others.cbegin(), others.cend(), [&](const TagUse &use) { return use.tag.id == *id; });
+        if (merged == others.cend()) {
+            reportMissing(*id);
+            return;
+        }
+        const TagUse chosen = *merged;
+        others.erase(merged);
+        if (others.isEmpty()) {
+            m_seams.messages.error(this, tr("There is no other tag to merge \"%1\" into.").arg(chosen.tag.name));
+            return;
+        }
+        auto *question = new TagMergeDialog(chosen.tag, others, this);
+        question->setAttribute(Qt::WA_DeleteOnClose);
+        connect(question, &QDialog::accepted, this, [this, question, chosen] {
+            mergeInto(chosen.tag, question->keptTag(), chosen.documents);
+        });
+        question->open();
+    });
+}
+
+void TagsDialog::mergeInto(const Tag &merged, const Tag &kept, int documents)
+{
+    handler(module, mergeProcedure, [&] {
+        if (!m_seams.messages.ask(this, tr("Confirm"),
+                                  tr("Merge the tag \"%1\" into \"%2\"? The %n document(s) carrying \"%1\" will carry "
+                                     "\"%2\" instead, and \"%1\" will be gone.",
+                                     nullptr, documents)
+                                      .arg(merged.name, kept.name)))
+            return;
+        const Outcome<void> done = m_archive.mergeTags(kept.id, merged.id);
+        if (!done)
+            m_seams.messages.error(this, done.problem().message);
+        else
+            m_statusBar->showMessage(tr("\"%1\" was merged into \"%2\".").arg(merged.name, kept.name));
+        refreshList(kept.id);
+        m_tagList->setFocus();
     });
 }
 
@@ -373,24 +440,40 @@ void TagsDialog::onCancelClicked()
     });
 }
 
-void TagsDialog::refreshList()
+void TagsDialog::refreshList(std::optional<TagId> selected)
 {
     guarded(module, refreshProcedure, [&] {
-        const QList<Tag> tags = m_archive.tags();
+        // By name as the archive orders them; by count with ties in that order.
+        QList<TagUse> tags = m_archive.tagUses();
+        const QHeaderView *header = m_tagList->horizontalHeader();
+        const bool ascending = header->sortIndicatorOrder() == Qt::AscendingOrder;
+        if (header->sortIndicatorSection() == countColumn)
+            std::stable_sort(tags.begin(), tags.end(), [ascending](const TagUse &a, const TagUse &b) {
+                return ascending ? a.documents < b.documents : a.documents > b.documents;
+            });
+        else if (!ascending)
+            std::reverse(tags.begin(), tags.end());
         m_tagList->setRowCount(0);
         m_tagList->setRowCount(static_cast<int>(tags.size()));
         // A name wider than its column is cut in its middle; the tooltip shows it whole.
         const int margin = 2 * (m_tagList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_tagList) + 1);
-        const int room = m_tagList->columnWidth(0) - margin;
+        const int room = m_tagList->columnWidth(nameColumn) - margin;
+        int selectedRow = 0;
         for (int row = 0; row < m_tagList->rowCount(); ++row) {
-            auto *item = new QTableWidgetItem(tags[row].name);
-            item->setData(idRole, tags[row].id);
-            if (m_tagList->fontMetrics().horizontalAdvance(tags[row].name) > room)
-                item->setToolTip(tags[row].name);
-            m_tagList->setItem(row, 0, item);
+            const Tag &tag = tags[row].tag;
+            auto *item = new QTableWidgetItem(tag.name);
+            item->setData(idRole, tag.id);
+            if (m_tagList->fontMetrics().horizontalAdvance(tag.name) > room)
+                item->setToolTip(tag.name);
+            m_tagList->setItem(row, nameColumn, item);
+            auto *count = new QTableWidgetItem(locale().toString(tags[row].documents));
+            count->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_tagList->setItem(row, countColumn, count);
+            if (selected == tag.id)
+                selectedRow = row;
         }
         if (m_tagList->rowCount() > 0)
-            m_tagList->selectRow(0);
+            m_tagList->selectRow(selectedRow);
     });
 }
 

@@ -3,10 +3,12 @@
 
 #include "MainWindowTest.h"
 
+#include "archive/ArchiveFolder.h"
 #include "archive/SearchResult.h"
 #include "core/Clock.h"
 #include "core/DateNumber.h"
 #include "support/Contrast.h"
+#include "support/FileBytes.h"
 #include "ui/main/ResultsModel.h"
 
 #include <QAction>
@@ -476,8 +478,10 @@ void TestMainSearch::longList_lastRowAfterTheEndKey()
     QVERIFY(archive().waitForSearchIndex());
     QVERIFY(archive().search({many}, std::nullopt).empty());
     // Rows enough for many pages of the result, dated out of link order, written as another tool
-    // writes them; the index that answers the window's search is read after.
+    // writes them, each with its PDF (the check at start lists missing ones); the index that
+    // answers the window's search is read after.
     const int count = SearchResult::pageSize * (int(SearchResult::keptPages) + 4) + 5;
+    const ArchiveFolder folder(archive().dataFolder());
     QList<DocumentId> expected;
     {
         Database tool;
@@ -489,6 +493,8 @@ void TestMainSearch::longList_lastRowAfterTheEndKey()
             tool.execute(sql::insertScan, {link, QStringLiteral("Paper %1").arg(i), dateNumber(date),
                                            QStringLiteral("p%1.pdf").arg(link), QStringLiteral("0109")});
             tool.execute(sql::insertTagged, {link, many});
+            const Outcome<QString> pdf = folder.storedFile(QStringLiteral("0109"), QStringLiteral("p%1.pdf").arg(link), true);
+            QVERIFY(pdf && writeFile(*pdf, QByteArrayLiteral("%PDF-1.4\n")));
         }
         QSqlQuery reference = tool.prepare(sql::searchText(2, false), {many, last});
         while (reference.next())
@@ -534,7 +540,7 @@ void TestMainSearch::longList_lastRowAfterTheEndKey()
     QCOMPARE(edited, QList<std::optional<DocumentId>>{expected.last()});
     QCOMPARE(resultIds(w), expected);
     QCOMPARE(resultTexts(w, 1).first(), archive().document(expected.first())->description);
-    QVERIFY(m_fixture->messages.shown.isEmpty());
+    QVERIFY2(m_fixture->messages.shown.isEmpty(), qPrintable(m_fixture->messages.texts().join(u'\n')));
 }
 
 void TestMainSearch::savedFilter_firstRunDefaults_data()
