@@ -31,8 +31,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QHash>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
@@ -105,34 +105,42 @@ void runWithPair(RawQuery &statement, qint64 first, qint64 second)
 Problem documentGone(DocumentId id)
 {
     return Problem{Problem::Kind::NotFound,
-                   QStringLiteral("Cannot find record: %1. Another program may have deleted this document.").arg(id)};
+                   QCoreApplication::translate(
+                       "filora::Archive", "Cannot find record: %1. Another program may have deleted this document.")
+                       .arg(id)};
 }
 
 Problem tagGone(TagId id)
 {
-    return Problem{Problem::Kind::NotFound, QStringLiteral("Cannot find record: %1").arg(id)};
+    return Problem{Problem::Kind::NotFound,
+                   QCoreApplication::translate("filora::Archive", "Cannot find record: %1").arg(id)};
 }
 
 Problem duplicateName(const QString &name)
 {
-    return Problem{Problem::Kind::Duplicate,
-                   QStringLiteral("Another record called ") + name
-                       + QStringLiteral(" already on file. Cannot create.")};
+    return Problem{
+        Problem::Kind::Duplicate,
+        QCoreApplication::translate("filora::Archive", "Another record called %1 already on file. Cannot create.")
+            .arg(name)};
 }
 
 Problem blankName()
 {
-    return Problem{Problem::Kind::Invalid, QStringLiteral("Please enter a valid description")};
+    return Problem{Problem::Kind::Invalid,
+                   QCoreApplication::translate("filora::Archive", "Please enter a valid description")};
 }
 
 std::optional<Problem> draftProblem(const DocumentDraft &draft, bool withPdf)
 {
     if (draft.tags.isEmpty())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("You need to assign at least 1 tag.")};
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Archive", "You need to assign at least 1 tag.")};
     if (!draft.date.isValid())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("Please enter a valid date.")};
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Archive", "Please enter a valid date.")};
     if (withPdf && !QFileInfo(draft.pdf).isFile())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("Cannot find file: ") + shown(draft.pdf)};
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Archive", "Cannot find file: %1").arg(shown(draft.pdf))};
     return std::nullopt;
 }
 
@@ -271,17 +279,18 @@ Outcome<MonthPdf> monthPdf(const QString &dataFolder, const QString &storedPdf)
     const QFileInfo given(storedPdf);
     const QString resolved = given.canonicalFilePath();
     if (resolved.isEmpty() || !given.isFile())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("Cannot find file: ") + shown(storedPdf)};
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Archive", "Cannot find file: %1").arg(shown(storedPdf))};
     if (!folder.holds(resolved))
-        return Problem{
-            Problem::Kind::OutsideArchive,
-            QStringLiteral("\"%1\" lies outside the data folder \"%2\".").arg(shown(storedPdf), shown(dataFolder))};
+        return Problem{Problem::Kind::OutsideArchive,
+                       QCoreApplication::translate("filora::Archive", "\"%1\" lies outside the data folder \"%2\".")
+                           .arg(shown(storedPdf), shown(dataFolder))};
     const QFileInfo file(resolved);
     const QString fileName = file.fileName();
     const Outcome<QString> pdfs = folder.pdfFolder(false);
     if (!pdfs || QFileInfo(file.absolutePath()).absolutePath() != *pdfs || !isCandidatePdf(fileName))
         return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("\"%1\" is not a PDF in a month folder under %2.")
+                       QCoreApplication::translate("filora::Archive", "\"%1\" is not a PDF in a month folder under %2.")
                            .arg(shown(storedPdf), QString::fromLatin1(Archive::pdfFolderName))};
     return MonthPdf{resolved, file.dir().dirName(), fileName};
 }
@@ -302,7 +311,8 @@ bool liesInTrash(const QString &path)
 
 Problem filedAlready(const QString &resolved)
 {
-    return Problem{Problem::Kind::Duplicate, QStringLiteral("\"%1\" is filed already.").arg(shown(resolved))};
+    return Problem{Problem::Kind::Duplicate,
+                   QCoreApplication::translate("filora::Archive", "\"%1\" is filed already.").arg(shown(resolved))};
 }
 
 } // namespace
@@ -385,11 +395,13 @@ Outcome<void> Archive::create(const QString &dataFolder, const QString &template
 {
     if (!QFileInfo(dataFolder).isDir())
         return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("The data folder \"%1\" does not exist.").arg(shown(dataFolder))};
+                       QCoreApplication::translate("filora::Archive", "The data folder \"%1\" does not exist.")
+                           .arg(shown(dataFolder))};
     const QString target = QDir(dataFolder).filePath(QString::fromLatin1(databaseFileName));
     if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
-        return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("\"%1\" already holds a database.").arg(shown(dataFolder))};
+        return Problem{
+            Problem::Kind::Invalid,
+            QCoreApplication::translate("filora::Archive", "\"%1\" already holds a database.").arg(shown(dataFolder))};
     StagedFile file(target);
     if (const std::optional<Problem> failed = stageCopy(file, templatePath))
         return *failed;
@@ -493,9 +505,10 @@ std::optional<Problem> Archive::missingTag(const QList<TagId> &tags)
     for (const TagId id : tags) {
         QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagOfLink.text), {id});
         if (!query.next())
-            return Problem{
-                Problem::Kind::NotFound,
-                QStringLiteral("Cannot find record: %1. Another program may have deleted this tag.").arg(id)};
+            return Problem{Problem::Kind::NotFound,
+                           QCoreApplication::translate(
+                               "filora::Archive", "Cannot find record: %1. Another program may have deleted this tag.")
+                               .arg(id)};
     }
     return std::nullopt;
 }
@@ -618,7 +631,8 @@ Outcome<void> Archive::deleteTag(TagId id)
             return tagGone(id);
         if (m_db->prepare(QString::fromLatin1(sql::tagCarried.text), {id}).next())
             return Problem{Problem::Kind::InUse,
-                           QStringLiteral("There are documents linked to this tag. Cannot delete.")};
+                           QCoreApplication::translate("filora::Archive",
+                                                       "There are documents linked to this tag. Cannot delete.")};
         // Rows of documents that are gone go with it.
         m_db->execute(sql::deleteTaggedOfTag, {id});
         m_db->execute(sql::deleteTag, {id});
@@ -1091,7 +1105,7 @@ Outcome<BulkChange> Archive::changeTag(std::span<const DocumentId> ids, TagId ta
 Outcome<BulkChange> Archive::setDateOf(std::span<const DocumentId> ids, const QDate &date)
 {
     if (!date.isValid())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("The date is not valid.")};
+        return Problem{Problem::Kind::Invalid, QCoreApplication::translate("filora::Archive", "The date is not valid.")};
     const qint64 number = dateNumber(date);
     return writing<BulkChange>([&]() -> Outcome<BulkChange> {
         Database::Transaction transaction(*m_db);

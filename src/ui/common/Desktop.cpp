@@ -71,15 +71,16 @@ void sayFailed(Messages &messages, QWidget *parent, const QString &text, const Q
 
 void sayCannotOpenPdf(Messages &messages, QWidget *parent, const QString &path)
 {
-    sayFailed(messages, parent, QStringLiteral("No program on this computer could open the PDF file:"), {path});
+    sayFailed(messages, parent,
+              QCoreApplication::translate("filora::Desktop", "No program on this computer could open the PDF file:"),
+              {path});
 }
 
 void sayCannotShowFiles(Messages &messages, QWidget *parent, const QStringList &paths)
 {
     sayFailed(messages, parent,
-              paths.size() == 1 ? QStringLiteral("No file manager on this computer could show the file:")
-                                : QCoreApplication::translate("Desktop",
-                                                              "No file manager on this computer could show the files:"),
+              QCoreApplication::translate("filora::Desktop", "No file manager on this computer could show the file(s):",
+                                          nullptr, int(paths.size())),
               paths);
 }
 

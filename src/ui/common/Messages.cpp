@@ -1,5 +1,6 @@
 #include "ui/common/Messages.h"
 
+#include <QCoreApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,7 +11,7 @@ namespace filora {
 
 void Messages::error(QWidget *parent, const QString &text)
 {
-    show(parent, Icon::Information, QStringLiteral("Error"), text, Buttons::Ok);
+    show(parent, Icon::Information, QCoreApplication::translate("filora::Messages", "Error"), text, Buttons::Ok);
 }
 
 bool Messages::ask(QWidget *parent, const QString &title, const QString &text)
@@ -81,8 +82,8 @@ std::optional<QString> BoxMessages::askPassword(QWidget *parent, const QString &
     for (QLabel *label : dialog.findChildren<QLabel *>())
         label->setTextFormat(Qt::PlainText);
     dialog.setTextEchoMode(QLineEdit::Password);
-    dialog.setOkButtonText(QStringLiteral("&Open"));
-    dialog.setCancelButtonText(QStringLiteral("S&kip"));
+    dialog.setOkButtonText(QCoreApplication::translate("filora::Messages", "&Open"));
+    dialog.setCancelButtonText(QCoreApplication::translate("filora::Messages", "S&kip"));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();

@@ -13,13 +13,13 @@ std::optional<PdfFate> askHowToDelete(Messages &messages, QWidget *parent, int c
                                       const std::optional<Document> &only)
 {
     const QString text = only
-        ? QStringLiteral("Are you sure you want to continue? There is NO UNDO !") + QStringLiteral("\r\n")
-            + documentLine(*only)
+        ? QCoreApplication::translate("DeleteQuestion", "Are you sure you want to continue? There is NO UNDO !")
+            + QStringLiteral("\r\n") + documentLine(*only)
         : QCoreApplication::translate("DeleteQuestion",
                                       "Are you sure you want to delete these %n documents? There is NO UNDO !",
                                       nullptr, count);
     const std::optional<int> chosen = messages.choose(
-        parent, QStringLiteral("IMPORTANT !"), text,
+        parent, QCoreApplication::translate("DeleteQuestion", "IMPORTANT !"), text,
         {QCoreApplication::translate("DeleteQuestion", "Delete, &keep the PDF file(s)", nullptr, count),
          QCoreApplication::translate("DeleteQuestion", "Delete, move the PDF file(s) to the &trash", nullptr, count)});
     if (!chosen)

@@ -6,9 +6,10 @@
 #include "ui/common/TagPicker.h"
 #include "ui/common/Windows.h"
 
+#include <QFutureWatcher>
 #include <QIcon>
-#include <QMainWindow>
 #include <QList>
+#include <QMainWindow>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -24,8 +25,6 @@ class QTableView;
 class QTableWidget;
 class QToolBar;
 class QToolButton;
-template <class T>
-class QFutureWatcher;
 
 namespace filora {
 

@@ -1171,29 +1171,36 @@ void TestMainWindow::filed_notShownOffersToShowIt()
 
 void TestMainWindow::filed_messageNamesWhatWasFiled_data()
 {
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<int>("saves");
     QTest::addColumn<int>("pages"); // -1: not known
     QTest::addColumn<QStringList>("tags");
     QTest::addColumn<QString>("message");
     const QStringList two{"Bills", "Home"};
-    QTest::newRow("pages and tags") << 1 << 3 << two
+    QTest::newRow("pages and tags") << "en_US" << 1 << 3 << two
                                     << R"(Filed "Electricity bill" (06/18/2026, 3 pages, tags: Bills, Home))";
-    QTest::newRow("one page, one tag") << 1 << 1 << QStringList{"Bills"}
+    QTest::newRow("one page, one tag") << "en_US" << 1 << 1 << QStringList{"Bills"}
                                        << R"(Filed "Electricity bill" (06/18/2026, 1 page, tag: Bills))";
-    QTest::newRow("pages not known") << 1 << -1 << two
+    QTest::newRow("pages not known") << "en_US" << 1 << -1 << two
                                      << R"(Filed "Electricity bill" (06/18/2026, tags: Bills, Home))";
     QTest::newRow("three saves")
-        << 3 << 3 << two
+        << "en_US" << 3 << 3 << two
         << R"(Filed 3 documents; the last: "Electricity bill" (06/18/2026, 3 pages, tags: Bills, Home))";
-    QTest::newRow("nothing filed") << 0 << 3 << two << QString();
+    QTest::newRow("German date") << "de_DE" << 1 << 3 << two
+                                 << R"(Filed "Electricity bill" (18.06.2026, 3 pages, tags: Bills, Home))";
+    QTest::newRow("British date") << "en_GB" << 1 << 3 << two
+                                  << R"(Filed "Electricity bill" (18/06/2026, 3 pages, tags: Bills, Home))";
+    QTest::newRow("nothing filed") << "en_US" << 0 << 3 << two << QString();
 }
 
 void TestMainWindow::filed_messageNamesWhatWasFiled()
 {
+    QFETCH(QString, locale);
     QFETCH(int, saves);
     QFETCH(int, pages);
     QFETCH(QStringList, tags);
     QFETCH(QString, message);
+    QLocale::setDefault(QLocale(locale));
     const DocumentId id = fileOneDocument();
     MainWindow &w = *m_window;
     m_fixture->windows.onDocument = [&](QWidget *, const DocumentRequest &) {
@@ -1763,8 +1770,10 @@ void TestMainWindow::backupReminder_offersABackupAfterAMonth()
     MainWindow &w = open();
     QVERIFY(showActive(w));
     const QString status = control<QLabel>(w, "backupStatus")->text();
-    QCOMPARE(status, daysAgo < 0 ? QStringLiteral("No backup yet")
-                                 : QStringLiteral("Last backup: ") + QLocale().toString(today.addDays(-daysAgo), QLocale::ShortFormat));
+    QCOMPARE(status, daysAgo < 0
+                         ? QStringLiteral("No backup yet")
+                         : QStringLiteral("Last backup: ")
+                             + today.addDays(-daysAgo).toString(QStringLiteral("MM/dd/yyyy")));
     QCOMPARE(control<QPushButton>(w, "backUpNowButton")->isVisible(), offered);
     QVERIFY(m_fixture->messages.shown.isEmpty()); // a reminder, never a question
 }
@@ -1790,7 +1799,7 @@ void TestMainWindow::backupReminder_backUpNowUsesTheLastFolder()
     QCOMPARE(m_fixture->settings.backupTarget(), target);
     QVERIFY(!control<QPushButton>(w, "backUpNowButton")->isVisible());
     QCOMPARE(control<QLabel>(w, "backupStatus")->text(),
-             QStringLiteral("Last backup: ") + QLocale().toString(today, QLocale::ShortFormat));
+             QStringLiteral("Last backup: ") + today.toString(QStringLiteral("MM/dd/yyyy")));
 }
 
 QTEST_MAIN(TestMainWindow)
