@@ -80,6 +80,10 @@ void DocumentExporter::exportDocuments(const QList<DocumentId> &links, bool merg
         if (folder.isEmpty())
             return;
         const QString shown = QDir::toNativeSeparators(folder);
+        if (const std::optional<Problem> refused = exportFolderRefused(m_archive.dataFolder(), folder)) {
+            m_seams.messages.error(m_window, refused->message);
+            return;
+        }
         switch (exportFolderState(folder)) {
         case ExportFolder::HoldsFiles:
             if (!m_seams.messages.ask(m_window, tr("Confirm"),
