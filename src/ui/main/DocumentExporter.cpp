@@ -87,8 +87,10 @@ void DocumentExporter::exportDocuments(const QList<DocumentId> &links, bool merg
         switch (exportFolderState(folder)) {
         case ExportFolder::HoldsFiles:
             if (!m_seams.messages.ask(m_window, tr("Confirm"),
-                                      tr("The folder \"%1\" already holds files. Export into it? No file there is "
-                                         "replaced but an index.csv.")
+                                      (merged ? tr("The folder \"%1\" already holds files. Export into it? No file "
+                                                   "there is replaced.")
+                                              : tr("The folder \"%1\" already holds files. Export into it? No file "
+                                                   "there is replaced but an index.csv."))
                                           .arg(shown)))
                 return;
             break;
