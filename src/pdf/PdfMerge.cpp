@@ -82,6 +82,14 @@ std::unique_ptr<QPDF> emptyDocument()
     return pdf;
 }
 
+// The document written as the next temporary PDF in `staging`; its path.
+QString staged(QPDF &pdf, const QTemporaryDir &staging, int *written)
+{
+    const QString path = staging.filePath(QStringLiteral("%1.pdf").arg(++*written));
+    QpdfFile::save(pdf, path, "1.4");
+    return path;
+}
+
 // The PDFs at `paths` merged, a group of at most PdfMerge::openAtOnce at a time, into temporary
 // PDFs in `staging`; their paths.
 QStringList mergedInGroups(const QStringList &paths, const QTemporaryDir &staging, int *written)
@@ -92,8 +100,7 @@ QStringList mergedInGroups(const QStringList &paths, const QTemporaryDir &stagin
         Sources sources;
         for (const QString &path : paths.mid(first, PdfMerge::openAtOnce))
             appendPages(*group, path, sources);
-        groups << staging.filePath(QStringLiteral("%1.pdf").arg(++*written));
-        QpdfFile::save(*group, groups.back(), "1.4");
+        groups << staged(*group, staging, written);
     }
     return groups;
 }
@@ -121,8 +128,7 @@ std::optional<std::vector<size_t>> PdfMerge::merge(const std::vector<MergePart> 
     Sources sources;
     for (size_t i = 0; i < parts.size(); ++i) {
         if (grouped && i % openAtOnce == 0 && i > 0) {
-            groups << staging->filePath(QStringLiteral("%1.pdf").arg(++written));
-            QpdfFile::save(*merged, groups.back(), "1.4");
+            groups << staged(*merged, *staging, &written);
             merged = emptyDocument();
             sources.clear();
         }
@@ -138,8 +144,7 @@ std::optional<std::vector<size_t>> PdfMerge::merge(const std::vector<MergePart> 
             return std::nullopt;
     }
     if (grouped) {
-        groups << staging->filePath(QStringLiteral("%1.pdf").arg(++written));
-        QpdfFile::save(*merged, groups.back(), "1.4");
+        groups << staged(*merged, *staging, &written);
         sources.clear();
         while (groups.size() > static_cast<qsizetype>(openAtOnce))
             groups = mergedInGroups(groups, *staging, &written);

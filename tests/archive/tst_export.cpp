@@ -89,6 +89,7 @@ private slots:
     void fullDiskFailsClearly();
     void mergedPdfHasBookmarkPerDocument();
     void stoppedMergeWritesNothing();
+    void mergedInGroupsKeepsBookmarks_data();
     void mergedInGroupsKeepsBookmarks();
 
     void tagUsesCounted();
@@ -403,11 +404,19 @@ void tst_Export::stoppedMergeWritesNothing()
     QCOMPARE(readFile(target), QByteArray("earlier"));
 }
 
+void tst_Export::mergedInGroupsKeepsBookmarks_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("groups") << static_cast<int>(2 * PdfMerge::openAtOnce + 3);
+    QTest::newRow("more groups than are opened at once")
+        << static_cast<int>(PdfMerge::openAtOnce * PdfMerge::openAtOnce + 2);
+}
+
 void tst_Export::mergedInGroupsKeepsBookmarks()
 {
     // More parts than are opened at once, of differing lengths, one of them no PDF, one without date
     // or description: the bookmarks still open each part's first page.
-    const int count = static_cast<int>(2 * PdfMerge::openAtOnce + 3);
+    QFETCH(int, count);
     std::vector<ExportItem> items;
     QList<std::pair<QString, int>> expected;
     int firstPage = 1;
