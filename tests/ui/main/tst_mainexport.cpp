@@ -264,6 +264,10 @@ void TestMainExport::dataFolderRefused()
         QVERIFY(QFile::link(QDir(data).filePath(QStringLiteral("scanned_files")), chosen));
         chosen = QDir(chosen).filePath(QStringLiteral("0126"));
     }
+    // The window's own workers are done with the archive.
+    QTRY_VERIFY(!m_archiveChecked->isEmpty());
+    m_fixture->archive().waitForPdfHashes();
+    QVERIFY(m_fixture->archive().waitForText());
     const auto listing = [&data] {
         QStringList files;
         QDirIterator it(data, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
