@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include <vector>
 
 namespace filora {
@@ -36,18 +38,29 @@ struct ExportReport
 enum class ExportFolder { Missing, Empty, HoldsFiles, NotAFolder };
 ExportFolder exportFolderState(const QString &folder);
 
+// Refuses (Problem::Kind::OutsideArchive) an export folder that is the data folder or lies in it,
+// links followed: an export never writes into the archive it reads.
+std::optional<Problem> exportFolderRefused(const QString &dataFolder, const QString &folder);
+
+// Where a merged PDF named `name` (as the user gave it) is written in the export folder `folder`:
+// refused (Problem::Kind::OutsideArchive) unless it lies inside `folder`, links followed. An
+// existing file is never replaced: it is refused (Problem::Kind::Invalid) unless `force`, and with
+// `force` the merged PDF takes a free name beside it ("all (2).pdf").
+Outcome<QString> mergedTarget(const QString &folder, const QString &name, bool force);
+
 // Copies each document's stored PDF into `folder` (which must exist) under its exportName(),
 // made unique there, and writes index.csv beside them (replacing one that is there). No file of
 // the folder is replaced but index.csv; every file is staged, flushed and checked before it takes
 // its name. The archive is only read. `progress` is called after each document; when it returns
-// false the export stops there (Problem::Stopped), the files copied so far staying, without an
-// index. A file that cannot be written (a full disk) stops it the same way (Problem::Disk).
+// false the export stops there (Problem::Stopped); a file that cannot be written (a full disk)
+// stops it the same way (Problem::Disk). A stopped or failed export removes the files it placed, so
+// that the folder is left as it was. A stored PDF that cannot be read is skipped and named.
 Outcome<ExportReport> exportToFolder(const std::vector<ExportItem> &items, const QString &folder,
                                      const ProgressReport &progress = {});
 
 // Writes the documents' PDFs merged into the one PDF `target`, with a bookmark per document
 // ("2026-12-18 Electricity bill"). Stops as above, leaving no file; `target` is replaced only
-// by a merged PDF written whole.
+// by a merged PDF written whole. A stored PDF that cannot be read or parsed is skipped and named.
 Outcome<ExportReport> exportMerged(const std::vector<ExportItem> &items, const QString &target,
                                    const ProgressReport &progress = {});
 

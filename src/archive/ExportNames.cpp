@@ -1,6 +1,7 @@
 #include "archive/ExportNames.h"
 
 #include "archive/Archive.h"
+#include "archive/TagNames.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -48,11 +49,6 @@ bool isDeviceName(const QString &name)
     return device.match(name).hasMatch();
 }
 
-QString folded(const QString &name)
-{
-    return name.normalized(QString::NormalizationForm_C).toCaseFolded();
-}
-
 } // namespace
 
 QString exportName(const Document &document)
@@ -83,7 +79,7 @@ ExportNames::ExportNames(const QString &folder)
 {
     const QStringList existing = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : existing)
-        m_taken.insert(folded(name));
+        m_taken.insert(foldedName(name));
 }
 
 QString ExportNames::claim(const QString &name)
@@ -92,9 +88,9 @@ QString ExportNames::claim(const QString &name)
     const QString stem = dot > 0 ? name.left(dot) : name;
     const QString extension = dot > 0 ? name.mid(dot) : QString();
     QString candidate = name;
-    for (int number = 2; m_taken.contains(folded(candidate)); ++number)
+    for (int number = 2; m_taken.contains(foldedName(candidate)); ++number)
         candidate = QStringLiteral("%1 (%2)%3").arg(stem).arg(number).arg(extension);
-    m_taken.insert(folded(candidate));
+    m_taken.insert(foldedName(candidate));
     return candidate;
 }
 

@@ -88,6 +88,19 @@ int ExportCommand::run(const Request &request, Archive &archive, QTextStream &ou
     if (!found)
         return 2;
     const QString folder = QDir::toNativeSeparators(request.folder);
+    if (const std::optional<Problem> refused = exportFolderRefused(archive.dataFolder(), request.folder)) {
+        err << commandName << ": " << refused->message << '\n';
+        return 2;
+    }
+    QString merged;
+    if (!request.merged.isEmpty()) {
+        const Outcome<QString> target = mergedTarget(request.folder, request.merged, request.force);
+        if (!target) {
+            err << commandName << ": " << target.problem().message << '\n';
+            return target.problem().kind == Problem::Kind::OutsideArchive ? 2 : 1;
+        }
+        merged = *target;
+    }
     switch (exportFolderState(request.folder)) {
     case ExportFolder::Missing:
         if (!QDir().mkpath(request.folder)) {
@@ -116,7 +129,6 @@ int ExportCommand::run(const Request &request, Archive &archive, QTextStream &ou
     for (const Document &document : *found)
         links << document.id;
     const std::vector<ExportItem> items = exportItems(archive, links);
-    const QString merged = request.merged.isEmpty() ? QString() : QDir(request.folder).filePath(request.merged);
     const Outcome<ExportReport> report = merged.isEmpty() ? exportToFolder(items, request.folder)
                                                           : exportMerged(items, merged);
     if (!report) {

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
@@ -49,39 +51,118 @@ QPDFObjectHandle outlineItem(QPDF &pdf, const QString &title, const QPDFObjectHa
     return item;
 }
 
+// Opened PDFs whose pages were added to one document: copied pages read their streams from
+// their source when that document is written, so the sources stay open until then.
+using Sources = std::vector<std::unique_ptr<QPDF>>;
+
+// Adds the pages of the PDF at `path` to `into`, keeping its source in `sources`; how many pages
+// it added. Throws PdfError when the file cannot be read or parsed.
+size_t appendPages(QPDF &into, const QString &path, Sources &sources)
+{
+    try {
+        std::unique_ptr<QPDF> source = QpdfFile::openFile(path);
+        QPDFPageDocumentHelper pages(into);
+        const std::vector<QPDFPageObjectHelper> added = QPDFPageDocumentHelper(*source).getAllPages();
+        for (const QPDFPageObjectHelper &page : added)
+            pages.addPage(page, false);
+        sources.push_back(std::move(source));
+        return added.size();
+    } catch (const PdfError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw PdfError(QCoreApplication::translate("filora::PdfMerge", "\"%1\" cannot be read as a PDF: %2.")
+                           .arg(QDir::toNativeSeparators(path), QString::fromStdString(e.what())));
+    }
+}
+
+std::unique_ptr<QPDF> emptyDocument()
+{
+    auto pdf = std::make_unique<QPDF>();
+    pdf->emptyPDF();
+    return pdf;
+}
+
+// The document written as the next temporary PDF in `staging`; its path.
+QString staged(QPDF &pdf, const QTemporaryDir &staging, int *written)
+{
+    const QString path = staging.filePath(QStringLiteral("%1.pdf").arg(++*written));
+    QpdfFile::save(pdf, path, "1.4");
+    return path;
+}
+
+// The PDFs at `paths` merged, a group of at most PdfMerge::openAtOnce at a time, into temporary
+// PDFs in `staging`; their paths.
+QStringList mergedInGroups(const QStringList &paths, const QTemporaryDir &staging, int *written)
+{
+    QStringList groups;
+    for (qsizetype first = 0; first < paths.size(); first += PdfMerge::openAtOnce) {
+        std::unique_ptr<QPDF> group = emptyDocument();
+        Sources sources;
+        for (const QString &path : paths.mid(first, PdfMerge::openAtOnce))
+            appendPages(*group, path, sources);
+        groups << staged(*group, staging, written);
+    }
+    return groups;
+}
+
 } // namespace
 
-bool PdfMerge::merge(const std::vector<MergePart> &parts, const QString &target, const std::function<bool(int done)> &progress)
+std::optional<std::vector<size_t>> PdfMerge::merge(const std::vector<MergePart> &parts, const QString &target,
+                                                   const std::function<bool(int done)> &progress)
 {
-    QPDF merged;
-    merged.emptyPDF();
-    QPDFPageDocumentHelper pages(merged);
-    // Copied pages read their streams from their source when the merged file is written.
-    std::vector<std::unique_ptr<QPDF>> sources;
-    std::vector<QPDFObjectHandle> items;
-    for (const MergePart &part : parts) {
-        try {
-            std::unique_ptr<QPDF> source = QpdfFile::openFile(part.path);
-            const size_t first = merged.getAllPages().size();
-            for (QPDFPageObjectHelper &page : QPDFPageDocumentHelper(*source).getAllPages())
-                pages.addPage(page, false);
-            if (merged.getAllPages().size() > first)
-                items.push_back(outlineItem(merged, part.title, merged.getAllPages().at(first)));
-            sources.push_back(std::move(source));
-        } catch (const PdfError &) {
-            throw;
-        } catch (const std::exception &e) {
-            throw PdfError(QCoreApplication::translate("filora::PdfMerge", "\"%1\" cannot be read as a PDF: %2.")
-                               .arg(QDir::toNativeSeparators(part.path), QString::fromStdString(e.what())));
-        }
-        if (progress && !progress(static_cast<int>(sources.size())))
-            return false;
+    const bool grouped = parts.size() > openAtOnce;
+    std::unique_ptr<QTemporaryDir> staging;
+    if (grouped) {
+        staging = std::make_unique<QTemporaryDir>(QFileInfo(target).absoluteDir().filePath(QStringLiteral(".merging-XXXXXX")));
+        if (!staging->isValid())
+            throw PdfError(QCoreApplication::translate("filora::PdfMerge", "No temporary folder can be made beside \"%1\": %2.")
+                               .arg(QDir::toNativeSeparators(target), staging->errorString()));
     }
-    QPDFObjectHandle root = merged.getRoot();
-    root.replaceKey("/Outlines", outlineOf(merged, items));
+    std::vector<size_t> unreadable;
+    // The page (from 0) each part begins on, and its page count.
+    std::vector<std::pair<size_t, size_t>> placement;
+    size_t pageCount = 0;
+    int written = 0;
+    QStringList groups;
+    std::unique_ptr<QPDF> merged = emptyDocument();
+    Sources sources;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (grouped && i % openAtOnce == 0 && i > 0) {
+            groups << staged(*merged, *staging, &written);
+            merged = emptyDocument();
+            sources.clear();
+        }
+        size_t added = 0;
+        try {
+            added = appendPages(*merged, parts[i].path, sources);
+        } catch (const PdfError &) {
+            unreadable.push_back(i);
+        }
+        placement.emplace_back(pageCount, added);
+        pageCount += added;
+        if (progress && !progress(static_cast<int>(i + 1)))
+            return std::nullopt;
+    }
+    if (grouped) {
+        groups << staged(*merged, *staging, &written);
+        sources.clear();
+        while (groups.size() > static_cast<qsizetype>(openAtOnce))
+            groups = mergedInGroups(groups, *staging, &written);
+        merged = emptyDocument();
+        for (const QString &group : std::as_const(groups))
+            appendPages(*merged, group, sources);
+    }
+    const std::vector<QPDFObjectHandle> pages = merged->getAllPages();
+    std::vector<QPDFObjectHandle> items;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (placement[i].second > 0)
+            items.push_back(outlineItem(*merged, parts[i].title, pages.at(placement[i].first)));
+    }
+    QPDFObjectHandle root = merged->getRoot();
+    root.replaceKey("/Outlines", outlineOf(*merged, items));
     root.replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
-    QpdfFile::save(merged, target, "1.4");
-    return true;
+    QpdfFile::save(*merged, target, "1.4");
+    return unreadable;
 }
 
 } // namespace filora

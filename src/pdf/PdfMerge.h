@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace filora {
@@ -21,12 +22,16 @@ struct MergePart
 class PdfMerge
 {
 public:
-    // Writes the parts, in their order, to `target` through StagedFile. `progress` is called after
-    // each part with how many are done; returning false stops the merge before anything is
-    // written, and merge() returns false. A part that cannot be read, or a write that fails,
-    // throws PdfError and leaves `target` as it was. Each part's file stays open until the write.
-    static bool merge(const std::vector<MergePart> &parts, const QString &target,
-                      const std::function<bool(int done)> &progress = {});
+    // Writes the parts, in their order, to `target` through StagedFile, and gives the indices of
+    // the parts left out because they cannot be read or parsed as PDFs. `progress` is called after
+    // each part with how many are done; returning false stops the merge before `target` is
+    // written, and merge() gives nothing. A write that fails throws PdfError and leaves `target`
+    // as it was. However many parts there are, at most openAtOnce files are open at a time: the
+    // parts are merged in groups into temporary PDFs beside `target`, which are merged in turn.
+    static std::optional<std::vector<size_t>> merge(const std::vector<MergePart> &parts, const QString &target,
+                                                    const std::function<bool(int done)> &progress = {});
+
+    static constexpr size_t openAtOnce = 32;
 };
 
 } // namespace filora

@@ -7,6 +7,7 @@
 #include "archive/ExportNames.h"
 #include "core/Clock.h"
 #include "core/FileDigest.h"
+#include "pdf/PdfMerge.h"
 #include "pdf/PdfPages.h"
 #include "support/FileBytes.h"
 #include "support/SamplePdf.h"
@@ -23,6 +24,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 using namespace filora;
 using filora::test::readFile;
@@ -80,10 +83,14 @@ private slots:
     void folderExportCopiesAndIndexes();
     void folderExportKeepsExistingFiles();
     void documentWithoutPdfSkipped();
-    void stoppedExportLeavesNoIndex();
+    void stoppedExportLeavesFolderAsItWas();
+    void unreadablePdfSkipped_data();
+    void unreadablePdfSkipped();
     void fullDiskFailsClearly();
     void mergedPdfHasBookmarkPerDocument();
     void stoppedMergeWritesNothing();
+    void mergedInGroupsKeepsBookmarks_data();
+    void mergedInGroupsKeepsBookmarks();
 
     void tagUsesCounted();
     void tagsMerged();
@@ -297,15 +304,60 @@ void tst_Export::documentWithoutPdfSkipped()
     QCOMPARE(readFile(QDir(folder).filePath(QStringLiteral("index.csv"))).count("\r\n"), 3);
 }
 
-void tst_Export::stoppedExportLeavesNoIndex()
+void tst_Export::stoppedExportLeavesFolderAsItWas()
 {
     const QString folder = path(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFile(QDir(folder).filePath(QStringLiteral("mine.txt")), "mine"));
     const Outcome<ExportReport> report =
-        exportToFolder(exportItems(*m_archive, m_documents), folder, [](const CopyProgress &done) { return done.doneFiles < 1; });
+        exportToFolder(exportItems(*m_archive, m_documents), folder, [](const CopyProgress &done) { return done.doneFiles < 2; });
     QVERIFY(!report);
     QCOMPARE(report.problem().kind, Problem::Kind::Stopped);
-    QCOMPARE(filesIn(folder), QStringList{QStringLiteral("2026-03-01 Electricity, March [%1].pdf").arg(m_documents[0])});
+    QCOMPARE(filesIn(folder), QStringList{QStringLiteral("mine.txt")});
+    QCOMPARE(readFile(QDir(folder).filePath(QStringLiteral("mine.txt"))), QByteArray("mine"));
+}
+
+void tst_Export::unreadablePdfSkipped_data()
+{
+    QTest::addColumn<bool>("merged");
+    QTest::addColumn<QString>("damage");
+
+    QTest::newRow("copied, unreadable") << false << "unreadable";
+    QTest::newRow("merged, unreadable") << true << "unreadable";
+    QTest::newRow("merged, truncated") << true << "truncated";
+    QTest::newRow("merged, not a PDF") << true << "not a PDF";
+}
+
+void tst_Export::unreadablePdfSkipped()
+{
+    QFETCH(bool, merged);
+    QFETCH(QString, damage);
+    if (damage == QLatin1String("unreadable") && ::geteuid() == 0)
+        QSKIP("Root reads a file of any permissions.");
+    const Document damaged = *m_archive->document(m_documents[1]);
+    const QString stored = *m_archive->pdfPath(damaged);
+    if (damage == QLatin1String("unreadable"))
+        QVERIFY(QFile::setPermissions(stored, {}));
+    else
+        QVERIFY(writeFile(stored, damage == QLatin1String("truncated") ? readFile(stored).left(200) : QByteArray("notes")));
+    const QString folder = path(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = QDir(folder).filePath(QStringLiteral("all.pdf"));
+    const std::vector<ExportItem> items = exportItems(*m_archive, m_documents);
+    const Outcome<ExportReport> report = merged ? exportMerged(items, target) : exportToFolder(items, folder);
+    QFile::setPermissions(stored, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY2(report, qPrintable(messageOf(report)));
+    QCOMPARE(report->exported, 2);
+    QCOMPARE(report->skipped.size(), 1);
+    QVERIFY2(report->skipped.front().contains(damaged.fileName), qPrintable(report->skipped.front()));
+    if (merged) {
+        QCOMPARE(PdfPages::pageCount(target), 5);
+        const QList<std::pair<QString, int>> expected{{QStringLiteral("2026-03-01 Electricity, March"), 1},
+                                                      {QStringLiteral("2025-11-30 Insurance: car"), 3}};
+        QCOMPARE(outlineOf(target), expected);
+    } else {
+        QCOMPARE(filesIn(folder).size(), 3);
+    }
 }
 
 void tst_Export::fullDiskFailsClearly()
@@ -350,6 +402,55 @@ void tst_Export::stoppedMergeWritesNothing()
     QVERIFY(!report);
     QCOMPARE(report.problem().kind, Problem::Kind::Stopped);
     QCOMPARE(readFile(target), QByteArray("earlier"));
+}
+
+void tst_Export::mergedInGroupsKeepsBookmarks_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("groups") << static_cast<int>(2 * PdfMerge::openAtOnce + 3);
+    QTest::newRow("more groups than are opened at once")
+        << static_cast<int>(PdfMerge::openAtOnce * PdfMerge::openAtOnce + 2);
+}
+
+void tst_Export::mergedInGroupsKeepsBookmarks()
+{
+    // More parts than are opened at once, of differing lengths, one of them no PDF, one without date
+    // or description: the bookmarks still open each part's first page.
+    QFETCH(int, count);
+    std::vector<ExportItem> items;
+    QList<std::pair<QString, int>> expected;
+    int firstPage = 1;
+    for (int i = 0; i < count; ++i) {
+        const QString pdf = path(QStringLiteral("part%1.pdf").arg(i));
+        const int pages = 1 + i % 3;
+        if (i == 40)
+            QVERIFY(writeFile(pdf, "notes"));
+        else
+            test::writeSamplePdf(pdf, pages, 10);
+        Document document;
+        document.id = 1000 + i;
+        if (i != 7) {
+            document.date = QDate(2026, 1, 1);
+            document.description = QStringLiteral("Part %1").arg(i);
+        }
+        items.push_back(ExportItem{document, {}, pdf, pdf});
+        if (i == 40)
+            continue;
+        expected << std::pair(i == 7 ? QStringLiteral("Document 1007") : QStringLiteral("2026-01-01 Part %1").arg(i), firstPage);
+        firstPage += pages;
+    }
+    const QString folder = path(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = QDir(folder).filePath(QStringLiteral("all.pdf"));
+    const Outcome<ExportReport> report = exportMerged(items, target);
+    QVERIFY2(report, qPrintable(messageOf(report)));
+    QCOMPARE(report->exported, count - 1);
+    QCOMPARE(report->skipped.size(), 1);
+    QCOMPARE(runQpdf({QStringLiteral("--check"), target}).first, 0);
+    QCOMPARE(PdfPages::pageCount(target), firstPage - 1);
+    QCOMPARE(outlineOf(target), expected);
+    // Its temporary PDFs are gone.
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("all.pdf")});
 }
 
 void tst_Export::tagUsesCounted()

@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,15 +30,30 @@ private slots:
     void folderMadeRefusedOrForced_data();
     void folderMadeRefusedOrForced();
     void mergedIntoOnePdf();
+    void targetsRefused_data();
+    void targetsRefused();
+    void existingMergedFileKept();
+    void mergeBeyondOpenFileLimit();
     void wrongUse_data();
     void wrongUse();
     void helpNamesIt();
 
 private:
-    Run filora(const QStringList &arguments) const
+    Run filora(const QStringList &arguments, const QStringList &limits = {}) const
     {
         return runFilora(QStringList{QStringLiteral("export"), QStringLiteral("--archive"), m_data} + arguments, m_home,
-                         m_dir->filePath(QStringLiteral("state")));
+                         m_dir->filePath(QStringLiteral("state")), limits);
+    }
+    // Every file under the folder, by path, with its bytes.
+    static QMap<QString, QByteArray> filesUnder(const QString &folder)
+    {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            files.insert(file, readFile(file));
+        }
+        return files;
     }
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QByteArray database() const { return readFile(QDir(m_data).filePath(QLatin1String(Archive::databaseFileName))); }
@@ -173,6 +190,72 @@ void tst_ExportCommand::mergedIntoOnePdf()
     QVERIFY(check.waitForFinished(-1));
     QCOMPARE(check.exitCode(), 0);
     QCOMPARE(database(), before);
+}
+
+void tst_ExportCommand::targetsRefused_data()
+{
+    QTest::addColumn<QString>("folder"); // under the test's folder; "archive" is the data folder
+    QTest::addColumn<QString>("merged"); // "@db" for the database's absolute path
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("into the data folder") << "archive" << QString() << "lies inside the data folder";
+    QTest::newRow("into a month folder") << "archive/scanned_files/0126" << QString() << "lies inside the data folder";
+    QTest::newRow("through a link into it") << "linked/0126" << QString() << "lies inside the data folder";
+    QTest::newRow("merged above the folder") << "out" << "../all.pdf" << "must lie inside the export folder";
+    QTest::newRow("merged onto the database") << "out" << "@db" << "must lie inside the export folder";
+    QTest::newRow("merged through a link out") << "out" << "away/all.pdf" << "must lie inside the export folder";
+    QTest::newRow("merged as the folder") << "out" << "." << "must lie inside the export folder";
+}
+
+void tst_ExportCommand::targetsRefused()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, merged);
+    QFETCH(QString, says);
+    QVERIFY(QFile::link(m_data, path(QStringLiteral("linked"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("out"))));
+    QVERIFY(QFile::link(m_data, path(QStringLiteral("out/away"))));
+    const QMap<QString, QByteArray> before = filesUnder(m_data);
+    QStringList arguments{"--to", path(folder), "--tag", "Car", "--force"};
+    if (!merged.isEmpty())
+        arguments << "--merge" << (merged == QLatin1String("@db") ? QDir(m_data).filePath(QStringLiteral("db.mdb")) : merged);
+    const Run run = filora(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(says), qPrintable(run.err));
+    QCOMPARE(filesUnder(m_data), before);
+    QVERIFY(!QFile::exists(path(QStringLiteral("all.pdf"))));
+}
+
+void tst_ExportCommand::existingMergedFileKept()
+{
+    const QString folder = path(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFile(folder + QStringLiteral("/all.pdf"), "mine"));
+    const QStringList arguments{"--to", folder, "--tag", "Car", "--merge", "all.pdf"};
+    QCOMPARE(filora(arguments).exitCode, 1);
+    const Run run = filora(arguments + QStringList{"--force"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(readFile(folder + QStringLiteral("/all.pdf")), QByteArray("mine"));
+    QCOMPARE(PdfPages::pageCount(folder + QStringLiteral("/all (2).pdf")), 4);
+    QVERIFY2(run.out.contains(QStringLiteral("all (2).pdf")), qPrintable(run.out));
+}
+
+void tst_ExportCommand::mergeBeyondOpenFileLimit()
+{
+    {
+        const std::unique_ptr<Archive> archive = Archive::open(m_data);
+        const TagId many = archive->addTag(QStringLiteral("Many"))->id;
+        const QString working = path(QStringLiteral("working.pdf"));
+        for (int i = 0; i < 150; ++i) {
+            writeSamplePdf(working, 1, 10);
+            QVERIFY(archive->fileDocument(DocumentDraft{QDate(2026, 1, 1), QStringLiteral("Page %1").arg(i), {many}, working}));
+        }
+    }
+    const QString folder = path(QStringLiteral("out"));
+    const Run run = filora({"--to", folder, "--tag", "Many", "--merge", "many.pdf"}, {QStringLiteral("--nofile=64:64")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(PdfPages::pageCount(folder + QStringLiteral("/many.pdf")), 150);
+    QCOMPARE(pdfsIn(folder), QStringList{QStringLiteral("many.pdf")});
 }
 
 void tst_ExportCommand::wrongUse_data()

@@ -75,11 +75,17 @@ void DocumentExporter::exportDocuments(const QList<DocumentId> &links, bool merg
         if (folder.isEmpty())
             return;
         const QString shown = QDir::toNativeSeparators(folder);
+        if (const std::optional<Problem> refused = exportFolderRefused(m_archive.dataFolder(), folder)) {
+            m_seams.messages.error(m_window, refused->message);
+            return;
+        }
         switch (exportFolderState(folder)) {
         case ExportFolder::HoldsFiles:
             if (!m_seams.messages.ask(m_window, tr("Confirm"),
-                                      tr("The folder \"%1\" already holds files. Export into it? No file there is "
-                                         "replaced but an index.csv.")
+                                      (merged ? tr("The folder \"%1\" already holds files. Export into it? No file "
+                                                   "there is replaced.")
+                                              : tr("The folder \"%1\" already holds files. Export into it? No file "
+                                                   "there is replaced but an index.csv."))
                                           .arg(shown)))
                 return;
             break;

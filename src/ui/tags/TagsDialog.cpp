@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QLocale>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -135,6 +136,16 @@ void TagsDialog::buildControls()
     header->setSortIndicator(nameColumn, Qt::AscendingOrder);
     m_tagList->horizontalHeaderItem(countColumn)->setData(Qt::InitialSortOrderRole, Qt::DescendingOrder);
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { refreshList(selectedTag()); });
+    // The same from the keyboard.
+    m_tagList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const std::pair<int, QString> sortings[] = {{nameColumn, tr("Sort by name")}, {countColumn, tr("Sort by documents")}};
+    for (const auto &[column, text] : sortings) {
+        auto *sort = new QAction(text, m_tagList);
+        sort->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + column)));
+        sort->setShortcutContext(Qt::WidgetShortcut);
+        connect(sort, &QAction::triggered, this, [this, column] { sortBy(column); });
+        m_tagList->addAction(sort);
+    }
     m_tagList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tagList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tagList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -438,6 +449,16 @@ void TagsDialog::onCancelClicked()
         showPanel(false);
         refreshList();
     });
+}
+
+void TagsDialog::sortBy(int column)
+{
+    QHeaderView *header = m_tagList->horizontalHeader();
+    const QVariant initial = m_tagList->horizontalHeaderItem(column)->data(Qt::InitialSortOrderRole);
+    Qt::SortOrder order = initial.isValid() ? static_cast<Qt::SortOrder>(initial.toInt()) : Qt::AscendingOrder;
+    if (header->sortIndicatorSection() == column)
+        order = header->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    header->setSortIndicator(column, order);
 }
 
 void TagsDialog::refreshList(std::optional<TagId> selected)

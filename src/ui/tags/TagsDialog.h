@@ -23,8 +23,8 @@ namespace filora {
 class Settings;
 
 // The tag maintenance window: lists every tag of the archive with how many documents carry it,
-// sorted by name or by that number (a click on the column's header), adds, renames, deletes and
-// merges tags.
+// sorted by name or by that number (a click on the column's header, or Ctrl+1 and Ctrl+2 on the
+// list, also in its context menu), adds, renames, deletes and merges tags.
 // The list and the edit panel share one body and are never shown together. The archive
 // decides what may be done; the window shows its answer.
 class TagsDialog : public QDialog
@@ -59,6 +59,8 @@ private:
     void onEnterOnList();
     void showPanel(bool panel);
     bool isPanelShown() const;
+    // Sorts the list by `column` as a click on its header does: its first order, then turned.
+    void sortBy(int column);
     // Fills the list in the order the header shows, selecting `selected` when it is listed, else the first row.
     void refreshList(std::optional<TagId> selected = std::nullopt);
     // Merges the selected tag into the one chosen, once the user confirms.

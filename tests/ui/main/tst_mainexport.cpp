@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QDirIterator>
 #include <QRadioButton>
 #include <QSignalSpy>
 
@@ -39,6 +40,16 @@ QKeySequence accessKey(const QAbstractButton *button)
     return QKeySequence::mnemonic(button->text());
 }
 
+// Chooses the export dialog's button by its access key, which clicks it a moment later, as the
+// desktop shows the press.
+void choose(const QString &name)
+{
+    auto *button = QApplication::focusWidget()->window()->findChild<QRadioButton *>(name);
+    QVERIFY2(button, qPrintable(name));
+    press(accessKey(button));
+    QTRY_VERIFY(button->isChecked());
+}
+
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
@@ -59,6 +70,8 @@ private slots:
     void folderHoldingFilesAsksFirst_data();
     void folderHoldingFilesAsksFirst();
     void nothingFoundSaysSo();
+    void dataFolderRefused_data();
+    void dataFolderRefused();
     void dialogLayout_data();
     void dialogLayout();
 
@@ -160,12 +173,8 @@ void TestMainExport::exportsTheChosenDocuments()
 
     openExportDialog();
     QCOMPARE(QApplication::focusWidget()->window()->findChild<QWidget *>(QStringLiteral("exportWhich"))->isVisible(), choiceShown);
-    for (const QString &choice : choices) {
-        // An access key clicks its button a moment later, as the desktop shows the press.
-        auto *button = QApplication::focusWidget()->window()->findChild<QRadioButton *>(choice);
-        press(accessKey(button));
-        QTRY_VERIFY(button->isChecked());
-    }
+    for (const QString &choice : choices)
+        choose(choice);
     press(Qt::Key_Return);
 
     QTRY_COMPARE(m_fixture->messages.shown.size(), 1);
@@ -193,14 +202,25 @@ void TestMainExport::exportsTheChosenDocuments()
 
 void TestMainExport::folderHoldingFilesAsksFirst_data()
 {
+    QTest::addColumn<bool>("merged");
     QTest::addColumn<bool>("yes");
-    QTest::newRow("Yes exports") << true;
-    QTest::newRow("No leaves the folder") << false;
+    QTest::addColumn<int>("files");
+    QTest::addColumn<QString>("replaced");
+
+    const QString copies = QStringLiteral(" No file there is replaced but an index.csv.");
+    const QString merge = QStringLiteral(" No file there is replaced.");
+    QTest::newRow("Yes exports") << false << true << 4 << copies;
+    QTest::newRow("No leaves the folder") << false << false << 1 << copies;
+    QTest::newRow("merged, Yes exports") << true << true << 2 << merge;
+    QTest::newRow("merged, No leaves the folder") << true << false << 1 << merge;
 }
 
 void TestMainExport::folderHoldingFilesAsksFirst()
 {
+    QFETCH(bool, merged);
     QFETCH(bool, yes);
+    QFETCH(int, files);
+    QFETCH(QString, replaced);
     openWithDocuments();
     QVERIFY(QDir().mkpath(m_folder));
     QVERIFY(writeFile(QDir(m_folder).filePath(QStringLiteral("index.csv")), "someone else's"));
@@ -208,16 +228,67 @@ void TestMainExport::folderHoldingFilesAsksFirst()
     m_fixture->messages.answers.enqueue(yes ? Messages::Answer::Yes : Messages::Answer::No);
 
     openExportDialog();
+    if (merged)
+        choose(QStringLiteral("exportMerged"));
     press(Qt::Key_Return);
 
     QTRY_COMPARE(m_fixture->messages.shown.size(), yes ? 2 : 1);
     const RecordingMessages::Shown &question = m_fixture->messages.shown.first();
     QCOMPARE(question.buttons, Messages::Buttons::YesNo);
-    QCOMPARE(question.text, QStringLiteral("The folder \"%1\" already holds files. Export into it? No file there is "
-                                           "replaced but an index.csv.")
-                                .arg(QDir::toNativeSeparators(m_folder)));
-    QCOMPARE(filesIn(m_folder).size(), yes ? 4 : 1);
-    QCOMPARE(readFile(QDir(m_folder).filePath(QStringLiteral("index.csv"))).startsWith("date,"), yes);
+    QCOMPARE(question.text, QStringLiteral("The folder \"%1\" already holds files. Export into it?%2")
+                                .arg(QDir::toNativeSeparators(m_folder), replaced));
+    QCOMPARE(filesIn(m_folder).size(), files);
+    QCOMPARE(readFile(QDir(m_folder).filePath(QStringLiteral("index.csv"))).startsWith("date,"), yes && !merged);
+}
+
+void TestMainExport::dataFolderRefused_data()
+{
+    QTest::addColumn<QString>("folder"); // under the data folder, or "link" for a link to a month folder in it
+    QTest::addColumn<bool>("merged");
+
+    QTest::newRow("the data folder") << QString() << false;
+    QTest::newRow("a month folder") << "scanned_files/0126" << false;
+    QTest::newRow("a month folder, merged") << "scanned_files/0126" << true;
+    QTest::newRow("a link into it") << "link" << false;
+}
+
+void TestMainExport::dataFolderRefused()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, merged);
+    openWithDocuments();
+    const QString data = m_fixture->archive().dataFolder();
+    QString chosen = QDir(data).filePath(folder);
+    if (folder == QLatin1String("link")) {
+        chosen = QDir(m_fixture->root()).filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(QDir(data).filePath(QStringLiteral("scanned_files")), chosen));
+        chosen = QDir(chosen).filePath(QStringLiteral("0126"));
+    }
+    // The window's own workers are done with the archive.
+    QTRY_VERIFY(!m_archiveChecked->isEmpty());
+    m_fixture->archive().waitForPdfHashes();
+    QVERIFY(m_fixture->archive().waitForText());
+    const auto listing = [&data] {
+        QStringList files;
+        QDirIterator it(data, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        files.sort();
+        return files;
+    };
+    const QStringList before = listing();
+    m_fixture->picker.answers.enqueue(chosen);
+
+    openExportDialog();
+    if (merged)
+        choose(QStringLiteral("exportMerged"));
+    press(Qt::Key_Return);
+
+    QTRY_COMPARE(m_fixture->messages.shown.size(), 1);
+    QCOMPARE(m_fixture->messages.shown.first().title, QStringLiteral("Error"));
+    QVERIFY2(m_fixture->messages.shown.first().text.contains(QStringLiteral("lies inside the data folder")),
+             qPrintable(m_fixture->messages.shown.first().text));
+    QCOMPARE(listing(), before);
 }
 
 void TestMainExport::nothingFoundSaysSo()

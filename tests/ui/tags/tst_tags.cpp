@@ -192,8 +192,8 @@ private slots:
     void positionStoredOnClosing_data();
     void positionStoredOnClosing();
     void opensWhereStored();
-    void countsAndSortsByHeader_data();
-    void countsAndSortsByHeader();
+    void countsAndSorts_data();
+    void countsAndSorts();
     void mergesWithKeys();
     void mergeNotDone_data();
     void mergeNotDone();
@@ -1092,28 +1092,44 @@ void TagsTest::fileCountedDocuments()
     fileDocumentWithTags({idOf(QStringLiteral("Car")), bills});
 }
 
-void TagsTest::countsAndSortsByHeader_data()
+void TagsTest::countsAndSorts_data()
 {
-    QTest::addColumn<QList<int>>("clicks");
+    QTest::addColumn<bool>("byKeys"); // Ctrl+1 / Ctrl+2 on the list instead of a click on the header
+    QTest::addColumn<QList<int>>("columns");
     QTest::addColumn<QStringList>("rows");
 
-    QTest::newRow("by name at first") << QList<int>{} << QStringList{"Bills 3", "Car 1", "Taxes 0"};
-    QTest::newRow("by count, the largest first") << QList<int>{1} << QStringList{"Bills 3", "Car 1", "Taxes 0"};
-    QTest::newRow("by count, the smallest first") << QList<int>{1, 1} << QStringList{"Taxes 0", "Car 1", "Bills 3"};
-    QTest::newRow("by name, backwards") << QList<int>{0} << QStringList{"Taxes 0", "Car 1", "Bills 3"};
-    QTest::newRow("by name again") << QList<int>{1, 1, 0} << QStringList{"Bills 3", "Car 1", "Taxes 0"};
+    const struct
+    {
+        const char *name;
+        QList<int> columns;
+        QStringList rows;
+    } sortings[] = {{"by name at first", {}, {"Bills 3", "Car 1", "Taxes 0"}},
+                    {"by count, the largest first", {1}, {"Bills 3", "Car 1", "Taxes 0"}},
+                    {"by count, the smallest first", {1, 1}, {"Taxes 0", "Car 1", "Bills 3"}},
+                    {"by name, backwards", {0}, {"Taxes 0", "Car 1", "Bills 3"}},
+                    {"by name again", {1, 1, 0}, {"Bills 3", "Car 1", "Taxes 0"}}};
+    for (const bool byKeys : {false, true}) {
+        for (const auto &sorting : sortings)
+            QTest::addRow("%s, %s", byKeys ? "keys" : "header", sorting.name) << byKeys << sorting.columns << sorting.rows;
+    }
 }
 
-void TagsTest::countsAndSortsByHeader()
+void TagsTest::countsAndSorts()
 {
-    QFETCH(QList<int>, clicks);
+    QFETCH(bool, byKeys);
+    QFETCH(QList<int>, columns);
     QFETCH(QStringList, rows);
     fileCountedDocuments();
     TagsDialog &w = makeDialog();
     showWindow(w);
     selectTag(w, QStringLiteral("Car"));
-    for (const int column : clicks)
-        clickHeader(w, column);
+    QCOMPARE(QApplication::focusWidget(), tagList(w));
+    for (const int column : columns) {
+        if (byKeys)
+            press(static_cast<Qt::Key>(Qt::Key_1 + column), Qt::ControlModifier);
+        else
+            clickHeader(w, column);
+    }
     QCOMPARE(listedWithCounts(w), rows);
     // The selected tag stays selected.
     QCOMPARE(tagList(w)->item(selectedRow(w), 0)->text(), QStringLiteral("Car"));
