@@ -1044,6 +1044,10 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
             <numerusform>%n Dokumente nach &quot;%1&quot; exportiert.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The folder &quot;%1&quot; already holds files. Export into it? No file there is replaced.</source>
+        <translation>Der Ordner &quot;%1&quot; enthält bereits Dateien. Dorthin exportieren? Keine Datei dort wird ersetzt.</translation>
+    </message>
 </context>
 <context>
     <name>filora::EngineProblem</name>
@@ -1691,6 +1695,10 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <source>&quot;%1&quot; cannot be read as a PDF: %2.</source>
         <translation>&quot;%1&quot; kann nicht als PDF-Datei gelesen werden: %2.</translation>
     </message>
+    <message>
+        <source>No temporary folder can be made beside &quot;%1&quot;: %2.</source>
+        <translation>Neben &quot;%1&quot; kann kein temporärer Ordner angelegt werden: %2.</translation>
+    </message>
 </context>
 <context>
     <name>filora::PdfPages</name>
@@ -2300,6 +2308,14 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     <message>
         <source>&quot;%1&quot; was merged into &quot;%2&quot;.</source>
         <translation>&quot;%1&quot; wurde mit &quot;%2&quot; zusammengeführt.</translation>
+    </message>
+    <message>
+        <source>Sort by name</source>
+        <translation>Nach Name sortieren</translation>
+    </message>
+    <message>
+        <source>Sort by documents</source>
+        <translation>Nach Dokumenten sortieren</translation>
     </message>
 </context>
 <context>
