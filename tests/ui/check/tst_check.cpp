@@ -14,13 +14,13 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSemaphore>
+#include <QSqlQuery>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
-#include <QThreadPool>
 
 #include <memory>
+#include <optional>
 
 using namespace filora;
 using Kind = CheckFinding::Kind;
@@ -73,7 +73,8 @@ private slots:
     void unfiledPdf_filedInTheDocumentDialog();
     void damagedPdf_restoredFromBackup_data();
     void damagedPdf_restoredFromBackup();
-    void cancel_stopsTheReadingAndKeepsWhatTheCheckFound();
+    void stop_endsTheRecordingOfHashes_data();
+    void stop_endsTheRecordingOfHashes();
     void escape_closesAndTheWindowOpensWhereItWas();
 
 private:
@@ -389,30 +390,51 @@ void TestArchiveCheckWindow::damagedPdf_restoredFromBackup()
     QVERIFY(m_fixture->sink.reports.isEmpty());
 }
 
-void TestArchiveCheckWindow::cancel_stopsTheReadingAndKeepsWhatTheCheckFound()
+void TestArchiveCheckWindow::stop_endsTheRecordingOfHashes_data()
 {
-    file(QStringLiteral("Gas bill"));
-    file(QStringLiteral("Water bill"));
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("cancel") << Qt::Key_A << Qt::KeyboardModifiers(Qt::AltModifier) << false;
+    QTest::newRow("close") << Qt::Key_Escape << Qt::KeyboardModifiers(Qt::NoModifier) << true;
+}
+
+void TestArchiveCheckWindow::stop_endsTheRecordingOfHashes()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, closes);
+    for (const QString &description : {QStringLiteral("Gas bill"), QStringLiteral("Water bill")})
+        spoil(file(description), Damage::HashForgotten);
     addUnfiledPdf();
     ArchiveCheckWindow &w = open();
-    // The check waits for the window's one thread, held until Cancel has been pressed.
-    QSemaphore held;
-    const auto release = qScopeGuard([&held] { held.release(); });
-    w.findChild<QThreadPool *>(QStringLiteral("checkThreads"))->start([&held] { held.acquire(); });
+    const auto *trash = w.findChild<QPushButton *>(QStringLiteral("trashButton"));
+    QVERIFY(trash->isEnabled());
+    // Another program is reading: the hashes read cannot be written until it ends.
+    const std::unique_ptr<Archive> other = Archive::open(archive().dataFolder());
+    std::optional<Database::ReadTransaction> held(std::in_place, other->database());
     QSignalSpy checked(&w, &ArchiveCheckWindow::checkFinished);
     press(Qt::Key_V, Qt::AltModifier);
     QTRY_VERIFY(w.findChild<QCheckBox *>(QStringLiteral("verifyBox"))->isChecked());
     press(Qt::Key_Return);
-    const auto *stop = w.findChild<QPushButton *>(QStringLiteral("stopButton"));
-    QTRY_VERIFY(stop->isEnabled());
+    QTRY_COMPARE(summary(w), QStringLiteral("Recording the SHA-256 of the PDFs filed without one: 2 read..."));
+    // The findings may change with the run: nothing is done on them meanwhile.
+    QVERIFY(!trash->isEnabled());
 
-    press(Qt::Key_A, Qt::AltModifier);
-    QTRY_VERIFY(!stop->isEnabled());
-    held.release();
-    QVERIFY(checked.wait());
-
-    QCOMPARE(summary(w), QStringLiteral("The check was stopped before it read every file."));
-    QCOMPARE(kinds(w), QList<Kind>{Kind::Unfiled});
+    press(key, modifiers);
+    if (closes) {
+        QVERIFY(!w.isVisible());
+    } else {
+        QVERIFY(checked.wait());
+        QCOMPARE(summary(w), QStringLiteral("The check was stopped before it read every file."));
+        QCOMPARE(kinds(w), QList<Kind>{Kind::Unfiled});
+        QVERIFY(trash->isEnabled());
+    }
+    held.reset();
+    QSqlQuery hashes = archive().database().prepare(
+        QStringLiteral("SELECT count(*) FROM file_hashes WHERE kind = 'stored'"), {});
+    QVERIFY(hashes.next());
+    QCOMPARE(hashes.value(0).toInt(), 0);
     QVERIFY(m_fixture->sink.reports.isEmpty());
 }
 
