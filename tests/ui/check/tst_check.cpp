@@ -3,6 +3,7 @@
 #include "store/Database.h"
 #include "support/FileBytes.h"
 #include "support/Fixture.h"
+#include "support/TrashHome.h"
 #include "ui/check/ArchiveCheckWindow.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -273,13 +273,9 @@ void TestArchiveCheckWindow::unfiledPdf_movedToTrashOrKept()
     file(QStringLiteral("Gas bill"));
     addUnfiledPdf();
     const QByteArray bytes = test::readFile(m_unfiled);
-    // The fixture's user data folder (XDG_DATA_HOME) holds the user's trash; without it, what
-    // Qt does lands in the working folder, the test's own.
+    // The fixture's user data folder holds the user's trash, or a folder that does not exist.
     const QString dataHome = QDir(m_fixture->root()).filePath(trashThere ? QStringLiteral("xdg") : QStringLiteral("none"));
-    qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
-    const QString working = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_fixture->root()));
-    const auto back = qScopeGuard([&] { QDir::setCurrent(working); });
+    const test::TrashHome home(m_fixture->root(), dataHome);
     m_fixture->messages.answers << answer;
     ArchiveCheckWindow &w = open();
     QCOMPARE(kinds(w), QList<Kind>{Kind::Unfiled});
