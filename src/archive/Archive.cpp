@@ -880,6 +880,7 @@ Outcome<QString> Archive::moveUnfiledPdfToTrash(const QString &storedPdf)
             return noTrash;
         }
         transaction.commit();
+        committed();
         return inTrash;
     });
 }

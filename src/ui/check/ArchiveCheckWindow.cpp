@@ -362,9 +362,11 @@ void ArchiveCheckWindow::onTrashClicked()
         const QList<CheckFinding> pdfs = selectedFindings(false);
         const int count = static_cast<int>(pdfs.size());
         // No, the default, keeps them where they are.
-        if (!m_seams.messages.ask(this, QLatin1String(productName),
-                                  tr("Move %n PDF file(s) that no document names to the trash? No keeps them.",
-                                     nullptr, count)))
+        const QString question =
+            count == 1 ? tr("Move \"%1\", which no document names, to the trash? No keeps it.")
+                             .arg(QDir::toNativeSeparators(pdfs.first().path))
+                       : tr("Move %n PDF file(s) that no document names to the trash? No keeps them.", nullptr, count);
+        if (!m_seams.messages.ask(this, QLatin1String(productName), question))
             return;
         const ActionResults moved =
             actOn(pdfs, [this](const CheckFinding &finding) { return m_archive.moveUnfiledPdfToTrash(finding.path); });

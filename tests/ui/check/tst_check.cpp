@@ -287,9 +287,9 @@ void TestArchiveCheckWindow::unfiledPdf_movedToTrashOrKept()
 
     QTRY_VERIFY(!m_fixture->messages.shown.isEmpty());
     QCOMPARE(m_fixture->messages.shown.first().buttons, Messages::Buttons::YesNo);
-    const QString question = m_fixture->messages.shown.first().text;
-    QVERIFY2(question.startsWith(QStringLiteral("Move 1 PDF file")), qPrintable(question));
-    QVERIFY2(question.endsWith(QStringLiteral("that no document names to the trash? No keeps them.")), qPrintable(question));
+    QCOMPARE(m_fixture->messages.shown.first().text,
+             QStringLiteral("Move \"%1\", which no document names, to the trash? No keeps it.")
+                 .arg(QDir::toNativeSeparators(m_unfiled)));
     const QString inTrash = dataHome + QStringLiteral("/Trash/files/stray.pdf");
     QCOMPARE(QFileInfo::exists(m_unfiled), !moved);
     QCOMPARE(test::readFile(moved ? inTrash : m_unfiled), bytes);
