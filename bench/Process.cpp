@@ -32,8 +32,13 @@ std::unique_ptr<QTemporaryDir> workFolder(const QStringList &arguments, const QS
         std::fprintf(stderr, "usage: %s <work folder>\n", qPrintable(QFileInfo(arguments.value(0)).fileName()));
         return nullptr;
     }
-    QDir().mkpath(arguments.at(1));
-    auto work = std::make_unique<QTemporaryDir>(QDir(arguments.at(1)).filePath(name + QStringLiteral("-XXXXXX")));
+    return temporaryFolderIn(arguments.at(1), name);
+}
+
+std::unique_ptr<QTemporaryDir> temporaryFolderIn(const QString &parent, const QString &name)
+{
+    QDir().mkpath(parent);
+    auto work = std::make_unique<QTemporaryDir>(QDir(parent).filePath(name + QStringLiteral("-XXXXXX")));
     return work->isValid() ? std::move(work) : nullptr;
 }
 

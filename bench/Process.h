@@ -16,5 +16,7 @@ void runProgram(const QString &program, const QStringList &arguments, qsizetype 
 // work folder, made when missing; none, after saying how it is used, for other arguments or when it
 // cannot be made.
 std::unique_ptr<QTemporaryDir> workFolder(const QStringList &arguments, const QString &name);
+// A new temporary folder "<name>-XXXXXX" in `parent`, made when missing; none when it cannot be made.
+std::unique_ptr<QTemporaryDir> temporaryFolderIn(const QString &parent, const QString &name);
 
 } // namespace filora::bench

@@ -56,6 +56,7 @@ public:
 
     int results() const;
     const QTableView &resultsView() const { return *m_results; }
+    QTableView &resultsView() { return *m_results; }
     // The window's date range as the search binds it; none with "All Dates".
     std::optional<SearchDates> dates() const;
     // The values the original statement binds for the window's present dates.

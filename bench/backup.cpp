@@ -39,10 +39,10 @@ int main(int argc, char **argv)
         figureArchive(arguments, 4, "usage: filora-bench-backup <cache folder> <documents> <work folder>");
     if (!figure)
         return 2;
-    QDir().mkpath(arguments.at(3));
-    QTemporaryDir work(QDir(arguments.at(3)).filePath(QStringLiteral("backup-XXXXXX")));
-    if (!work.isValid())
+    const std::unique_ptr<QTemporaryDir> folder = temporaryFolderIn(arguments.at(3), QStringLiteral("backup"));
+    if (!folder)
         return 1;
+    const QTemporaryDir &work = *folder;
     const QString filora = QCoreApplication::applicationDirPath() + QStringLiteral("/filora");
     const QString data = work.filePath(QStringLiteral("data"));
     runProgram(QStringLiteral("cp"), {QStringLiteral("-r"), dataFolder(figure->folder), data});

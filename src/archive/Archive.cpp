@@ -1,6 +1,8 @@
 #include "archive/Archive.h"
 
 #include "archive/ArchiveFolder.h"
+#include "archive/BulkChange.h"
+#include "archive/DesktopTrash.h"
 #include "archive/EngineProblem.h"
 #include "archive/PdfHashing.h"
 #include "archive/ReplacedFile.h"
@@ -29,8 +31,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QHash>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
@@ -71,37 +73,74 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// How a document stands to one tag, read inside a change to many documents.
+struct TagStanding
+{
+    bool exists = false;
+    bool carries = false;
+    // It carries another tag that exists.
+    bool others = false;
+};
+
+TagStanding standingOf(RawQuery &state, DocumentId id, TagId tag)
+{
+    state.bind(0, id);
+    state.bind(1, tag);
+    TagStanding standing;
+    if (state.next() && state.integer(0) != 0)
+        standing = TagStanding{true, state.integer(1) != 0, state.integer(2) > 0};
+    state.reset();
+    return standing;
+}
+
+// Runs a statement of two values that returns no rows.
+void runWithPair(RawQuery &statement, qint64 first, qint64 second)
+{
+    statement.bind(0, first);
+    statement.bind(1, second);
+    statement.next();
+    statement.reset();
+}
+
 Problem documentGone(DocumentId id)
 {
     return Problem{Problem::Kind::NotFound,
-                   QStringLiteral("Cannot find record: %1. Another program may have deleted this document.").arg(id)};
+                   QCoreApplication::translate(
+                       "filora::Archive", "Cannot find record: %1. Another program may have deleted this document.")
+                       .arg(id)};
 }
 
 Problem tagGone(TagId id)
 {
-    return Problem{Problem::Kind::NotFound, QStringLiteral("Cannot find record: %1").arg(id)};
+    return Problem{Problem::Kind::NotFound,
+                   QCoreApplication::translate("filora::Archive", "Cannot find record: %1").arg(id)};
 }
 
 Problem duplicateName(const QString &name)
 {
-    return Problem{Problem::Kind::Duplicate,
-                   QStringLiteral("Another record called ") + name
-                       + QStringLiteral(" already on file. Cannot create.")};
+    return Problem{
+        Problem::Kind::Duplicate,
+        QCoreApplication::translate("filora::Archive", "Another record called %1 already on file. Cannot create.")
+            .arg(name)};
 }
 
 Problem blankName()
 {
-    return Problem{Problem::Kind::Invalid, QStringLiteral("Please enter a valid description")};
+    return Problem{Problem::Kind::Invalid,
+                   QCoreApplication::translate("filora::Archive", "Please enter a valid description")};
 }
 
 std::optional<Problem> draftProblem(const DocumentDraft &draft, bool withPdf)
 {
     if (draft.tags.isEmpty())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("You need to assign at least 1 tag.")};
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Archive", "You need to assign at least 1 tag.")};
     if (!draft.date.isValid())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("Please enter a valid date.")};
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Archive", "Please enter a valid date.")};
     if (withPdf && !QFileInfo(draft.pdf).isFile())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("Cannot find file: ") + shown(draft.pdf)};
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Archive", "Cannot find file: %1").arg(shown(draft.pdf))};
     return std::nullopt;
 }
 
@@ -240,17 +279,18 @@ Outcome<MonthPdf> monthPdf(const QString &dataFolder, const QString &storedPdf)
     const QFileInfo given(storedPdf);
     const QString resolved = given.canonicalFilePath();
     if (resolved.isEmpty() || !given.isFile())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("Cannot find file: ") + shown(storedPdf)};
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Archive", "Cannot find file: %1").arg(shown(storedPdf))};
     if (!folder.holds(resolved))
-        return Problem{
-            Problem::Kind::OutsideArchive,
-            QStringLiteral("\"%1\" lies outside the data folder \"%2\".").arg(shown(storedPdf), shown(dataFolder))};
+        return Problem{Problem::Kind::OutsideArchive,
+                       QCoreApplication::translate("filora::Archive", "\"%1\" lies outside the data folder \"%2\".")
+                           .arg(shown(storedPdf), shown(dataFolder))};
     const QFileInfo file(resolved);
     const QString fileName = file.fileName();
     const Outcome<QString> pdfs = folder.pdfFolder(false);
     if (!pdfs || QFileInfo(file.absolutePath()).absolutePath() != *pdfs || !isCandidatePdf(fileName))
         return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("\"%1\" is not a PDF in a month folder under %2.")
+                       QCoreApplication::translate("filora::Archive", "\"%1\" is not a PDF in a month folder under %2.")
                            .arg(shown(storedPdf), QString::fromLatin1(Archive::pdfFolderName))};
     return MonthPdf{resolved, file.dir().dirName(), fileName};
 }
@@ -271,7 +311,8 @@ bool liesInTrash(const QString &path)
 
 Problem filedAlready(const QString &resolved)
 {
-    return Problem{Problem::Kind::Duplicate, QStringLiteral("\"%1\" is filed already.").arg(shown(resolved))};
+    return Problem{Problem::Kind::Duplicate,
+                   QCoreApplication::translate("filora::Archive", "\"%1\" is filed already.").arg(shown(resolved))};
 }
 
 } // namespace
@@ -354,11 +395,13 @@ Outcome<void> Archive::create(const QString &dataFolder, const QString &template
 {
     if (!QFileInfo(dataFolder).isDir())
         return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("The data folder \"%1\" does not exist.").arg(shown(dataFolder))};
+                       QCoreApplication::translate("filora::Archive", "The data folder \"%1\" does not exist.")
+                           .arg(shown(dataFolder))};
     const QString target = QDir(dataFolder).filePath(QString::fromLatin1(databaseFileName));
     if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
-        return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("\"%1\" already holds a database.").arg(shown(dataFolder))};
+        return Problem{
+            Problem::Kind::Invalid,
+            QCoreApplication::translate("filora::Archive", "\"%1\" already holds a database.").arg(shown(dataFolder))};
     StagedFile file(target);
     if (const std::optional<Problem> failed = stageCopy(file, templatePath))
         return *failed;
@@ -462,9 +505,10 @@ std::optional<Problem> Archive::missingTag(const QList<TagId> &tags)
     for (const TagId id : tags) {
         QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagOfLink.text), {id});
         if (!query.next())
-            return Problem{
-                Problem::Kind::NotFound,
-                QStringLiteral("Cannot find record: %1. Another program may have deleted this tag.").arg(id)};
+            return Problem{Problem::Kind::NotFound,
+                           QCoreApplication::translate(
+                               "filora::Archive", "Cannot find record: %1. Another program may have deleted this tag.")
+                               .arg(id)};
     }
     return std::nullopt;
 }
@@ -587,7 +631,8 @@ Outcome<void> Archive::deleteTag(TagId id)
             return tagGone(id);
         if (m_db->prepare(QString::fromLatin1(sql::tagCarried.text), {id}).next())
             return Problem{Problem::Kind::InUse,
-                           QStringLiteral("There are documents linked to this tag. Cannot delete.")};
+                           QCoreApplication::translate("filora::Archive",
+                                                       "There are documents linked to this tag. Cannot delete.")};
         // Rows of documents that are gone go with it.
         m_db->execute(sql::deleteTaggedOfTag, {id});
         m_db->execute(sql::deleteTag, {id});
@@ -964,12 +1009,12 @@ Outcome<void> Archive::replaceStoredPdf(const Document &staged, const QByteArray
             return documentGone(staged.id);
         if (now->folder != staged.folder || now->fileName != staged.fileName || hashNow != storedHash)
             return Problem{Problem::Kind::Invalid,
-                           QCoreApplication::translate("Archive", "Another program changed the PDF of document %1 "
+                           QCoreApplication::translate("filora::Archive", "Another program changed the PDF of document %1 "
                                                                   "meanwhile; it is kept as it is now.")
                                .arg(staged.id)};
         if (storedHash.isEmpty() && QFileInfo::exists(copy.target()))
             return Problem{Problem::Kind::Invalid,
-                           QCoreApplication::translate("Archive", "Document %1 has no recorded SHA-256, so it cannot be "
+                           QCoreApplication::translate("filora::Archive", "Document %1 has no recorded SHA-256, so it cannot be "
                                                                   "told whether its PDF \"%2\" is damaged; it is kept "
                                                                   "as it is.")
                                .arg(staged.id)
@@ -990,29 +1035,209 @@ Outcome<void> Archive::replaceStoredPdf(const Document &staged, const QByteArray
     });
 }
 
+std::optional<Document> Archive::deleteRows(DocumentId id)
+{
+    std::optional<Document> stored;
+    {
+        QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::documentOfLink.text), {id});
+        if (query.next())
+            stored = documentOf(query);
+    }
+    if (!stored)
+        return std::nullopt;
+    // Both rows or neither: a half-done delete would leave the document's tags behind. The
+    // file_hashes rows go with the scans row (its trigger).
+    m_db->execute(sql::deleteScan, {id});
+    m_db->execute(sql::deleteTaggedOfScan, {id});
+    if (!stored->folder.isEmpty() && !stored->fileName.isEmpty())
+        m_db->execute(sql::rememberDeletedFile, {stored->folder, stored->fileName});
+    return stored;
+}
+
 Outcome<void> Archive::deleteDocument(DocumentId id)
 {
-    return writing<void>([&]() -> Outcome<void> {
+    const Outcome<DeletedDocuments> deleted = deleteDocuments(std::span(&id, 1), PdfFate::Keep);
+    if (!deleted)
+        return deleted.problem();
+    if (deleted->gone > 0)
+        return documentGone(id);
+    return {};
+}
+
+Outcome<DeletedDocuments> Archive::deleteDocuments(std::span<const DocumentId> ids, PdfFate fate)
+{
+    QList<Document> removed;
+    const Outcome<DeletedDocuments> deleted = writing<DeletedDocuments>([&]() -> Outcome<DeletedDocuments> {
         Database::Transaction transaction(*m_db);
         begun();
-        std::optional<Document> stored;
-        {
-            QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::documentOfLink.text), {id});
-            if (query.next())
-                stored = documentOf(query);
+        DeletedDocuments result;
+        for (const DocumentId id : ids) {
+            if (std::optional<Document> stored = deleteRows(id))
+                removed << std::move(*stored);
+            else
+                ++result.gone;
         }
-        if (!stored)
-            return documentGone(id);
-        // Both rows or neither: a half-done delete would leave the document's tags behind. The
-        // file_hashes rows go with the scans row (its trigger).
-        m_db->execute(sql::deleteScan, {id});
-        m_db->execute(sql::deleteTaggedOfScan, {id});
-        if (!stored->folder.isEmpty() && !stored->fileName.isEmpty())
-            m_db->execute(sql::rememberDeletedFile, {stored->folder, stored->fileName});
+        result.deleted = int(removed.size());
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
-        return {};
+        return result;
+    });
+    if (!deleted || fate == PdfFate::Keep)
+        return deleted;
+    // The rows are gone for good: only now may the files follow.
+    DeletedDocuments result = *deleted;
+    for (const Document &document : std::as_const(removed)) {
+        const Outcome<QString> path = pdfPath(document);
+        if (!path || !QFileInfo(*path).isFile())
+            continue;
+        if (moveToDesktopTrash(*path))
+            ++result.trashed;
+        else
+            result.keptWithoutTrash << *path;
+    }
+    return result;
+}
+
+Outcome<BulkChange> Archive::addTagTo(std::span<const DocumentId> ids, TagId tag)
+{
+    return changeTag(ids, tag, true);
+}
+
+Outcome<BulkChange> Archive::removeTagFrom(std::span<const DocumentId> ids, TagId tag)
+{
+    return changeTag(ids, tag, false);
+}
+
+Outcome<BulkChange> Archive::changeTag(std::span<const DocumentId> ids, TagId tag, bool adding)
+{
+    const BulkUndo::Kind kind = adding ? BulkUndo::Kind::TagAdded : BulkUndo::Kind::TagRemoved;
+    return writing<BulkChange>([&]() -> Outcome<BulkChange> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        if (const std::optional<Problem> gone = missingTag({tag}))
+            return *gone;
+        BulkChange change;
+        change.undo = BulkUndo{kind, tag, {}, {}, {}};
+        RawQuery state(*m_db, sql::documentTagState);
+        RawQuery write(*m_db, adding ? sql::insertTagged : sql::deleteTaggedPair);
+        QList<DocumentId> refused;
+        for (const DocumentId id : ids) {
+            const TagStanding standing = standingOf(state, id, tag);
+            if (!standing.exists) {
+                ++change.gone;
+            } else if (standing.carries == adding) {
+                ++change.unchanged;
+            } else if (!adding && !standing.others) {
+                refused << id;
+            } else {
+                runWithPair(write, id, tag);
+                change.undo.documents << id;
+            }
+        }
+        for (const DocumentId id : std::as_const(refused)) {
+            QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::documentOfLink.text), {id});
+            if (query.next())
+                change.refused << documentOf(query);
+        }
+        change.changed = int(change.undo.documents.size());
+        reach(Step::RowsWritten);
+        transaction.commit();
+        committed();
+        return change;
+    });
+}
+
+Outcome<BulkChange> Archive::setDateOf(std::span<const DocumentId> ids, const QDate &date)
+{
+    if (!date.isValid())
+        return Problem{Problem::Kind::Invalid, QCoreApplication::translate("filora::Archive", "The date is not valid.")};
+    const qint64 number = dateNumber(date);
+    return writing<BulkChange>([&]() -> Outcome<BulkChange> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        BulkChange change;
+        change.undo = BulkUndo{BulkUndo::Kind::DateSet, 0, date, {}, {}};
+        RawQuery current(*m_db, sql::dateOfLink);
+        RawQuery update(*m_db, sql::setDocumentDate);
+        for (const DocumentId id : ids) {
+            current.bind(0, id);
+            const bool exists = current.next();
+            const bool dated = exists && !current.isNull(0);
+            const qint64 earlier = dated ? current.integer(0) : 0;
+            current.reset();
+            if (!exists) {
+                ++change.gone;
+            } else if (dated && earlier == number) {
+                ++change.unchanged;
+            } else {
+                runWithPair(update, number, id);
+                change.undo.documents << id;
+                change.undo.earlierDates << (dated ? dateFromNumber(earlier) : QDate());
+            }
+        }
+        change.changed = int(change.undo.documents.size());
+        reach(Step::RowsWritten);
+        transaction.commit();
+        committed();
+        return change;
+    });
+}
+
+Outcome<BulkUndone> Archive::undoBulkChange(const BulkUndo &undo)
+{
+    return writing<BulkUndone>([&]() -> Outcome<BulkUndone> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        if (undo.kind == BulkUndo::Kind::TagRemoved) {
+            if (const std::optional<Problem> gone = missingTag({undo.tag}))
+                return *gone;
+        }
+        BulkUndone undone;
+        RawQuery state(*m_db, undo.kind == BulkUndo::Kind::DateSet ? sql::dateOfLink : sql::documentTagState);
+        RawQuery change(*m_db, undo.kind == BulkUndo::Kind::DateSet  ? sql::setDocumentDate
+                               : undo.kind == BulkUndo::Kind::TagAdded ? sql::deleteTaggedPair
+                                                                       : sql::insertTagged);
+        const qint64 dateSet = undo.date.isValid() ? dateNumber(undo.date) : 0;
+        for (qsizetype i = 0; i < undo.documents.size(); ++i) {
+            const DocumentId id = undo.documents.at(i);
+            bool restore = false;
+            if (undo.kind == BulkUndo::Kind::DateSet) {
+                state.bind(0, id);
+                if (!state.next())
+                    ++undone.gone;
+                else if (state.isNull(0) || state.integer(0) != dateSet)
+                    ++undone.kept;
+                else
+                    restore = true;
+                state.reset();
+            } else {
+                const TagStanding standing = standingOf(state, id, undo.tag);
+                if (!standing.exists)
+                    ++undone.gone;
+                else if (undo.kind == BulkUndo::Kind::TagAdded ? standing.carries && standing.others : !standing.carries)
+                    restore = true;
+                else
+                    ++undone.kept;
+            }
+            if (!restore)
+                continue;
+            if (undo.kind != BulkUndo::Kind::DateSet) {
+                runWithPair(change, id, undo.tag);
+            } else if (const QDate earlier = undo.earlierDates.value(i); earlier.isValid()) {
+                runWithPair(change, dateNumber(earlier), id);
+            } else {
+                change.bindNull(0);
+                change.bind(1, id);
+                change.next();
+                change.reset();
+            }
+            ++undone.restored;
+        }
+        reach(Step::RowsWritten);
+        transaction.commit();
+        committed();
+        return undone;
     });
 }
 

@@ -19,6 +19,11 @@
 
 namespace filora {
 
+struct BulkChange;
+struct BulkUndo;
+struct BulkUndone;
+struct DeletedDocuments;
+enum class PdfFate : int;
 class Database;
 class RawQuery;
 class StagedFile;
@@ -256,6 +261,21 @@ public:
     // as deleted, so a check never offers it again.
     Outcome<void> deleteDocument(DocumentId id);
 
+    // Changes to many documents at once (BulkChange.h), each in one transaction. Documents
+    // another program deleted are counted and passed over. Refused, changing nothing, when
+    // the tag is gone.
+    Outcome<BulkChange> addTagTo(std::span<const DocumentId> ids, TagId tag);
+    // A document that would keep no tag keeps this one and is listed as refused.
+    Outcome<BulkChange> removeTagFrom(std::span<const DocumentId> ids, TagId tag);
+    Outcome<BulkChange> setDateOf(std::span<const DocumentId> ids, const QDate &date);
+    // Restores what the change left, in one transaction: only where it is still as the change
+    // left it, so that another program's later change stays; a tag added stays where it is now
+    // the document's only tag. Refused when a removed tag is gone.
+    Outcome<BulkUndone> undoBulkChange(const BulkUndo &undo);
+    // Removes the documents' rows in one transaction, as deleteDocument does; only then, when
+    // asked, moves their PDFs to the desktop's trash, never erasing one.
+    Outcome<DeletedDocuments> deleteDocuments(std::span<const DocumentId> ids, PdfFate fate);
+
     // Duplicates. Filing records the SHA-256 of the draft's source files and of the PDF as stored.
     //
     // Starts hashing the PDFs stored without one (earlier versions, other tools) on a worker thread
@@ -348,6 +368,11 @@ private:
     Outcome<Tag> tagNamed(const QString &name, bool reuse);
     std::optional<Problem> missingTag(const QList<TagId> &tags);
     void addTagged(DocumentId id, const QList<TagId> &tags);
+    // Inside the write transaction: removes a document's rows, remembering its PDF as deleted;
+    // nothing when it is gone.
+    std::optional<Document> deleteRows(DocumentId id);
+    // Adds or removes a tag on many documents.
+    Outcome<BulkChange> changeTag(std::span<const DocumentId> ids, TagId tag, bool adding);
     // Inside the write transaction: the hashes of a document's files; no stored hash when empty.
     void recordHashes(DocumentId id, const QByteArray &storedPdf, const QList<QByteArray> &sources);
 

@@ -3,6 +3,7 @@
 #include "archive/Archive.h"
 #include "core/StagedFile.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -19,7 +20,7 @@ Outcome<QString> archiveFolder(const QString &dataFolder)
     const QString data = QFileInfo(dataFolder).canonicalFilePath();
     if (data.isEmpty() || !QFileInfo(QDir(data).filePath(QLatin1String(Archive::databaseFileName))).isFile())
         return Problem{Problem::Kind::NotFound,
-                       QStringLiteral("There is no archive in \"%1\" (no %2).")
+                       QCoreApplication::translate("filora::BackupFiles", "There is no archive in \"%1\" (no %2).")
                            .arg(shownPath(dataFolder), QLatin1String(Archive::databaseFileName))};
     return data;
 }

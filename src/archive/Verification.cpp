@@ -9,6 +9,7 @@
 #include "core/FileDigest.h"
 #include "store/Database.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -30,7 +31,9 @@ struct Expected
 
 Problem stoppedProblem()
 {
-    return Problem{Problem::Kind::Stopped, QStringLiteral("The check was stopped before it read every file.")};
+    return Problem{
+        Problem::Kind::Stopped,
+        QCoreApplication::translate("filora::Verification", "The check was stopped before it read every file.")};
 }
 
 // Reads each file and compares; adds what is wrong to the report. False once stopped.
@@ -47,12 +50,15 @@ bool compareAll(const std::vector<Expected> &files, VerifyReport &report, const 
             report.problems << FileProblem{file.document, file.path, kind, message};
         };
         if (!info.isFile()) {
-            wrong(FileProblem::Kind::Missing, QStringLiteral("The file is missing."));
+            wrong(FileProblem::Kind::Missing,
+                  QCoreApplication::translate("filora::Verification", "The file is missing."));
         } else if (file.size >= 0 && info.size() != file.size) {
-            wrong(FileProblem::Kind::Changed, QStringLiteral("The file has %1 bytes instead of %2: it changed or was cut "
-                                                             "short.")
-                                                  .arg(info.size())
-                                                  .arg(file.size));
+            wrong(FileProblem::Kind::Changed,
+                  QCoreApplication::translate("filora::Verification",
+                                              "The file has %1 bytes instead of %2: it changed or was cut "
+                                              "short.")
+                      .arg(info.size())
+                      .arg(file.size));
         } else {
             QString error;
             const QByteArray sha256 = fileSha256(file.path, &error, &stop);
@@ -63,8 +69,10 @@ bool compareAll(const std::vector<Expected> &files, VerifyReport &report, const 
             else if (file.sha256.isEmpty())
                 ++report.unrecorded;
             else if (sha256 != file.sha256)
-                wrong(FileProblem::Kind::Changed, QStringLiteral("The file's content is not what was recorded (its "
-                                                                 "SHA-256 differs): it changed or was cut short."));
+                wrong(FileProblem::Kind::Changed,
+                      QCoreApplication::translate("filora::Verification",
+                                                  "The file's content is not what was recorded (its "
+                                                  "SHA-256 differs): it changed or was cut short."));
             else
                 ++report.verified;
         }
@@ -124,7 +132,8 @@ Outcome<VerifyReport> verifyBackup(const QString &backupFolder, const ProgressRe
     const QFileInfo folderInfo(backupFolder);
     if (!folderInfo.isDir())
         return Problem{Problem::Kind::NotFound,
-                       QStringLiteral("The backup folder \"%1\" does not exist.").arg(shownPath(backupFolder))};
+                       QCoreApplication::translate("filora::Verification", "The backup folder \"%1\" does not exist.")
+                           .arg(shownPath(backupFolder))};
     const Outcome<BackupManifest> manifest = BackupManifest::read(backupFolder);
     if (!manifest)
         return manifest.problem();
@@ -148,13 +157,17 @@ Outcome<VerifyReport> verifyBackup(const QString &backupFolder, const ProgressRe
             QSqlQuery count = copy.prepare(QString::fromLatin1(sql::documentCount.text), {});
             const int documents = count.next() ? count.value(0).toInt() : -1;
             if (documents != manifest->documents)
-                report.problems << FileProblem{0, files.front().path, FileProblem::Kind::Changed,
-                                               QStringLiteral("The database copy holds %1 documents; the manifest says %2.")
-                                                   .arg(documents)
-                                                   .arg(manifest->documents)};
+                report.problems << FileProblem{
+                    0, files.front().path, FileProblem::Kind::Changed,
+                    QCoreApplication::translate("filora::Verification",
+                                                "The database copy holds %1 documents; the manifest says %2.")
+                        .arg(documents)
+                        .arg(manifest->documents)};
         } catch (const Failure &failure) {
-            report.problems << FileProblem{0, files.front().path, FileProblem::Kind::Unreadable,
-                                           QStringLiteral("The database copy does not open: %1.").arg(failure.description())};
+            report.problems << FileProblem{
+                0, files.front().path, FileProblem::Kind::Unreadable,
+                QCoreApplication::translate("filora::Verification", "The database copy does not open: %1.")
+                    .arg(failure.description())};
         }
     }
     return report;

@@ -68,6 +68,15 @@ inline constexpr Statement updateDocumentNaming{
 // Folder and file names compare exactly, as the file system does.
 inline constexpr Statement documentNaming{
     "SELECT link FROM scans WHERE location = ? COLLATE BINARY AND fname = ? COLLATE BINARY LIMIT 1"};
+// Changes to many documents, one statement each, prepared once. Values: the document, the tag.
+// Whether the document exists, whether it carries the tag, and how many other existing tags it carries.
+inline constexpr Statement documentTagState{
+    "SELECT EXISTS (SELECT 1 FROM scans WHERE link = ?1), "
+    "EXISTS (SELECT 1 FROM tagged WHERE scan = ?1 AND tag = ?2), "
+    "(SELECT count(DISTINCT t.tag) FROM tagged t WHERE t.scan = ?1 AND t.tag <> ?2 "
+    "AND EXISTS (SELECT 1 FROM tags g WHERE g.link = t.tag))"};
+inline constexpr Statement deleteTaggedPair{"DELETE FROM tagged WHERE scan = ? AND tag = ?"};
+inline constexpr Statement setDocumentDate{"UPDATE scans SET date = ? WHERE link = ?"};
 inline constexpr Statement rememberDeletedFile{"INSERT OR IGNORE INTO deleted_files (location, fname) VALUES (?, ?)"};
 inline constexpr Statement forgetDeletedFile{"DELETE FROM deleted_files WHERE location = ? AND fname = ?"};
 inline constexpr Statement deletedFilesTable{"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'deleted_files'"};

@@ -4,6 +4,7 @@
 #include "core/Logging.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -74,7 +75,8 @@ void Database::failWith(const QSqlError &error, std::source_location where)
     const int line = static_cast<int>(where.line());
     qCInfo(sqlLog) << where.function_name() << "line" << line << "engine error" << error.nativeErrorCode() << error.text();
     if (isCannotOpen(error))
-        throw Failure(cannotOpenNumber, QStringLiteral("Bad file name or number"), QStringLiteral("Database"), line);
+        throw Failure(cannotOpenNumber, QCoreApplication::translate("filora::Database", "Bad file name or number"),
+                      QStringLiteral("Database"), line);
     bool numeric = false;
     const int code = error.nativeErrorCode().toInt(&numeric);
     QString description = error.databaseText();
@@ -88,8 +90,8 @@ void Database::open(const QString &path)
     const std::source_location here = std::source_location::current();
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
-        throw Failure(cannotOpenNumber, QStringLiteral("Bad file name or number"), QStringLiteral("Database"),
-                      static_cast<int>(here.line()));
+        throw Failure(cannotOpenNumber, QCoreApplication::translate("filora::Database", "Bad file name or number"),
+                      QStringLiteral("Database"), static_cast<int>(here.line()));
     m_readStatements.reset();
     {
         QSqlDatabase old = QSqlDatabase::database(m_connectionName, false);
@@ -118,8 +120,11 @@ void Database::open(const QString &path)
     for (const QString &table : requiredTables) {
         if (!present.contains(table)) {
             db.close();
-            throw Failure(missingTableNumber, QStringLiteral("The database file holds no table named '%1'.").arg(table),
-                          QStringLiteral("Database"), static_cast<int>(here.line()));
+            throw Failure(
+                missingTableNumber,
+                QCoreApplication::translate("filora::Database", "The database file holds no table named '%1'.")
+                    .arg(table),
+                QStringLiteral("Database"), static_cast<int>(here.line()));
         }
     }
 }
@@ -133,7 +138,8 @@ QStringList Database::scriptStatements(const QString &resource)
 {
     QFile file(resource);
     if (!file.open(QIODevice::ReadOnly))
-        fail(cannotOpenNumber, QStringLiteral("Cannot read %1").arg(resource), QStringLiteral("Database"));
+        fail(cannotOpenNumber, QCoreApplication::translate("filora::Database", "Cannot read %1").arg(resource),
+             QStringLiteral("Database"));
     return statementsOf(QString::fromUtf8(file.readAll()));
 }
 
@@ -169,8 +175,8 @@ QSqlQuery Database::prepare(const QString &text, const QVariantList &values, std
 {
     QSqlDatabase db = connection();
     if (!db.isOpen())
-        throw Failure(3420, QStringLiteral("Object invalid or no longer set."), QStringLiteral("Database"),
-                      static_cast<int>(where.line()));
+        throw Failure(3420, QCoreApplication::translate("filora::Database", "Object invalid or no longer set."),
+                      QStringLiteral("Database"), static_cast<int>(where.line()));
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(text))
@@ -218,8 +224,8 @@ Database::ReadStatements &Database::readStatements(std::source_location where)
         return *m_readStatements;
     QSqlDatabase db = connection();
     if (!db.isOpen())
-        throw Failure(3420, QStringLiteral("Object invalid or no longer set."), QStringLiteral("Database"),
-                      static_cast<int>(where.line()));
+        throw Failure(3420, QCoreApplication::translate("filora::Database", "Object invalid or no longer set."),
+                      QStringLiteral("Database"), static_cast<int>(where.line()));
     auto statements = std::make_unique<ReadStatements>(ReadStatements{QSqlQuery(db), QSqlQuery(db), QSqlQuery(db)});
     for (auto [query, text] : {std::pair{&statements->begin, "BEGIN"},
                                // A deferred transaction takes its moment at its first read.

@@ -3,6 +3,7 @@
 #include "core/Failure.h"
 #include "store/Database.h"
 
+#include <QCoreApplication>
 #include <QSqlDriver>
 
 #include <sqlite3.h>
@@ -14,8 +15,8 @@ sqlite3 *sqliteHandleOf(Database &db, std::source_location where)
     const QVariant handle = db.connection().driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0
         || !*static_cast<sqlite3 *const *>(handle.constData()))
-        throw Failure(3420, QStringLiteral("Object invalid or no longer set."), QStringLiteral("Database"),
-                      static_cast<int>(where.line()));
+        throw Failure(3420, QCoreApplication::translate("filora::RawQuery", "Object invalid or no longer set."),
+                      QStringLiteral("Database"), static_cast<int>(where.line()));
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 

@@ -13,6 +13,7 @@
 #include "store/Database.h"
 #include "support/FileBytes.h"
 #include "support/SmallDisk.h"
+#include "support/StepHook.h"
 #include "support/TrashHome.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,7 @@
 
 using namespace filora;
 using filora::test::readFile;
+using filora::test::StepHook;
 using filora::test::writeFile;
 
 namespace {
@@ -194,15 +196,6 @@ void recordStep(Step step)
 {
     g_steps << step;
 }
-
-class StepHook
-{
-public:
-    explicit StepHook(Archive::StepHook hook) { Archive::setStepHook(hook); }
-    ~StepHook() { Archive::setStepHook(nullptr); }
-    StepHook(const StepHook &) = delete;
-    StepHook &operator=(const StepHook &) = delete;
-};
 
 // The PDFs the dialogs hand over, outside any archive.
 struct Sources

@@ -166,6 +166,10 @@ public:
     {
         std::fprintf(stderr, "filora-screenshot: password \"%s\": %s\n", qPrintable(title), qPrintable(text));
         return std::nullopt;
+    }    std::optional<int> choose(QWidget *, const QString &title, const QString &text, const QStringList &) override
+    {
+        std::fprintf(stderr, "filora-screenshot: choice \"%s\": %s\n", qPrintable(title), qPrintable(text));
+        return std::nullopt;
     }
 };
 

@@ -13,6 +13,17 @@ Messages::Answer RecordingMessages::show(QWidget *, Icon icon, const QString &ti
     return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
 }
 
+std::optional<int> RecordingMessages::choose(QWidget *, const QString &title, const QString &text,
+                                            const QStringList &offered)
+{
+    shown << Shown{Icon::Question, title, text, Buttons::Ok, offered};
+    if (onShow)
+        onShow(shown.last());
+    if (!choices.isEmpty())
+        return choices.dequeue();
+    return std::nullopt;
+}
+
 QStringList RecordingMessages::texts() const
 {
     QStringList all;

@@ -30,26 +30,33 @@ public:
         QString title;
         QString text;
         Buttons buttons;
+        // The choices of choose(), none for the other boxes.
+        QStringList choices = {};
     };
     QList<Shown> shown;
     QQueue<Answer> answers;
     std::function<void(const Shown &)> onShow;
     QStringList passwordQuestions;
     QQueue<std::optional<QString>> passwords;
+    // The answers to choose(); none left is a cancel.
+    QQueue<std::optional<int>> choices;
 
     Answer show(QWidget *parent, Icon icon, const QString &title, const QString &text, Buttons buttons) override;
     std::optional<QString> askPassword(QWidget *parent, const QString &title, const QString &text) override;
+    std::optional<int> choose(QWidget *parent, const QString &title, const QString &text,
+                              const QStringList &choices) override;
     QStringList texts() const;
     void clear() { shown.clear(); }
 };
 
-// Keeps every request; with `fails` set, the desktop answers each as one it could not do.
+// Keeps every request (the files shown, one list per request); with `fails` set, the desktop
+// answers each as one it could not do.
 class RecordingDesktop : public Desktop
 {
 public:
     QList<QUrl> urls;
     QStringList openedFiles;
-    QStringList shownFiles;
+    QList<QStringList> shownFiles;
     bool fails = false;
 
     bool openUrl(const QUrl &url) override
@@ -62,9 +69,9 @@ public:
         openedFiles << path;
         return !fails;
     }
-    bool showInFileManager(const QString &path) override
+    bool showInFileManager(const QStringList &paths) override
     {
-        shownFiles << path;
+        shownFiles << paths;
         return !fails;
     }
 };

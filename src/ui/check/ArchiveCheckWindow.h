@@ -4,6 +4,7 @@
 #include "ui/common/Seams.h"
 
 #include <QDialog>
+#include <QFutureWatcher>
 #include <QList>
 #include <QString>
 
@@ -16,8 +17,6 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class QThreadPool;
-template <class T>
-class QFutureWatcher;
 
 namespace filora {
 

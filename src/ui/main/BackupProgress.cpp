@@ -2,6 +2,8 @@
 
 #include "ui/main/WorkProgress.h"
 
+#include <QCoreApplication>
+
 #include <optional>
 
 namespace filora {
@@ -9,9 +11,12 @@ namespace filora {
 Outcome<BackupReport> backUpWithProgress(QWidget *parent, const QString &dataFolder, const QString &target)
 {
     std::optional<Outcome<BackupReport>> outcome;
-    const ProgressTexts texts{QStringLiteral("backupProgress"), QStringLiteral("Back up"),
-                              QStringLiteral("Backing up the archive..."), [](const CopyProgress &done) {
-                                  return QStringLiteral("Backing up the archive: %1 of %2 PDFs...")
+    const ProgressTexts texts{QStringLiteral("backupProgress"),
+                              QCoreApplication::translate("filora::BackupProgress", "Back up"),
+                              QCoreApplication::translate("filora::BackupProgress", "Backing up the archive..."),
+                              [](const CopyProgress &done) {
+                                  return QCoreApplication::translate("filora::BackupProgress",
+                                                                     "Backing up the archive: %1 of %2 PDFs...")
                                       .arg(done.doneFiles)
                                       .arg(done.totalFiles);
                               }};

@@ -7,6 +7,7 @@
 #include "ui/common/FolderPicker.h"
 #include "ui/common/Messages.h"
 #include "ui/main/ExportDialog.h"
+#include "ui/main/ResultSelection.h"
 #include "ui/main/ResultsModel.h"
 #include "ui/main/WorkProgress.h"
 
@@ -15,7 +16,6 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 
-#include <algorithm>
 #include <optional>
 
 namespace filora {
@@ -52,22 +52,17 @@ void DocumentExporter::start()
             m_seams.messages.error(m_window, tr("There is no document to export: find the documents first."));
             return;
         }
-        QList<int> rows;
-        for (const QModelIndex &index : m_results->selectionModel()->selectedRows())
-            rows << index.row();
-        std::sort(rows.begin(), rows.end());
-        auto *question = new ExportDialog(static_cast<int>(rows.size()), found, m_window);
+        // The documents as listed now: a search may run again while the question is open. The
+        // selection is read from its ranges, a million rows selected being one range.
+        const QList<DocumentId> selected = ResultSelection(m_results->selectionModel()->selection()).ids(*m_model);
+        QList<DocumentId> all;
+        all.reserve(found);
+        for (int row = 0; row < found; ++row)
+            all << m_model->idAt(row);
+        auto *question = new ExportDialog(static_cast<int>(selected.size()), found, m_window);
         question->setAttribute(Qt::WA_DeleteOnClose);
-        connect(question, &QDialog::accepted, this, [this, question, rows, found] {
-            QList<DocumentId> links;
-            if (question->selectedOnly()) {
-                for (const int row : rows)
-                    links << m_model->idAt(row);
-            } else {
-                for (int row = 0; row < found; ++row)
-                    links << m_model->idAt(row);
-            }
-            exportDocuments(links, question->merged());
+        connect(question, &QDialog::accepted, this, [this, question, selected, all] {
+            exportDocuments(question->selectedOnly() ? selected : all, question->merged());
         });
         question->open();
     });

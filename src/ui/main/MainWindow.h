@@ -6,9 +6,10 @@
 #include "ui/common/TagPicker.h"
 #include "ui/common/Windows.h"
 
+#include <QFutureWatcher>
 #include <QIcon>
-#include <QMainWindow>
 #include <QList>
+#include <QMainWindow>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -24,8 +25,6 @@ class QTableView;
 class QTableWidget;
 class QToolBar;
 class QToolButton;
-template <class T>
-class QFutureWatcher;
 
 namespace filora {
 
@@ -35,6 +34,7 @@ class ElidedLabel;
 class LinkLabel;
 class PopupMenu;
 class PreviewPane;
+class ResultSelection;
 class ResultsModel;
 class TextReadingStatus;
 class TitledFrame;
@@ -149,11 +149,16 @@ private:
     void storeFilter();
     QList<TagId> pickableTags() const;
 
+    ResultSelection resultSelection() const;
+    // The first selected row.
     std::optional<int> selectedRow() const;
     std::optional<DocumentId> selectedId() const;
     // The selected row's document; none when no row is selected, or, after telling the user,
     // when another program deleted it.
     std::optional<Document> selectedDocument();
+    // The selected rows' documents in their order; one as selectedDocument() gives it, of several
+    // those another program deleted left out.
+    QList<Document> selectedDocuments();
     // The stored PDF of a document; none, after telling the user why, when the archive refuses it.
     std::optional<QString> pdfOf(const Document &document);
     // Opens the document dialog on a new document, and afterwards shows what it filed.
@@ -193,6 +198,7 @@ private:
     Seams m_seams;
 
     QToolBar *m_toolbar = nullptr;
+    QAction *m_editAction = nullptr;
     QAction *m_maintenanceAction = nullptr;
     QAction *m_helpAction = nullptr;
     QAction *m_previewAction = nullptr;

@@ -5,7 +5,7 @@ namespace filora {
 WordsField::WordsField(QWidget *parent)
     : QLineEdit(parent)
 {
-    setPlaceholderText(QStringLiteral("Words on the page"));
+    setPlaceholderText(tr("Words on the page"));
     m_typing.setSingleShot(true);
     m_typing.setInterval(coalescedMs);
     connect(&m_typing, &QTimer::timeout, this, [this] {

@@ -54,17 +54,17 @@ constexpr int countColumn = 1;
 
 QString noSelectionText()
 {
-    return QStringLiteral("Please select valid record from the list below.");
+    return TagsDialog::tr("Please select valid record from the list below.");
 }
 
 QString missingText(TagId id)
 {
-    return QStringLiteral("Cannot find record: ") + QString::number(id);
+    return TagsDialog::tr("Cannot find record: %1").arg(id);
 }
 
 QString newTagTitle()
 {
-    return QStringLiteral("Add New");
+    return TagsDialog::tr("Add New");
 }
 
 // A name may hold an ampersand; it is shown, not taken as an access key.
@@ -97,7 +97,7 @@ TagsDialog::TagsDialog(Archive &archive, Settings &settings, const Seams &seams,
 void TagsDialog::buildControls()
 {
     // The object name is the key the window's place is stored under.
-    fixDialog(this, QStringLiteral("frmTags"), QStringLiteral("Tag Maintenance"), 5370, 3495);
+    fixDialog(this, QStringLiteral("frmTags"), tr("Tag Maintenance"), 5370, 3495);
 
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
@@ -111,11 +111,9 @@ void TagsDialog::buildControls()
         action->setIconText(caption);
         return action;
     };
-    m_newAction = addAction("newAction", QStringLiteral("New"), QStringLiteral("&New"), QStyle::SP_FileIcon);
-    m_editAction = addAction("editAction", QStringLiteral("Edit"), QStringLiteral("&Edit"),
-                             QStyle::SP_FileDialogDetailedView);
-    m_deleteAction = addAction("deleteAction", QStringLiteral("Delete"), QStringLiteral("&Delete"),
-                               QStyle::SP_TrashIcon);
+    m_newAction = addAction("newAction", tr("New"), tr("&New"), QStyle::SP_FileIcon);
+    m_editAction = addAction("editAction", tr("Edit"), tr("&Edit"), QStyle::SP_FileDialogDetailedView);
+    m_deleteAction = addAction("deleteAction", tr("Delete"), tr("&Delete"), QStyle::SP_TrashIcon);
     connect(m_newAction, &QAction::triggered, this, &TagsDialog::onNewTriggered);
     connect(m_editAction, &QAction::triggered, this, &TagsDialog::onEditTriggered);
     m_mergeAction = addAction("mergeAction", tr("Merge"), tr("&Merge"), QStyle::SP_ArrowRight);
@@ -124,8 +122,8 @@ void TagsDialog::buildControls()
 
     m_tagList = new QTableWidget(0, 2, this);
     m_tagList->setObjectName(QStringLiteral("tagList"));
-    m_tagList->setAccessibleName(QStringLiteral("Tags"));
-    m_tagList->setHorizontalHeaderLabels({QStringLiteral("Description"), tr("Documents")});
+    m_tagList->setAccessibleName(tr("Tags"));
+    m_tagList->setHorizontalHeaderLabels({tr("Description"), tr("Documents")});
     m_tagList->setColumnWidth(nameColumn, twips::toPixels(4005));
     m_tagList->verticalHeader()->hide();
     QHeaderView *header = m_tagList->horizontalHeader();
@@ -149,15 +147,15 @@ void TagsDialog::buildControls()
     m_panel->setObjectName(QStringLiteral("editPanel"));
     // Titled from the start, so that the window is sized with the title's room.
     m_panel->setTitle(newTagTitle());
-    m_nameLabel = new QLabel(QStringLiteral("Description"), m_panel);
+    m_nameLabel = new QLabel(tr("Description"), m_panel);
     m_nameLabel->setObjectName(QStringLiteral("nameLabel"));
     m_nameEdit = new QLineEdit(m_panel);
     m_nameEdit->setObjectName(QStringLiteral("nameEdit"));
     m_nameEdit->setMaxLength(nameLength);
     m_nameLabel->setBuddy(m_nameEdit);
-    m_nameEdit->setToolTip(QStringLiteral("At most 15 characters"));
+    m_nameEdit->setToolTip(tr("At most 15 characters"));
     m_nameEdit->installEventFilter(this);
-    m_lengthNote = new QLabel(QStringLiteral("A tag name has at most 15 characters."), m_panel);
+    m_lengthNote = new QLabel(tr("A tag name has at most 15 characters."), m_panel);
     m_lengthNote->setObjectName(QStringLiteral("lengthNote"));
     // Its room is kept while it is hidden: the window's size is fixed before it ever shows.
     QSizePolicy notePolicy = m_lengthNote->sizePolicy();
@@ -168,12 +166,12 @@ void TagsDialog::buildControls()
         if (text.size() < m_nameEdit->maxLength())
             m_lengthNote->hide();
     });
-    m_saveButton = new QPushButton(QStringLiteral("&Save"), m_panel);
+    m_saveButton = new QPushButton(tr("&Save"), m_panel);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_saveButton->setDefault(true);
-    m_saveAndNewButton = new QPushButton(QStringLiteral("Save and &New"), m_panel);
+    m_saveAndNewButton = new QPushButton(tr("Save and &New"), m_panel);
     m_saveAndNewButton->setObjectName(QStringLiteral("saveAndNewButton"));
-    m_cancelButton = new QPushButton(QStringLiteral("&Cancel"), m_panel);
+    m_cancelButton = new QPushButton(tr("&Cancel"), m_panel);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     connect(m_saveButton, &QPushButton::clicked, this, &TagsDialog::onSaveClicked);
     connect(m_saveAndNewButton, &QPushButton::clicked, this, &TagsDialog::onSaveAndNewClicked);
@@ -271,8 +269,7 @@ void TagsDialog::setPanelTitle(const QString &title)
 
 void TagsDialog::reportMissing(TagId id)
 {
-    m_seams.messages.show(this, Messages::Icon::Critical, QStringLiteral("Error"), missingText(id),
-                          Messages::Buttons::Ok);
+    m_seams.messages.show(this, Messages::Icon::Critical, tr("Error"), missingText(id), Messages::Buttons::Ok);
     refreshList();
 }
 
@@ -306,8 +303,7 @@ void TagsDialog::onDeleteTriggered()
             reportMissing(*id);
             return;
         }
-        if (!m_seams.messages.ask(this, QStringLiteral("Confirm"),
-                                  QStringLiteral("Are you sure you want to delete ") + tag->name))
+        if (!m_seams.messages.ask(this, tr("Confirm"), tr("Are you sure you want to delete %1").arg(tag->name)))
             return;
         const Outcome<void> deleted = m_archive.deleteTag(*id);
         if (!deleted)
@@ -498,7 +494,7 @@ void TagsDialog::editTag(TagId id)
         showPanel(true);
         m_nameEdit->setFocus();
         m_nameEdit->selectAll();
-        setPanelTitle(QStringLiteral("Editing ") + tag->name);
+        setPanelTitle(tr("Editing %1").arg(tag->name));
     });
 }
 
@@ -507,7 +503,7 @@ bool TagsDialog::saveTag()
     return guarded(module, saveTagProcedure, [&] {
         const QString name = m_nameEdit->text();
         if (name.isEmpty()) {
-            m_seams.messages.error(this, QStringLiteral("Please enter a valid description"));
+            m_seams.messages.error(this, tr("Please enter a valid description"));
             m_nameEdit->setFocus();
             return false;
         }
@@ -524,7 +520,7 @@ bool TagsDialog::saveTag()
                 return false;
             }
             // Deleted by another program meanwhile: there is nothing left to edit.
-            m_seams.messages.show(this, Messages::Icon::Critical, QStringLiteral("Cannot Update"), problem.message,
+            m_seams.messages.show(this, Messages::Icon::Critical, tr("Cannot Update"), problem.message,
                                   Messages::Buttons::Ok);
             m_editedTag.reset();
             refreshList();

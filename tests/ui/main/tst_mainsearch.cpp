@@ -9,6 +9,7 @@
 #include "core/DateNumber.h"
 #include "support/Contrast.h"
 #include "support/FileBytes.h"
+#include "ui/main/ResultsModel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 
 using namespace filora;
 using namespace filora::test;
@@ -48,6 +50,8 @@ private slots:
     void dates_data();
     void dates();
     void results_eachDocumentOnceInOrder();
+    void results_datesShowWhole_data();
+    void results_datesShowWhole();
     void shading_data();
     void shading();
     void longList_lastRowAfterTheEndKey();
@@ -350,6 +354,40 @@ void TestMainSearch::dates()
 
     QCOMPARE(resultTexts(w, 1), found);
     QVERIFY(m_fixture->messages.shown.isEmpty());
+}
+
+void TestMainSearch::results_datesShowWhole_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("en_US") << "en_US";
+    QTest::newRow("de_DE") << "de_DE";
+    QTest::newRow("en_GB") << "en_GB";
+}
+
+// Each row's date in the locale's short format, in a column as wide as the widest of them needs.
+void TestMainSearch::results_datesShowWhole()
+{
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    const TagId bank = addTag(QStringLiteral("Bank"));
+    for (int month = 1; month <= 12; ++month)
+        fileDocument(QDate(2026, month, 18), QStringLiteral("statement"), {bank});
+    MainWindow &w = open();
+    addToFilter(w, QStringLiteral("Bank"));
+    control<QCheckBox>(w, "allDates")->setChecked(true);
+
+    const auto *view = control<QTableView>(w, "resultsView");
+    QCOMPARE(view->model()->rowCount(), 12);
+    for (int row = 0; row < 12; ++row) {
+        const QModelIndex date = view->model()->index(row, ResultsModel::DateColumn);
+        QCOMPARE(date.data().toString(), QLocale().toString(QDate(2026, row + 1, 18), QLocale::ShortFormat));
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        const int needed =
+            view->itemDelegateForIndex(date)->sizeHint(option, date).width() + (view->showGrid() ? 1 : 0);
+        QVERIFY2(needed <= view->columnWidth(ResultsModel::DateColumn),
+                 qPrintable(QStringLiteral("%1 needs %2 pixels").arg(date.data().toString()).arg(needed)));
+    }
 }
 
 void TestMainSearch::results_eachDocumentOnceInOrder()

@@ -1171,29 +1171,36 @@ void TestMainWindow::filed_notShownOffersToShowIt()
 
 void TestMainWindow::filed_messageNamesWhatWasFiled_data()
 {
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<int>("saves");
     QTest::addColumn<int>("pages"); // -1: not known
     QTest::addColumn<QStringList>("tags");
     QTest::addColumn<QString>("message");
     const QStringList two{"Bills", "Home"};
-    QTest::newRow("pages and tags") << 1 << 3 << two
+    QTest::newRow("pages and tags") << "en_US" << 1 << 3 << two
                                     << R"(Filed "Electricity bill" (06/18/2026, 3 pages, tags: Bills, Home))";
-    QTest::newRow("one page, one tag") << 1 << 1 << QStringList{"Bills"}
+    QTest::newRow("one page, one tag") << "en_US" << 1 << 1 << QStringList{"Bills"}
                                        << R"(Filed "Electricity bill" (06/18/2026, 1 page, tag: Bills))";
-    QTest::newRow("pages not known") << 1 << -1 << two
+    QTest::newRow("pages not known") << "en_US" << 1 << -1 << two
                                      << R"(Filed "Electricity bill" (06/18/2026, tags: Bills, Home))";
     QTest::newRow("three saves")
-        << 3 << 3 << two
+        << "en_US" << 3 << 3 << two
         << R"(Filed 3 documents; the last: "Electricity bill" (06/18/2026, 3 pages, tags: Bills, Home))";
-    QTest::newRow("nothing filed") << 0 << 3 << two << QString();
+    QTest::newRow("German date") << "de_DE" << 1 << 3 << two
+                                 << R"(Filed "Electricity bill" (18.06.2026, 3 pages, tags: Bills, Home))";
+    QTest::newRow("British date") << "en_GB" << 1 << 3 << two
+                                  << R"(Filed "Electricity bill" (18/06/2026, 3 pages, tags: Bills, Home))";
+    QTest::newRow("nothing filed") << "en_US" << 0 << 3 << two << QString();
 }
 
 void TestMainWindow::filed_messageNamesWhatWasFiled()
 {
+    QFETCH(QString, locale);
     QFETCH(int, saves);
     QFETCH(int, pages);
     QFETCH(QStringList, tags);
     QFETCH(QString, message);
+    QLocale::setDefault(QLocale(locale));
     const DocumentId id = fileOneDocument();
     MainWindow &w = *m_window;
     m_fixture->windows.onDocument = [&](QWidget *, const DocumentRequest &) {
@@ -1399,7 +1406,7 @@ void TestMainWindow::locate_showsTheFile()
 
     control<QAction>(*m_window, "locateAction")->trigger();
 
-    QCOMPARE(m_fixture->desktop.shownFiles, QStringList{storedPdf(archive(), id)});
+    QCOMPARE(m_fixture->desktop.shownFiles, QList<QStringList>{{storedPdf(archive(), id)}});
     QVERIFY(m_fixture->messages.shown.isEmpty());
     QVERIFY(!QGuiApplication::overrideCursor());
 }
@@ -1536,15 +1543,15 @@ void TestMainWindow::doubleClick()
     const QString pdf = storedPdf(archive(), id);
     QCOMPARE(m_fixture->windows.calls, done == QLatin1String("edit") ? QStringList{"DocumentDialog"} : QStringList());
     QCOMPARE(m_fixture->desktop.openedFiles, done == QLatin1String("open") ? QStringList{pdf} : QStringList());
-    QCOMPARE(m_fixture->desktop.shownFiles, done == QLatin1String("locate") ? QStringList{pdf} : QStringList());
+    QCOMPARE(m_fixture->desktop.shownFiles, done == QLatin1String("locate") ? QList<QStringList>{{pdf}} : QList<QStringList>());
 }
 
 void TestMainWindow::delete_answeredNoKeepsEverything()
 {
     const DocumentId id = fileOneDocument();
     selectResult(*m_window, 0);
-    m_fixture->messages.answers.enqueue(Messages::Answer::No);
 
+    // Cancelled.
     control<QAction>(*m_window, "deleteAction")->trigger();
 
     QCOMPARE(m_fixture->messages.shown.size(), 1);
@@ -1553,7 +1560,9 @@ void TestMainWindow::delete_answeredNoKeepsEverything()
     QCOMPARE(shown.title, QStringLiteral("IMPORTANT !"));
     QCOMPARE(shown.text, QStringLiteral("Are you sure you want to continue? There is NO UNDO !\r\n")
                              + QLocale().toString(today, QLocale::ShortFormat) + QStringLiteral(" - Phone bill"));
-    QCOMPARE(shown.buttons, Messages::Buttons::YesNo);
+    // Keeping the PDF comes first, the default.
+    QCOMPARE(shown.choices.size(), 2);
+    QVERIFY(shown.choices.at(0).startsWith(QStringLiteral("Delete, &keep the PDF file")));
     QCOMPARE(rowsOf(archive(), QStringLiteral("scans"), QStringLiteral("link"), id), 1);
     QCOMPARE(rowsOf(archive(), QStringLiteral("tagged"), QStringLiteral("scan"), id), 1);
     QCOMPARE(resultIds(*m_window), QList<DocumentId>{id});
@@ -1568,7 +1577,7 @@ void TestMainWindow::delete_answeredYesRemovesTheRows()
     addToFilter(open(), QStringLiteral("Invoices"));
     QCOMPARE(resultIds(*m_window), QList<DocumentId>({kept, id}));
     selectResult(*m_window, 1);
-    m_fixture->messages.answers.enqueue(Messages::Answer::Yes);
+    m_fixture->messages.choices.enqueue(0);
 
     control<QAction>(*m_window, "deleteAction")->trigger();
 
@@ -1761,8 +1770,10 @@ void TestMainWindow::backupReminder_offersABackupAfterAMonth()
     MainWindow &w = open();
     QVERIFY(showActive(w));
     const QString status = control<QLabel>(w, "backupStatus")->text();
-    QCOMPARE(status, daysAgo < 0 ? QStringLiteral("No backup yet")
-                                 : QStringLiteral("Last backup: ") + QLocale().toString(today.addDays(-daysAgo), QLocale::ShortFormat));
+    QCOMPARE(status, daysAgo < 0
+                         ? QStringLiteral("No backup yet")
+                         : QStringLiteral("Last backup: ")
+                             + today.addDays(-daysAgo).toString(QStringLiteral("MM/dd/yyyy")));
     QCOMPARE(control<QPushButton>(w, "backUpNowButton")->isVisible(), offered);
     QVERIFY(m_fixture->messages.shown.isEmpty()); // a reminder, never a question
 }
@@ -1788,7 +1799,7 @@ void TestMainWindow::backupReminder_backUpNowUsesTheLastFolder()
     QCOMPARE(m_fixture->settings.backupTarget(), target);
     QVERIFY(!control<QPushButton>(w, "backUpNowButton")->isVisible());
     QCOMPARE(control<QLabel>(w, "backupStatus")->text(),
-             QStringLiteral("Last backup: ") + QLocale().toString(today, QLocale::ShortFormat));
+             QStringLiteral("Last backup: ") + today.toString(QStringLiteral("MM/dd/yyyy")));
 }
 
 QTEST_MAIN(TestMainWindow)
