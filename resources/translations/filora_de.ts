@@ -215,6 +215,14 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <source>The date is not valid.</source>
         <translation>Das Datum ist nicht gültig.</translation>
     </message>
+    <message>
+        <source>Another program changed the PDF of document %1 meanwhile; it is kept as it is now.</source>
+        <translation>Ein anderes Programm hat das PDF von Dokument %1 inzwischen geändert; es bleibt, wie es jetzt ist.</translation>
+    </message>
+    <message>
+        <source>Document %1 has no recorded SHA-256, so it cannot be told whether its PDF &quot;%2&quot; is damaged; it is kept as it is.</source>
+        <translation>Zu Dokument %1 ist keine SHA-256 festgehalten, daher lässt sich nicht sagen, ob sein PDF &quot;%2&quot; beschädigt ist; es bleibt, wie es ist.</translation>
+    </message>
 </context>
 <context>
     <name>filora::ArchiveCheckWindow</name>
@@ -377,6 +385,17 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     <message>
         <source>Backup: %1</source>
         <translation>Sicherung: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Recording the SHA-256 of the PDFs filed without one: %n read...</source>
+        <translation>
+            <numerusform>Die SHA-256 der PDFs ohne eine wird festgehalten: %n gelesen...</numerusform>
+            <numerusform>Die SHA-256 der PDFs ohne eine wird festgehalten: %n gelesen...</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Move &quot;%1&quot;, which no document names, to the trash? No keeps it.</source>
+        <translation>&quot;%1&quot;, das zu keinem Dokument gehört, in den Papierkorb verschieben? Nein behält es.</translation>
     </message>
 </context>
 <context>

@@ -100,6 +100,13 @@
             <numerusform>The PDFs of %n documents restored from the backup.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Recording the SHA-256 of the PDFs filed without one: %n read...</source>
+        <translation>
+            <numerusform>Recording the SHA-256 of the PDFs filed without one: %n read...</numerusform>
+            <numerusform>Recording the SHA-256 of the PDFs filed without one: %n read...</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>filora::BulkActions</name>

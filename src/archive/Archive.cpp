@@ -925,6 +925,7 @@ Outcome<QString> Archive::moveUnfiledPdfToTrash(const QString &storedPdf)
             return noTrash;
         }
         transaction.commit();
+        committed();
         return inTrash;
     });
 }
@@ -985,6 +986,51 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
         committed();
         if (newPdf)
             readTextOf(id);
+        return {};
+    });
+}
+
+Outcome<void> Archive::replaceStoredPdf(const Document &staged, const QByteArray &storedHash, StagedFile &copy)
+{
+    return writing<void>([&]() -> Outcome<void> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        std::optional<Document> now;
+        QByteArray hashNow;
+        {
+            QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::documentOfLink.text), {staged.id});
+            if (query.next())
+                now = documentOf(query);
+            QSqlQuery recorded = m_db->prepare(QString::fromLatin1(sql::storedHashOf.text), {staged.id});
+            if (recorded.next())
+                hashNow = recorded.value(0).toString().toLatin1();
+        }
+        if (!now)
+            return documentGone(staged.id);
+        if (now->folder != staged.folder || now->fileName != staged.fileName || hashNow != storedHash)
+            return Problem{Problem::Kind::Invalid,
+                           QCoreApplication::translate("filora::Archive", "Another program changed the PDF of document %1 "
+                                                                  "meanwhile; it is kept as it is now.")
+                               .arg(staged.id)};
+        if (storedHash.isEmpty() && QFileInfo::exists(copy.target()))
+            return Problem{Problem::Kind::Invalid,
+                           QCoreApplication::translate("filora::Archive", "Document %1 has no recorded SHA-256, so it cannot be "
+                                                                  "told whether its PDF \"%2\" is damaged; it is kept "
+                                                                  "as it is.")
+                               .arg(staged.id)
+                               .arg(shown(copy.target()))};
+        reach(Step::RowsWritten);
+        ReplacedFile replaced(copy.target());
+        if (const std::optional<Problem> unkept = replaced.unkept())
+            return *unkept;
+        QString error;
+        if (!copy.replaceTarget(&error))
+            return Problem{Problem::Kind::Disk, error};
+        replaced.swapped();
+        reach(Step::FilePlaced);
+        transaction.commit();
+        replaced.committed();
+        committed();
         return {};
     });
 }

@@ -26,6 +26,7 @@ struct DeletedDocuments;
 enum class PdfFate : int;
 class Database;
 class RawQuery;
+class StagedFile;
 class SearchIndex;
 class SearchResult;
 
@@ -249,6 +250,13 @@ public:
     // whole and the old one is kept under a second link until the commit (Problem::Disk when
     // no such link can be made). Refused, changing nothing, when the document or one of the tags is gone.
     Outcome<void> updateDocument(DocumentId id, const DocumentDraft &draft);
+    // Puts `copy`, staged for the stored PDF of the document `staged` as it was then (its folder
+    // and file name, with `storedHash` the SHA-256 recorded for it, empty when none), in place of
+    // that PDF under the write lock; the old file is kept until the commit as updateDocument keeps
+    // it. Refused, changing nothing, when the document is gone or another program changed its
+    // file's name, place or recorded SHA-256 since (Problem::Invalid), or when it has none
+    // recorded and a file is there now.
+    Outcome<void> replaceStoredPdf(const Document &staged, const QByteArray &storedHash, StagedFile &copy);
     // Removes the document's rows and its files' hashes; its PDF stays on disk and is remembered
     // as deleted, so a check never offers it again.
     Outcome<void> deleteDocument(DocumentId id);

@@ -17,26 +17,35 @@ namespace filora {
 
 namespace {
 
-// Copies one file of the backup to `target`, verified against its entry; `replace` lets it take
-// the place of a file there. Returns why not, or nothing once it is placed.
-std::optional<Problem> restoreFile(const QString &source, const QString &target, const BackupEntry &entry, bool replace)
+// Stages a copy of one file of the backup beside `target`, verified against its entry, in *copy.
+// Returns why not.
+std::optional<Problem> stageVerified(const QString &source, const QString &target, const BackupEntry &entry,
+                                     std::unique_ptr<StagedFile> *copy)
 {
     if (!QFileInfo(source).isFile())
         return Problem{Problem::Kind::NotFound,
                        QCoreApplication::translate("filora::Restore", "The backup lacks \"%1\".").arg(entry.path)};
     QByteArray sha256;
     Problem problem{Problem::Kind::Disk, {}};
-    const std::unique_ptr<StagedFile> copy = stageCopy(source, target, &sha256, &problem);
-    if (!copy)
+    *copy = stageCopy(source, target, &sha256, &problem);
+    if (!*copy)
         return problem;
     if (sha256 != entry.sha256)
-        return Problem{
-            Problem::Kind::Invalid,
-            QCoreApplication::translate("filora::Restore",
-                                        "The backup's copy of \"%1\" is damaged (its SHA-256 is not the one recorded).")
-                .arg(entry.path)};
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Restore", "The backup's copy of \"%1\" is damaged (its SHA-256 is not the one recorded).")
+                           .arg(entry.path)};
+    return std::nullopt;
+}
+
+// Copies one file of the backup to `target`, where no file is, verified against its entry.
+// Returns why not, or nothing once it is placed.
+std::optional<Problem> restoreFile(const QString &source, const QString &target, const BackupEntry &entry)
+{
+    std::unique_ptr<StagedFile> copy;
+    if (const std::optional<Problem> problem = stageVerified(source, target, entry, &copy))
+        return problem;
     QString error;
-    if (!(replace ? copy->replaceTarget(&error) : copy->placeNew(&error)))
+    if (!copy->placeNew(&error))
         return Problem{Problem::Kind::Disk, error};
     return std::nullopt;
 }
@@ -73,7 +82,7 @@ Outcome<RestoreReport> restoreBackup(const QString &backupFolder, const QString 
     const QDir to(newFolder);
     if (const std::optional<Problem> problem = restoreFile(from.filePath(manifest->database.path),
                                                            to.filePath(QLatin1String(Archive::databaseFileName)),
-                                                           manifest->database, false))
+                                                           manifest->database))
         return Problem{
             problem->kind,
             QCoreApplication::translate("filora::Restore", "%1 Nothing can be restored without the database.")
@@ -94,7 +103,7 @@ Outcome<RestoreReport> restoreBackup(const QString &backupFolder, const QString 
                               QCoreApplication::translate("filora::Restore", "The folder \"%1\" cannot be created.")
                                   .arg(shownPath(QFileInfo(target).absolutePath()))};
         else
-            problem = restoreFile(from.filePath(pdf.path), target, pdf, false);
+            problem = restoreFile(from.filePath(pdf.path), target, pdf);
         if (problem && problem->kind == Problem::Kind::Disk)
             return *problem;
         if (problem)
@@ -145,25 +154,30 @@ Outcome<QString> restoreDocument(Archive &archive, const QString &backupFolder, 
         return manifest.problem();
     const QString relative = storedPdfPath(stored->folder, stored->fileName);
     const auto entry = manifest->pdfsByPath().value(relative);
-    if (entry.path.isEmpty())
-        return Problem{
-            Problem::Kind::NotFound,
-            QCoreApplication::translate("filora::Restore", "The backup in \"%1\" holds no PDF of document %2 (\"%3\").")
-                .arg(shownPath(backupFolder))
-                .arg(document)
-                .arg(relative)};
-    QSqlQuery recorded = archive.database().prepare(QString::fromLatin1(sql::storedHashOf.text), {document});
-    if (recorded.next() && recorded.value(0).toString().toLatin1() != entry.sha256)
-        return Problem{
-            Problem::Kind::Invalid,
-            QCoreApplication::translate("filora::Restore",
-                                        "The backup in \"%1\" holds another version of document %2's PDF than the one "
-                                        "filed (their SHA-256 differ), so it is not put in its place.")
-                .arg(shownPath(backupFolder))
-                .arg(document)};
-    if (const std::optional<Problem> problem =
-            restoreFile(QDir(backupFolder).filePath(relative), *target, entry, QFileInfo::exists(*target)))
+    if (entry.path.isEmpty() || entry.document != document)
+        return Problem{Problem::Kind::NotFound,
+                       QCoreApplication::translate("filora::Restore", "The backup in \"%1\" holds no PDF of document %2 (\"%3\").")
+                           .arg(shownPath(backupFolder))
+                           .arg(document)
+                           .arg(relative)};
+    // The statement ends here: a statement left on its row would keep other programs from writing.
+    const QByteArray storedHash = [&] {
+        QSqlQuery recorded = archive.database().prepare(QString::fromLatin1(sql::storedHashOf.text), {document});
+        return recorded.next() ? recorded.value(0).toString().toLatin1() : QByteArray();
+    }();
+    if (!storedHash.isEmpty() && storedHash != entry.sha256)
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Restore", "The backup in \"%1\" holds another version of document %2's PDF than the one "
+                                      "filed (their SHA-256 differ), so it is not put in its place.")
+                           .arg(shownPath(backupFolder))
+                           .arg(document)};
+    // Staged first, which may take a while; the archive places it only if the document is as it
+    // was meanwhile.
+    std::unique_ptr<StagedFile> copy;
+    if (const std::optional<Problem> problem = stageVerified(QDir(backupFolder).filePath(relative), *target, entry, &copy))
         return *problem;
+    if (const Outcome<void> placed = archive.replaceStoredPdf(*stored, storedHash, *copy); !placed)
+        return placed.problem();
     return *target;
 }
 

@@ -36,8 +36,9 @@ Problem stoppedProblem()
         QCoreApplication::translate("filora::Verification", "The check was stopped before it read every file.")};
 }
 
-// Reads each file and compares; adds what is wrong to the report.
-bool compareAll(const std::vector<Expected> &files, VerifyReport &report, const ProgressReport &progress)
+// Reads each file and compares; adds what is wrong to the report. False once stopped.
+bool compareAll(const std::vector<Expected> &files, VerifyReport &report, const ProgressReport &progress,
+                const std::atomic<bool> &stop)
 {
     CopyProgress done;
     done.totalFiles = static_cast<int>(files.size());
@@ -60,7 +61,9 @@ bool compareAll(const std::vector<Expected> &files, VerifyReport &report, const 
                       .arg(file.size));
         } else {
             QString error;
-            const QByteArray sha256 = fileSha256(file.path, &error);
+            const QByteArray sha256 = fileSha256(file.path, &error, &stop);
+            if (stop.load())
+                return false;
             if (sha256.isEmpty())
                 wrong(FileProblem::Kind::Unreadable, error);
             else if (file.sha256.isEmpty())
@@ -75,7 +78,7 @@ bool compareAll(const std::vector<Expected> &files, VerifyReport &report, const 
         }
         ++done.doneFiles;
         done.doneBytes += info.size();
-        if (progress && !progress(done))
+        if (stop.load() || (progress && !progress(done)))
             return false;
     }
     return true;
@@ -83,7 +86,7 @@ bool compareAll(const std::vector<Expected> &files, VerifyReport &report, const 
 
 } // namespace
 
-Outcome<VerifyReport> verifyArchive(const QString &dataFolder, const ProgressReport &progress)
+Outcome<VerifyReport> verifyArchive(const QString &dataFolder, const ProgressReport &progress, std::atomic<bool> *stop)
 {
     const Outcome<QString> resolved = archiveFolder(dataFolder);
     if (!resolved)
@@ -91,8 +94,16 @@ Outcome<VerifyReport> verifyArchive(const QString &dataFolder, const ProgressRep
     const QString data = *resolved;
     const QString databasePath = QDir(data).filePath(QLatin1String(Archive::databaseFileName));
     VerifyReport report;
-    const std::atomic<bool> neverStop{false};
-    report.hashesRecorded = recordMissingPdfHashes(data, neverStop);
+    std::atomic<bool> ownStop{false};
+    std::atomic<bool> &halt = stop ? *stop : ownStop;
+    CopyProgress hashing;
+    report.hashesRecorded = recordMissingPdfHashes(data, halt, [&] {
+        ++hashing.doneFiles;
+        if (progress && !progress(hashing))
+            halt = true;
+    });
+    if (halt.load())
+        return stoppedProblem();
     std::vector<Expected> files;
     const ArchiveFolder folder(data);
     {
@@ -111,7 +122,7 @@ Outcome<VerifyReport> verifyArchive(const QString &dataFolder, const ProgressRep
         }
     }
     report.documents = static_cast<int>(files.size()) + static_cast<int>(report.problems.size());
-    if (!compareAll(files, report, progress))
+    if (!compareAll(files, report, progress, halt))
         return stoppedProblem();
     return report;
 }
@@ -134,7 +145,8 @@ Outcome<VerifyReport> verifyBackup(const QString &backupFolder, const ProgressRe
     files.push_back(Expected{0, root.filePath(manifest->database.path), manifest->database.sha256, manifest->database.size});
     for (const BackupEntry &pdf : manifest->pdfs)
         files.push_back(Expected{pdf.document, root.filePath(pdf.path), pdf.sha256, pdf.size});
-    if (!compareAll(files, report, progress))
+    const std::atomic<bool> neverStop{false};
+    if (!compareAll(files, report, progress, neverStop))
         return stoppedProblem();
     const bool databaseWhole = std::none_of(report.problems.cbegin(), report.problems.cend(),
                                             [](const FileProblem &problem) { return problem.document == 0; });

@@ -73,6 +73,9 @@ QString mebibytes(qint64 bytes)
 ProgressReport progressLine(QTextStream &err, const QString &command)
 {
     return [&err, command, shownPercent = -1](const CopyProgress &done) mutable {
+        // Hashes being recorded before the reading: no total to show a share of.
+        if (done.totalFiles == 0)
+            return true;
         const int percent = done.totalBytes > 0 ? static_cast<int>(done.doneBytes * 100 / done.totalBytes)
                                                 : (done.totalFiles > 0 ? done.doneFiles * 100 / done.totalFiles : 100);
         if (percent != shownPercent || done.doneFiles == done.totalFiles) {

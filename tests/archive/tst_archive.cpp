@@ -14,6 +14,7 @@
 #include "support/FileBytes.h"
 #include "support/SmallDisk.h"
 #include "support/StepHook.h"
+#include "support/TrashHome.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -791,17 +792,14 @@ void tst_Archive::unfiledPdfAdoptedOrTrashed()
     const QString pdf = QDir(s.data).filePath(relative);
     const QByteArray bytes = readFile(pdf);
     if (trash) {
-        // The user's trash, in a data home of the test's own; what Qt does without one lands in
-        // the working folder, the test's own too.
+        // The user's trash, in a data home of the test's own.
         const QString dataHome = m_dir->filePath(QStringLiteral("xdg"));
         if (expected != Kind::Disk)
             QVERIFY(QDir().mkpath(dataHome));
-        const QString working = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(m_dir->path()));
-        qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
-        const Outcome<QString> trashed = archive->moveUnfiledPdfToTrash(pdf);
-        qunsetenv("XDG_DATA_HOME");
-        QVERIFY(QDir::setCurrent(working));
+        const Outcome<QString> trashed = [&] {
+            const test::TrashHome home(m_dir->path(), dataHome);
+            return archive->moveUnfiledPdfToTrash(pdf);
+        }();
         QCOMPARE(kindOf(trashed), expected);
         QCOMPARE(QFileInfo::exists(pdf), !trashed && !bytes.isEmpty());
         if (QFileInfo::exists(pdf))

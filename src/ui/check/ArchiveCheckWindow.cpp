@@ -211,6 +211,8 @@ void ArchiveCheckWindow::startCheck()
         return;
     m_verifiedRun = m_verifyBox->isChecked();
     m_stopped = std::make_shared<std::atomic<bool>>(false);
+    m_checking = true;
+    onSelectionChanged();
     m_checkButton->setEnabled(false);
     m_stopButton->setEnabled(m_verifiedRun);
     m_progress->setRange(0, 0);
@@ -223,10 +225,12 @@ void ArchiveCheckWindow::startCheck()
         QMetaObject::invokeMethod(this, [this, done] { showProgress(done); }, Qt::QueuedConnection);
         return !stopped->load();
     };
-    m_run->setFuture(
-        QtConcurrent::run(m_pool, [dataFolder, verify, report] { return runCheck(dataFolder, verify, report); }));
+    m_run->setFuture(QtConcurrent::run(m_pool, [dataFolder, verify, report, stopped = m_stopped] {
+        return runCheck(dataFolder, verify, report, *stopped);
+    }));
 }
 
+// The stop reaches every stage of the run, which then ends within the read of one chunk.
 void ArchiveCheckWindow::stopCheck()
 {
     *m_stopped = true;
@@ -237,6 +241,11 @@ void ArchiveCheckWindow::showProgress(const CopyProgress &done)
 {
     if (!m_run->isRunning())
         return;
+    if (done.totalFiles == 0) {
+        m_summary->setText(tr("Recording the SHA-256 of the PDFs filed without one: %n read...", nullptr,
+                              done.doneFiles));
+        return;
+    }
     m_progress->setRange(0, progressSteps);
     m_progress->setValue(done.totalBytes > 0
                              ? static_cast<int>(done.doneBytes * progressSteps / done.totalBytes)
@@ -247,6 +256,7 @@ void ArchiveCheckWindow::showProgress(const CopyProgress &done)
 
 void ArchiveCheckWindow::onCheckEnded()
 {
+    m_checking = false;
     m_checkButton->setEnabled(true);
     m_stopButton->setEnabled(false);
     m_progress->hide();
@@ -261,6 +271,7 @@ void ArchiveCheckWindow::onCheckEnded()
     } catch (const Failure &) {
         m_summary->setText(tr("The check failed."));
     }
+    onSelectionChanged();
     emit checkFinished();
 }
 
@@ -326,12 +337,13 @@ QList<CheckFinding> ArchiveCheckWindow::selectedFindings(bool damaged) const
     return selected;
 }
 
+// While a check runs the findings may be about to change: nothing is done on them.
 void ArchiveCheckWindow::onSelectionChanged()
 {
-    const bool unfiled = !selectedFindings(false).isEmpty();
+    const bool unfiled = !m_checking && !selectedFindings(false).isEmpty();
     m_fileButton->setEnabled(unfiled);
     m_trashButton->setEnabled(unfiled);
-    m_restoreButton->setEnabled(!selectedFindings(true).isEmpty());
+    m_restoreButton->setEnabled(!m_checking && !selectedFindings(true).isEmpty());
 }
 
 void ArchiveCheckWindow::onFileClicked()
@@ -350,9 +362,11 @@ void ArchiveCheckWindow::onTrashClicked()
         const QList<CheckFinding> pdfs = selectedFindings(false);
         const int count = static_cast<int>(pdfs.size());
         // No, the default, keeps them where they are.
-        if (!m_seams.messages.ask(this, QLatin1String(productName),
-                                  tr("Move %n PDF file(s) that no document names to the trash? No keeps them.",
-                                     nullptr, count)))
+        const QString question =
+            count == 1 ? tr("Move \"%1\", which no document names, to the trash? No keeps it.")
+                             .arg(QDir::toNativeSeparators(pdfs.first().path))
+                       : tr("Move %n PDF file(s) that no document names to the trash? No keeps them.", nullptr, count);
+        if (!m_seams.messages.ask(this, QLatin1String(productName), question))
             return;
         const ActionResults moved =
             actOn(pdfs, [this](const CheckFinding &finding) { return m_archive.moveUnfiledPdfToTrash(finding.path); });

@@ -89,6 +89,7 @@ private:
     // Shared with the worker, which may still read it while the window goes.
     std::shared_ptr<std::atomic<bool>> m_stopped;
     bool m_verifiedRun = false;
+    bool m_checking = false; // a run is under way
     QList<CheckFinding> m_findings;
     QString m_backupFolder;
     // What the last action did, said with the findings of the check that follows it.

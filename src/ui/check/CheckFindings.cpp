@@ -6,14 +6,15 @@
 
 namespace filora {
 
-CheckRun runCheck(const QString &dataFolder, bool verifyContents, const ProgressReport &progress)
+CheckRun runCheck(const QString &dataFolder, bool verifyContents, const ProgressReport &progress,
+                  std::atomic<bool> &stop)
 {
     CheckRun run;
     run.dataFolder = dataFolder;
     try {
         run.found = Archive::check(dataFolder);
         if (verifyContents)
-            run.verified = verifyArchive(dataFolder, progress);
+            run.verified = verifyArchive(dataFolder, progress, &stop);
     } catch (...) {
         run.failure = std::current_exception();
     }

@@ -3,6 +3,7 @@
 #include "store/Database.h"
 #include "support/FileBytes.h"
 #include "support/Fixture.h"
+#include "support/TrashHome.h"
 #include "ui/check/ArchiveCheckWindow.h"
 
 #include <QApplication>
@@ -13,14 +14,13 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QScopeGuard>
-#include <QSemaphore>
+#include <QSqlQuery>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
-#include <QThreadPool>
 
 #include <memory>
+#include <optional>
 
 using namespace filora;
 using Kind = CheckFinding::Kind;
@@ -73,7 +73,8 @@ private slots:
     void unfiledPdf_filedInTheDocumentDialog();
     void damagedPdf_restoredFromBackup_data();
     void damagedPdf_restoredFromBackup();
-    void cancel_stopsTheReadingAndKeepsWhatTheCheckFound();
+    void stop_endsTheRecordingOfHashes_data();
+    void stop_endsTheRecordingOfHashes();
     void escape_closesAndTheWindowOpensWhereItWas();
 
 private:
@@ -272,13 +273,9 @@ void TestArchiveCheckWindow::unfiledPdf_movedToTrashOrKept()
     file(QStringLiteral("Gas bill"));
     addUnfiledPdf();
     const QByteArray bytes = test::readFile(m_unfiled);
-    // The fixture's user data folder (XDG_DATA_HOME) holds the user's trash; without it, what
-    // Qt does lands in the working folder, the test's own.
+    // The fixture's user data folder holds the user's trash, or a folder that does not exist.
     const QString dataHome = QDir(m_fixture->root()).filePath(trashThere ? QStringLiteral("xdg") : QStringLiteral("none"));
-    qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
-    const QString working = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_fixture->root()));
-    const auto back = qScopeGuard([&] { QDir::setCurrent(working); });
+    const test::TrashHome home(m_fixture->root(), dataHome);
     m_fixture->messages.answers << answer;
     ArchiveCheckWindow &w = open();
     QCOMPARE(kinds(w), QList<Kind>{Kind::Unfiled});
@@ -290,9 +287,9 @@ void TestArchiveCheckWindow::unfiledPdf_movedToTrashOrKept()
 
     QTRY_VERIFY(!m_fixture->messages.shown.isEmpty());
     QCOMPARE(m_fixture->messages.shown.first().buttons, Messages::Buttons::YesNo);
-    const QString question = m_fixture->messages.shown.first().text;
-    QVERIFY2(question.startsWith(QStringLiteral("Move 1 PDF file")), qPrintable(question));
-    QVERIFY2(question.endsWith(QStringLiteral("that no document names to the trash? No keeps them.")), qPrintable(question));
+    QCOMPARE(m_fixture->messages.shown.first().text,
+             QStringLiteral("Move \"%1\", which no document names, to the trash? No keeps it.")
+                 .arg(QDir::toNativeSeparators(m_unfiled)));
     const QString inTrash = dataHome + QStringLiteral("/Trash/files/stray.pdf");
     QCOMPARE(QFileInfo::exists(m_unfiled), !moved);
     QCOMPARE(test::readFile(moved ? inTrash : m_unfiled), bytes);
@@ -389,30 +386,51 @@ void TestArchiveCheckWindow::damagedPdf_restoredFromBackup()
     QVERIFY(m_fixture->sink.reports.isEmpty());
 }
 
-void TestArchiveCheckWindow::cancel_stopsTheReadingAndKeepsWhatTheCheckFound()
+void TestArchiveCheckWindow::stop_endsTheRecordingOfHashes_data()
 {
-    file(QStringLiteral("Gas bill"));
-    file(QStringLiteral("Water bill"));
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("cancel") << Qt::Key_A << Qt::KeyboardModifiers(Qt::AltModifier) << false;
+    QTest::newRow("close") << Qt::Key_Escape << Qt::KeyboardModifiers(Qt::NoModifier) << true;
+}
+
+void TestArchiveCheckWindow::stop_endsTheRecordingOfHashes()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, closes);
+    for (const QString &description : {QStringLiteral("Gas bill"), QStringLiteral("Water bill")})
+        spoil(file(description), Damage::HashForgotten);
     addUnfiledPdf();
     ArchiveCheckWindow &w = open();
-    // The check waits for the window's one thread, held until Cancel has been pressed.
-    QSemaphore held;
-    const auto release = qScopeGuard([&held] { held.release(); });
-    w.findChild<QThreadPool *>(QStringLiteral("checkThreads"))->start([&held] { held.acquire(); });
+    const auto *trash = w.findChild<QPushButton *>(QStringLiteral("trashButton"));
+    QVERIFY(trash->isEnabled());
+    // Another program is reading: the hashes read cannot be written until it ends.
+    const std::unique_ptr<Archive> other = Archive::open(archive().dataFolder());
+    std::optional<Database::ReadTransaction> held(std::in_place, other->database());
     QSignalSpy checked(&w, &ArchiveCheckWindow::checkFinished);
     press(Qt::Key_V, Qt::AltModifier);
     QTRY_VERIFY(w.findChild<QCheckBox *>(QStringLiteral("verifyBox"))->isChecked());
     press(Qt::Key_Return);
-    const auto *stop = w.findChild<QPushButton *>(QStringLiteral("stopButton"));
-    QTRY_VERIFY(stop->isEnabled());
+    QTRY_COMPARE(summary(w), QStringLiteral("Recording the SHA-256 of the PDFs filed without one: 2 read..."));
+    // The findings may change with the run: nothing is done on them meanwhile.
+    QVERIFY(!trash->isEnabled());
 
-    press(Qt::Key_A, Qt::AltModifier);
-    QTRY_VERIFY(!stop->isEnabled());
-    held.release();
-    QVERIFY(checked.wait());
-
-    QCOMPARE(summary(w), QStringLiteral("The check was stopped before it read every file."));
-    QCOMPARE(kinds(w), QList<Kind>{Kind::Unfiled});
+    press(key, modifiers);
+    if (closes) {
+        QVERIFY(!w.isVisible());
+    } else {
+        QVERIFY(checked.wait());
+        QCOMPARE(summary(w), QStringLiteral("The check was stopped before it read every file."));
+        QCOMPARE(kinds(w), QList<Kind>{Kind::Unfiled});
+        QVERIFY(trash->isEnabled());
+    }
+    held.reset();
+    QSqlQuery hashes = archive().database().prepare(
+        QStringLiteral("SELECT count(*) FROM file_hashes WHERE kind = 'stored'"), {});
+    QVERIFY(hashes.next());
+    QCOMPARE(hashes.value(0).toInt(), 0);
     QVERIFY(m_fixture->sink.reports.isEmpty());
 }
 
