@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@ class Database;
 class RawQuery;
 class SearchIndex;
 class SearchResult;
+class TextSearch;
 
 using DocumentId = qint32;
 using TagId = qint32;
@@ -201,6 +203,15 @@ public:
     std::vector<Document> search(const QList<TagId> &tags, const std::optional<DateRange> &dates,
                                  const QString &words);
     SearchResult find(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words);
+    // The result of a search by words looked up on a worker: calling it gives the result, or
+    // throws the engine's Failure.
+    using FoundLater = std::function<void(const std::function<SearchResult()> &result)>;
+    // find(tags, dates, words) with the text looked up on a worker with its own connection, so
+    // that this thread never waits on the text index: `found` is called on this thread, through
+    // its event loop, unless findLater is called again before (only the latest search is
+    // answered) or the archive closes.
+    void findLater(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words,
+                   FoundLater found);
     // For each link, the words of its text around the matches of `words`; an empty snippet for a
     // document whose text does not match (or is gone).
     std::vector<TextSnippet> snippets(std::span<const DocumentId> links, const QString &words);
@@ -325,6 +336,9 @@ private:
     // Inside the caller's read transaction: the found links from the index, in order; nothing
     // when the statements must answer.
     std::optional<std::vector<qint32>> indexedSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates);
+    // The index, caught up with the log inside the caller's read transaction; none when it is
+    // not read yet or cannot follow (then it is read anew).
+    SearchIndex *followingIndex();
     std::vector<Document> statementSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates);
     std::vector<qint32> statementLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates);
     // The documents of the links in their order, read in batches; those gone are left out.
@@ -337,6 +351,10 @@ private:
     std::vector<qint32> textLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
                                   const QString &words);
     bool hasTextTables();
+    // The documents of the search by tags and dates (or by dates alone, without tags) among
+    // `matching` (sorted links, found for the FTS5 query `match`), in the search's order.
+    std::vector<qint32> narrowedByText(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                       const QString &match, const std::vector<qint32> &matching);
     // Inside the write transaction of a change to a document's PDF: its text is to be read anew.
     void forgetText(DocumentId id);
     // After the commit: the document is read first.
@@ -361,6 +379,8 @@ private:
     // A reading gave no index: the statements search from now on.
     bool m_indexRefused = false;
     std::unique_ptr<TextReading> m_textReading;
+    // Made at the first findLater.
+    std::unique_ptr<TextSearch> m_textSearch;
 };
 
 } // namespace filora

@@ -4,6 +4,7 @@
 #include "archive/Archive.h"
 #include "archive/SearchResult.h"
 #include "archive/TextQuery.h"
+#include "core/Failure.h"
 #include "core/StagedFile.h"
 #include "store/Database.h"
 #include "support/PrintedPages.h"
@@ -84,6 +85,8 @@ private slots:
     void filedDocumentFoundByAWord();
     void textWithTagsAndDates_data();
     void textWithTagsAndDates();
+    void foundLaterOnlyForTheLatestWords();
+    void foundLaterGivesTheEnginesFailure();
     void syntaxCharactersArePlainWords_data();
     void syntaxCharactersArePlainWords();
     void snippetMarksTheWords();
@@ -193,14 +196,22 @@ void tst_DocumentText::textWithTagsAndDates_data()
     QTest::addColumn<QString>("words");
     QTest::addColumn<bool>("byTag");
     QTest::addColumn<bool>("byDates");
+    QTest::addColumn<bool>("filedBeforeTheIndex");
     QTest::addColumn<QStringList>("found");
-    QTest::newRow("text alone") << "meter reading" << false << false << QStringList{"gas", "water", "power"};
-    QTest::newRow("every word must occur") << "meter water" << false << false << QStringList{"water"};
-    QTest::newRow("with a tag") << "meter" << true << false << QStringList{"gas", "power"};
-    QTest::newRow("with dates") << "meter" << false << true << QStringList{"water", "power"};
-    QTest::newRow("with a tag and dates") << "meter" << true << true << QStringList{"power"};
-    QTest::newRow("a word nowhere") << "meter garden" << false << false << QStringList{};
-    QTest::newRow("no words: the tag alone") << "  " << true << false << QStringList{"gas", "power"};
+    // The search index holds documents filed before it was read in its ranks, those filed after
+    // beside them: both orders must agree.
+    for (const bool before : {false, true}) {
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::addRow("%s, %s", name, before ? "filed before the index was read" : "filed after");
+        };
+        row("text alone") << "meter reading" << false << false << before << QStringList{"gas", "water", "power"};
+        row("every word must occur") << "meter water" << false << false << before << QStringList{"water"};
+        row("with a tag") << "meter" << true << false << before << QStringList{"gas", "power"};
+        row("with dates") << "meter" << false << true << before << QStringList{"water", "power"};
+        row("with a tag and dates") << "meter" << true << true << before << QStringList{"power"};
+        row("a word nowhere") << "meter garden" << false << false << before << QStringList{};
+        row("no words: the tag alone") << "  " << true << false << before << QStringList{"gas", "power"};
+    }
 }
 
 void tst_DocumentText::textWithTagsAndDates()
@@ -208,7 +219,9 @@ void tst_DocumentText::textWithTagsAndDates()
     QFETCH(QString, words);
     QFETCH(bool, byTag);
     QFETCH(bool, byDates);
+    QFETCH(bool, filedBeforeTheIndex);
     QFETCH(QStringList, found);
+    QVERIFY(m_archive->waitForSearchIndex());
     m_archive->startTextReading(english);
     // Filed out of date order: the search's order is date, then link.
     file(*m_archive, QStringLiteral("power"), textLayerPdf({QStringLiteral("Electricity meter reading")}),
@@ -218,6 +231,10 @@ void tst_DocumentText::textWithTagsAndDates()
     file(*m_archive, QStringLiteral("water"), textLayerPdf({QStringLiteral("Water meter reading")}),
          QDate(2026, 4, 1));
     m_archive->waitForText();
+    if (filedBeforeTheIndex) {
+        m_archive = Archive::open(m_data);
+        QVERIFY(m_archive->waitForSearchIndex());
+    }
     const QList<TagId> tags = byTag ? QList<TagId>{m_bills} : QList<TagId>{};
     const std::optional<DateRange> dates =
         byDates ? std::optional<DateRange>(DateRange{QDate(2026, 1, 1), QDate(2026, 12, 31)}) : std::nullopt;
@@ -226,6 +243,61 @@ void tst_DocumentText::textWithTagsAndDates()
     QCOMPARE(result.count(), found.size());
     for (int row = 0; row < result.count(); ++row)
         QCOMPARE(result.document(row)->description, found.at(row));
+    // The same from the worker.
+    std::optional<QStringList> later;
+    m_archive->findLater(tags, dates, words, [&](const std::function<SearchResult()> &answer) {
+        const SearchResult laterResult = answer();
+        QStringList rows;
+        for (int row = 0; row < laterResult.count(); ++row)
+            rows << laterResult.document(row)->description;
+        later = rows;
+    });
+    QTRY_VERIFY(later.has_value());
+    QCOMPARE(*later, found);
+}
+
+void tst_DocumentText::foundLaterOnlyForTheLatestWords()
+{
+    m_archive->startTextReading(english);
+    file(*m_archive, QStringLiteral("gas"), textLayerPdf({QStringLiteral("Gas meter reading")}));
+    file(*m_archive, QStringLiteral("water"), textLayerPdf({QStringLiteral("Water meter reading")}));
+    m_archive->waitForText();
+    QStringList answered;
+    const auto ask = [&](const QString &words) {
+        m_archive->findLater({}, std::nullopt, words, [&answered, words](const std::function<SearchResult()> &answer) {
+            answered << QStringLiteral("%1: %2").arg(words).arg(answer().count());
+        });
+    };
+
+    // Asked one after another, as keys come, before any answer could be taken in.
+    ask(QStringLiteral("meter"));
+    ask(QStringLiteral("gas"));
+    ask(QStringLiteral("water meter"));
+
+    // Answers come in the order asked: once the latest is in, none of the earlier can follow.
+    QTRY_VERIFY(answered.contains(QStringLiteral("water meter: 1")));
+    QCOMPARE(answered, QStringList{QStringLiteral("water meter: 1")});
+}
+
+void tst_DocumentText::foundLaterGivesTheEnginesFailure()
+{
+    m_archive->startTextReading(english);
+    file(*m_archive, QStringLiteral("gas"), textLayerPdf({QStringLiteral("Gas meter reading")}));
+    m_archive->waitForText();
+    // Another tool put a plain table in the text index's place.
+    plainSql({QStringLiteral("DROP TABLE document_text"), QStringLiteral("CREATE TABLE document_text (body TEXT)")});
+    bool failed = false;
+    bool answered = false;
+    m_archive->findLater({}, std::nullopt, QStringLiteral("gas"), [&](const std::function<SearchResult()> &answer) {
+        answered = true;
+        try {
+            answer();
+        } catch (const Failure &) {
+            failed = true;
+        }
+    });
+    QTRY_VERIFY(answered);
+    QVERIFY(failed);
 }
 
 void tst_DocumentText::syntaxCharactersArePlainWords_data()

@@ -42,6 +42,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalBlocker>
@@ -555,8 +556,9 @@ void MainWindow::setVisible(bool visible)
     if (!visible || !std::exchange(m_firstSearchPending, false))
         return;
     // The window system maps the window meanwhile; the first paint waits for the event loop,
-    // so the first frame already lists the results and never an empty list before them.
-    runSearch();
+    // so the first frame already lists the results and never an empty list before them: words
+    // too are searched at once, not on the worker.
+    search(Words::AtOnce);
 }
 
 void MainWindow::paintEvent(QPaintEvent *event)
@@ -1106,26 +1108,45 @@ void MainWindow::onResultSelectionChanged()
 
 void MainWindow::runSearch()
 {
-    try {
-        guarded(module, "fill_me", [&] {
-            const QString words = m_wordsField->words();
-            m_resultsView->setColumnHidden(ResultsModel::TextColumn, words.isEmpty());
-            // Words alone search every document; with neither tags nor words nothing is searched.
-            if (m_tagList->rowCount() == 0 && words.isEmpty()) {
-                m_results->setResult({});
-                return;
-            }
-            QList<TagId> tags;
-            tags.reserve(m_tagList->rowCount());
-            for (int row = 0; row < m_tagList->rowCount(); ++row)
-                tags << listedTag(row);
-            std::optional<DateRange> dates;
-            if (!m_allDates->isChecked())
-                dates = DateRange{m_from->date(), m_to->date()};
+    search(Words::Later);
+}
+
+void MainWindow::search(Words when)
+{
+    const quint64 number = ++m_searches;
+    searching([&] {
+        const QString words = m_wordsField->words();
+        m_resultsView->setColumnHidden(ResultsModel::TextColumn, words.isEmpty());
+        // Words alone search every document; with neither tags nor words nothing is searched.
+        if (m_tagList->rowCount() == 0 && words.isEmpty()) {
+            m_results->setResult({});
+            return;
+        }
+        QList<TagId> tags;
+        tags.reserve(m_tagList->rowCount());
+        for (int row = 0; row < m_tagList->rowCount(); ++row)
+            tags << listedTag(row);
+        std::optional<DateRange> dates;
+        if (!m_allDates->isChecked())
+            dates = DateRange{m_from->date(), m_to->date()};
+        if (words.isEmpty() || when == Words::AtOnce) {
             m_results->setResult(m_archive.find(tags, dates, words), words);
-            storeFilter();
-            unshadeTagIcons();
-        });
+        } else {
+            m_archive.findLater(tags, dates, words,
+                                [this, window = QPointer<MainWindow>(this), number, words](const auto &result) {
+                if (window && number == m_searches)
+                    searching([&] { m_results->setResult(result(), words); });
+            });
+        }
+        storeFilter();
+        unshadeTagIcons();
+    });
+}
+
+void MainWindow::searching(const std::function<void()> &search)
+{
+    try {
+        guarded(module, "fill_me", search);
     } catch (const Failure &) {
         // The report has been shown. A search that fails (a damaged page, a missing column) must
         // not end the program: it would fail again at every start, before the user could reach

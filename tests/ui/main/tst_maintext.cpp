@@ -6,12 +6,14 @@
 #include "MainWindowTest.h"
 
 #include "archive/TextReading.h"
+#include "archive/TextSearch.h"
 #include "core/Clock.h"
 #include "support/LayoutCheck.h"
 #include "support/PrintedPages.h"
 #include "support/WindowCheck.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/main/ResultsModel.h"
+#include "ui/main/WordsField.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,11 +22,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using namespace filora;
 using namespace filora::test;
@@ -87,8 +91,8 @@ private slots:
 
     void words_narrowTheResults_data();
     void words_narrowTheResults();
-    void words_returnSearchesAtOnce_data();
     void words_returnSearchesAtOnce();
+    void words_neverShowAnEarlierAnswer();
     void words_keptForTheNextStart();
     void words_storedOnlyWhenChanged();
     void snippet_marksTheWords_data();
@@ -222,6 +226,7 @@ void TestMainText::words_narrowTheResults_data()
     QTest::newRow("the last word begun") << "invo" << QStringList{"Bills", "Letters"} << true
                                          << QStringList{"Phone bill", "Gas bill"};
     QTest::newRow("all words must occur") << "gas invoice" << QStringList{} << true << QStringList{"Gas bill"};
+    QTest::newRow("a last word of one letter") << "gas i" << QStringList{} << true << QStringList{"Gas bill"};
     QTest::newRow("letter case and blanks") << "  GAS   Meter " << QStringList{} << true << QStringList{"Letter"};
     QTest::newRow("a word no document holds") << "water" << QStringList{"Bills"} << true << QStringList{};
     QTest::newRow("quotes") << "\"gas\"" << QStringList{} << true << QStringList{"Letter", "Gas bill"};
@@ -262,26 +267,57 @@ void TestMainText::words_narrowTheResults()
     QTRY_COMPARE(resultTexts(w, ResultsModel::DescriptionColumn).size(), byTagsAlone);
 }
 
-void TestMainText::words_returnSearchesAtOnce_data()
-{
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QStringList>("found");
-    QTest::newRow("a word") << "telekom" << QStringList{"Phone bill"};
-    // Typing alone waits for a second letter; Return does not.
-    QTest::newRow("a last word of one letter") << "gas i" << QStringList{"Gas bill"};
-}
-
 void TestMainText::words_returnSearchesAtOnce()
 {
-    QFETCH(QString, typed);
-    QFETCH(QStringList, found);
     readLetters();
     const MainWindow &w = openAtWords();
+    QSignalSpy searched(control<WordsField>(w, "wordsField"), &WordsField::wordsChanged);
 
-    enterWords(typed);
+    enterWords(QStringLiteral("telekom"));
 
-    // No event has run since the keys: the search ran on the key itself, not on the pause after it.
-    QCOMPARE(resultTexts(w, ResultsModel::DescriptionColumn), found);
+    // No event has run since the keys: the search was asked for on the key itself, not on the
+    // pause after it.
+    QCOMPARE(searched.count(), 1);
+    QTRY_COMPARE(resultTexts(w, ResultsModel::DescriptionColumn), QStringList{"Phone bill"});
+}
+
+void TestMainText::words_neverShowAnEarlierAnswer()
+{
+    readLetters();
+    MainWindow &w = openAtWords();
+    const QAbstractItemModel *model = control<QTableView>(w, "resultsView")->model();
+    QList<QStringList> shown;
+    connect(model, &QAbstractItemModel::modelReset, this,
+            [&] { shown << resultTexts(w, ResultsModel::DescriptionColumn); });
+
+    // The second Return asks anew before the answer to the first could be shown.
+    enterWords(QStringLiteral("invoice"));
+    enterWords(QStringLiteral(" septem"));
+
+    QTRY_VERIFY(!shown.isEmpty());
+    QCOMPARE(shown, QList<QStringList>{QStringList{"Gas bill"}});
+
+    // Words asked for, then taken away while their answer waits to be taken in: the tags'
+    // results stay.
+    addToFilter(w, QStringLiteral("Bills"));
+    focusWords();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    shown.clear();
+    static std::atomic<int> answers{0};
+    answers = 0;
+    TextSearch::setAnsweredHook([] { ++answers; });
+    enterWords(QStringLiteral("telekom"));
+    // No event runs meanwhile, so the answer stays in the queue.
+    while (answers.load() == 0)
+        std::this_thread::yield();
+    TextSearch::setAnsweredHook(nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const QList<QStringList> bills{{"Phone bill", "Gas bill"}};
+    QCOMPARE(shown, bills);
+    QCoreApplication::processEvents();
+    QCOMPARE(shown, bills);
 }
 
 void TestMainText::words_keptForTheNextStart()
@@ -324,7 +360,7 @@ void TestMainText::words_storedOnlyWhenChanged()
     enterWords(QStringLiteral("  "));
 
     QCOMPARE(m_fixture->settings.document().toString(), stored);
-    QCOMPARE(resultTexts(w, ResultsModel::DescriptionColumn), QStringList{"Gas bill"});
+    QTRY_COMPARE(resultTexts(w, ResultsModel::DescriptionColumn), QStringList{"Gas bill"});
 }
 
 void TestMainText::snippet_marksTheWords_data()
@@ -354,7 +390,7 @@ void TestMainText::snippet_marksTheWords()
     QCOMPARE(view->horizontalHeader()->visualIndex(ResultsModel::TextColumn),
              view->horizontalHeader()->visualIndex(ResultsModel::DescriptionColumn) + 1);
     const QAbstractItemModel *model = view->model();
-    QCOMPARE(model->rowCount(), marked.size());
+    QTRY_COMPARE(model->rowCount(), marked.size());
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex cell = model->index(row, ResultsModel::TextColumn);
         const auto snippet = cell.data(ResultsModel::SnippetRole).value<TextSnippet>();
