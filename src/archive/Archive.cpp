@@ -29,8 +29,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QHash>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
@@ -943,16 +943,22 @@ std::vector<TextSnippet> Archive::snippets(std::span<const DocumentId> links, co
     const QChar close(0x03);
     std::vector<TextSnippet> found(links.size());
     const QString match = textMarkQuery(words);
-    if (match.isEmpty() || !hasTextTables())
+    if (links.empty() || match.isEmpty() || !hasTextTables())
         return found;
+    QHash<DocumentId, std::size_t> places;
+    QStringList numbers;
     for (std::size_t i = 0; i < links.size(); ++i) {
-        QSqlQuery snippet = m_db->prepare(QString::fromLatin1(sql::textSnippet.text),
-                                          {QString(open), QString(close), match, links[i]});
-        if (!snippet.next())
-            continue;
-        TextSnippet &into = found[i];
+        places.insert(links[i], i);
+        numbers << QString::number(links[i]);
+    }
+    const auto [lowest, highest] = std::minmax_element(links.begin(), links.end());
+    QSqlQuery snippets = m_db->prepare(QString::fromLatin1(sql::textSnippets.text),
+                                       {QString(open), QString(close), match, *lowest, *highest,
+                                        QLatin1Char('[') + numbers.join(QLatin1Char(',')) + QLatin1Char(']')});
+    while (snippets.next()) {
+        TextSnippet &into = found[places.value(snippets.value(0).toInt())];
         qsizetype start = -1;
-        for (const QChar c : snippet.value(0).toString()) {
+        for (const QChar c : snippets.value(1).toString()) {
             if (c == open) {
                 start = into.text.size();
             } else if (c == close && start >= 0) {
