@@ -22,6 +22,7 @@
 #include "ui/main/PreviewPane.h"
 #include "ui/main/ResultsModel.h"
 #include "ui/main/SnippetDelegate.h"
+#include "ui/main/TextArrivals.h"
 #include "ui/main/TextReadingStatus.h"
 #include "ui/main/TitledFrame.h"
 #include "ui/main/WordsField.h"
@@ -44,6 +45,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -558,7 +560,7 @@ void MainWindow::setVisible(bool visible)
     // The window system maps the window meanwhile; the first paint waits for the event loop,
     // so the first frame already lists the results and never an empty list before them: words
     // too are searched at once, not on the worker.
-    search(Words::AtOnce);
+    search(Words::AtOnce, View::Anew);
 }
 
 void MainWindow::paintEvent(QPaintEvent *event)
@@ -1108,10 +1110,10 @@ void MainWindow::onResultSelectionChanged()
 
 void MainWindow::runSearch()
 {
-    search(Words::Later);
+    search(Words::Later, View::Anew);
 }
 
-void MainWindow::search(Words when)
+void MainWindow::search(Words when, View view)
 {
     const quint64 number = ++m_searches;
     searching([&] {
@@ -1133,14 +1135,26 @@ void MainWindow::search(Words when)
             m_results->setResult(m_archive.find(tags, dates, words), words);
         } else {
             m_archive.findLater(tags, dates, words,
-                                [this, window = QPointer<MainWindow>(this), number, words](const auto &result) {
+                                [this, window = QPointer<MainWindow>(this), number, words, view](const auto &result) {
                 if (window && number == m_searches)
-                    searching([&] { m_results->setResult(result(), words); });
+                    searching([&] { showFoundByWords(result(), words, view); });
             });
         }
         storeFilter();
         unshadeTagIcons();
     });
+}
+
+void MainWindow::showFoundByWords(SearchResult result, const QString &words, View view)
+{
+    const std::optional<DocumentId> selected = selectedId();
+    const int scrolled = m_resultsView->verticalScrollBar()->value();
+    m_results->setResult(std::move(result), words);
+    if (view == View::Anew)
+        return;
+    if (selected)
+        selectResultOf(*selected);
+    m_resultsView->verticalScrollBar()->setValue(scrolled);
 }
 
 void MainWindow::searching(const std::function<void()> &search)
@@ -1453,6 +1467,13 @@ void MainWindow::buildStatusBar()
     statusBar()->addWidget(m_showFiledButton);
     m_textReading = new TextReadingStatus(m_archive, statusBar());
     m_textReading->setObjectName(QStringLiteral("textReadingStatus"));
+    // A document read just now appears among the results of the words it holds.
+    auto *arrivals = new TextArrivals(this);
+    connect(m_textReading, &TextReadingStatus::textRead, arrivals, &TextArrivals::textRead);
+    connect(arrivals, &TextArrivals::refreshDue, this, [this] {
+        if (!m_wordsField->words().isEmpty())
+            search(Words::Later, View::Kept);
+    });
     statusBar()->addPermanentWidget(m_textReading);
     connect(m_showFiledButton, &QPushButton::clicked, this, &MainWindow::onShowFiledClicked);
     m_backupStatus = new QLabel(statusBar());

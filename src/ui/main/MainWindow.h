@@ -146,9 +146,12 @@ private:
     void previewSelection();
     void restoreFilter();
     void storeFilter();
-    // Searches words on the worker, or at once (on this thread).
+    // Searches words on the worker, or at once (on this thread); shows the results anew, or
+    // keeping the selected document and the scroll position (a refresh).
     enum class Words { Later, AtOnce };
-    void search(Words when);
+    enum class View { Anew, Kept };
+    void search(Words when, View view);
+    void showFoundByWords(SearchResult result, const QString &words, View view);
     // Runs a search; a failure is reported and leaves the list empty.
     void searching(const std::function<void()> &search);
     QList<TagId> pickableTags() const;

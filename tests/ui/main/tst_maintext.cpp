@@ -93,6 +93,7 @@ private slots:
     void words_narrowTheResults();
     void words_returnSearchesAtOnce();
     void words_neverShowAnEarlierAnswer();
+    void words_followTheReading();
     void words_keptForTheNextStart();
     void words_storedOnlyWhenChanged();
     void snippet_marksTheWords_data();
@@ -318,6 +319,29 @@ void TestMainText::words_neverShowAnEarlierAnswer()
     QCOMPARE(shown, bills);
     QCoreApplication::processEvents();
     QCOMPARE(shown, bills);
+}
+
+void TestMainText::words_followTheReading()
+{
+    readLetters();
+    MainWindow &w = openAtWords();
+    enterWords(QStringLiteral("invoice"));
+    QTRY_COMPARE(resultTexts(w, ResultsModel::DescriptionColumn), (QStringList{"Phone bill", "Gas bill"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    const auto *results = control<QTableView>(w, "resultsView");
+    const auto selected = [&] {
+        const QModelIndexList rows = results->selectionModel()->selectedRows(ResultsModel::DescriptionColumn);
+        return rows.size() == 1 ? rows.first().data().toString() : QString();
+    };
+    QCOMPARE(selected(), QStringLiteral("Gas bill"));
+
+    // Filed by another window of this program: the background reading takes its text.
+    fileText(QDate(2009, 8, 20), QStringLiteral("Water bill"), {m_bills}, QStringLiteral("Water invoice for August"));
+
+    QTRY_COMPARE(resultTexts(w, ResultsModel::DescriptionColumn), (QStringList{"Phone bill", "Water bill", "Gas bill"}));
+    QCOMPARE(selected(), QStringLiteral("Gas bill"));
+    QVERIFY(m_fixture->sink.reports.isEmpty());
 }
 
 void TestMainText::words_keptForTheNextStart()
