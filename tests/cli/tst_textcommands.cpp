@@ -74,11 +74,13 @@ void tst_TextCommands::initTestCase()
              textLayerPdf({QStringLiteral("Ärztliche Rechnung")}));
         file(*archive, QStringLiteral("Photo"), QDate(2026, 1, 1), QStringLiteral("Bills"),
              scannedPdf({pictureWithoutText()}));
+        file(*archive, QStringLiteral("Photographed receipt"), QDate(2025, 6, 5), QStringLiteral("Receipts"),
+             photographedPdf({QStringLiteral("Hardware store receipt"), QStringLiteral("Paid in cash, thank you")}));
     }
     const Run reindex = filora({QStringLiteral("reindex"), QStringLiteral("--archive"), m_data});
     QVERIFY2(reindex.exitCode == 0, qPrintable(reindex.err));
     QCOMPARE(reindex.out, QString());
-    QVERIFY2(reindex.err.endsWith(QLatin1String("Reading text: 4 of 4\n")), qPrintable(reindex.err));
+    QVERIFY2(reindex.err.endsWith(QLatin1String("Reading text: 5 of 5\n")), qPrintable(reindex.err));
 }
 
 void tst_TextCommands::search_data()
@@ -88,6 +90,8 @@ void tst_TextCommands::search_data()
     QTest::addColumn<QStringList>("found");
     const QStringList both{QStringLiteral("Office letter"), QStringLiteral("Scanned letter")};
     QTest::newRow("a word of a scanned page and of a text layer") << QStringList{"--text", "insurance"} << 0 << both;
+    QTest::newRow("a word of a photographed page") << QStringList{"--text", "hardware"} << 0
+                                                   << QStringList{"Photographed receipt"};
     QTest::newRow("the last word as a prefix") << QStringList{"--text", "insurance prem"} << 0 << both;
     QTest::newRow("every word must occur") << QStringList{"--text", "insurance policy"} << 0
                                            << QStringList{"Office letter"};
@@ -165,14 +169,14 @@ void tst_TextCommands::reindexAllReadsEveryDocumentAgain()
             times << rows.value(0).toLongLong();
         return times;
     };
-    QCOMPARE(readingTimes(true), (QList<qint64>{0, 0, 0, 0}));
+    QCOMPARE(readingTimes(true), (QList<qint64>{0, 0, 0, 0, 0}));
     const Run again = filora({QStringLiteral("reindex"), QStringLiteral("--archive"), m_data});
     QCOMPARE(again.exitCode, 0);
-    QCOMPARE(again.err, QStringLiteral("Reading text: 4 of 4\n"));
-    QCOMPARE(readingTimes(false), (QList<qint64>{0, 0, 0, 0}));
+    QCOMPARE(again.err, QStringLiteral("Reading text: 5 of 5\n"));
+    QCOMPARE(readingTimes(false), (QList<qint64>{0, 0, 0, 0, 0}));
     const Run all = filora({QStringLiteral("reindex"), QStringLiteral("--archive"), m_data, QStringLiteral("--all")});
     QCOMPARE(all.exitCode, 0);
-    QVERIFY2(all.err.endsWith(QLatin1String("Reading text: 4 of 4\n")), qPrintable(all.err));
+    QVERIFY2(all.err.endsWith(QLatin1String("Reading text: 5 of 5\n")), qPrintable(all.err));
     for (const qint64 time : readingTimes(false))
         QVERIFY(time > 0);
     QCOMPARE(filora({QStringLiteral("search"), QStringLiteral("--archive"), m_data, QStringLiteral("--text"),

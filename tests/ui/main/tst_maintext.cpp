@@ -89,6 +89,8 @@ private slots:
     void init();
     void cleanup();
 
+    void words_findEveryKindOfPage_data();
+    void words_findEveryKindOfPage();
     void words_narrowTheResults_data();
     void words_narrowTheResults();
     void words_returnSearchesAtOnce();
@@ -110,6 +112,7 @@ private slots:
 private:
     MainWindow &open();
     Archive &archive() { return m_fixture->archive(); }
+    DocumentId filePdf(const QDate &date, const QString &description, const QList<TagId> &tags, const QByteArray &pdf);
     DocumentId fileText(const QDate &date, const QString &description, const QList<TagId> &tags,
                         const QString &text);
     // The three documents most tests search: two bills and a letter; read, or not yet.
@@ -155,9 +158,15 @@ MainWindow &TestMainText::open()
 DocumentId TestMainText::fileText(const QDate &date, const QString &description, const QList<TagId> &tags,
                                   const QString &text)
 {
+    return filePdf(date, description, tags, textLayerPdf({text}));
+}
+
+DocumentId TestMainText::filePdf(const QDate &date, const QString &description, const QList<TagId> &tags,
+                                 const QByteArray &bytes)
+{
     const QString pdf = QDir(m_fixture->root()).filePath(QStringLiteral("incoming.pdf"));
     QFile file(pdf);
-    if (!file.open(QIODevice::WriteOnly) || file.write(textLayerPdf({text})) <= 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(pdf));
     file.close();
     const Outcome<DocumentId> filed = archive().fileDocument(DocumentDraft{date, description, tags, pdf});
@@ -211,6 +220,30 @@ void TestMainText::enterWords(const QString &words)
 {
     QTest::keyClicks(QApplication::focusWidget(), words);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
+void TestMainText::words_findEveryKindOfPage_data()
+{
+    QTest::addColumn<QByteArray>("pdf");
+    const QStringList letter{QStringLiteral("Dear Mrs Fischer, your pension statement"),
+                             QStringLiteral("for the year is enclosed. Kind regards")};
+    QTest::newRow("a scanned page of printed text") << scannedPdf({printedPage(letter)});
+    QTest::newRow("a page photographed") << photographedPdf(letter);
+    QTest::newRow("a PDF with a text layer") << textLayerPdf(letter);
+}
+
+void TestMainText::words_findEveryKindOfPage()
+{
+    QFETCH(QByteArray, pdf);
+    fileLetters();
+    filePdf(QDate(2009, 8, 10), QStringLiteral("Pension"), {m_letters}, pdf);
+    archive().startTextReading({QStringLiteral("eng")});
+    QVERIFY(archive().waitForText());
+    const MainWindow &w = openAtWords();
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("pension enclo"));
+
+    QTRY_COMPARE(resultTexts(w, ResultsModel::DescriptionColumn), QStringList{"Pension"});
 }
 
 void TestMainText::words_narrowTheResults_data()
