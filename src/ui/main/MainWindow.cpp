@@ -1319,7 +1319,8 @@ void MainWindow::refreshAfterDialog()
 {
     letPendingEventsRun();
     loadTags();
-    runSearch();
+    // At once, words too: the filed or changed document is looked for among the results next.
+    search(Words::AtOnce, View::Anew);
 }
 
 QList<FiledDocument> MainWindow::newDocument(const DocumentRequest &request)
@@ -1449,7 +1450,7 @@ void MainWindow::deleteDocument()
             return;
         }
         letPendingEventsRun();
-        runSearch();
+        search(Words::AtOnce, View::Anew);
     });
 }
 
@@ -1587,7 +1588,7 @@ void MainWindow::widenFilterFor(const Document &document, const QStringList &tag
         }
     }
     letPendingEventsRun();
-    runSearch();
+    search(Words::AtOnce, View::Anew);
 }
 
 void MainWindow::onResultActivated()

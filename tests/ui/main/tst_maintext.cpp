@@ -96,6 +96,7 @@ private slots:
     void words_returnSearchesAtOnce();
     void words_neverShowAnEarlierAnswer();
     void words_followTheReading();
+    void words_editedDocumentStaysSelected();
     void words_keptForTheNextStart();
     void words_storedOnlyWhenChanged();
     void snippet_marksTheWords_data();
@@ -375,6 +376,35 @@ void TestMainText::words_followTheReading()
     QTRY_COMPARE(resultTexts(w, ResultsModel::DescriptionColumn), (QStringList{"Phone bill", "Water bill", "Gas bill"}));
     QCOMPARE(selected(), QStringLiteral("Gas bill"));
     QVERIFY(m_fixture->sink.reports.isEmpty());
+}
+
+void TestMainText::words_editedDocumentStaysSelected()
+{
+    readLetters();
+    MainWindow &w = openAtWords();
+    enterWords(QStringLiteral("invoice"));
+    QTRY_COMPARE(resultTexts(w, ResultsModel::DescriptionColumn), (QStringList{"Phone bill", "Gas bill"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    m_fixture->windows.onDocument = [&](QWidget *, const DocumentRequest &request) {
+        const DocumentId id = request.edit.value_or(0);
+        const DocumentDraft draft{QDate(2009, 9, 1), QStringLiteral("Gas bill, paid"), {m_bills}, QString()};
+        if (!archive().updateDocument(id, draft))
+            return QList<FiledDocument>();
+        return QList<FiledDocument>{{id, draft.date, draft.description, std::nullopt, {"Bills"}}};
+    };
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    QCOMPARE(m_fixture->windows.calls, QStringList{"DocumentDialog"});
+    // No event has run since: the results were searched again at once, and the changed document
+    // is selected, not said to be hidden by the filter.
+    QCOMPARE(resultTexts(w, ResultsModel::DescriptionColumn), (QStringList{"Phone bill", "Gas bill, paid"}));
+    const QModelIndexList rows = control<QTableView>(w, "resultsView")->selectionModel()->selectedRows(
+        ResultsModel::DescriptionColumn);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().data().toString(), QStringLiteral("Gas bill, paid"));
+    QVERIFY(control<QPushButton>(w, "showFiledButton")->isHidden());
 }
 
 void TestMainText::words_keptForTheNextStart()
