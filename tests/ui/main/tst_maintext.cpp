@@ -123,6 +123,9 @@ private:
     void focusWords();
     // Opens the window active with the keyboard in the field of words.
     MainWindow &openAtWords();
+    // The words field's search for "invoice" finds the two bills; the last is selected by keys.
+    MainWindow &openAtTheLastInvoice();
+    QString selectedDescription() const;
     // Opens Maintenance -> OCR Languages with their keys; null when the menu did not open.
     const PopupMenu *openOcrLanguages();
     // Types the words and Enter.
@@ -355,37 +358,42 @@ void TestMainText::words_neverShowAnEarlierAnswer()
     QCOMPARE(shown, bills);
 }
 
-void TestMainText::words_followTheReading()
+MainWindow &TestMainText::openAtTheLastInvoice()
 {
     readLetters();
     MainWindow &w = openAtWords();
     enterWords(QStringLiteral("invoice"));
-    QTRY_COMPARE(resultTexts(w, ResultsModel::DescriptionColumn), (QStringList{"Phone bill", "Gas bill"}));
+    if (!QTest::qWaitFor([&] { return resultTexts(w, ResultsModel::DescriptionColumn).size() == 2; }))
+        qFatal("the invoices are not found");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
-    const auto *results = control<QTableView>(w, "resultsView");
-    const auto selected = [&] {
-        const QModelIndexList rows = results->selectionModel()->selectedRows(ResultsModel::DescriptionColumn);
-        return rows.size() == 1 ? rows.first().data().toString() : QString();
-    };
-    QCOMPARE(selected(), QStringLiteral("Gas bill"));
+    return w;
+}
+
+QString TestMainText::selectedDescription() const
+{
+    const QModelIndexList rows = control<QTableView>(*m_window, "resultsView")
+                                     ->selectionModel()
+                                     ->selectedRows(ResultsModel::DescriptionColumn);
+    return rows.size() == 1 ? rows.first().data().toString() : QString();
+}
+
+void TestMainText::words_followTheReading()
+{
+    const MainWindow &w = openAtTheLastInvoice();
+    QCOMPARE(selectedDescription(), QStringLiteral("Gas bill"));
 
     // Filed by another window of this program: the background reading takes its text.
     fileText(QDate(2009, 8, 20), QStringLiteral("Water bill"), {m_bills}, QStringLiteral("Water invoice for August"));
 
     QTRY_COMPARE(resultTexts(w, ResultsModel::DescriptionColumn), (QStringList{"Phone bill", "Water bill", "Gas bill"}));
-    QCOMPARE(selected(), QStringLiteral("Gas bill"));
+    QCOMPARE(selectedDescription(), QStringLiteral("Gas bill"));
     QVERIFY(m_fixture->sink.reports.isEmpty());
 }
 
 void TestMainText::words_editedDocumentStaysSelected()
 {
-    readLetters();
-    MainWindow &w = openAtWords();
-    enterWords(QStringLiteral("invoice"));
-    QTRY_COMPARE(resultTexts(w, ResultsModel::DescriptionColumn), (QStringList{"Phone bill", "Gas bill"}));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    const MainWindow &w = openAtTheLastInvoice();
     m_fixture->windows.onDocument = [&](QWidget *, const DocumentRequest &request) {
         const DocumentId id = request.edit.value_or(0);
         const DocumentDraft draft{QDate(2009, 9, 1), QStringLiteral("Gas bill, paid"), {m_bills}, QString()};
@@ -400,10 +408,7 @@ void TestMainText::words_editedDocumentStaysSelected()
     // No event has run since: the results were searched again at once, and the changed document
     // is selected, not said to be hidden by the filter.
     QCOMPARE(resultTexts(w, ResultsModel::DescriptionColumn), (QStringList{"Phone bill", "Gas bill, paid"}));
-    const QModelIndexList rows = control<QTableView>(w, "resultsView")->selectionModel()->selectedRows(
-        ResultsModel::DescriptionColumn);
-    QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows.first().data().toString(), QStringLiteral("Gas bill, paid"));
+    QCOMPARE(selectedDescription(), QStringLiteral("Gas bill, paid"));
     QVERIFY(control<QPushButton>(w, "showFiledButton")->isHidden());
 }
 
