@@ -466,7 +466,11 @@ void TestMainSearch::longList_lastRowAfterTheEndKey()
     control<QCheckBox>(w, "allDates")->setChecked(true);
     for (const char *tag : {"Many", "Last", "Other"})
         addToFilter(w, tag);
+    QSignalSpy checked(&w, &MainWindow::archiveCheckFinished);
     QVERIFY(showActive(w));
+    // The check after the first frame names the PDFs these documents lack, whenever it ends.
+    QVERIFY(!checked.isEmpty() || checked.wait());
+    m_fixture->messages.clear();
     auto *results = control<QTableView>(w, "resultsView");
     results->setFocus();
     QCOMPARE(QApplication::focusWidget(), results);
