@@ -77,7 +77,7 @@ void TextSearch::run()
     try {
         db.emplace();
         db->open(m_databasePath);
-        db->execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(workerLockWaitMilliseconds), {});
+        db->setLockWait(workerLockWaitMilliseconds);
     } catch (...) {
         // Every question is answered with it.
         unopened = std::current_exception();
