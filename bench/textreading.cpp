@@ -90,9 +90,10 @@ void emitReadRows(const QString &what, const std::vector<double> &during, const 
     const double idleMedian = median(idle);
     emitRow(QStringLiteral("%1 while reading text (median)").arg(what), ms(median(during)), ms(idleMedian),
             ratioText(median(during) / idleMedian), QString(), std::nullopt);
+    const auto slow = std::count_if(during.begin(), during.end(), [](double one) { return one >= readTargetMs; });
     emitRow(QStringLiteral("%1 while reading text (slowest of %2)").arg(what).arg(during.size()), ms(most),
             ms(idleMedian), ratioText(most / idleMedian), QStringLiteral("<%1 ms").arg(readTargetMs), most < readTargetMs,
-            QStringLiteral("%1 at worst").arg(ms(most)));
+            QStringLiteral("%1 at worst, %2 reads over %3 ms").arg(ms(most)).arg(slow).arg(readTargetMs));
 }
 
 } // namespace
