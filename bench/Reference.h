@@ -23,6 +23,8 @@ public:
     // Prepares the statement, binds the values in order and steps to the last row, reading
     // each column as the engine holds it. Returns the number of rows.
     qint64 run(const QString &text, const QList<qint64> &values);
+    // The same for a statement whose only value is a text.
+    qint64 run(const QString &text, const QString &value);
     // SQLite's plan for the statement, one line per step.
     QStringList plan(const QString &text, const QList<qint64> &values);
 

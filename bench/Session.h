@@ -13,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QLineEdit;
 class QTableView;
 class QTableWidget;
 class QToolButton;
@@ -53,6 +54,10 @@ public:
     // The reset results post their paint; running the posted events paints the list once, as
     // the event loop would.
     void paint();
+    // Shows the words in the words field without a search.
+    void setWords(const QString &words);
+    // Return in the words field, as the user presses it, until the results are painted.
+    void searchWordsAndPaint();
 
     int results() const;
     const QTableView &resultsView() const { return *m_results; }
@@ -74,6 +79,9 @@ private:
     QDateEdit *m_from = nullptr;
     QDateEdit *m_to = nullptr;
     QLabel *m_addAll = nullptr;
+    QLineEdit *m_words = nullptr;
+    // Resets of the results list so far.
+    int m_resets = 0;
 };
 
 } // namespace filora::bench

@@ -11,6 +11,7 @@
 #include "archive/SearchResult.h"
 #include "archive/TagNames.h"
 #include "archive/TextQuery.h"
+#include "archive/TextSearch.h"
 #include "core/Clock.h"
 #include "core/DateNumber.h"
 #include "core/Failure.h"
@@ -727,8 +728,7 @@ std::vector<qint32> Archive::tagLinks(const QList<TagId> &tags, const std::optio
     return std::move(*links);
 }
 
-std::optional<std::vector<qint32>> Archive::indexedSearch(const QList<TagId> &tags,
-                                                          const std::optional<DateRange> &dates, TagMatch match)
+SearchIndex *Archive::followingIndex()
 {
     if (SearchIndex *index = searchIndex()) {
         bool following = false;
@@ -742,16 +742,32 @@ std::optional<std::vector<qint32>> Archive::indexedSearch(const QList<TagId> &ta
         }
         if (following) {
             m_indexBehind = false;
-            std::optional<SearchIndex::Dates> range;
-            if (dates)
-                range = SearchIndex::Dates{dateNumber(dates->from), dateNumber(dates->to)};
-            return index->search(tags, range, match);
+            return index;
         }
     }
     if (m_index) {
         m_index.reset();
         startIndexReading();
     }
+    return nullptr;
+}
+
+namespace {
+
+std::optional<SearchIndex::Dates> indexDates(const std::optional<DateRange> &dates)
+{
+    if (!dates)
+        return std::nullopt;
+    return SearchIndex::Dates{dateNumber(dates->from), dateNumber(dates->to)};
+}
+
+} // namespace
+
+std::optional<std::vector<qint32>> Archive::indexedSearch(const QList<TagId> &tags,
+                                                          const std::optional<DateRange> &dates, TagMatch match)
+{
+    if (SearchIndex *index = followingIndex())
+        return index->search(tags, indexDates(dates), match);
     return std::nullopt;
 }
 
@@ -1270,25 +1286,55 @@ std::vector<qint32> Archive::textLinks(const QList<TagId> &tags, const std::opti
     // An older database that could not be brought up to date holds no text yet.
     if (match.isEmpty() || !hasTextTables())
         return {};
-    std::vector<qint32> links;
-    if (tags.isEmpty()) {
-        QSqlQuery found = dates ? m_db->prepare(QString::fromLatin1(sql::datedDocumentsMatchingText.text),
-                                                {match, dateNumber(dates->from), dateNumber(dates->to)})
-                                : m_db->prepare(QString::fromLatin1(sql::documentsMatchingText.text), {match});
-        while (found.next())
-            links.push_back(found.value(0).toInt());
+    return narrowedByText(tags, dates, tagMatch, match, TextSearch::matchingLinks(*m_db, match));
+}
+
+std::vector<qint32> Archive::narrowedByText(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                            TagMatch tagMatch, const QString &match,
+                                            const std::vector<qint32> &matching)
+{
+    if (matching.empty())
+        return {};
+    if (!tags.isEmpty()) {
+        // The tag search keeps its order and its index; the text only narrows it.
+        std::vector<qint32> links = tagLinks(tags, dates, tagMatch);
+        std::erase_if(links, [&](qint32 link) { return !std::binary_search(matching.begin(), matching.end(), link); });
         return links;
     }
-    // The tag search keeps its order and its index; the text only narrows it.
-    QSet<qint32> matching;
     {
-        QSqlQuery found = m_db->prepare(QString::fromLatin1(sql::linksMatchingText.text), {match});
-        while (found.next())
-            matching.insert(found.value(0).toInt());
+        // The index orders them in memory, far faster than the engine sorts their rows.
+        const Database::ReadTransaction transaction(*m_db);
+        if (SearchIndex *index = followingIndex())
+            return index->order(matching, indexDates(dates));
     }
-    links = tagLinks(tags, dates, tagMatch);
-    std::erase_if(links, [&](qint32 link) { return !matching.contains(link); });
+    std::vector<qint32> links;
+    QSqlQuery found = dates ? m_db->prepare(QString::fromLatin1(sql::datedDocumentsMatchingText.text),
+                                            {match, dateNumber(dates->from), dateNumber(dates->to)})
+                            : m_db->prepare(QString::fromLatin1(sql::documentsMatchingText.text), {match});
+    while (found.next())
+        links.push_back(found.value(0).toInt());
     return links;
+}
+
+void Archive::findLater(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words,
+                        TagMatch tagMatch, FoundLater found)
+{
+    if (!m_textSearch)
+        m_textSearch = std::make_unique<TextSearch>(m_db->path());
+    // An older database that could not be brought up to date holds no text yet: an empty query
+    // finds nothing, and still takes the place of an earlier one.
+    const QString match = hasTextTables() ? textMatchQuery(words) : QString();
+    const bool noWords = words.trimmed().isEmpty();
+    m_textSearch->ask(match, [this, tags, dates, tagMatch, match, noWords,
+                              found = std::move(found)](TextSearch::Answer answer) {
+        found([&] {
+            if (answer.failure)
+                std::rethrow_exception(answer.failure);
+            if (noWords)
+                return find(tags, dates, tagMatch);
+            return SearchResult(*this, narrowedByText(tags, dates, tagMatch, match, answer.links));
+        });
+    });
 }
 
 std::vector<TextSnippet> Archive::snippets(std::span<const DocumentId> links, const QString &words)
@@ -1298,16 +1344,22 @@ std::vector<TextSnippet> Archive::snippets(std::span<const DocumentId> links, co
     const QChar close(0x03);
     std::vector<TextSnippet> found(links.size());
     const QString match = textMarkQuery(words);
-    if (match.isEmpty() || !hasTextTables())
+    if (links.empty() || match.isEmpty() || !hasTextTables())
         return found;
+    QHash<DocumentId, std::size_t> places;
+    QStringList numbers;
     for (std::size_t i = 0; i < links.size(); ++i) {
-        QSqlQuery snippet = m_db->prepare(QString::fromLatin1(sql::textSnippet.text),
-                                          {QString(open), QString(close), match, links[i]});
-        if (!snippet.next())
-            continue;
-        TextSnippet &into = found[i];
+        places.insert(links[i], i);
+        numbers << QString::number(links[i]);
+    }
+    const auto [lowest, highest] = std::minmax_element(links.begin(), links.end());
+    QSqlQuery snippets = m_db->prepare(QString::fromLatin1(sql::textSnippets.text),
+                                       {QString(open), QString(close), match, *lowest, *highest,
+                                        QLatin1Char('[') + numbers.join(QLatin1Char(',')) + QLatin1Char(']')});
+    while (snippets.next()) {
+        TextSnippet &into = found[places.value(snippets.value(0).toInt())];
         qsizetype start = -1;
-        for (const QChar c : snippet.value(0).toString()) {
+        for (const QChar c : snippets.value(1).toString()) {
             if (c == open) {
                 start = into.text.size();
             } else if (c == close && start >= 0) {

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -29,6 +30,7 @@ class RawQuery;
 class StagedFile;
 class SearchIndex;
 class SearchResult;
+class TextSearch;
 
 using DocumentId = qint32;
 using TagId = qint32;
@@ -226,6 +228,15 @@ public:
                                  const QString &words, TagMatch match = TagMatch::Any);
     SearchResult find(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words,
                       TagMatch match = TagMatch::Any);
+    // The result of a search by words looked up on a worker: calling it gives the result, or
+    // throws the engine's Failure.
+    using FoundLater = std::function<void(const std::function<SearchResult()> &result)>;
+    // find(tags, dates, words, match) with the text looked up on a worker with its own
+    // connection, so that this thread never waits on the text index: `found` is called on this
+    // thread, through its event loop, unless findLater is called again before (only the latest
+    // search is answered) or the archive closes.
+    void findLater(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words,
+                   TagMatch match, FoundLater found);
     // For each link, the words of its text around the matches of `words`; an empty snippet for a
     // document whose text does not match (or is gone).
     std::vector<TextSnippet> snippets(std::span<const DocumentId> links, const QString &words);
@@ -383,6 +394,9 @@ private:
     // when the statements must answer.
     std::optional<std::vector<qint32>> indexedSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates,
                                                      TagMatch match);
+    // The index, caught up with the log inside the caller's read transaction; none when it is
+    // not read yet or cannot follow (then it is read anew).
+    SearchIndex *followingIndex();
     std::vector<Document> statementSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates,
                                           TagMatch match);
     std::vector<qint32> statementLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
@@ -397,6 +411,12 @@ private:
     std::vector<qint32> textLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
                                   const QString &words, TagMatch tagMatch);
     bool hasTextTables();
+    // The documents of the search by tags (as `tagMatch` says) and dates, or by dates alone
+    // without tags whatever `tagMatch`, among `matching` (sorted links, found for the FTS5 query
+    // `match`), in the search's order.
+    std::vector<qint32> narrowedByText(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                       TagMatch tagMatch, const QString &match,
+                                       const std::vector<qint32> &matching);
     // Inside the write transaction of a change to a document's PDF: its text is to be read anew.
     void forgetText(DocumentId id);
     // After the commit: the document is read first.
@@ -421,6 +441,8 @@ private:
     // A reading gave no index: the statements search from now on.
     bool m_indexRefused = false;
     std::unique_ptr<TextReading> m_textReading;
+    // Made at the first findLater.
+    std::unique_ptr<TextSearch> m_textSearch;
 };
 
 } // namespace filora

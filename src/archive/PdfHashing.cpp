@@ -58,7 +58,7 @@ int recordMissingPdfHashes(const QString &dataFolder, const std::atomic<bool> &s
 {
     Database db;
     db.open(QDir(dataFolder).filePath(QString::fromLatin1(Archive::databaseFileName)));
-    db.execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(workerLockWaitMilliseconds), {});
+    db.setLockWait(workerLockWaitMilliseconds);
     bool upgraded = false;
     if (!patiently(db, stop, [&] { upgraded = db.prepare(QString::fromLatin1(sql::fileHashesTable.text), {}).next(); })
         || !upgraded)

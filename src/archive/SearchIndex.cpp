@@ -455,25 +455,25 @@ void SearchIndex::forEachRank(const std::vector<qint32> &tags, TagMatch match, s
     forEachSet(span.bits, span.first, take);
 }
 
-std::vector<qint32> SearchIndex::search(const QList<qint32> &tags, const std::optional<Dates> &dates,
-                                        TagMatch match) const
+std::pair<std::uint32_t, std::uint32_t> SearchIndex::rankSpan(const std::optional<Dates> &dates) const
 {
-    std::vector<qint32> wanted(tags.begin(), tags.end());
-    std::sort(wanted.begin(), wanted.end());
-    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-    if (wanted.empty() || (dates && dates->from > dates->to))
-        return {};
     auto low = m_dates.begin();
     auto high = m_dates.end();
     if (dates) {
         low = std::lower_bound(m_dates.begin(), m_dates.end(), dates->from);
         high = std::upper_bound(low, m_dates.end(), dates->to);
     }
+    return {static_cast<std::uint32_t>(low - m_dates.begin()), static_cast<std::uint32_t>(high - m_dates.begin())};
+}
+
+template <class Wanted, class Ranks>
+std::vector<qint32> SearchIndex::withChanged(const std::optional<Dates> &dates, Wanted &&wanted, Ranks &&ranks) const
+{
     std::vector<const Changed *> changed;
     for (const Changed &document : m_changed) {
         if (dates && (document.date < dates->from || document.date > dates->to))
             continue;
-        if (matches(document.tags, wanted, match))
+        if (wanted(document))
             changed.push_back(&document);
     }
     std::vector<qint32> links;
@@ -481,8 +481,7 @@ std::vector<qint32> SearchIndex::search(const QList<qint32> &tags, const std::op
     // The changed documents that sort before the rank go first.
     // Room reserved but never written is never made resident.
     const auto reserve = [&](std::size_t most) { links.reserve(most + changed.size()); };
-    forEachRank(wanted, match, static_cast<std::uint32_t>(low - m_dates.begin()),
-                static_cast<std::uint32_t>(high - m_dates.begin()), reserve, [&](std::uint32_t rank) {
+    ranks(reserve, [&](std::uint32_t rank) {
         const qint64 date = m_dates[rank];
         const qint32 link = m_links[rank];
         for (; other != changed.end() && ((*other)->date != date ? (*other)->date < date : (*other)->link < link); ++other)
@@ -493,6 +492,54 @@ std::vector<qint32> SearchIndex::search(const QList<qint32> &tags, const std::op
     for (; other != changed.end(); ++other)
         links.push_back((*other)->link);
     return links;
+}
+
+std::vector<qint32> SearchIndex::search(const QList<qint32> &tags, const std::optional<Dates> &dates,
+                                        TagMatch match) const
+{
+    std::vector<qint32> wanted(tags.begin(), tags.end());
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    if (wanted.empty() || (dates && dates->from > dates->to))
+        return {};
+    const auto [low, high] = rankSpan(dates);
+    return withChanged(
+        dates, [&](const Changed &document) { return matches(document.tags, wanted, match); },
+        [&](auto &&reserve, auto &&take) { forEachRank(wanted, match, low, high, reserve, take); });
+}
+
+std::vector<qint32> SearchIndex::order(std::span<const qint32> links, const std::optional<Dates> &dates) const
+{
+    if (links.empty() || (dates && dates->from > dates->to))
+        return {};
+    const auto [low, high] = rankSpan(dates);
+    const auto isAsked = [&](const Changed &document) {
+        return std::binary_search(links.begin(), links.end(), document.link);
+    };
+    return withChanged(dates, isAsked, [&](auto &&reserve, auto &&take) {
+        reserve(std::min<std::size_t>(links.size(), high - low));
+        // Both in link order: one walk marks the ranks of the asked documents.
+        std::vector<std::uint64_t> asked((m_links.size() + 63) / 64, 0);
+        auto link = links.begin();
+        for (const std::uint32_t rank : m_byLink) {
+            link = std::lower_bound(link, links.end(), m_links[rank]);
+            if (link == links.end())
+                break;
+            if (*link == m_links[rank] && !isGone(rank))
+                asked[rank / 64] |= std::uint64_t(1) << (rank % 64);
+        }
+        for (std::uint32_t rank = low; rank < high;) {
+            const std::uint64_t set = asked[rank / 64] >> (rank % 64);
+            if (set == 0) {
+                rank = (rank / 64 + 1) * 64;
+                continue;
+            }
+            rank += static_cast<std::uint32_t>(std::countr_zero(set));
+            if (rank < high)
+                take(rank);
+            ++rank;
+        }
+    });
 }
 
 std::size_t SearchIndex::memoryBytes() const

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -54,6 +56,9 @@ public:
     // No tags find nothing.
     std::vector<qint32> search(const QList<qint32> &tags, const std::optional<Dates> &dates,
                                TagMatch match = TagMatch::Any) const;
+    // Those of the links (sorted, each once) that the index holds and, when given, dated within the
+    // range, in date and link order.
+    std::vector<qint32> order(std::span<const qint32> links, const std::optional<Dates> &dates) const;
 
     // The memory it holds, in bytes.
     std::size_t memoryBytes() const;
@@ -87,6 +92,12 @@ private:
     // leaving out the documents gone since the reading.
     template <class Take>
     void forEachSet(const std::vector<std::uint64_t> &bits, std::size_t first, Take &&take) const;
+    // The ranks [low, high) of the documents of the reading dated within the range.
+    std::pair<std::uint32_t, std::uint32_t> rankSpan(const std::optional<Dates> &dates) const;
+    // The links of the ranks `ranks(reserve, take)` takes, in order, with the changed documents
+    // dated within the range that are `wanted` between them where they sort.
+    template <class Wanted, class Ranks>
+    std::vector<qint32> withChanged(const std::optional<Dates> &dates, Wanted &&wanted, Ranks &&ranks) const;
     bool isGone(std::uint32_t rank) const { return m_goneCount != 0 && (m_gone[rank / 64] >> (rank % 64) & 1) != 0; }
     // The rank of a document of the reading, or nothing.
     std::optional<std::uint32_t> rankOf(qint32 link) const;

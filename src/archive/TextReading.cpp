@@ -341,7 +341,7 @@ void TextReading::run()
     try {
         Database db;
         db.open(QDir(m_dataFolder).filePath(QString::fromLatin1(Archive::databaseFileName)));
-        db.execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(workerLockWaitMilliseconds), {});
+        db.setLockWait(workerLockWaitMilliseconds);
         bool hasTables = false;
         const auto count = [&] {
             QSqlQuery counts = db.prepare(text(sql::textCounts), {});

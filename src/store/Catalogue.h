@@ -226,10 +226,14 @@ inline constexpr Statement documentsMatchingText{
 inline constexpr Statement datedDocumentsMatchingText{
     "SELECT s.link FROM document_text f JOIN scans s ON s.link = f.rowid WHERE document_text MATCH ? "
     "AND s.date >= ? AND s.date <= ? ORDER BY s.date, s.link"};
-// The words around the matches of a query in a document, the matches between the two marks.
-// Values: the opening mark, the closing mark, the query, link.
-inline constexpr Statement textSnippet{
-    "SELECT snippet(document_text, 0, ?, ?, '...', 12) FROM document_text WHERE document_text MATCH ? AND rowid = ?"};
+// The words around the matches of a query in some documents, the matches between the two marks,
+// with their links: one statement for all, so that the engine gathers the query's matches once
+// (a prefix longer than those indexed costs a pass over all the words beginning so). The links
+// go in as a JSON array; the unary plus keeps the engine from looking each one up on its own.
+// Values: the opening mark, the closing mark, the query, the lowest and highest link, the links.
+inline constexpr Statement textSnippets{
+    "SELECT rowid, snippet(document_text, 0, ?, ?, '...', 12) FROM document_text WHERE document_text MATCH ? "
+    "AND rowid BETWEEN ? AND ? AND +rowid IN (SELECT value FROM json_each(?))"};
 
 } // namespace sql
 

@@ -2,6 +2,7 @@
 
 #include "core/Failure.h"
 #include "core/Logging.h"
+#include "store/RawQuery.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -11,11 +12,24 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace filora {
 
 namespace {
+
+// SQLite's busy handler: one more millisecond, while the connection's wait lasts.
+int waitForLock(void *milliseconds, int waitedSoFar)
+{
+    if (waitedSoFar >= *static_cast<const int *>(milliseconds))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
 
 QAtomicInt g_connectionCounter;
 const QStringList requiredTables{QStringLiteral("scans"), QStringLiteral("tags"), QStringLiteral("tagged"),
@@ -102,11 +116,11 @@ void Database::open(const QString &path)
         ? QSqlDatabase::database(m_connectionName, false)
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setDatabaseName(info.absoluteFilePath());
-    // Another program on the same data folder may hold the write lock for a moment.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!db.open())
         failWith(db.lastError(), here);
     m_path = info.absoluteFilePath();
+    // Another program on the same data folder may hold the write lock for a moment.
+    sqlite3_busy_handler(sqliteHandleOf(*this), &waitForLock, &m_lockWaitMs);
 
     QSqlQuery tables(db);
     if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {

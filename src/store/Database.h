@@ -33,6 +33,10 @@ public:
     void open(const QString &path);
     bool isOpen() const;
     QString path() const { return m_path; }
+    // How long a statement waits for a lock another connection holds before it fails as busy
+    // (10 s unless set). It looks again every millisecond, so it goes on as soon as the lock is
+    // released, where SQLite's own wait sleeps in steps growing to 100 ms.
+    void setLockWait(int milliseconds) { m_lockWaitMs = milliseconds; }
 
     void execute(const Statement &statement, const QVariantList &values = {},
                  std::source_location where = std::source_location::current());
@@ -91,6 +95,7 @@ private:
     ReadStatements &readStatements(std::source_location where);
 
     QString m_connectionName;
+    int m_lockWaitMs = 10000;
     QString m_path;
     std::unique_ptr<ReadStatements> m_readStatements;
 };

@@ -47,6 +47,14 @@ void RawQuery::bind(int place, qint64 value)
         fail();
 }
 
+void RawQuery::bind(int place, const QString &value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    if (sqlite3_bind_text(m_statement, place + 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT)
+        != SQLITE_OK)
+        fail();
+}
+
 void RawQuery::bindNull(int place)
 {
     if (sqlite3_bind_null(m_statement, place + 1) != SQLITE_OK)

@@ -28,6 +28,7 @@
 #include "ui/main/ResultsModel.h"
 #include "ui/main/SnippetDelegate.h"
 #include "ui/main/TagMatchChoice.h"
+#include "ui/main/TextArrivals.h"
 #include "ui/main/TextReadingStatus.h"
 #include "ui/main/TitledFrame.h"
 #include "ui/main/WordsField.h"
@@ -48,7 +49,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -588,8 +591,9 @@ void MainWindow::setVisible(bool visible)
     if (!visible || !std::exchange(m_firstSearchPending, false))
         return;
     // The window system maps the window meanwhile; the first paint waits for the event loop,
-    // so the first frame already lists the results and never an empty list before them.
-    runSearch();
+    // so the first frame already lists the results and never an empty list before them: words
+    // too are searched at once, not on the worker.
+    search(Words::AtOnce, View::Anew);
 }
 
 void MainWindow::paintEvent(QPaintEvent *event)
@@ -1147,26 +1151,57 @@ void MainWindow::onResultSelectionChanged()
 
 void MainWindow::runSearch()
 {
-    try {
-        guarded(module, "fill_me", [&] {
-            const QString words = m_wordsField->words();
-            m_resultsView->setColumnHidden(ResultsModel::TextColumn, words.isEmpty());
-            // Words alone search every document; with neither tags nor words nothing is searched.
-            if (m_tagList->rowCount() == 0 && words.isEmpty()) {
-                m_results->setResult({});
-                return;
-            }
-            QList<TagId> tags;
-            tags.reserve(m_tagList->rowCount());
-            for (int row = 0; row < m_tagList->rowCount(); ++row)
-                tags << listedTag(row);
-            std::optional<DateRange> dates;
-            if (!m_allDates->isChecked())
-                dates = DateRange{m_from->date(), m_to->date()};
+    search(Words::Later, View::Anew);
+}
+
+void MainWindow::search(Words when, View view)
+{
+    const quint64 number = ++m_searches;
+    searching([&] {
+        const QString words = m_wordsField->words();
+        m_resultsView->setColumnHidden(ResultsModel::TextColumn, words.isEmpty());
+        // Words alone search every document; with neither tags nor words nothing is searched.
+        if (m_tagList->rowCount() == 0 && words.isEmpty()) {
+            m_results->setResult({});
+            return;
+        }
+        QList<TagId> tags;
+        tags.reserve(m_tagList->rowCount());
+        for (int row = 0; row < m_tagList->rowCount(); ++row)
+            tags << listedTag(row);
+        std::optional<DateRange> dates;
+        if (!m_allDates->isChecked())
+            dates = DateRange{m_from->date(), m_to->date()};
+        if (words.isEmpty() || when == Words::AtOnce) {
             m_results->setResult(m_archive.find(tags, dates, words, m_tagMatch->match()), words);
-            storeFilter();
-            unshadeTagIcons();
-        });
+        } else {
+            m_archive.findLater(tags, dates, words, m_tagMatch->match(),
+                                [this, window = QPointer<MainWindow>(this), number, words, view](const auto &result) {
+                if (window && number == m_searches)
+                    searching([&] { showFoundByWords(result(), words, view); });
+            });
+        }
+        storeFilter();
+        unshadeTagIcons();
+    });
+}
+
+void MainWindow::showFoundByWords(SearchResult result, const QString &words, View view)
+{
+    const std::optional<DocumentId> selected = selectedId();
+    const int scrolled = m_resultsView->verticalScrollBar()->value();
+    m_results->setResult(std::move(result), words);
+    if (view == View::Anew)
+        return;
+    if (selected)
+        selectResultOf(*selected);
+    m_resultsView->verticalScrollBar()->setValue(scrolled);
+}
+
+void MainWindow::searching(const std::function<void()> &search)
+{
+    try {
+        guarded(module, "fill_me", search);
     } catch (const Failure &) {
         // The report has been shown. A search that fails (a damaged page, a missing column) must
         // not end the program: it would fail again at every start, before the user could reach
@@ -1345,7 +1380,8 @@ void MainWindow::refreshAfterDialog()
 {
     letPendingEventsRun();
     loadTags();
-    runSearch();
+    // At once, words too: the filed or changed document is looked for among the results next.
+    search(Words::AtOnce, View::Anew);
 }
 
 QList<FiledDocument> MainWindow::newDocument(const DocumentRequest &request)
@@ -1496,7 +1532,7 @@ void MainWindow::deleteDocument()
         if (!deleted->keptWithoutTrash.isEmpty())
             sayKeptWithoutTrash(m_seams.messages, this, deleted->keptWithoutTrash);
         letPendingEventsRun();
-        runSearch();
+        search(Words::AtOnce, View::Anew);
     });
 }
 
@@ -1514,6 +1550,13 @@ void MainWindow::buildStatusBar()
     statusBar()->addWidget(m_showFiledButton);
     m_textReading = new TextReadingStatus(m_archive, statusBar());
     m_textReading->setObjectName(QStringLiteral("textReadingStatus"));
+    // A document read just now appears among the results of the words it holds.
+    auto *arrivals = new TextArrivals(this);
+    connect(m_textReading, &TextReadingStatus::textRead, arrivals, &TextArrivals::textRead);
+    connect(arrivals, &TextArrivals::refreshDue, this, [this] {
+        if (!m_wordsField->words().isEmpty())
+            search(Words::Later, View::Kept);
+    });
     statusBar()->addPermanentWidget(m_textReading);
     connect(m_showFiledButton, &QPushButton::clicked, this, &MainWindow::onShowFiledClicked);
     m_backupStatus = new QLabel(statusBar());
@@ -1630,7 +1673,7 @@ void MainWindow::widenFilterFor(const Document &document, const QStringList &tag
         }
     }
     letPendingEventsRun();
-    runSearch();
+    search(Words::AtOnce, View::Anew);
 }
 
 void MainWindow::onResultActivated()

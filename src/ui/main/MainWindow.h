@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -56,7 +57,8 @@ public:
     MainWindow(Archive &archive, Settings &settings, const Seams &seams, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Searches the archive for the filter as it stands and stores the filter.
+    // Searches the archive for the filter as it stands and stores the filter. With words, the
+    // results come a moment later, from a worker; a later search drops an earlier one's.
     void runSearch();
     // The filter kept from the last run is searched when the window is first shown.
     void setVisible(bool visible) override;
@@ -147,6 +149,14 @@ private:
     void previewSelection();
     void restoreFilter();
     void storeFilter();
+    // Searches words on the worker, or at once (on this thread); shows the results anew, or
+    // keeping the selected document and the scroll position (a refresh).
+    enum class Words { Later, AtOnce };
+    enum class View { Anew, Kept };
+    void search(Words when, View view);
+    void showFoundByWords(SearchResult result, const QString &words, View view);
+    // Runs a search; a failure is reported and leaves the list empty.
+    void searching(const std::function<void()> &search);
     QList<TagId> pickableTags() const;
 
     ResultSelection resultSelection() const;
@@ -236,6 +246,8 @@ private:
     bool m_paintedOnce = false;
     // The filter restored at opening is searched when the window first shows.
     bool m_firstSearchPending = false;
+    // Counts the searches run, so that a search by words answered after a later one is dropped.
+    quint64 m_searches = 0;
     // The filter as the preferences hold it, once read or stored.
     std::optional<SavedFilter> m_storedFilter;
     QList<TagId> m_storedTags;

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QPushButton>
 
+#include <utility>
+
 namespace filora {
 
 TextReadingStatus::TextReadingStatus(Archive &archive, QWidget *parent)
@@ -31,6 +33,8 @@ TextReadingStatus::TextReadingStatus(Archive &archive, QWidget *parent)
 void TextReadingStatus::refresh()
 {
     const TextProgress progress = m_archive.textProgress();
+    if (std::exchange(m_done, progress.done) < progress.done)
+        emit textRead();
     if (progress.done >= progress.total) {
         hide();
         return;

@@ -9,10 +9,7 @@ WordsField::WordsField(QWidget *parent)
     m_typing.setSingleShot(true);
     m_typing.setInterval(coalescedMs);
     connect(&m_typing, &QTimer::timeout, this, [this] {
-        // A last word of one letter begins most words of every document: as a prefix it costs the
-        // archive a scan of its whole index, so it waits for the next letter, or for Return.
-        const QString last = words().section(QLatin1Char(' '), -1);
-        if (words() == m_searched || last.size() == 1)
+        if (words() == m_searched)
             return;
         m_searched = words();
         emit wordsChanged();
