@@ -32,11 +32,13 @@ QString archiveFolder(const QString &cacheRoot, const ArchiveSpec &spec)
         if (file.open(QIODevice::ReadOnly))
             schema.addData(file.readAll());
     }
-    const QString key = QStringLiteral("v%1-n%2-t%3-%4")
-                            .arg(generatorVersion)
-                            .arg(spec.documents)
-                            .arg(spec.tags)
-                            .arg(QString::fromLatin1(schema.result().toHex().left(10)));
+    QString key = QStringLiteral("v%1-n%2-t%3-%4")
+                      .arg(generatorVersion)
+                      .arg(spec.documents)
+                      .arg(spec.tags)
+                      .arg(QString::fromLatin1(schema.result().toHex().left(10)));
+    if (spec.words > 0)
+        key += QStringLiteral("-w%1").arg(spec.words);
     return QDir(cacheRoot).absoluteFilePath(key);
 }
 
@@ -67,13 +69,14 @@ QList<TagFilter> tagFilters(const ArchiveSpec &spec)
     };
 }
 
-std::optional<FigureArchive> figureArchive(const QStringList &arguments, qsizetype count, const char *usage)
+std::optional<FigureArchive> figureArchive(const QStringList &arguments, qsizetype count, const char *usage,
+                                          int words)
 {
     if (arguments.size() != count) {
         std::fprintf(stderr, "usage: %s\n", usage);
         return std::nullopt;
     }
-    const ArchiveSpec spec{arguments.at(2).toInt(), 500};
+    const ArchiveSpec spec{arguments.at(2).toInt(), 500, words};
     const QString folder = archiveFolder(arguments.at(1), spec);
     if (!isComplete(folder)) {
         std::fprintf(stderr, "no archive of %d documents in %s\n", spec.documents, qPrintable(arguments.at(1)));

@@ -14,6 +14,8 @@ struct ArchiveSpec
 {
     int documents = 10000;
     int tags = 500;
+    // Words of made-up text per document (documentText), in its text index; none without.
+    int words = 0;
 };
 
 // Bumped whenever the generator makes different archives, so that cached ones are made again.
@@ -43,7 +45,8 @@ struct FigureArchive
     ArchiveSpec spec;
     QString folder;
 };
-std::optional<FigureArchive> figureArchive(const QStringList &arguments, qsizetype count, const char *usage);
+std::optional<FigureArchive> figureArchive(const QStringList &arguments, qsizetype count, const char *usage,
+                                          int words = 0);
 
 // The filters every search figure is measured on.
 struct TagFilter

@@ -8,4 +8,7 @@ namespace filora::bench {
 // about that many bytes of noise, so that the file has the size of a real scan.
 QByteArray makePdf(qsizetype payloadBytes = 0);
 
+// About a compressed A4 page scanned at 300 dpi.
+inline constexpr qsizetype scannedPageBytes = 100 * 1024;
+
 } // namespace filora::bench

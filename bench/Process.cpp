@@ -1,5 +1,7 @@
 #include "Process.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <cstdio>
@@ -22,6 +24,22 @@ void runProgram(const QString &program, const QStringList &arguments, qsizetype 
                      static_cast<long long>(expectedLines));
         std::exit(1);
     }
+}
+
+std::unique_ptr<QTemporaryDir> workFolder(const QStringList &arguments, const QString &name)
+{
+    if (arguments.size() != 2) {
+        std::fprintf(stderr, "usage: %s <work folder>\n", qPrintable(QFileInfo(arguments.value(0)).fileName()));
+        return nullptr;
+    }
+    return temporaryFolderIn(arguments.at(1), name);
+}
+
+std::unique_ptr<QTemporaryDir> temporaryFolderIn(const QString &parent, const QString &name)
+{
+    QDir().mkpath(parent);
+    auto work = std::make_unique<QTemporaryDir>(QDir(parent).filePath(name + QStringLiteral("-XXXXXX")));
+    return work->isValid() ? std::move(work) : nullptr;
 }
 
 } // namespace filora::bench

@@ -1,5 +1,7 @@
 #include "Reference.h"
 
+#include "store/Catalogue.h"
+
 #include <QFile>
 
 #include <sqlite3.h>
@@ -26,6 +28,27 @@ sqlite3_stmt *prepared(sqlite3 *db, const QString &text, const QList<qint64> &va
     return statement;
 }
 
+// Steps to the last row, reading each column as the engine holds it, and finalizes.
+qint64 stepped(sqlite3 *db, sqlite3_stmt *statement)
+{
+    qint64 rows = 0;
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+        const int columns = sqlite3_column_count(statement);
+        for (int c = 0; c < columns; ++c) {
+            if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
+                sqlite3_column_text(statement, c);
+            else
+                sqlite3_column_int64(statement, c);
+        }
+        ++rows;
+    }
+    sqlite3_finalize(statement);
+    if (result != SQLITE_DONE)
+        failOn(db, "step");
+    return rows;
+}
+
 } // namespace
 
 SqliteReference::SqliteReference(const QString &path)
@@ -41,23 +64,15 @@ SqliteReference::~SqliteReference()
 
 qint64 SqliteReference::run(const QString &text, const QList<qint64> &values)
 {
-    sqlite3_stmt *statement = prepared(m_db, text, values);
-    qint64 rows = 0;
-    int result = SQLITE_ROW;
-    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
-        const int columns = sqlite3_column_count(statement);
-        for (int c = 0; c < columns; ++c) {
-            if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
-                sqlite3_column_text(statement, c);
-            else
-                sqlite3_column_int64(statement, c);
-        }
-        ++rows;
-    }
-    sqlite3_finalize(statement);
-    if (result != SQLITE_DONE)
-        failOn(m_db, "step");
-    return rows;
+    return stepped(m_db, prepared(m_db, text, values));
+}
+
+qint64 SqliteReference::run(const QString &text, const QString &value)
+{
+    sqlite3_stmt *statement = prepared(m_db, text, {});
+    const QByteArray utf8 = value.toUtf8();
+    sqlite3_bind_text(statement, 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    return stepped(m_db, statement);
 }
 
 QStringList SqliteReference::plan(const QString &text, const QList<qint64> &values)
@@ -77,6 +92,30 @@ QList<qint64> searchValues(const QList<qint32> &tags, bool withDates, qint64 fro
         values << tag;
     if (withDates)
         values << from << to;
+    return values;
+}
+
+QString plainSearchText(int tagCount, bool withDates, TagMatch match)
+{
+    if (match == TagMatch::Any)
+        return sql::searchText(tagCount, withDates);
+    const QString marks = QStringList(tagCount, QStringLiteral("?")).join(QLatin1Char(','));
+    const QString dates = withDates ? QStringLiteral(" and scans.date >= ? and scans.date <= ?") : QString();
+    const QString columns = QStringLiteral("SELECT scans.date, scans.description, scans.fname, scans.location, scans.link");
+    const QString order = QStringLiteral(" ORDER BY scans.date, scans.link");
+    if (match == TagMatch::All)
+        return columns + QStringLiteral(" FROM scans INNER JOIN tagged ON scans.link = tagged.scan WHERE tagged.tag In (")
+            + marks + QLatin1Char(')') + dates + QStringLiteral(" GROUP BY scans.link HAVING count(DISTINCT tagged.tag) = ?")
+            + order;
+    return columns + QStringLiteral(" FROM scans WHERE scans.link NOT IN (SELECT scan FROM tagged WHERE tag In (") + marks
+        + QStringLiteral("))") + dates + order;
+}
+
+QList<qint64> plainSearchValues(const QList<qint32> &tags, bool withDates, qint64 from, qint64 to, TagMatch match)
+{
+    QList<qint64> values = searchValues(tags, withDates, from, to);
+    if (match == TagMatch::All)
+        values << tags.size();
     return values;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TagMatch.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,8 @@ public:
     // Prepares the statement, binds the values in order and steps to the last row, reading
     // each column as the engine holds it. Returns the number of rows.
     qint64 run(const QString &text, const QList<qint64> &values);
+    // The same for a statement whose only value is a text.
+    qint64 run(const QString &text, const QString &value);
     // SQLite's plan for the statement, one line per step.
     QStringList plan(const QString &text, const QList<qint64> &values);
 
@@ -30,5 +34,11 @@ private:
 
 // The values the search binds: the tag links, then the two date numbers when given.
 QList<qint64> searchValues(const QList<qint32> &tags, bool withDates, qint64 from, qint64 to);
+
+// The search statement as first written for any of the tags; for all of them, the same grouped by
+// document and kept when it carries as many distinct tags as listed (that number bound last); for
+// none of them, the documents whose link is not among the tags' documents. Values as searchValues.
+QString plainSearchText(int tagCount, bool withDates, TagMatch match);
+QList<qint64> plainSearchValues(const QList<qint32> &tags, bool withDates, qint64 from, qint64 to, TagMatch match);
 
 } // namespace filora::bench

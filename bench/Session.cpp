@@ -8,6 +8,7 @@
 #include "core/DateNumber.h"
 #include "support/Fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QTableWidget>
@@ -44,6 +46,8 @@ Session::Session(test::Fixture &fixture, const QString &archive)
     m_from = control<QDateEdit>(*m_window, "fromDate");
     m_to = control<QDateEdit>(*m_window, "toDate");
     m_addAll = control<QLabel>(*m_window, "addAllLink");
+    m_words = control<QLineEdit>(*m_window, "wordsField");
+    QObject::connect(m_results->model(), &QAbstractItemModel::modelReset, [this] { ++m_resets; });
 }
 
 Session::~Session() = default;
@@ -91,6 +95,24 @@ void Session::searchAndPaint()
 void Session::paint()
 {
     QCoreApplication::processEvents();
+}
+
+void Session::setWords(const QString &words)
+{
+    m_words->setText(words);
+}
+
+void Session::searchWordsAndPaint()
+{
+    m_words->setFocus();
+    QWidget *focus = QApplication::focusWidget();
+    if (focus != m_words)
+        qFatal("the words field does not take the keyboard's focus");
+    const int resets = m_resets;
+    QTest::keyClick(focus, Qt::Key_Return);
+    while (m_resets == resets)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    paint();
 }
 
 int Session::results() const

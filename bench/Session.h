@@ -13,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QLineEdit;
 class QTableView;
 class QTableWidget;
 class QToolButton;
@@ -53,9 +54,14 @@ public:
     // The reset results post their paint; running the posted events paints the list once, as
     // the event loop would.
     void paint();
+    // Shows the words in the words field without a search.
+    void setWords(const QString &words);
+    // Return in the words field, as the user presses it, until the results are painted.
+    void searchWordsAndPaint();
 
     int results() const;
     const QTableView &resultsView() const { return *m_results; }
+    QTableView &resultsView() { return *m_results; }
     // The window's date range as the search binds it; none with "All Dates".
     std::optional<SearchDates> dates() const;
     // The values the original statement binds for the window's present dates.
@@ -73,6 +79,9 @@ private:
     QDateEdit *m_from = nullptr;
     QDateEdit *m_to = nullptr;
     QLabel *m_addAll = nullptr;
+    QLineEdit *m_words = nullptr;
+    // Resets of the results list so far.
+    int m_resets = 0;
 };
 
 } // namespace filora::bench

@@ -1,4 +1,5 @@
 #include "TextPage.h"
+#include "Words.h"
 
 #include <QFont>
 #include <QPainter>
@@ -25,15 +26,7 @@ int pixels(double points)
 // Sentences of ordinary words, the same on every run.
 QString paragraph(QRandomGenerator &random, int words)
 {
-    static const QStringList vocabulary{
-        QStringLiteral("the"),       QStringLiteral("invoice"), QStringLiteral("payment"), QStringLiteral("of"),
-        QStringLiteral("your"),      QStringLiteral("account"), QStringLiteral("we"),      QStringLiteral("received"),
-        QStringLiteral("contract"),  QStringLiteral("and"),     QStringLiteral("a"),       QStringLiteral("period"),
-        QStringLiteral("insurance"), QStringLiteral("to"),      QStringLiteral("notice"),  QStringLiteral("amount"),
-        QStringLiteral("please"),    QStringLiteral("in"),      QStringLiteral("December"), QStringLiteral("reference"),
-        QStringLiteral("confirm"),   QStringLiteral("with"),    QStringLiteral("is"),      QStringLiteral("annual"),
-        QStringLiteral("statement"), QStringLiteral("for"),     QStringLiteral("customer"), QStringLiteral("tax"),
-        QStringLiteral("2026"),      QStringLiteral("number"),  QStringLiteral("due"),     QStringLiteral("delivery")};
+    const QStringList &vocabulary = ordinaryWords();
     QString text;
     bool sentenceStart = true;
     for (int i = 0; i < words; ++i) {

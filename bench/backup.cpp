@@ -25,8 +25,6 @@ namespace {
 constexpr int fullRuns = 1;
 constexpr int runs = 3;
 constexpr int newDocuments = 100;
-// About a compressed A4 page scanned at 300 dpi.
-constexpr qsizetype newPdfBytes = 100 * 1024;
 
 } // namespace
 
@@ -41,10 +39,10 @@ int main(int argc, char **argv)
         figureArchive(arguments, 4, "usage: filora-bench-backup <cache folder> <documents> <work folder>");
     if (!figure)
         return 2;
-    QDir().mkpath(arguments.at(3));
-    QTemporaryDir work(QDir(arguments.at(3)).filePath(QStringLiteral("backup-XXXXXX")));
-    if (!work.isValid())
+    const std::unique_ptr<QTemporaryDir> folder = temporaryFolderIn(arguments.at(3), QStringLiteral("backup"));
+    if (!folder)
         return 1;
+    const QTemporaryDir &work = *folder;
     const QString filora = QCoreApplication::applicationDirPath() + QStringLiteral("/filora");
     const QString data = work.filePath(QStringLiteral("data"));
     runProgram(QStringLiteral("cp"), {QStringLiteral("-r"), dataFolder(figure->folder), data});
@@ -69,7 +67,7 @@ int main(int argc, char **argv)
     {
         const std::unique_ptr<Archive> archive = Archive::open(data);
         const TagId tag = archive->findOrAddTag(QStringLiteral("Backup bench"))->id;
-        const QByteArray pdf = makePdf(newPdfBytes);
+        const QByteArray pdf = makePdf(scannedPageBytes);
         const QString working = work.filePath(QStringLiteral("new.pdf"));
         for (int run = 0; run < runs; ++run) {
             for (int i = 0; i < newDocuments; ++i) {

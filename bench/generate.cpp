@@ -1,7 +1,10 @@
-// Makes a synthetic archive once and caches it: filora-bench-generate <cache folder> <documents> [tags]
+// Makes a synthetic archive once and caches it: filora-bench-generate <cache folder> <documents> [tags [words]]
+// With words, every document has that many words of made-up text, read as the program records a
+// PDF's text layer.
 // Prints the archive's folder. Deterministic: the same arguments always give the same archive.
 #include "Archive.h"
 #include "Pdf.h"
+#include "Words.h"
 
 #include "archive/Archive.h"
 #include "archive/TagNames.h"
@@ -12,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,33 +41,6 @@ void run(QSqlQuery &query, const QString &text)
     if (!query.exec(text))
         Database::failWith(query.lastError(), std::source_location::current());
 }
-
-// Draws tag ranks with a Zipf-like popularity: rank r is chosen in proportion to 1/r, so a few
-// tags are on most documents and most tags on few.
-class TagDraw
-{
-public:
-    explicit TagDraw(int tags)
-    {
-        double sum = 0;
-        for (int rank = 1; rank <= tags; ++rank) {
-            sum += 1.0 / rank;
-            m_cumulative.push_back(sum);
-        }
-        for (double &c : m_cumulative)
-            c /= sum;
-    }
-    int operator()(std::mt19937_64 &random) const
-    {
-        // The top 53 bits as a fraction, the same on every platform.
-        const double u = static_cast<double>(random() >> 11) * 0x1.0p-53;
-        const auto at = std::lower_bound(m_cumulative.begin(), m_cumulative.end(), u);
-        return static_cast<int>(std::min<std::ptrdiff_t>(at - m_cumulative.begin(), std::ssize(m_cumulative) - 1)) + 1;
-    }
-
-private:
-    std::vector<double> m_cumulative;
-};
 
 // A generated document: where its PDF goes.
 struct GeneratedDocument
@@ -99,7 +76,7 @@ std::vector<GeneratedDocument> load(const QString &dbPath, const ArchiveSpec &sp
         run(query, drop);
 
     std::mt19937_64 random(0x46696c6f7261ULL + static_cast<unsigned>(spec.documents));
-    const TagDraw draw(spec.tags);
+    const ZipfDraw draw(spec.tags);
     const qint64 firstDay = dateNumber(firstDate());
     const qint64 days = dateNumber(lastDate()) - firstDay + 1;
     static const std::array<const char *, 8> kinds{"Invoice", "Receipt", "Statement", "Letter",
@@ -168,6 +145,25 @@ std::vector<GeneratedDocument> load(const QString &dbPath, const ArchiveSpec &sp
     return documents;
 }
 
+// Every document's text, as the program's reading would record it from a text layer of one page.
+void addTexts(const QString &dbPath, const ArchiveSpec &spec)
+{
+    Database db;
+    db.open(dbPath);
+    db.execute(QStringLiteral("PRAGMA cache_size = -262144"), {});
+    std::mt19937_64 random(0x54657874ULL + static_cast<unsigned>(spec.documents));
+    const ZipfDraw invented(inventedWords);
+    const qint64 readAt = QDateTime(lastDate(), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+    Database::Transaction transaction(db);
+    for (int i = 0; i < spec.documents; ++i) {
+        const qint32 link = spec.tags + 1 + i;
+        db.execute(sql::insertText, {link, documentText(random, invented, spec.words)});
+        db.execute(sql::setTextState, {link, QStringLiteral("read"), QVariant(), 1, 0, readAt});
+    }
+    transaction.commit();
+    db.execute(QStringLiteral("INSERT INTO document_text (document_text) VALUES ('optimize')"), {});
+}
+
 void generate(const QString &archive, const ArchiveSpec &spec)
 {
     QDir(archive).removeRecursively();
@@ -215,6 +211,8 @@ void generate(const QString &archive, const ArchiveSpec &spec)
         opened->startPdfHashing();
         opened->waitForPdfHashes();
     }
+    if (spec.words > 0)
+        addTexts(dbPath, spec);
 
     QFile stamp(QDir(archive).filePath(QStringLiteral("complete")));
     if (!stamp.open(QIODevice::WriteOnly))
@@ -227,13 +225,14 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() < 3 || args.size() > 4) {
-        std::fprintf(stderr, "usage: filora-bench-generate <cache folder> <documents> [tags]\n");
+    if (args.size() < 3 || args.size() > 5) {
+        std::fprintf(stderr, "usage: filora-bench-generate <cache folder> <documents> [tags [words]]\n");
         return 2;
     }
-    const ArchiveSpec spec{args.at(2).toInt(), args.size() > 3 ? args.at(3).toInt() : 500};
-    if (spec.documents < 1 || spec.tags < 100) {
-        std::fprintf(stderr, "filora-bench-generate: at least 1 document and 100 tags\n");
+    const ArchiveSpec spec{args.at(2).toInt(), args.size() > 3 ? args.at(3).toInt() : 500,
+                           args.size() > 4 ? args.at(4).toInt() : 0};
+    if (spec.documents < 1 || spec.tags < 100 || spec.words < 0) {
+        std::fprintf(stderr, "filora-bench-generate: at least 1 document and 100 tags, no fewer than 0 words\n");
         return 2;
     }
     const QString archive = archiveFolder(args.at(1), spec);

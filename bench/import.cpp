@@ -12,14 +12,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cstdio>
-
 namespace {
 
 constexpr int files = 1000;
 constexpr int runs = 3;
-// About a compressed A4 page scanned at 300 dpi.
-constexpr qsizetype pdfBytes = 100 * 1024;
 
 } // namespace
 
@@ -29,18 +25,13 @@ using namespace filora::bench;
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 2) {
-        std::fprintf(stderr, "usage: filora-bench-import <work folder>\n");
+    const std::unique_ptr<QTemporaryDir> folder = workFolder(QCoreApplication::arguments(), QStringLiteral("import"));
+    if (!folder)
         return 2;
-    }
-    QDir().mkpath(arguments.at(1));
-    QTemporaryDir work(QDir(arguments.at(1)).filePath(QStringLiteral("import-XXXXXX")));
-    if (!work.isValid())
-        return 1;
+    const QTemporaryDir &work = *folder;
     const QString sources = work.filePath(QStringLiteral("sources"));
     QDir().mkpath(sources);
-    const QByteArray pdf = makePdf(pdfBytes);
+    const QByteArray pdf = makePdf(scannedPageBytes);
     for (int i = 1; i <= files; ++i) {
         QFile file(QDir(sources).filePath(QStringLiteral("scan %1.pdf").arg(i, 4, 10, QLatin1Char('0'))));
         if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())

@@ -1,6 +1,7 @@
-// The search from the index in memory: its reading and its size, and each filter beside the
-// original statement run bare against SQLite, both through the archive (the index, then the
-// rows' texts read by link) and the index alone (the links in order, no texts).
+// The search from the index in memory: its reading and its size, and each filter (any, all and
+// none of its tags) beside the original statement, or a plain statement of the same, run bare
+// against SQLite, both through the archive (the index, then the rows' texts read by link) and the
+// index alone (the links in order, no texts).
 // filora-bench-index <cache folder> <documents>
 #include "Archive.h"
 #include "Measure.h"
@@ -28,6 +29,20 @@ namespace {
 QString thousands(qint64 n)
 {
     return QLocale(QLocale::English).toString(n);
+}
+
+// How the figure's tags find documents, after the tags' name; nothing for any of them.
+QString matchText(TagMatch match)
+{
+    switch (match) {
+    case TagMatch::All:
+        return QStringLiteral(", all of them");
+    case TagMatch::None:
+        return QStringLiteral(", none of them");
+    case TagMatch::Any:
+        break;
+    }
+    return {};
 }
 
 } // namespace
@@ -83,30 +98,33 @@ int main(int argc, char **argv)
     const qint64 from = dateNumber(sixMonths.from);
     const qint64 to = dateNumber(sixMonths.to);
     for (const TagFilter &filter : tagFilters(spec)) {
-        for (const bool allDates : {false, true}) {
-            const std::optional<DateRange> range = allDates ? std::nullopt : std::optional<DateRange>(sixMonths);
-            const std::optional<SearchIndex::Dates> numbers =
-                allDates ? std::nullopt : std::optional<SearchIndex::Dates>(SearchIndex::Dates{from, to});
-            const QString text = sql::searchText(static_cast<int>(filter.links.size()), !allDates);
-            const QList<qint64> values = searchValues(filter.links, !allDates, from, to);
-            std::size_t rows = 0;
-            // A million documents over all dates take seconds a search (the statement up to half a minute): once.
-            const int searchRuns = million && allDates ? 1 : runs;
-            const SideBySide search = sideBySide(searchRuns, [&] { rows = filed->search(filter.links, range).size(); },
-                                                 [&] { reference.run(text, values); });
-            // Beside the statement's time measured with the search just before.
-            SideBySide alone = search;
-            alone.ours = medianMs(runs, [&] { (void)index->search(filter.links, numbers); });
-            const QString what = QStringLiteral("%1 docs, %2, %3 (%4 found)")
-                                     .arg(size, filter.name,
-                                          allDates ? QStringLiteral("All Dates") : QStringLiteral("six months"),
-                                          thousands(static_cast<qint64>(rows)));
-            emitRow(QStringLiteral("index search with rows ") + what, ms(search.ours), ms(search.reference),
-                    ratioText(search.ratio()), QStringLiteral("<=1.5x"), search.ratio() <= 1.5,
-                    QStringLiteral("%1x the original statement's time").arg(search.ratio(), 0, 'f', 2));
-            emitRow(QStringLiteral("index alone ") + what, ms(alone.ours), ms(alone.reference),
-                    ratioText(alone.ratio()), QStringLiteral("<5 ms"), alone.ours < 5,
-                    QStringLiteral("%1 for the links alone").arg(ms(alone.ours)));
+        for (const TagMatch match : {TagMatch::Any, TagMatch::All, TagMatch::None}) {
+            for (const bool allDates : {false, true}) {
+                const std::optional<DateRange> range = allDates ? std::nullopt : std::optional<DateRange>(sixMonths);
+                const std::optional<SearchIndex::Dates> numbers =
+                    allDates ? std::nullopt : std::optional<SearchIndex::Dates>(SearchIndex::Dates{from, to});
+                const QString text = plainSearchText(static_cast<int>(filter.links.size()), !allDates, match);
+                const QList<qint64> values = plainSearchValues(filter.links, !allDates, from, to, match);
+                std::size_t rows = 0;
+                // A million documents over all dates take seconds a search (the statement up to half a minute): once.
+                const int searchRuns = million && allDates ? 1 : runs;
+                const SideBySide search =
+                    sideBySide(searchRuns, [&] { rows = filed->search(filter.links, range, match).size(); },
+                               [&] { reference.run(text, values); });
+                // Beside the statement's time measured with the search just before.
+                SideBySide alone = search;
+                alone.ours = medianMs(runs, [&] { (void)index->search(filter.links, numbers, match); });
+                const QString what = QStringLiteral("%1 docs, %2%3, %4 (%5 found)")
+                                         .arg(size, filter.name, matchText(match),
+                                              allDates ? QStringLiteral("All Dates") : QStringLiteral("six months"),
+                                              thousands(static_cast<qint64>(rows)));
+                emitRow(QStringLiteral("index search with rows ") + what, ms(search.ours), ms(search.reference),
+                        ratioText(search.ratio()), QStringLiteral("<=1.5x"), search.ratio() <= 1.5,
+                        QStringLiteral("%1x the plain statement's time").arg(search.ratio(), 0, 'f', 2));
+                emitRow(QStringLiteral("index alone ") + what, ms(alone.ours), ms(alone.reference),
+                        ratioText(alone.ratio()), QStringLiteral("<5 ms"), alone.ours < 5,
+                        QStringLiteral("%1 for the links alone").arg(ms(alone.ours)));
+            }
         }
     }
     return 0;

@@ -1,8 +1,9 @@
 // The search as the user sees it, through the real main window offscreen, from the filter's
 // change to the painted results. Each figure stands beside the original statement and beside
 // the statement the store itself chooses, both run bare against SQLite, and small results also
-// beside the least a list can do to paint the same rows.
-// filora-bench-window <cache folder> <documents> search|add-all|memory
+// beside the least a list can do to paint the same rows. Selecting every row of a large result
+// (Ctrl+A) stands beside moving to one row.
+// filora-bench-window <cache folder> <documents> search|add-all|memory|select-all
 #include "Archive.h"
 #include "Measure.h"
 #include "PaintFloor.h"
@@ -16,7 +17,10 @@
 #include "support/Fixture.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QLocale>
+#include <QTableView>
+#include <QTest>
 
 #include <cstdio>
 
@@ -164,15 +168,50 @@ void memoryFigure(Session &session, const ArchiveSpec &spec)
             above <= 60 * 1024, QStringLiteral("%1 above the window").arg(mebibytes(above)));
 }
 
+// Ctrl+A on every row found, to the repainted list, beside Down back to one row; the actions'
+// states follow each selection.
+void selectAllFigure(Session &session, const ArchiveSpec &spec)
+{
+    QList<qint32> all;
+    for (int rank = 1; rank <= spec.tags; ++rank)
+        all << rank;
+    session.setFilter(all, true, spec.tags);
+    session.searchAndPaint();
+    QTableView &view = session.resultsView();
+    view.setFocus();
+    view.selectRow(0);
+    session.paint();
+    const SideBySide times = sideBySide(
+        5,
+        [&] {
+            QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+            session.paint();
+        },
+        [&] {
+            QTest::keyClick(&view, Qt::Key_Down);
+            session.paint();
+        });
+    const bool everyRow = [&] {
+        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+        const QItemSelection selection = view.selectionModel()->selection();
+        return selection.size() == 1 && selection.first().height() == session.results();
+    }();
+    emitRow(QStringLiteral("Ctrl+A on %1 rows vs Down to one row").arg(thousands(session.results())), ms(times.ours),
+            ms(times.reference), ratioText(times.ratio()), QStringLiteral("<50 ms, every row"),
+            times.ours < 50 && everyRow,
+            everyRow ? QStringLiteral("%1").arg(ms(times.ours)) : QStringLiteral("not every row selected"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    const QStringList modes{QStringLiteral("search"), QStringLiteral("add-all"), QStringLiteral("memory")};
+    const QStringList modes{QStringLiteral("search"), QStringLiteral("add-all"), QStringLiteral("memory"),
+                            QStringLiteral("select-all")};
     const std::optional<FigureArchive> found =
-        figureArchive(args, 4, "filora-bench-window <cache folder> <documents> search|add-all|memory");
+        figureArchive(args, 4, "filora-bench-window <cache folder> <documents> search|add-all|memory|select-all");
     if (!found || !modes.contains(args.at(3)))
         return 2;
     const auto &[spec, archive] = *found;
@@ -183,8 +222,10 @@ int main(int argc, char **argv)
         searchFigures(session, spec);
     else if (args.at(3) == modes.at(1))
         addAllFigure(session, spec);
-    else
+    else if (args.at(3) == modes.at(2))
         memoryFigure(session, spec);
+    else
+        selectAllFigure(session, spec);
     if (!fixture.sink.reports.isEmpty()) {
         std::fprintf(stderr, "the window reported a failure:\n%s\n", qPrintable(fixture.sink.reports.join(QLatin1Char('\n'))));
         return 1;

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "ui/about/AboutDialog.h"
+#include "ui/check/ArchiveCheckWindow.h"
 #include "ui/document/DocumentDialog.h"
 #include "ui/location/DataLocationDialog.h"
 #include "ui/main/MainWindow.h"
@@ -51,6 +52,13 @@ void AppWindows::showTagMaintenance(QWidget *parent)
     Application &app = *m_application;
     TagsDialog dialog(*app.archive(), app.settings(), app.seams(), parent);
     dialog.exec();
+}
+
+void AppWindows::showArchiveCheck(QWidget *parent)
+{
+    Application &app = *m_application;
+    ArchiveCheckWindow window(*app.archive(), app.settings(), app.seams(), parent);
+    window.exec();
 }
 
 void AppWindows::showAbout(QWidget *parent)

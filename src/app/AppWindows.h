@@ -25,6 +25,7 @@ public:
     void showDataLocation(const QString &problem) override;
     QList<FiledDocument> showDocument(QWidget *parent, const DocumentRequest &request) override;
     void showTagMaintenance(QWidget *parent) override;
+    void showArchiveCheck(QWidget *parent) override;
     void showAbout(QWidget *parent) override;
 
 private:

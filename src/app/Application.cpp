@@ -26,9 +26,10 @@ constexpr auto module = "Module1";
 
 QString cannotFindText()
 {
-    return QLatin1String(productName)
-        + QStringLiteral(" cannot find or open your database file. If the file resides on a network drive please "
-                         "ensure that you are connected to that network drive.");
+    return QCoreApplication::translate("filora::Application",
+                                       "%1 cannot find or open your database file. If the file resides on a network "
+                                       "drive please ensure that you are connected to that network drive.")
+        .arg(QLatin1String(productName));
 }
 
 // What the user is told about a preferences file that was not read; empty when there is nothing to say.
@@ -36,12 +37,14 @@ QString loadProblemText(const Settings &settings, Settings::LoadResult loaded)
 {
     switch (loaded) {
     case Settings::LoadResult::Damaged:
-        return QStringLiteral("Your preferences file could not be read (%1). Filora starts with fresh settings; the old "
-                              "file was kept as %2.")
+        return QCoreApplication::translate("filora::Application",
+                                           "Your preferences file could not be read (%1). Filora starts with fresh "
+                                           "settings; the old file was kept as %2.")
             .arg(settings.loadProblem(), QDir::toNativeSeparators(settings.damagedCopy()));
     case Settings::LoadResult::Unreadable:
-        return QStringLiteral("Your preferences file cannot be read (%1). Filora uses fresh settings for now and leaves "
-                              "the file as it is.")
+        return QCoreApplication::translate("filora::Application",
+                                           "Your preferences file cannot be read (%1). Filora uses fresh settings for "
+                                           "now and leaves the file as it is.")
             .arg(settings.loadProblem());
     case Settings::LoadResult::Missing:
     case Settings::LoadResult::Read:
@@ -57,7 +60,8 @@ QString Application::ownFolder()
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (data.isEmpty())
-        fail(513, QStringLiteral("The folder path could not be detected"), QStringLiteral("SpecialFolder"));
+        fail(513, QCoreApplication::translate("filora::Application", "The folder path could not be detected"),
+             QStringLiteral("SpecialFolder"));
     return QDir::cleanPath(data) + QStringLiteral("/Brenlow");
 }
 
@@ -76,7 +80,8 @@ void Application::start()
         crashGuard::install();
         // The user's data folder itself may be missing for a new user, so the whole path is made.
         if (!QFileInfo(m_folder).isDir() && !QDir().mkpath(m_folder))
-            fail(75, QStringLiteral("Path/File access error"), QStringLiteral("Main"));
+            fail(75, QCoreApplication::translate("filora::Application", "Path/File access error"),
+                 QStringLiteral("Main"));
         const Settings::LoadResult loaded = m_settings.load();
         // A file left where it is may hold the real settings: this run keeps them in memory only.
         if (loaded != Settings::LoadResult::Read && loaded != Settings::LoadResult::Unreadable)
@@ -116,7 +121,8 @@ bool Application::openArchive(QString *problem)
     } catch (const Failure &f) {
         *problem = f.number() == Database::cannotOpenNumber
             ? cannotFindText()
-            : QStringLiteral("Error ") + QString::number(f.number()) + QStringLiteral(": ") + f.description();
+            : QCoreApplication::translate("filora::Application", "Error %1: %2")
+                  .arg(QString::number(f.number()), f.description());
         return false;
     }
 }
@@ -126,12 +132,13 @@ void Application::reportRecoveredScans()
     if (m_recoveredScans.isEmpty())
         return;
     const QString text = m_recoveredScans.size() == 1
-        ? QLatin1String(productName)
-            + QStringLiteral(" kept a scan that was not saved when it last ended unexpectedly: ")
-            + QDir::toNativeSeparators(m_recoveredScans.first())
-        : QLatin1String(productName) + QStringLiteral(" kept ") + QString::number(m_recoveredScans.size())
-            + QStringLiteral(" scans that were not saved when it last ended unexpectedly, in ")
-            + QDir::toNativeSeparators(WorkingPdf::recoveredFolder(m_folder));
+        ? QCoreApplication::translate("filora::Application",
+                                      "%1 kept a scan that was not saved when it last ended unexpectedly: %2")
+              .arg(QLatin1String(productName), QDir::toNativeSeparators(m_recoveredScans.first()))
+        : QCoreApplication::translate("filora::Application",
+                                      "%1 kept %n scans that were not saved when it last ended unexpectedly, in %2",
+                                      nullptr, int(m_recoveredScans.size()))
+              .arg(QLatin1String(productName), QDir::toNativeSeparators(WorkingPdf::recoveredFolder(m_folder)));
     m_recoveredScans.clear();
     m_seams.messages.show(nullptr, Messages::Icon::Information, QLatin1String(productName), text,
                           Messages::Buttons::Ok);

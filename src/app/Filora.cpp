@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "app/MessageReportSink.h"
 #include "app/ReadableLinks.h"
+#include "app/Translations.h"
 #include "core/Guard.h"
 #include "scanner/SaneScanner.h"
 #include "ui/common/Desktop.h"
@@ -23,6 +24,7 @@ int runFilora(const std::function<void()> &started)
     QApplication::setApplicationName(QStringLiteral("Filora"));
     QApplication::setApplicationVersion(QStringLiteral(FILORA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("filora"));
+    Translations::install();
     QIcon icon;
     for (int size : {16, 32, 48, 256})
         icon.addFile(QStringLiteral(":/icons/filora-%1.png").arg(size), QSize(size, size));

@@ -4,11 +4,15 @@
 #include "core/Product.h"
 #include "ui/common/Messages.h"
 
+#include <QCoreApplication>
+
 namespace filora {
 
 void MessageReportSink::report(const QString &text)
 {
-    m_messages.show(nullptr, Messages::Icon::Critical, QStringLiteral("Application Error"), text, Messages::Buttons::Ok);
+    m_messages.show(nullptr, Messages::Icon::Critical,
+                    QCoreApplication::translate("filora::MessageReportSink", "Application Error"), text,
+                    Messages::Buttons::Ok);
 }
 
 void MessageReportSink::endProgram(const QString &text)

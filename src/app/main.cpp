@@ -41,6 +41,7 @@ int main(int argc, char **argv)
     }
 
     // A command needs no display: the windows' application object is made only for the windows.
+    // The commands speak English, as their usage text and manual page do: no catalogue is installed.
     if (count > 1 && filora::CommandLine::wanted(QString::fromLocal8Bit(arguments[1]))) {
         QCoreApplication app(count, arguments.data());
         QTextStream out(stdout);

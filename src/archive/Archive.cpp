@@ -1,6 +1,8 @@
 #include "archive/Archive.h"
 
 #include "archive/ArchiveFolder.h"
+#include "archive/BulkChange.h"
+#include "archive/DesktopTrash.h"
 #include "archive/EngineProblem.h"
 #include "archive/PdfHashing.h"
 #include "archive/ReplacedFile.h"
@@ -10,6 +12,7 @@
 #include "archive/ServerPointer.h"
 #include "archive/TagNames.h"
 #include "archive/TextQuery.h"
+#include "archive/TextSearch.h"
 #include "core/Clock.h"
 #include "core/DateNumber.h"
 #include "core/Failure.h"
@@ -30,8 +33,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QHash>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
@@ -72,37 +75,74 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// How a document stands to one tag, read inside a change to many documents.
+struct TagStanding
+{
+    bool exists = false;
+    bool carries = false;
+    // It carries another tag that exists.
+    bool others = false;
+};
+
+TagStanding standingOf(RawQuery &state, DocumentId id, TagId tag)
+{
+    state.bind(0, id);
+    state.bind(1, tag);
+    TagStanding standing;
+    if (state.next() && state.integer(0) != 0)
+        standing = TagStanding{true, state.integer(1) != 0, state.integer(2) > 0};
+    state.reset();
+    return standing;
+}
+
+// Runs a statement of two values that returns no rows.
+void runWithPair(RawQuery &statement, qint64 first, qint64 second)
+{
+    statement.bind(0, first);
+    statement.bind(1, second);
+    statement.next();
+    statement.reset();
+}
+
 Problem documentGone(DocumentId id)
 {
     return Problem{Problem::Kind::NotFound,
-                   QStringLiteral("Cannot find record: %1. Another program may have deleted this document.").arg(id)};
+                   QCoreApplication::translate(
+                       "filora::Archive", "Cannot find record: %1. Another program may have deleted this document.")
+                       .arg(id)};
 }
 
 Problem tagGone(TagId id)
 {
-    return Problem{Problem::Kind::NotFound, QStringLiteral("Cannot find record: %1").arg(id)};
+    return Problem{Problem::Kind::NotFound,
+                   QCoreApplication::translate("filora::Archive", "Cannot find record: %1").arg(id)};
 }
 
 Problem duplicateName(const QString &name)
 {
-    return Problem{Problem::Kind::Duplicate,
-                   QStringLiteral("Another record called ") + name
-                       + QStringLiteral(" already on file. Cannot create.")};
+    return Problem{
+        Problem::Kind::Duplicate,
+        QCoreApplication::translate("filora::Archive", "Another record called %1 already on file. Cannot create.")
+            .arg(name)};
 }
 
 Problem blankName()
 {
-    return Problem{Problem::Kind::Invalid, QStringLiteral("Please enter a valid description")};
+    return Problem{Problem::Kind::Invalid,
+                   QCoreApplication::translate("filora::Archive", "Please enter a valid description")};
 }
 
 std::optional<Problem> draftProblem(const DocumentDraft &draft, bool withPdf)
 {
     if (draft.tags.isEmpty())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("You need to assign at least 1 tag.")};
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Archive", "You need to assign at least 1 tag.")};
     if (!draft.date.isValid())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("Please enter a valid date.")};
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Archive", "Please enter a valid date.")};
     if (withPdf && !QFileInfo(draft.pdf).isFile())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("Cannot find file: ") + shown(draft.pdf)};
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Archive", "Cannot find file: %1").arg(shown(draft.pdf))};
     return std::nullopt;
 }
 
@@ -227,6 +267,56 @@ bool isCandidatePdf(const QString &fileName)
     return fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) && !ownerOfStagingName(fileName);
 }
 
+// A PDF file directly in a month folder under scanned_files, found with links followed.
+struct MonthPdf
+{
+    QString resolved;
+    QString location; // the month folder's name
+    QString fileName;
+};
+
+Outcome<MonthPdf> monthPdf(const QString &dataFolder, const QString &storedPdf)
+{
+    const ArchiveFolder folder(dataFolder);
+    const QFileInfo given(storedPdf);
+    const QString resolved = given.canonicalFilePath();
+    if (resolved.isEmpty() || !given.isFile())
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Archive", "Cannot find file: %1").arg(shown(storedPdf))};
+    if (!folder.holds(resolved))
+        return Problem{Problem::Kind::OutsideArchive,
+                       QCoreApplication::translate("filora::Archive", "\"%1\" lies outside the data folder \"%2\".")
+                           .arg(shown(storedPdf), shown(dataFolder))};
+    const QFileInfo file(resolved);
+    const QString fileName = file.fileName();
+    const Outcome<QString> pdfs = folder.pdfFolder(false);
+    if (!pdfs || QFileInfo(file.absolutePath()).absolutePath() != *pdfs || !isCandidatePdf(fileName))
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Archive", "\"%1\" is not a PDF in a month folder under %2.")
+                           .arg(shown(storedPdf), QString::fromLatin1(Archive::pdfFolderName))};
+    return MonthPdf{resolved, file.dir().dirName(), fileName};
+}
+
+// Whether a file lies in a trash of the desktop's layout: <trash>/files, the trash being the user's
+// "Trash" or a volume's ".Trash-<uid>" or ".Trash/<uid>". Qt 6.4 moves a file for which it finds
+// no trash into a "files" folder beside the working directory instead.
+bool liesInTrash(const QString &path)
+{
+    QDir folder = QFileInfo(path).dir();
+    if (folder.dirName() != QLatin1String("files") || !folder.cdUp())
+        return false;
+    const QString trash = folder.dirName();
+    if (trash == QLatin1String("Trash") || trash.startsWith(QLatin1String(".Trash-")))
+        return true;
+    return folder.cdUp() && folder.dirName() == QLatin1String(".Trash");
+}
+
+Problem filedAlready(const QString &resolved)
+{
+    return Problem{Problem::Kind::Duplicate,
+                   QCoreApplication::translate("filora::Archive", "\"%1\" is filed already.").arg(shown(resolved))};
+}
+
 } // namespace
 
 void Archive::setStepHook(StepHook hook)
@@ -307,11 +397,13 @@ Outcome<void> Archive::create(const QString &dataFolder, const QString &template
 {
     if (!QFileInfo(dataFolder).isDir())
         return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("The data folder \"%1\" does not exist.").arg(shown(dataFolder))};
+                       QCoreApplication::translate("filora::Archive", "The data folder \"%1\" does not exist.")
+                           .arg(shown(dataFolder))};
     const QString target = QDir(dataFolder).filePath(QString::fromLatin1(databaseFileName));
     if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
-        return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("\"%1\" already holds a database.").arg(shown(dataFolder))};
+        return Problem{
+            Problem::Kind::Invalid,
+            QCoreApplication::translate("filora::Archive", "\"%1\" already holds a database.").arg(shown(dataFolder))};
     StagedFile file(target);
     if (const std::optional<Problem> failed = stageCopy(file, templatePath))
         return *failed;
@@ -423,9 +515,10 @@ std::optional<Problem> Archive::missingTag(const QList<TagId> &tags)
     for (const TagId id : tags) {
         QSqlQuery query = m_db->prepare(sql::tagOfLink, {id});
         if (!query.next())
-            return Problem{
-                Problem::Kind::NotFound,
-                QStringLiteral("Cannot find record: %1. Another program may have deleted this tag.").arg(id)};
+            return Problem{Problem::Kind::NotFound,
+                           QCoreApplication::translate(
+                               "filora::Archive", "Cannot find record: %1. Another program may have deleted this tag.")
+                               .arg(id)};
     }
     return std::nullopt;
 }
@@ -548,10 +641,39 @@ Outcome<void> Archive::deleteTag(TagId id)
             return tagGone(id);
         if (m_db->prepare(sql::tagCarried, {id}).next())
             return Problem{Problem::Kind::InUse,
-                           QStringLiteral("There are documents linked to this tag. Cannot delete.")};
+                           QCoreApplication::translate("filora::Archive",
+                                                       "There are documents linked to this tag. Cannot delete.")};
         // Rows of documents that are gone go with it.
         m_db->execute(sql::deleteTaggedOfTag, {id});
         m_db->execute(sql::deleteTag, {id});
+        reach(Step::RowsWritten);
+        transaction.commit();
+        committed();
+        return {};
+    });
+}
+
+QList<TagUse> Archive::tagUses()
+{
+    QList<TagUse> found;
+    QSqlQuery query = m_db->prepare(sql::tagUses, {});
+    while (query.next())
+        found << TagUse{Tag{query.value(0).toInt(), query.value(1).toString()}, query.value(2).toInt()};
+    return found;
+}
+
+Outcome<void> Archive::mergeTags(TagId kept, TagId merged)
+{
+    if (kept == merged)
+        return Problem{Problem::Kind::Invalid, QCoreApplication::translate("filora::Archive", "A tag cannot be merged into itself.")};
+    return writing<void>([&]() -> Outcome<void> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        for (const TagId id : {kept, merged}) {
+            if (!m_db->prepare(sql::tagOfLink, {id}).next())
+                return tagGone(id);
+        }
+        mergeTagInto(*m_db, kept, merged);
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -584,37 +706,38 @@ Outcome<Document> Archive::storedDocument(DocumentId id)
     return std::move(*stored);
 }
 
-std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                     TagMatch match)
 {
     {
         // One moment for the log, the index and the rows it names.
         const Database::ReadTransaction transaction(*m_db);
-        if (const std::optional<std::vector<qint32>> links = indexedSearch(tags, dates))
+        if (const std::optional<std::vector<qint32>> links = indexedSearch(tags, dates, match))
             return documentsOf(*links);
     }
-    return statementSearch(tags, dates);
+    return statementSearch(tags, dates, match);
 }
 
-SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates, TagMatch match)
 {
-    return SearchResult(*this, tagLinks(tags, dates));
+    return SearchResult(*this, tagLinks(tags, dates, match));
 }
 
-std::vector<qint32> Archive::tagLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+std::vector<qint32> Archive::tagLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                      TagMatch match)
 {
     std::optional<std::vector<qint32>> links;
     {
         // One moment for the log and the index; the rows are read when shown.
         const Database::ReadTransaction transaction(*m_db);
-        links = indexedSearch(tags, dates);
+        links = indexedSearch(tags, dates, match);
     }
     if (!links)
-        links = statementLinks(tags, dates);
+        links = statementLinks(tags, dates, match);
     return std::move(*links);
 }
 
-std::optional<std::vector<qint32>> Archive::indexedSearch(const QList<TagId> &tags,
-                                                          const std::optional<DateRange> &dates)
+SearchIndex *Archive::followingIndex()
 {
     if (SearchIndex *index = searchIndex()) {
         bool following = false;
@@ -628,16 +751,32 @@ std::optional<std::vector<qint32>> Archive::indexedSearch(const QList<TagId> &ta
         }
         if (following) {
             m_indexBehind = false;
-            std::optional<SearchIndex::Dates> range;
-            if (dates)
-                range = SearchIndex::Dates{dateNumber(dates->from), dateNumber(dates->to)};
-            return index->search(tags, range);
+            return index;
         }
     }
     if (m_index) {
         m_index.reset();
         startIndexReading();
     }
+    return nullptr;
+}
+
+namespace {
+
+std::optional<SearchIndex::Dates> indexDates(const std::optional<DateRange> &dates)
+{
+    if (!dates)
+        return std::nullopt;
+    return SearchIndex::Dates{dateNumber(dates->from), dateNumber(dates->to)};
+}
+
+} // namespace
+
+std::optional<std::vector<qint32>> Archive::indexedSearch(const QList<TagId> &tags,
+                                                          const std::optional<DateRange> &dates, TagMatch match)
+{
+    if (SearchIndex *index = followingIndex())
+        return index->search(tags, indexDates(dates), match);
     return std::nullopt;
 }
 
@@ -652,17 +791,19 @@ std::optional<SearchDates> searchDates(const std::optional<DateRange> &dates)
 
 } // namespace
 
-std::vector<Document> Archive::statementSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+std::vector<Document> Archive::statementSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                              TagMatch match)
 {
     std::vector<Document> found;
-    for (const FoundScan &scan : searchScans(*m_db, tags, searchDates(dates)))
+    for (const FoundScan &scan : searchScans(*m_db, tags, searchDates(dates), match))
         found.push_back(Document{scan.link, scan.date, scan.description, scan.fname, scan.location});
     return found;
 }
 
-std::vector<qint32> Archive::statementLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates)
+std::vector<qint32> Archive::statementLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                            TagMatch match)
 {
-    return searchLinks(*m_db, tags, searchDates(dates));
+    return searchLinks(*m_db, tags, searchDates(dates), match);
 }
 
 std::vector<Document> Archive::documentsOf(const std::vector<qint32> &links)
@@ -726,34 +867,30 @@ Outcome<DocumentId> Archive::fileDocument(const DocumentDraft &draft)
 
 Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDraft &draft)
 {
-    if (const std::optional<Problem> refused = draftProblem(draft, false))
+    const bool newPdf = !draft.pdf.isEmpty();
+    if (const std::optional<Problem> refused = draftProblem(draft, newPdf))
         return *refused;
-    const ArchiveFolder folder(m_dataFolder);
-    const QFileInfo given(storedPdf);
-    const QString resolved = given.canonicalFilePath();
-    if (resolved.isEmpty() || !given.isFile())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("Cannot find file: ") + shown(storedPdf)};
-    if (!folder.holds(resolved))
-        return Problem{
-            Problem::Kind::OutsideArchive,
-            QStringLiteral("\"%1\" lies outside the data folder \"%2\".").arg(shown(storedPdf), shown(m_dataFolder))};
-    const QFileInfo file(resolved);
-    const QString location = file.dir().dirName();
-    const QString fileName = file.fileName();
-    const Outcome<QString> pdfs = folder.pdfFolder(false);
-    if (!pdfs || QFileInfo(file.absolutePath()).absolutePath() != *pdfs || !isCandidatePdf(fileName))
-        return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("\"%1\" is not a PDF in a month folder under %2.")
-                           .arg(shown(storedPdf), QString::fromLatin1(pdfFolderName))};
+    const Outcome<MonthPdf> place = monthPdf(m_dataFolder, storedPdf);
+    if (!place)
+        return place.problem();
+    const auto &[resolved, location, fileName] = *place;
+    // New pages for it replace the file where it lies, so it is not found unfiled again.
+    std::optional<StagedFile> pdf;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (newPdf) {
+        pdf.emplace(resolved);
+        if (const std::optional<Problem> failed = stageCopy(*pdf, draft.pdf, &digest))
+            return *failed;
+    }
     // One that cannot be read now is left to the hashing after the next opening.
-    const QByteArray storedHash = fileSha256(resolved);
+    const QByteArray storedHash = newPdf ? digest.result().toHex() : fileSha256(resolved);
     return writing<DocumentId>([&]() -> Outcome<DocumentId> {
         Database::Transaction transaction(*m_db);
         begun();
         if (const std::optional<Problem> gone = missingTag(draft.tags))
             return *gone;
         if (m_db->prepare(sql::documentNaming, {location, fileName}).next())
-            return Problem{Problem::Kind::Duplicate, QStringLiteral("\"%1\" is filed already.").arg(shown(resolved))};
+            return filedAlready(resolved);
         const Outcome<qint32> link = newRecordNumber();
         if (!link)
             return link.problem();
@@ -762,10 +899,59 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
         recordHashes(*link, storedHash, draft.sourceHashes);
         m_db->execute(sql::forgetDeletedFile, {location, fileName});
         reach(Step::RowsWritten);
+        std::optional<ReplacedFile> replaced;
+        if (pdf) {
+            replaced.emplace(pdf->target());
+            if (const std::optional<Problem> unkept = replaced->unkept())
+                return *unkept;
+            QString error;
+            if (!pdf->replaceTarget(&error))
+                return Problem{Problem::Kind::Disk, error};
+            replaced->swapped();
+            reach(Step::FilePlaced);
+        }
         transaction.commit();
+        if (replaced)
+            replaced->committed();
         committed();
         readTextOf(*link);
         return *link;
+    });
+}
+
+Outcome<QString> Archive::moveUnfiledPdfToTrash(const QString &storedPdf)
+{
+    const Outcome<MonthPdf> place = monthPdf(m_dataFolder, storedPdf);
+    if (!place)
+        return place.problem();
+    const auto &[resolved, location, fileName] = *place;
+    // Under the write lock, so that no program files it between the look and the move.
+    return writing<QString>([&]() -> Outcome<QString> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        if (m_db->prepare(sql::documentNaming, {location, fileName}).next())
+            return filedAlready(resolved);
+        const Problem noTrash{Problem::Kind::Disk,
+                              QCoreApplication::translate("Archive", "\"%1\" cannot be moved to the trash: its disk "
+                                                                     "has none that Filora can use. The file is kept.")
+                                  .arg(shown(resolved))};
+        QString inTrash;
+        if (!QFile::moveToTrash(resolved, &inTrash))
+            return noTrash;
+        if (!liesInTrash(inTrash)) {
+            // Put back where it was, with the note written beside it removed.
+            if (!QFile::rename(inTrash, resolved))
+                return Problem{Problem::Kind::Disk,
+                               QCoreApplication::translate("Archive", "\"%1\" was moved to \"%2\", which is no "
+                                                                      "trash, and cannot be put back.")
+                                   .arg(shown(resolved), shown(inTrash))};
+            QFileInfo moved(inTrash);
+            QFile::remove(moved.dir().filePath(QStringLiteral("../info/%1.trashinfo").arg(moved.fileName())));
+            return noTrash;
+        }
+        transaction.commit();
+        committed();
+        return inTrash;
     });
 }
 
@@ -802,6 +988,8 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
             return documentGone(id);
         m_db->execute(sql::deleteTaggedOfScan, {id});
         addTagged(id, draft.tags);
+        if (newPdf && draft.replacesPages)
+            m_db->execute(sql::deleteSourceHashes, {id});
         recordHashes(id, newPdf ? digest.result().toHex() : QByteArray(), draft.sourceHashes);
         if (newPdf)
             forgetText(id);
@@ -827,45 +1015,271 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
     });
 }
 
-Outcome<void> Archive::deleteDocument(DocumentId id)
+Outcome<void> Archive::replaceStoredPdf(const Document &staged, const QByteArray &storedHash, StagedFile &copy)
 {
     return writing<void>([&]() -> Outcome<void> {
         Database::Transaction transaction(*m_db);
         begun();
-        std::optional<Document> stored;
+        std::optional<Document> now;
+        QByteArray hashNow;
         {
-            QSqlQuery query = m_db->prepare(sql::documentOfLink, {id});
+            QSqlQuery query = m_db->prepare(sql::documentOfLink, {staged.id});
             if (query.next())
-                stored = documentOf(query);
+                now = documentOf(query);
+            QSqlQuery recorded = m_db->prepare(sql::storedHashOf, {staged.id});
+            if (recorded.next())
+                hashNow = recorded.value(0).toString().toLatin1();
         }
-        if (!stored)
-            return documentGone(id);
-        // Both rows or neither: a half-done delete would leave the document's tags behind. The
-        // file_hashes rows go with the scans row (its trigger).
-        m_db->execute(sql::deleteScan, {id});
-        m_db->execute(sql::deleteTaggedOfScan, {id});
-        if (!stored->folder.isEmpty() && !stored->fileName.isEmpty())
-            m_db->execute(sql::rememberDeletedFile, {stored->folder, stored->fileName});
+        if (!now)
+            return documentGone(staged.id);
+        if (now->folder != staged.folder || now->fileName != staged.fileName || hashNow != storedHash)
+            return Problem{Problem::Kind::Invalid,
+                           QCoreApplication::translate("filora::Archive", "Another program changed the PDF of document %1 "
+                                                                  "meanwhile; it is kept as it is now.")
+                               .arg(staged.id)};
+        if (storedHash.isEmpty() && QFileInfo::exists(copy.target()))
+            return Problem{Problem::Kind::Invalid,
+                           QCoreApplication::translate("filora::Archive", "Document %1 has no recorded SHA-256, so it cannot be "
+                                                                  "told whether its PDF \"%2\" is damaged; it is kept "
+                                                                  "as it is.")
+                               .arg(staged.id)
+                               .arg(shown(copy.target()))};
         reach(Step::RowsWritten);
+        ReplacedFile replaced(copy.target());
+        if (const std::optional<Problem> unkept = replaced.unkept())
+            return *unkept;
+        QString error;
+        if (!copy.replaceTarget(&error))
+            return Problem{Problem::Kind::Disk, error};
+        replaced.swapped();
+        reach(Step::FilePlaced);
         transaction.commit();
+        replaced.committed();
         committed();
         return {};
     });
 }
 
-std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optional<DateRange> &dates,
-                                     const QString &words)
+std::optional<Document> Archive::deleteRows(DocumentId id)
 {
-    if (words.trimmed().isEmpty())
-        return search(tags, dates);
-    return documentsOf(textLinks(tags, dates, words));
+    std::optional<Document> stored;
+    {
+        QSqlQuery query = m_db->prepare(sql::documentOfLink, {id});
+        if (query.next())
+            stored = documentOf(query);
+    }
+    if (!stored)
+        return std::nullopt;
+    // Both rows or neither: a half-done delete would leave the document's tags behind. The
+    // file_hashes rows go with the scans row (its trigger).
+    m_db->execute(sql::deleteScan, {id});
+    m_db->execute(sql::deleteTaggedOfScan, {id});
+    if (!stored->folder.isEmpty() && !stored->fileName.isEmpty())
+        m_db->execute(sql::rememberDeletedFile, {stored->folder, stored->fileName});
+    return stored;
 }
 
-SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words)
+Outcome<void> Archive::deleteDocument(DocumentId id)
+{
+    const Outcome<DeletedDocuments> deleted = deleteDocuments(std::span(&id, 1), PdfFate::Keep);
+    if (!deleted)
+        return deleted.problem();
+    if (deleted->gone > 0)
+        return documentGone(id);
+    return {};
+}
+
+Outcome<DeletedDocuments> Archive::deleteDocuments(std::span<const DocumentId> ids, PdfFate fate)
+{
+    QList<Document> removed;
+    const Outcome<DeletedDocuments> deleted = writing<DeletedDocuments>([&]() -> Outcome<DeletedDocuments> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        DeletedDocuments result;
+        for (const DocumentId id : ids) {
+            if (std::optional<Document> stored = deleteRows(id))
+                removed << std::move(*stored);
+            else
+                ++result.gone;
+        }
+        result.deleted = int(removed.size());
+        reach(Step::RowsWritten);
+        transaction.commit();
+        committed();
+        return result;
+    });
+    if (!deleted || fate == PdfFate::Keep)
+        return deleted;
+    // The rows are gone for good: only now may the files follow.
+    DeletedDocuments result = *deleted;
+    for (const Document &document : std::as_const(removed)) {
+        const Outcome<QString> path = pdfPath(document);
+        if (!path || !QFileInfo(*path).isFile())
+            continue;
+        if (moveToDesktopTrash(*path))
+            ++result.trashed;
+        else
+            result.keptWithoutTrash << *path;
+    }
+    return result;
+}
+
+Outcome<BulkChange> Archive::addTagTo(std::span<const DocumentId> ids, TagId tag)
+{
+    return changeTag(ids, tag, true);
+}
+
+Outcome<BulkChange> Archive::removeTagFrom(std::span<const DocumentId> ids, TagId tag)
+{
+    return changeTag(ids, tag, false);
+}
+
+Outcome<BulkChange> Archive::changeTag(std::span<const DocumentId> ids, TagId tag, bool adding)
+{
+    const BulkUndo::Kind kind = adding ? BulkUndo::Kind::TagAdded : BulkUndo::Kind::TagRemoved;
+    return writing<BulkChange>([&]() -> Outcome<BulkChange> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        if (const std::optional<Problem> gone = missingTag({tag}))
+            return *gone;
+        BulkChange change;
+        change.undo = BulkUndo{kind, tag, {}, {}, {}};
+        RawQuery state(*m_db, sql::documentTagState);
+        RawQuery write(*m_db, adding ? sql::insertTagged : sql::deleteTaggedPair);
+        QList<DocumentId> refused;
+        for (const DocumentId id : ids) {
+            const TagStanding standing = standingOf(state, id, tag);
+            if (!standing.exists) {
+                ++change.gone;
+            } else if (standing.carries == adding) {
+                ++change.unchanged;
+            } else if (!adding && !standing.others) {
+                refused << id;
+            } else {
+                runWithPair(write, id, tag);
+                change.undo.documents << id;
+            }
+        }
+        for (const DocumentId id : std::as_const(refused)) {
+            QSqlQuery query = m_db->prepare(sql::documentOfLink, {id});
+            if (query.next())
+                change.refused << documentOf(query);
+        }
+        change.changed = int(change.undo.documents.size());
+        reach(Step::RowsWritten);
+        transaction.commit();
+        committed();
+        return change;
+    });
+}
+
+Outcome<BulkChange> Archive::setDateOf(std::span<const DocumentId> ids, const QDate &date)
+{
+    if (!date.isValid())
+        return Problem{Problem::Kind::Invalid, QCoreApplication::translate("filora::Archive", "The date is not valid.")};
+    const qint64 number = dateNumber(date);
+    return writing<BulkChange>([&]() -> Outcome<BulkChange> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        BulkChange change;
+        change.undo = BulkUndo{BulkUndo::Kind::DateSet, 0, date, {}, {}};
+        RawQuery current(*m_db, sql::dateOfLink);
+        RawQuery update(*m_db, sql::setDocumentDate);
+        for (const DocumentId id : ids) {
+            current.bind(0, id);
+            const bool exists = current.next();
+            const bool dated = exists && !current.isNull(0);
+            const qint64 earlier = dated ? current.integer(0) : 0;
+            current.reset();
+            if (!exists) {
+                ++change.gone;
+            } else if (dated && earlier == number) {
+                ++change.unchanged;
+            } else {
+                runWithPair(update, number, id);
+                change.undo.documents << id;
+                change.undo.earlierDates << (dated ? dateFromNumber(earlier) : QDate());
+            }
+        }
+        change.changed = int(change.undo.documents.size());
+        reach(Step::RowsWritten);
+        transaction.commit();
+        committed();
+        return change;
+    });
+}
+
+Outcome<BulkUndone> Archive::undoBulkChange(const BulkUndo &undo)
+{
+    return writing<BulkUndone>([&]() -> Outcome<BulkUndone> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        if (undo.kind == BulkUndo::Kind::TagRemoved) {
+            if (const std::optional<Problem> gone = missingTag({undo.tag}))
+                return *gone;
+        }
+        BulkUndone undone;
+        RawQuery state(*m_db, undo.kind == BulkUndo::Kind::DateSet ? sql::dateOfLink : sql::documentTagState);
+        RawQuery change(*m_db, undo.kind == BulkUndo::Kind::DateSet  ? sql::setDocumentDate
+                               : undo.kind == BulkUndo::Kind::TagAdded ? sql::deleteTaggedPair
+                                                                       : sql::insertTagged);
+        const qint64 dateSet = undo.date.isValid() ? dateNumber(undo.date) : 0;
+        for (qsizetype i = 0; i < undo.documents.size(); ++i) {
+            const DocumentId id = undo.documents.at(i);
+            bool restore = false;
+            if (undo.kind == BulkUndo::Kind::DateSet) {
+                state.bind(0, id);
+                if (!state.next())
+                    ++undone.gone;
+                else if (state.isNull(0) || state.integer(0) != dateSet)
+                    ++undone.kept;
+                else
+                    restore = true;
+                state.reset();
+            } else {
+                const TagStanding standing = standingOf(state, id, undo.tag);
+                if (!standing.exists)
+                    ++undone.gone;
+                else if (undo.kind == BulkUndo::Kind::TagAdded ? standing.carries && standing.others : !standing.carries)
+                    restore = true;
+                else
+                    ++undone.kept;
+            }
+            if (!restore)
+                continue;
+            if (undo.kind != BulkUndo::Kind::DateSet) {
+                runWithPair(change, id, undo.tag);
+            } else if (const QDate earlier = undo.earlierDates.value(i); earlier.isValid()) {
+                runWithPair(change, dateNumber(earlier), id);
+            } else {
+                change.bindNull(0);
+                change.bind(1, id);
+                change.next();
+                change.reset();
+            }
+            ++undone.restored;
+        }
+        reach(Step::RowsWritten);
+        transaction.commit();
+        committed();
+        return undone;
+    });
+}
+
+std::vector<Document> Archive::search(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                     const QString &words, TagMatch match)
 {
     if (words.trimmed().isEmpty())
-        return find(tags, dates);
-    return SearchResult(*this, textLinks(tags, dates, words));
+        return search(tags, dates, match);
+    return documentsOf(textLinks(tags, dates, words, match));
+}
+
+SearchResult Archive::find(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words,
+                           TagMatch match)
+{
+    if (words.trimmed().isEmpty())
+        return find(tags, dates, match);
+    return SearchResult(*this, textLinks(tags, dates, words, match));
 }
 
 bool Archive::hasTextTables()
@@ -875,31 +1289,61 @@ bool Archive::hasTextTables()
 }
 
 std::vector<qint32> Archive::textLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
-                                       const QString &words)
+                                       const QString &words, TagMatch tagMatch)
 {
     const QString match = textMatchQuery(words);
     // An older database that could not be brought up to date holds no text yet.
     if (match.isEmpty() || !hasTextTables())
         return {};
-    std::vector<qint32> links;
-    if (tags.isEmpty()) {
-        QSqlQuery found = dates ? m_db->prepare(sql::datedDocumentsMatchingText,
-                                                {match, dateNumber(dates->from), dateNumber(dates->to)})
-                                : m_db->prepare(sql::documentsMatchingText, {match});
-        while (found.next())
-            links.push_back(found.value(0).toInt());
+    return narrowedByText(tags, dates, tagMatch, match, TextSearch::matchingLinks(*m_db, match));
+}
+
+std::vector<qint32> Archive::narrowedByText(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                            TagMatch tagMatch, const QString &match,
+                                            const std::vector<qint32> &matching)
+{
+    if (matching.empty())
+        return {};
+    if (!tags.isEmpty()) {
+        // The tag search keeps its order and its index; the text only narrows it.
+        std::vector<qint32> links = tagLinks(tags, dates, tagMatch);
+        std::erase_if(links, [&](qint32 link) { return !std::binary_search(matching.begin(), matching.end(), link); });
         return links;
     }
-    // The tag search keeps its order and its index; the text only narrows it.
-    QSet<qint32> matching;
     {
-        QSqlQuery found = m_db->prepare(sql::linksMatchingText, {match});
-        while (found.next())
-            matching.insert(found.value(0).toInt());
+        // The index orders them in memory, far faster than the engine sorts their rows.
+        const Database::ReadTransaction transaction(*m_db);
+        if (SearchIndex *index = followingIndex())
+            return index->order(matching, indexDates(dates));
     }
-    links = tagLinks(tags, dates);
-    std::erase_if(links, [&](qint32 link) { return !matching.contains(link); });
+    std::vector<qint32> links;
+    QSqlQuery found = dates ? m_db->prepare(sql::datedDocumentsMatchingText,
+                                            {match, dateNumber(dates->from), dateNumber(dates->to)})
+                            : m_db->prepare(sql::documentsMatchingText, {match});
+    while (found.next())
+        links.push_back(found.value(0).toInt());
     return links;
+}
+
+void Archive::findLater(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words,
+                        TagMatch tagMatch, FoundLater found)
+{
+    if (!m_textSearch)
+        m_textSearch = std::make_unique<TextSearch>(m_db->location());
+    // An older database that could not be brought up to date holds no text yet: an empty query
+    // finds nothing, and still takes the place of an earlier one.
+    const QString match = hasTextTables() ? textMatchQuery(words) : QString();
+    const bool noWords = words.trimmed().isEmpty();
+    m_textSearch->ask(match, [this, tags, dates, tagMatch, match, noWords,
+                              found = std::move(found)](TextSearch::Answer answer) {
+        found([&] {
+            if (answer.failure)
+                std::rethrow_exception(answer.failure);
+            if (noWords)
+                return find(tags, dates, tagMatch);
+            return SearchResult(*this, narrowedByText(tags, dates, tagMatch, match, answer.links));
+        });
+    });
 }
 
 std::vector<TextSnippet> Archive::snippets(std::span<const DocumentId> links, const QString &words)
@@ -909,16 +1353,22 @@ std::vector<TextSnippet> Archive::snippets(std::span<const DocumentId> links, co
     const QChar close(0x03);
     std::vector<TextSnippet> found(links.size());
     const QString match = textMarkQuery(words);
-    if (match.isEmpty() || !hasTextTables())
+    if (links.empty() || match.isEmpty() || !hasTextTables())
         return found;
+    QHash<DocumentId, std::size_t> places;
+    QStringList numbers;
     for (std::size_t i = 0; i < links.size(); ++i) {
-        QSqlQuery snippet = m_db->prepare(sql::textSnippet,
-                                          {QString(open), QString(close), match, links[i]});
-        if (!snippet.next())
-            continue;
-        TextSnippet &into = found[i];
+        places.insert(links[i], i);
+        numbers << QString::number(links[i]);
+    }
+    const auto [lowest, highest] = std::minmax_element(links.begin(), links.end());
+    QSqlQuery snippets = m_db->prepare(sql::textSnippets,
+                                       {QString(open), QString(close), match, *lowest, *highest,
+                                        QLatin1Char('[') + numbers.join(QLatin1Char(',')) + QLatin1Char(']')});
+    while (snippets.next()) {
+        TextSnippet &into = found[places.value(snippets.value(0).toInt())];
         qsizetype start = -1;
-        for (const QChar c : snippet.value(0).toString()) {
+        for (const QChar c : snippets.value(1).toString()) {
             if (c == open) {
                 start = into.text.size();
             } else if (c == close && start >= 0) {

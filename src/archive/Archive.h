@@ -2,6 +2,7 @@
 
 #include "archive/Outcome.h"
 #include "archive/TextReading.h"
+#include "core/TagMatch.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -18,10 +20,17 @@
 
 namespace filora {
 
+struct BulkChange;
+struct BulkUndo;
+struct BulkUndone;
+struct DeletedDocuments;
+enum class PdfFate : int;
 class Database;
 class RawQuery;
+class StagedFile;
 class SearchIndex;
 class SearchResult;
+class TextSearch;
 
 using DocumentId = qint32;
 using TagId = qint32;
@@ -31,6 +40,13 @@ struct Tag
     TagId id = 0;
     QString name;
     bool operator==(const Tag &) const = default;
+};
+
+// A tag and how many documents carry it.
+struct TagUse
+{
+    Tag tag;
+    int documents = 0;
 };
 
 // A stored document as its row holds it.
@@ -63,8 +79,11 @@ struct DocumentDraft
     // was last stored, recorded with the document so that importing one of them again is noticed
     // (duplicatesOf); an empty one, for a file that could not be read, is passed over. Changing
     // a document adds these to those it has: the archive cannot tell whether pages of earlier
-    // files are still in the PDF.
+    // files are still in the PDF, unless `replacesPages` says none are.
     QList<QByteArray> sourceHashes = {};
+    // The PDF holds none of the stored document's pages (all scanned or imported anew): the
+    // hashes of the files imported before go with them.
+    bool replacesPages = false;
 };
 
 // A stored document holding the same content as a file, found by the file's SHA-256.
@@ -190,27 +209,44 @@ public:
     Outcome<void> renameTag(TagId id, const QString &name);
     // Refused while a document carries it: "There are documents linked to this tag. Cannot delete."
     Outcome<void> deleteTag(TagId id);
+    // Every tag with the number of documents carrying it, ordered by name as tags() is.
+    QList<TagUse> tagUses();
+    // Merges one tag into another in one transaction: every document carrying `merged` carries
+    // `kept` instead (one that carried both, `kept` once) and keeps its other tags; `merged` is
+    // gone. Refused (Problem::NotFound) when either tag is gone, (Problem::Invalid) for one tag twice.
+    Outcome<void> mergeTags(TagId kept, TagId merged);
 
     // Documents.
     std::optional<Document> document(DocumentId id);
     // The same; refused (Problem::NotFound) when another program deleted it.
     Outcome<Document> storedDocument(DocumentId id);
     QList<TagId> tagsOf(DocumentId id);
-    // Documents carrying at least one of the tags and, when a range is given, dated within
-    // it; each once, in date and id order. No tags find nothing. Answered from an index in
+    // Documents carrying at least one of the tags (every one, none of them, as `match` says) and,
+    // when a range is given, dated within it; each once, in date and id order. No tags find nothing. Answered from an index in
     // memory, which a worker thread reads when the archive opens and which follows every
     // program's changes through the log the database's triggers write; by the statements until
     // it is read, and while it is read anew (when the log no longer reaches back).
-    std::vector<Document> search(const QList<TagId> &tags, const std::optional<DateRange> &dates);
+    std::vector<Document> search(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                 TagMatch match = TagMatch::Any);
     // The same rows, read only when asked for (see SearchResult): for lists of any length.
-    SearchResult find(const QList<TagId> &tags, const std::optional<DateRange> &dates);
+    SearchResult find(const QList<TagId> &tags, const std::optional<DateRange> &dates, TagMatch match = TagMatch::Any);
     // The same, narrowed by text: with `words` (see textMatchQuery: all must occur, the last also
     // as a prefix), only documents whose text holds them, and with no tags every document whose
-    // text does; in the same order. Words without a letter or digit find nothing. Empty words
-    // search as above.
+    // text does, whatever `match`; in the same order. Words without a letter or digit find
+    // nothing. Empty words search as above.
     std::vector<Document> search(const QList<TagId> &tags, const std::optional<DateRange> &dates,
-                                 const QString &words);
-    SearchResult find(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words);
+                                 const QString &words, TagMatch match = TagMatch::Any);
+    SearchResult find(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words,
+                      TagMatch match = TagMatch::Any);
+    // The result of a search by words looked up on a worker: calling it gives the result, or
+    // throws the engine's Failure.
+    using FoundLater = std::function<void(const std::function<SearchResult()> &result)>;
+    // find(tags, dates, words, match) with the text looked up on a worker with its own
+    // connection, so that this thread never waits on the text index: `found` is called on this
+    // thread, through its event loop, unless findLater is called again before (only the latest
+    // search is answered) or the archive closes.
+    void findLater(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words,
+                   TagMatch match, FoundLater found);
     // For each link, the words of its text around the matches of `words`; an empty snippet for a
     // document whose text does not match (or is gone).
     std::vector<TextSnippet> snippets(std::span<const DocumentId> links, const QString &words);
@@ -224,15 +260,42 @@ public:
     Outcome<DocumentId> fileDocument(const DocumentDraft &draft);
     // Files a PDF already under scanned_files that no document names, where it lies: it must lie
     // in a month folder (Problem::Invalid otherwise, Problem::Duplicate when a document names it).
+    // A draft with a PDF (its pages edited) replaces the file's content as updateDocument does.
     Outcome<DocumentId> adoptPdf(const QString &storedPdf, const DocumentDraft &draft);
+    // Moves a PDF under scanned_files that no document names to the desktop's trash, never
+    // erasing it; returns its place in the trash. Refused like adoptPdf, and (Problem::Disk,
+    // the file kept) when its disk has no trash.
+    Outcome<QString> moveUnfiledPdfToTrash(const QString &storedPdf);
     // Changes a stored document's date, description and tags; its PDF stays in its folder. A
     // draft with a PDF replaces the stored one, which is swapped only once the new file is
     // whole and the old one is kept under a second link until the commit (Problem::Disk when
     // no such link can be made). Refused, changing nothing, when the document or one of the tags is gone.
     Outcome<void> updateDocument(DocumentId id, const DocumentDraft &draft);
+    // Puts `copy`, staged for the stored PDF of the document `staged` as it was then (its folder
+    // and file name, with `storedHash` the SHA-256 recorded for it, empty when none), in place of
+    // that PDF under the write lock; the old file is kept until the commit as updateDocument keeps
+    // it. Refused, changing nothing, when the document is gone or another program changed its
+    // file's name, place or recorded SHA-256 since (Problem::Invalid), or when it has none
+    // recorded and a file is there now.
+    Outcome<void> replaceStoredPdf(const Document &staged, const QByteArray &storedHash, StagedFile &copy);
     // Removes the document's rows and its files' hashes; its PDF stays on disk and is remembered
     // as deleted, so a check never offers it again.
     Outcome<void> deleteDocument(DocumentId id);
+
+    // Changes to many documents at once (BulkChange.h), each in one transaction. Documents
+    // another program deleted are counted and passed over. Refused, changing nothing, when
+    // the tag is gone.
+    Outcome<BulkChange> addTagTo(std::span<const DocumentId> ids, TagId tag);
+    // A document that would keep no tag keeps this one and is listed as refused.
+    Outcome<BulkChange> removeTagFrom(std::span<const DocumentId> ids, TagId tag);
+    Outcome<BulkChange> setDateOf(std::span<const DocumentId> ids, const QDate &date);
+    // Restores what the change left, in one transaction: only where it is still as the change
+    // left it, so that another program's later change stays; a tag added stays where it is now
+    // the document's only tag. Refused when a removed tag is gone.
+    Outcome<BulkUndone> undoBulkChange(const BulkUndo &undo);
+    // Removes the documents' rows in one transaction, as deleteDocument does; only then, when
+    // asked, moves their PDFs to the desktop's trash, never erasing one.
+    Outcome<DeletedDocuments> deleteDocuments(std::span<const DocumentId> ids, PdfFate fate);
 
     // Duplicates. Filing records the SHA-256 of the draft's source files and of the PDF as stored.
     //
@@ -327,6 +390,11 @@ private:
     Outcome<Tag> tagNamed(const QString &name, bool reuse);
     std::optional<Problem> missingTag(const QList<TagId> &tags);
     void addTagged(DocumentId id, const QList<TagId> &tags);
+    // Inside the write transaction: removes a document's rows, remembering its PDF as deleted;
+    // nothing when it is gone.
+    std::optional<Document> deleteRows(DocumentId id);
+    // Adds or removes a tag on many documents.
+    Outcome<BulkChange> changeTag(std::span<const DocumentId> ids, TagId tag, bool adding);
     // Inside the write transaction: the hashes of a document's files; no stored hash when empty.
     void recordHashes(DocumentId id, const QByteArray &storedPdf, const QList<QByteArray> &sources);
 
@@ -335,19 +403,31 @@ private:
     void startIndexReading();
     // Inside the caller's read transaction: the found links from the index, in order; nothing
     // when the statements must answer.
-    std::optional<std::vector<qint32>> indexedSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates);
-    std::vector<Document> statementSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates);
-    std::vector<qint32> statementLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates);
+    std::optional<std::vector<qint32>> indexedSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                                     TagMatch match);
+    // The index, caught up with the log inside the caller's read transaction; none when it is
+    // not read yet or cannot follow (then it is read anew).
+    SearchIndex *followingIndex();
+    std::vector<Document> statementSearch(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                          TagMatch match);
+    std::vector<qint32> statementLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                       TagMatch match);
     // The documents of the links in their order, read in batches; those gone are left out.
     std::vector<Document> documentsOf(const std::vector<qint32> &links);
     // One page of a SearchResult: the documents of the links in their order, nothing for one gone.
     std::vector<std::optional<Document>> documentsOfPage(std::span<const qint32> links);
     // The links of a search by tags, in its order.
-    std::vector<qint32> tagLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates);
+    std::vector<qint32> tagLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates, TagMatch match);
     // The same narrowed by text; `words` as for search().
     std::vector<qint32> textLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
-                                  const QString &words);
+                                  const QString &words, TagMatch tagMatch);
     bool hasTextTables();
+    // The documents of the search by tags (as `tagMatch` says) and dates, or by dates alone
+    // without tags whatever `tagMatch`, among `matching` (sorted links, found for the FTS5 query
+    // `match`), in the search's order.
+    std::vector<qint32> narrowedByText(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                       TagMatch tagMatch, const QString &match,
+                                       const std::vector<qint32> &matching);
     // Inside the write transaction of a change to a document's PDF: its text is to be read anew.
     void forgetText(DocumentId id);
     // After the commit: the document is read first.
@@ -372,6 +452,8 @@ private:
     // A reading gave no index: the statements search from now on.
     bool m_indexRefused = false;
     std::unique_ptr<TextReading> m_textReading;
+    // Made at the first findLater.
+    std::unique_ptr<TextSearch> m_textSearch;
 };
 
 } // namespace filora

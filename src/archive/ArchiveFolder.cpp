@@ -2,6 +2,7 @@
 
 #include "archive/Archive.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,25 +22,30 @@ QString shown(const QString &path)
 
 Problem outside(const QString &path, const QString &root)
 {
-    return Problem{Problem::Kind::OutsideArchive,
-                   QStringLiteral("\"%1\" leads outside the data folder \"%2\" (through a link), so Filora does not "
-                                  "use it.")
-                       .arg(shown(path), shown(root))};
+    return Problem{
+        Problem::Kind::OutsideArchive,
+        QCoreApplication::translate("filora::ArchiveFolder",
+                                    "\"%1\" leads outside the data folder \"%2\" (through a link), so Filora does not "
+                                    "use it.")
+            .arg(shown(path), shown(root))};
 }
 
 Problem cannotCreate(const QString &path, int number)
 {
     if (number == ENOSPC || number == EDQUOT)
+        return Problem{Problem::Kind::Disk,
+                       QCoreApplication::translate("filora::ArchiveFolder",
+                                                   "There is not enough space on the disk to create the folder \"%1\".")
+                           .arg(shown(path))};
+    if (number == EROFS || number == EACCES || number == EPERM)
         return Problem{
             Problem::Kind::Disk,
-            QStringLiteral("There is not enough space on the disk to create the folder \"%1\".").arg(shown(path))};
-    if (number == EROFS || number == EACCES || number == EPERM)
-        return Problem{Problem::Kind::Disk,
-                       QStringLiteral("The folder \"%1\" cannot be created: its parent is read-only or you may not "
-                                      "write to it.")
-                           .arg(shown(path))};
+            QCoreApplication::translate("filora::ArchiveFolder",
+                                        "The folder \"%1\" cannot be created: its parent is read-only or you may not "
+                                        "write to it.")
+                .arg(shown(path))};
     return Problem{Problem::Kind::Disk,
-                   QStringLiteral("The folder \"%1\" could not be created: %2.")
+                   QCoreApplication::translate("filora::ArchiveFolder", "The folder \"%1\" could not be created: %2.")
                        .arg(shown(path), QString::fromLocal8Bit(std::strerror(number)))};
 }
 
@@ -58,7 +64,8 @@ bool ArchiveFolder::isPlainName(const QString &name)
 
 QString ArchiveFolder::notPlainText()
 {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "filora::ArchiveFolder",
         "The PDF file of this document cannot be used: its folder or file name in the database is not a plain name.");
 }
 
@@ -91,14 +98,18 @@ Outcome<QString> ArchiveFolder::folder(const QString &parent, const QString &nam
     if (info.isDir() || (!create && !info.exists()))
         return path;
     if (info.exists())
-        return Problem{Problem::Kind::Disk, QStringLiteral("\"%1\" is a file, not a folder.").arg(shown(*path))};
+        return Problem{
+            Problem::Kind::Disk,
+            QCoreApplication::translate("filora::ArchiveFolder", "\"%1\" is a file, not a folder.").arg(shown(*path))};
     // One level only: a data folder that has gone away (a network drive) must not be made anew.
     if (::mkdir(QFile::encodeName(*path).constData(), 0777) != 0 && errno != EEXIST)
         return cannotCreate(*path, errno);
     // Resolved again: another program may have put something else there meanwhile.
     Outcome<QString> made = step(parent, name);
     if (made && !QFileInfo(*made).isDir())
-        return Problem{Problem::Kind::Disk, QStringLiteral("\"%1\" is a file, not a folder.").arg(shown(*made))};
+        return Problem{
+            Problem::Kind::Disk,
+            QCoreApplication::translate("filora::ArchiveFolder", "\"%1\" is a file, not a folder.").arg(shown(*made))};
     return made;
 }
 

@@ -14,6 +14,7 @@
 #include "store/Database.h"
 #include "store/DatabaseCopy.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,39 +56,50 @@ Outcome<QString> preparedTarget(const QString &dataFolder, const QString &target
 {
     const QFileInfo info(target);
     if (info.exists() && !info.isDir())
-        return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("The backup target \"%1\" is a file, not a folder.").arg(shownPath(target))};
+        return Problem{
+            Problem::Kind::Invalid,
+            QCoreApplication::translate("filora::Backup", "The backup target \"%1\" is a file, not a folder.")
+                .arg(shownPath(target))};
     const QString resolved = resolvedFolder(target);
     if (liesIn(resolved, dataFolder))
-        return Problem{Problem::Kind::OutsideArchive,
-                       QStringLiteral("The backup target \"%1\" lies inside the data folder \"%2\": a backup must be "
-                                      "kept outside the archive it saves, ideally on another disk.")
-                           .arg(shownPath(target), shownPath(dataFolder))};
+        return Problem{
+            Problem::Kind::OutsideArchive,
+            QCoreApplication::translate("filora::Backup",
+                                        "The backup target \"%1\" lies inside the data folder \"%2\": a backup must be "
+                                        "kept outside the archive it saves, ideally on another disk.")
+                .arg(shownPath(target), shownPath(dataFolder))};
     if (!QDir().mkpath(resolved))
-        return Problem{Problem::Kind::Disk,
-                       QStringLiteral("The backup folder \"%1\" cannot be created: its parent is read-only or cannot "
-                                      "be reached.")
-                           .arg(shownPath(target))};
+        return Problem{
+            Problem::Kind::Disk,
+            QCoreApplication::translate("filora::Backup",
+                                        "The backup folder \"%1\" cannot be created: its parent is read-only or cannot "
+                                        "be reached.")
+                .arg(shownPath(target))};
     const QStringList entries = QDir(resolved).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         if (!belongsInBackup(entry))
-            return Problem{Problem::Kind::Invalid,
-                           QStringLiteral("The backup target \"%1\" holds other files than a Filora backup (\"%2\"): "
-                                          "choose an empty folder or the folder of an earlier backup.")
-                               .arg(shownPath(target), entry)};
+            return Problem{
+                Problem::Kind::Invalid,
+                QCoreApplication::translate("filora::Backup",
+                                            "The backup target \"%1\" holds other files than a Filora backup (\"%2\"): "
+                                            "choose an empty folder or the folder of an earlier backup.")
+                    .arg(shownPath(target), entry)};
     }
     // A database without a manifest is a data folder (perhaps another archive in use), never
     // overwritten: a backup puts its database in place only just before its manifest.
     if (entries.contains(QLatin1String(Archive::databaseFileName))
         && !entries.contains(QLatin1String(BackupManifest::fileName)))
         return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("The backup target \"%1\" holds a database but no manifest: it looks like a data "
-                                      "folder, not a Filora backup, and is left as it is. Choose an empty folder or "
-                                      "the folder of an earlier backup.")
+                       QCoreApplication::translate(
+                           "filora::Backup",
+                           "The backup target \"%1\" holds a database but no manifest: it looks like a data "
+                           "folder, not a Filora backup, and is left as it is. Choose an empty folder or "
+                           "the folder of an earlier backup.")
                            .arg(shownPath(target))};
     if (!QFileInfo(resolved).isWritable())
         return Problem{Problem::Kind::Disk,
-                       QStringLiteral("The backup folder \"%1\" is read-only.").arg(shownPath(target))};
+                       QCoreApplication::translate("filora::Backup", "The backup folder \"%1\" is read-only.")
+                           .arg(shownPath(target))};
     return resolved;
 }
 
@@ -95,21 +107,27 @@ Outcome<QString> preparedTarget(const QString &dataFolder, const QString &target
 Problem writeProblem(const QString &target, const QString &reason)
 {
     if (!QFileInfo(target).isDir())
-        return Problem{Problem::Kind::Disk,
-                       QStringLiteral("The backup folder \"%1\" is gone (was its disk unplugged?). Nothing of the "
-                                      "earlier backup was replaced; back up again once it is back.")
-                           .arg(shownPath(target))};
+        return Problem{
+            Problem::Kind::Disk,
+            QCoreApplication::translate("filora::Backup",
+                                        "The backup folder \"%1\" is gone (was its disk unplugged?). Nothing of the "
+                                        "earlier backup was replaced; back up again once it is back.")
+                .arg(shownPath(target))};
     return Problem{Problem::Kind::Disk,
-                   QStringLiteral("The backup into \"%1\" stopped: %2 The earlier backup there is unchanged; what was "
-                                  "copied stays and is not copied again.")
+                   QCoreApplication::translate(
+                       "filora::Backup",
+                       "The backup into \"%1\" stopped: %2 The earlier backup there is unchanged; what was "
+                       "copied stays and is not copied again.")
                        .arg(shownPath(target), reason)};
 }
 
 Problem stopped(const QString &target)
 {
     return Problem{Problem::Kind::Stopped,
-                   QStringLiteral("The backup into \"%1\" was stopped. The earlier backup there is unchanged; the next "
-                                  "backup goes on where this one stopped.")
+                   QCoreApplication::translate(
+                       "filora::Backup",
+                       "The backup into \"%1\" was stopped. The earlier backup there is unchanged; the next "
+                       "backup goes on where this one stopped.")
                        .arg(shownPath(target))};
 }
 
@@ -144,9 +162,10 @@ Outcome<BackupReport> backUpArchive(const QString &dataFolder, const QString &ta
     if (QFileInfo::exists(QDir(root).filePath(QLatin1String(BackupManifest::fileName)))) {
         Outcome<BackupManifest> read = BackupManifest::read(root);
         if (!read)
-            return Problem{Problem::Kind::Invalid,
-                           read.problem().message
-                               + QStringLiteral(" Move it away to back up into this folder anew.")};
+            return Problem{
+                Problem::Kind::Invalid,
+                QCoreApplication::translate("filora::Backup", "%1 Move it away to back up into this folder anew.")
+                    .arg(read.problem().message)};
         earlier = *read;
     }
     // What a backup that was killed midway left staged.
@@ -187,10 +206,12 @@ Outcome<BackupReport> backUpArchive(const QString &dataFolder, const QString &ta
             }
         }
         if (!shared)
-            return Problem{Problem::Kind::Invalid,
-                           QStringLiteral("\"%1\" holds the backup of another archive (%2), which shares no document "
-                                          "with this one. Choose another folder.")
-                               .arg(shownPath(target), shownPath(earlier->archive))};
+            return Problem{
+                Problem::Kind::Invalid,
+                QCoreApplication::translate("filora::Backup",
+                                            "\"%1\" holds the backup of another archive (%2), which shares no document "
+                                            "with this one. Choose another folder.")
+                    .arg(shownPath(target), shownPath(earlier->archive))};
     }
 
     // Where each PDF lies; those the archive lacks are named and left out.
@@ -201,10 +222,10 @@ Outcome<BackupReport> backUpArchive(const QString &dataFolder, const QString &ta
     for (PlannedPdf &pdf : planned) {
         const Outcome<QString> path = folder.storedFile(pdf.location, pdf.fileName, false);
         if (!path || !QFileInfo(*path).isFile()) {
-            report.problems << FileProblem{pdf.document, path ? *path : QDir(data).filePath(pdf.relative),
-                                           FileProblem::Kind::Missing,
-                                           path ? QStringLiteral("The PDF is missing from the archive.")
-                                                : path.problem().message};
+            report.problems << FileProblem{
+                pdf.document, path ? *path : QDir(data).filePath(pdf.relative), FileProblem::Kind::Missing,
+                path ? QCoreApplication::translate("filora::Backup", "The PDF is missing from the archive.")
+                     : path.problem().message};
             continue;
         }
         pdf.source = *path;
@@ -241,17 +262,21 @@ Outcome<BackupReport> backUpArchive(const QString &dataFolder, const QString &ta
             if (!QFileInfo(root).isDir())
                 return writeProblem(root, {});
             if (!QDir().mkpath(QFileInfo(inBackup).absolutePath()))
-                return writeProblem(root, QStringLiteral("the folder \"%1\" cannot be created.")
-                                              .arg(shownPath(QFileInfo(inBackup).absolutePath())));
+                return writeProblem(
+                    root,
+                    QCoreApplication::translate("filora::Backup", "the folder \"%1\" cannot be created.")
+                        .arg(shownPath(QFileInfo(inBackup).absolutePath())));
             QByteArray sha256;
             Problem problem{Problem::Kind::Disk, {}};
             std::unique_ptr<StagedFile> copy = stageCopy(pdf.source, inBackup, &sha256, &problem);
             if (!copy)
                 return writeProblem(root, problem.message);
             if (!pdf.recorded.isEmpty() && sha256 != pdf.recorded) {
-                report.problems << FileProblem{pdf.document, pdf.source, FileProblem::Kind::Changed,
-                                               QStringLiteral("The PDF changed or was cut short since it was filed "
-                                                              "(its SHA-256 is not the recorded one).")};
+                report.problems << FileProblem{
+                    pdf.document, pdf.source, FileProblem::Kind::Changed,
+                    QCoreApplication::translate("filora::Backup",
+                                                "The PDF changed or was cut short since it was filed "
+                                                "(its SHA-256 is not the recorded one).")};
             }
             const bool changed = !pdf.recorded.isEmpty() && sha256 != pdf.recorded;
             QString error;
@@ -286,7 +311,9 @@ Outcome<BackupReport> backUpArchive(const QString &dataFolder, const QString &ta
     QIODevice *device = stagedManifest.open(&error);
     const QByteArray json = manifest.toJson();
     if (!device || device->write(json) != json.size() || !stagedManifest.finish(&error))
-        return writeProblem(root, error.isEmpty() ? QStringLiteral("the manifest cannot be written.") : error);
+        return writeProblem(
+            root,
+            error.isEmpty() ? QCoreApplication::translate("filora::Backup", "the manifest cannot be written.") : error);
     if (earlier) {
         const auto copyEarlier = [&](QIODevice &out, QString *why) { return copyInto(manifestPath, out, why); };
         if (!writeFileSafely(QDir(root).filePath(QLatin1String(BackupManifest::previousFileName)), copyEarlier, &error))
@@ -297,7 +324,8 @@ Outcome<BackupReport> backUpArchive(const QString &dataFolder, const QString &ta
             return writeProblem(root, error);
     }
     if (std::rename(QFile::encodeName(stagedDatabase).constData(), QFile::encodeName(databaseInBackup).constData()) != 0)
-        return writeProblem(root, QStringLiteral("the database copy cannot be put in place."));
+        return writeProblem(root,
+                            QCoreApplication::translate("filora::Backup", "the database copy cannot be put in place."));
     removeStagedDatabase.dismiss();
     syncFolder(root);
     if (!stagedManifest.replaceTarget(&error))

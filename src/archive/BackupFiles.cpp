@@ -28,7 +28,7 @@ Outcome<QString> archiveFolder(const QString &dataFolder)
                            .arg(shownPath(dataFolder), QLatin1String(ServerPointer::fileName))};
     if (data.isEmpty() || !QFileInfo(QDir(data).filePath(QLatin1String(Archive::databaseFileName))).isFile())
         return Problem{Problem::Kind::NotFound,
-                       QStringLiteral("There is no archive in \"%1\" (no %2).")
+                       QCoreApplication::translate("filora::BackupFiles", "There is no archive in \"%1\" (no %2).")
                            .arg(shownPath(dataFolder), QLatin1String(Archive::databaseFileName))};
     return data;
 }

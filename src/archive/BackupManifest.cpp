@@ -1,5 +1,6 @@
 #include "archive/BackupManifest.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -79,24 +80,33 @@ Outcome<BackupManifest> BackupManifest::read(const QString &folder, const char *
     const QString shown = QDir::toNativeSeparators(path);
     QFile file(path);
     if (!file.exists())
-        return Problem{Problem::Kind::NotFound,
-                       QStringLiteral("\"%1\" is not a Filora backup: it has no %2.")
-                           .arg(QDir::toNativeSeparators(folder), QLatin1String(name))};
+        return Problem{
+            Problem::Kind::NotFound,
+            QCoreApplication::translate("filora::BackupManifest", "\"%1\" is not a Filora backup: it has no %2.")
+                .arg(QDir::toNativeSeparators(folder), QLatin1String(name))};
     if (!file.open(QIODevice::ReadOnly))
-        return Problem{Problem::Kind::Disk,
-                       QStringLiteral("The backup's manifest \"%1\" cannot be read: %2.").arg(shown, file.errorString())};
+        return Problem{
+            Problem::Kind::Disk,
+            QCoreApplication::translate("filora::BackupManifest", "The backup's manifest \"%1\" cannot be read: %2.")
+                .arg(shown, file.errorString())};
     QJsonParseError parsing;
     const QJsonDocument json = QJsonDocument::fromJson(file.readAll(), &parsing);
     if (parsing.error != QJsonParseError::NoError || !json.isObject())
         return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("The backup's manifest \"%1\" is damaged: it is not valid JSON (%2 at byte %3).")
-                           .arg(shown, parsing.error == QJsonParseError::NoError ? QStringLiteral("no object")
-                                                                                : parsing.errorString())
+                       QCoreApplication::translate(
+                           "filora::BackupManifest",
+                           "The backup's manifest \"%1\" is damaged: it is not valid JSON (%2 at byte %3).")
+                           .arg(shown,
+                                parsing.error == QJsonParseError::NoError
+                                    ? QCoreApplication::translate("filora::BackupManifest", "no object")
+                                    : parsing.errorString())
                            .arg(parsing.offset)};
     const QJsonObject object = json.object();
     const auto lacking = [&](const QString &field) {
         return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("The backup's manifest \"%1\" is damaged: its field \"%2\" is missing or wrong.")
+                       QCoreApplication::translate(
+                           "filora::BackupManifest",
+                           "The backup's manifest \"%1\" is damaged: its field \"%2\" is missing or wrong.")
                            .arg(shown, field)};
     };
     if (object.value(QStringLiteral("format")).toInt() != formatVersion)

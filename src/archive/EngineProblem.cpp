@@ -26,10 +26,12 @@ std::optional<Problem> engineProblem(const Failure &failure, const QString &data
                                                    "change was saved. Please try again once the server is back.")
                            .arg(databasePath, failure.description().trimmed())};
     if (number == Database::cannotOpenNumber)
-        return Problem{Problem::Kind::Disk,
-                       QStringLiteral("The database \"%1\" cannot be written: its folder is read-only or cannot be "
-                                      "reached.")
-                           .arg(shown)};
+        return Problem{
+            Problem::Kind::Disk,
+            QCoreApplication::translate("filora::EngineProblem",
+                                        "The database \"%1\" cannot be written: its folder is read-only or cannot be "
+                                        "reached.")
+                .arg(shown)};
     // The engine's numbers are its extended result codes, which carry the primary one in the low
     // byte; the store's own numbers lie above them, and only missingTableNumber would read as one.
     if (number <= 0 || number > 0xffff || number == Database::missingTableNumber)
@@ -38,22 +40,29 @@ std::optional<Problem> engineProblem(const Failure &failure, const QString &data
     case busy:
     case locked:
         return Problem{Problem::Kind::Busy,
-                       QStringLiteral("Another program is using the database \"%1\" and did not let go of it in time. "
-                                      "Please try again.")
+                       QCoreApplication::translate(
+                           "filora::EngineProblem",
+                           "Another program is using the database \"%1\" and did not let go of it in time. "
+                           "Please try again.")
                            .arg(shown)};
     case full:
         return Problem{
             Problem::Kind::Disk,
-            QStringLiteral("There is not enough space on the disk to write the database \"%1\".").arg(shown)};
+            QCoreApplication::translate("filora::EngineProblem",
+                                        "There is not enough space on the disk to write the database \"%1\".")
+                .arg(shown)};
     case readOnly:
     case cannotOpen:
         return Problem{
             Problem::Kind::Disk,
-            QStringLiteral("The database \"%1\" cannot be written: the file or its folder is read-only.").arg(shown)};
+            QCoreApplication::translate("filora::EngineProblem",
+                                        "The database \"%1\" cannot be written: the file or its folder is read-only.")
+                .arg(shown)};
     case ioError:
         return Problem{
             Problem::Kind::Disk,
-            QStringLiteral("The database \"%1\" could not be written: %2.").arg(shown, failure.description())};
+            QCoreApplication::translate("filora::EngineProblem", "The database \"%1\" could not be written: %2.")
+                .arg(shown, failure.description())};
     default:
         return std::nullopt;
     }

@@ -54,7 +54,8 @@ std::optional<std::vector<StoredPdf>> unhashedAfter(Database &db, qint32 after, 
 
 } // namespace
 
-int recordMissingPdfHashes(const QString &dataFolder, const std::atomic<bool> &stop)
+int recordMissingPdfHashes(const QString &dataFolder, const std::atomic<bool> &stop,
+                           const std::function<void()> &hashed)
 {
     Database db;
     ServerPointer::open(db, dataFolder);
@@ -64,20 +65,20 @@ int recordMissingPdfHashes(const QString &dataFolder, const std::atomic<bool> &s
         || !upgraded)
         return 0;
     const ArchiveFolder folder(dataFolder);
-    std::vector<StoredPdf> hashed;
+    std::vector<StoredPdf> toRecord;
     int recorded = 0;
     const auto record = [&] {
         const bool written = patiently(db, stop, [&] {
             Database::Transaction transaction(db);
-            for (const StoredPdf &pdf : hashed)
+            for (const StoredPdf &pdf : toRecord)
                 db.execute(sql::addReadStoredHash, {QString::fromLatin1(pdf.sha256), pdf.link, pdf.location, pdf.fileName});
             // No entry in the change log: the triggers log what the search reads, and a write
             // that changed none of it leaves running programs' search indexes as they are.
             transaction.commit();
         });
         if (written)
-            recorded += static_cast<int>(hashed.size());
-        hashed.clear();
+            recorded += static_cast<int>(toRecord.size());
+        toRecord.clear();
         return written;
     };
     qint32 after = 0;
@@ -96,14 +97,16 @@ int recordMissingPdfHashes(const QString &dataFolder, const std::atomic<bool> &s
             if (!path || !QFileInfo(*path).isFile())
                 continue;
             pdf.sha256 = fileSha256(*path, nullptr, &stop);
+            if (hashed)
+                hashed();
             if (pdf.sha256.isEmpty())
                 continue;
-            hashed.push_back(std::move(pdf));
-            if (hashed.size() == hashesPerWrite && !record())
+            toRecord.push_back(std::move(pdf));
+            if (toRecord.size() == hashesPerWrite && !record())
                 return recorded;
         }
     }
-    if (!hashed.empty())
+    if (!toRecord.empty())
         record();
     return recorded;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 namespace filora {
 
@@ -11,7 +12,9 @@ namespace filora {
 // writing a few documents per write transaction, so that nobody waits on it. A PDF that is missing
 // or unreadable is left without a hash. Returns, once done or `stop` was set, how many it recorded;
 // nothing is recorded in a database it cannot write or that lacks the table of hashes.
-// `dataFolder` is resolved.
-int recordMissingPdfHashes(const QString &dataFolder, const std::atomic<bool> &stop);
+// `stop` also ends the reading of a large file and the waiting for another connection's lock.
+// `hashed`, when given, is told after each PDF read. `dataFolder` is resolved.
+int recordMissingPdfHashes(const QString &dataFolder, const std::atomic<bool> &stop,
+                           const std::function<void()> &hashed = {});
 
 } // namespace filora

@@ -2,6 +2,7 @@
 
 #include "core/StagedFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,8 +54,10 @@ std::optional<Problem> ReplacedFile::unkept() const
     if (!m_linkError)
         return std::nullopt;
     const QString reason = QString::fromLocal8Bit(std::strerror(m_linkError));
-    return Problem{Problem::Kind::Disk, QStringLiteral("\"%1\" cannot be replaced: no copy of it can be kept meanwhile (%2).")
-                                            .arg(shown(m_target), reason)};
+    return Problem{Problem::Kind::Disk,
+                   QCoreApplication::translate("filora::ReplacedFile",
+                                               "\"%1\" cannot be replaced: no copy of it can be kept meanwhile (%2).")
+                       .arg(shown(m_target), reason)};
 }
 
 } // namespace filora

@@ -7,6 +7,7 @@
 #include "core/StagedFile.h"
 #include "store/Database.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -16,23 +17,35 @@ namespace filora {
 
 namespace {
 
-// Copies one file of the backup to `target`, verified against its entry; `replace` lets it take
-// the place of a file there. Returns why not, or nothing once it is placed.
-std::optional<Problem> restoreFile(const QString &source, const QString &target, const BackupEntry &entry, bool replace)
+// Stages a copy of one file of the backup beside `target`, verified against its entry, in *copy.
+// Returns why not.
+std::optional<Problem> stageVerified(const QString &source, const QString &target, const BackupEntry &entry,
+                                     std::unique_ptr<StagedFile> *copy)
 {
     if (!QFileInfo(source).isFile())
-        return Problem{Problem::Kind::NotFound, QStringLiteral("The backup lacks \"%1\".").arg(entry.path)};
+        return Problem{Problem::Kind::NotFound,
+                       QCoreApplication::translate("filora::Restore", "The backup lacks \"%1\".").arg(entry.path)};
     QByteArray sha256;
     Problem problem{Problem::Kind::Disk, {}};
-    const std::unique_ptr<StagedFile> copy = stageCopy(source, target, &sha256, &problem);
-    if (!copy)
+    *copy = stageCopy(source, target, &sha256, &problem);
+    if (!*copy)
         return problem;
     if (sha256 != entry.sha256)
         return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("The backup's copy of \"%1\" is damaged (its SHA-256 is not the one recorded).")
+                       QCoreApplication::translate("filora::Restore", "The backup's copy of \"%1\" is damaged (its SHA-256 is not the one recorded).")
                            .arg(entry.path)};
+    return std::nullopt;
+}
+
+// Copies one file of the backup to `target`, where no file is, verified against its entry.
+// Returns why not, or nothing once it is placed.
+std::optional<Problem> restoreFile(const QString &source, const QString &target, const BackupEntry &entry)
+{
+    std::unique_ptr<StagedFile> copy;
+    if (const std::optional<Problem> problem = stageVerified(source, target, entry, &copy))
+        return problem;
     QString error;
-    if (!(replace ? copy->replaceTarget(&error) : copy->placeNew(&error)))
+    if (!copy->placeNew(&error))
         return Problem{Problem::Kind::Disk, error};
     return std::nullopt;
 }
@@ -46,24 +59,34 @@ Outcome<RestoreReport> restoreBackup(const QString &backupFolder, const QString 
         return manifest.problem();
     const QFileInfo info(newFolder);
     if (info.exists() && !info.isDir())
-        return Problem{Problem::Kind::Invalid, QStringLiteral("\"%1\" is a file, not a folder.").arg(shownPath(newFolder))};
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Restore", "\"%1\" is a file, not a folder.")
+                           .arg(shownPath(newFolder))};
     if (info.exists() && !QDir(newFolder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
         return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("\"%1\" is not empty: a backup is restored into a new, empty folder only, so that "
-                                      "nothing there is overwritten.")
+                       QCoreApplication::translate(
+                           "filora::Restore",
+                           "\"%1\" is not empty: a backup is restored into a new, empty folder only, so that "
+                           "nothing there is overwritten.")
                            .arg(shownPath(newFolder))};
     if (liesIn(resolvedFolder(newFolder), resolvedFolder(backupFolder)))
         return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("\"%1\" lies inside the backup; restore into a folder outside it.")
+                       QCoreApplication::translate("filora::Restore",
+                                                   "\"%1\" lies inside the backup; restore into a folder outside it.")
                            .arg(shownPath(newFolder))};
     if (!QDir().mkpath(newFolder))
-        return Problem{Problem::Kind::Disk, QStringLiteral("The folder \"%1\" cannot be created.").arg(shownPath(newFolder))};
+        return Problem{Problem::Kind::Disk,
+                       QCoreApplication::translate("filora::Restore", "The folder \"%1\" cannot be created.")
+                           .arg(shownPath(newFolder))};
     const QDir from(backupFolder);
     const QDir to(newFolder);
     if (const std::optional<Problem> problem = restoreFile(from.filePath(manifest->database.path),
                                                            to.filePath(QLatin1String(Archive::databaseFileName)),
-                                                           manifest->database, false))
-        return Problem{problem->kind, problem->message + QStringLiteral(" Nothing can be restored without the database.")};
+                                                           manifest->database))
+        return Problem{
+            problem->kind,
+            QCoreApplication::translate("filora::Restore", "%1 Nothing can be restored without the database.")
+                .arg(problem->message)};
 
     RestoreReport report;
     CopyProgress done;
@@ -77,9 +100,10 @@ Outcome<RestoreReport> restoreBackup(const QString &backupFolder, const QString 
         std::optional<Problem> problem;
         if (!QDir().mkpath(QFileInfo(target).absolutePath()))
             problem = Problem{Problem::Kind::Disk,
-                              QStringLiteral("The folder \"%1\" cannot be created.").arg(shownPath(QFileInfo(target).absolutePath()))};
+                              QCoreApplication::translate("filora::Restore", "The folder \"%1\" cannot be created.")
+                                  .arg(shownPath(QFileInfo(target).absolutePath()))};
         else
-            problem = restoreFile(from.filePath(pdf.path), target, pdf, false);
+            problem = restoreFile(from.filePath(pdf.path), target, pdf);
         if (problem && problem->kind == Problem::Kind::Disk)
             return *problem;
         if (problem)
@@ -91,9 +115,11 @@ Outcome<RestoreReport> restoreBackup(const QString &backupFolder, const QString 
         ++done.doneFiles;
         done.doneBytes += pdf.size;
         if (progress && !progress(done))
-            return Problem{Problem::Kind::Stopped, QStringLiteral("The restore into \"%1\" was stopped before it was "
-                                                                  "complete.")
-                                                       .arg(shownPath(newFolder))};
+            return Problem{Problem::Kind::Stopped,
+                           QCoreApplication::translate("filora::Restore",
+                                                       "The restore into \"%1\" was stopped before it was "
+                                                       "complete.")
+                               .arg(shownPath(newFolder))};
     }
     try {
         Database restored;
@@ -103,12 +129,14 @@ Outcome<RestoreReport> restoreBackup(const QString &backupFolder, const QString 
             ++report.documents;
             const QString path = storedPdfPath(rows.value(1).toString(), rows.value(2).toString());
             if (!listed.contains(path))
-                report.lacking << FileProblem{rows.value(0).toInt(), path, FileProblem::Kind::NotInBackup,
-                                              QStringLiteral("The backup does not list this document's PDF.")};
+                report.lacking << FileProblem{
+                    rows.value(0).toInt(), path, FileProblem::Kind::NotInBackup,
+                    QCoreApplication::translate("filora::Restore", "The backup does not list this document's PDF.")};
         }
     } catch (const Failure &failure) {
         return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("The restored database does not open: %1.").arg(failure.description())};
+                       QCoreApplication::translate("filora::Restore", "The restored database does not open: %1.")
+                           .arg(failure.description())};
     }
     return report;
 }
@@ -126,22 +154,30 @@ Outcome<QString> restoreDocument(Archive &archive, const QString &backupFolder, 
         return manifest.problem();
     const QString relative = storedPdfPath(stored->folder, stored->fileName);
     const auto entry = manifest->pdfsByPath().value(relative);
-    if (entry.path.isEmpty())
+    if (entry.path.isEmpty() || entry.document != document)
         return Problem{Problem::Kind::NotFound,
-                       QStringLiteral("The backup in \"%1\" holds no PDF of document %2 (\"%3\").")
+                       QCoreApplication::translate("filora::Restore", "The backup in \"%1\" holds no PDF of document %2 (\"%3\").")
                            .arg(shownPath(backupFolder))
                            .arg(document)
                            .arg(relative)};
-    QSqlQuery recorded = archive.database().prepare(sql::storedHashOf, {document});
-    if (recorded.next() && recorded.value(0).toString().toLatin1() != entry.sha256)
+    // The statement ends here: a statement left on its row would keep other programs from writing.
+    const QByteArray storedHash = [&] {
+        QSqlQuery recorded = archive.database().prepare(sql::storedHashOf, {document});
+        return recorded.next() ? recorded.value(0).toString().toLatin1() : QByteArray();
+    }();
+    if (!storedHash.isEmpty() && storedHash != entry.sha256)
         return Problem{Problem::Kind::Invalid,
-                       QStringLiteral("The backup in \"%1\" holds another version of document %2's PDF than the one "
+                       QCoreApplication::translate("filora::Restore", "The backup in \"%1\" holds another version of document %2's PDF than the one "
                                       "filed (their SHA-256 differ), so it is not put in its place.")
                            .arg(shownPath(backupFolder))
                            .arg(document)};
-    if (const std::optional<Problem> problem =
-            restoreFile(QDir(backupFolder).filePath(relative), *target, entry, QFileInfo::exists(*target)))
+    // Staged first, which may take a while; the archive places it only if the document is as it
+    // was meanwhile.
+    std::unique_ptr<StagedFile> copy;
+    if (const std::optional<Problem> problem = stageVerified(QDir(backupFolder).filePath(relative), *target, entry, &copy))
         return *problem;
+    if (const Outcome<void> placed = archive.replaceStoredPdf(*stored, storedHash, *copy); !placed)
+        return placed.problem();
     return *target;
 }
 

@@ -25,9 +25,12 @@ Outcome<RestoreReport> restoreBackup(const QString &backupFolder, const QString 
                                      const ProgressReport &progress = {});
 
 // Puts the backup's copy of one document's PDF in place of the stored one (missing or damaged),
-// after checking the copy against the SHA-256 the archive recorded (or, when it recorded none,
-// the manifest's); the stored file is replaced in one step. Refused when the document is gone,
-// the backup lacks its PDF or holds another version of it. Returns the restored PDF's path.
+// after checking the copy against the manifest's SHA-256 and that against the one the archive
+// recorded; the copy is staged, then placed in one step under the write lock (see
+// Archive::replaceStoredPdf). Refused when the document is gone, the backup lacks its PDF, holds
+// another version of it or lists another document at its path, when another program changed the
+// document meanwhile, and when the archive recorded no SHA-256 and a PDF is there (it cannot be
+// told damaged). Returns the restored PDF's path.
 Outcome<QString> restoreDocument(Archive &archive, const QString &backupFolder, qint32 document);
 
 } // namespace filora

@@ -57,6 +57,20 @@ bool intersects(const std::vector<qint32> &a, const std::vector<qint32> &b)
     return false;
 }
 
+// Whether a document carrying `carried` is found by `wanted`; both sorted, each tag once.
+bool matches(const std::vector<qint32> &carried, const std::vector<qint32> &wanted, TagMatch match)
+{
+    switch (match) {
+    case TagMatch::Any:
+        return intersects(carried, wanted);
+    case TagMatch::All:
+        return std::includes(carried.begin(), carried.end(), wanted.begin(), wanted.end());
+    case TagMatch::None:
+        break;
+    }
+    return !intersects(carried, wanted);
+}
+
 template <class T>
 std::size_t bytesOf(const std::vector<T> &values)
 {
@@ -272,24 +286,90 @@ bool SearchIndex::reread(Database &db, qint32 link)
     return true;
 }
 
+namespace {
+
+// A tag's sorted ranks within the span.
+struct Run
+{
+    const std::uint32_t *at;
+    const std::uint32_t *end;
+    std::size_t size() const { return static_cast<std::size_t>(end - at); }
+};
+
+// The words holding the ranks [low, high), counted from rank 0 as the tags' bitmaps are; clip()
+// clears the bits of the ranks outside.
+struct Span
+{
+    std::uint32_t low;
+    std::uint32_t high;
+    std::size_t first;
+    std::vector<std::uint64_t> bits;
+
+    Span(std::uint32_t from, std::uint32_t to, std::uint64_t fill)
+        : low(from)
+        , high(to)
+        , first(from / 64)
+        , bits((to - 1) / 64 - from / 64 + 1, fill)
+    {
+    }
+    std::size_t last() const { return first + bits.size() - 1; }
+    void clip()
+    {
+        bits.front() &= ~std::uint64_t(0) << (low % 64);
+        if (high % 64 != 0)
+            bits.back() &= ~(~std::uint64_t(0) << (high % 64));
+    }
+};
+
+// The ranks of the span that any of the runs or bitmaps hold.
+Span unionOf(const std::vector<Run> &runs, const std::vector<const std::uint64_t *> &bitmaps, std::uint32_t low,
+             std::uint32_t high)
+{
+    Span span(low, high, 0);
+    for (const std::uint64_t *bitmap : bitmaps) {
+        for (std::size_t word = span.first; word <= span.last(); ++word)
+            span.bits[word - span.first] |= bitmap[word];
+    }
+    for (const Run &run : runs) {
+        for (const std::uint32_t *rank = run.at; rank != run.end; ++rank)
+            span.bits[*rank / 64 - span.first] |= std::uint64_t(1) << (*rank % 64);
+    }
+    span.clip();
+    return span;
+}
+
+} // namespace
+
+template <class Take>
+void SearchIndex::forEachSet(const std::vector<std::uint64_t> &bits, std::size_t first, Take &&take) const
+{
+    for (std::size_t word = 0; word < bits.size(); ++word) {
+        std::uint64_t set = bits[word];
+        if (m_goneCount != 0)
+            set &= ~m_gone[first + word];
+        const auto base = static_cast<std::uint32_t>((first + word) * 64);
+        for (; set != 0; set &= set - 1)
+            take(base + static_cast<std::uint32_t>(std::countr_zero(set)));
+    }
+}
+
 template <class Reserve, class Take>
-void SearchIndex::forEachRank(const std::vector<qint32> &tags, std::uint32_t low, std::uint32_t high,
-                              Reserve &&reserve, Take &&take) const
+void SearchIndex::forEachRank(const std::vector<qint32> &tags, TagMatch match, std::uint32_t low,
+                              std::uint32_t high, Reserve &&reserve, Take &&take) const
 {
     if (low >= high)
         return;
-    struct Run
-    {
-        const std::uint32_t *at;
-        const std::uint32_t *end;
-    };
     std::vector<Run> runs;
     std::vector<const std::uint64_t *> bitmaps;
     std::size_t total = 0;
     for (const qint32 tag : tags) {
         const auto found = m_carriersOfTag.find(tag);
-        if (found == m_carriersOfTag.end())
+        if (found == m_carriersOfTag.end()) {
+            // No document of the reading carries every tag.
+            if (match == TagMatch::All)
+                return;
             continue;
+        }
         if (!found->second.bits.empty()) {
             bitmaps.push_back(found->second.bits.data());
             continue;
@@ -300,13 +380,52 @@ void SearchIndex::forEachRank(const std::vector<qint32> &tags, std::uint32_t low
         if (begin != end) {
             runs.push_back(Run{ranks.data() + (begin - ranks.begin()), ranks.data() + (end - ranks.begin())});
             total += static_cast<std::size_t>(end - begin);
+        } else if (match == TagMatch::All) {
+            return;
         }
     }
-    reserve(bitmaps.empty() ? std::min<std::size_t>(total, high - low) : high - low);
     const auto keep = [&](std::uint32_t rank) {
         if (!isGone(rank))
             take(rank);
     };
+    if (match == TagMatch::None) {
+        reserve(high - low);
+        Span span = unionOf(runs, bitmaps, low, high);
+        for (std::uint64_t &word : span.bits)
+            word = ~word;
+        span.clip();
+        forEachSet(span.bits, span.first, take);
+        return;
+    }
+    if (match == TagMatch::All) {
+        if (runs.empty()) {
+            reserve(high - low);
+            Span span(low, high, ~std::uint64_t(0));
+            for (const std::uint64_t *bitmap : bitmaps) {
+                for (std::size_t word = span.first; word <= span.last(); ++word)
+                    span.bits[word - span.first] &= bitmap[word];
+            }
+            span.clip();
+            forEachSet(span.bits, span.first, take);
+            return;
+        }
+        // The shortest run leads; each of its ranks is looked up in the others, which only move on.
+        std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.size() < b.size(); });
+        reserve(runs.front().size());
+        for (const std::uint32_t *rank = runs.front().at; rank != runs.front().end; ++rank) {
+            bool carried = std::all_of(bitmaps.begin(), bitmaps.end(), [&](const std::uint64_t *bitmap) {
+                return (bitmap[*rank / 64] >> (*rank % 64) & 1) != 0;
+            });
+            for (auto other = runs.begin() + 1; carried && other != runs.end(); ++other) {
+                other->at = std::lower_bound(other->at, other->end, *rank);
+                carried = other->at != other->end && *other->at == *rank;
+            }
+            if (carried)
+                keep(*rank);
+        }
+        return;
+    }
+    reserve(bitmaps.empty() ? std::min<std::size_t>(total, high - low) : high - low);
     if (bitmaps.empty() && runs.size() == 1) {
         std::for_each(runs.front().at, runs.front().end, keep);
         return;
@@ -327,49 +446,29 @@ void SearchIndex::forEachRank(const std::vector<qint32> &tags, std::uint32_t low
         }
         return;
     }
-    // The words of the span, counted from rank 0 as the tags' bitmaps are.
-    const std::size_t first = low / 64;
-    const std::size_t last = (high - 1) / 64;
-    std::vector<std::uint64_t> bits(last - first + 1, 0);
-    for (const std::uint64_t *bitmap : bitmaps) {
-        for (std::size_t word = first; word <= last; ++word)
-            bits[word - first] |= bitmap[word];
-    }
-    for (const Run &run : runs) {
-        for (const std::uint32_t *rank = run.at; rank != run.end; ++rank)
-            bits[*rank / 64 - first] |= std::uint64_t(1) << (*rank % 64);
-    }
-    bits.front() &= ~std::uint64_t(0) << (low % 64);
-    if (high % 64 != 0)
-        bits.back() &= ~(~std::uint64_t(0) << (high % 64));
-    for (std::size_t word = 0; word < bits.size(); ++word) {
-        std::uint64_t set = bits[word];
-        if (m_goneCount != 0)
-            set &= ~m_gone[first + word];
-        const auto base = static_cast<std::uint32_t>((first + word) * 64);
-        for (; set != 0; set &= set - 1)
-            take(base + static_cast<std::uint32_t>(std::countr_zero(set)));
-    }
+    const Span span = unionOf(runs, bitmaps, low, high);
+    forEachSet(span.bits, span.first, take);
 }
 
-std::vector<qint32> SearchIndex::search(const QList<qint32> &tags, const std::optional<Dates> &dates) const
+std::pair<std::uint32_t, std::uint32_t> SearchIndex::rankSpan(const std::optional<Dates> &dates) const
 {
-    std::vector<qint32> wanted(tags.begin(), tags.end());
-    std::sort(wanted.begin(), wanted.end());
-    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-    if (wanted.empty() || (dates && dates->from > dates->to))
-        return {};
     auto low = m_dates.begin();
     auto high = m_dates.end();
     if (dates) {
         low = std::lower_bound(m_dates.begin(), m_dates.end(), dates->from);
         high = std::upper_bound(low, m_dates.end(), dates->to);
     }
+    return {static_cast<std::uint32_t>(low - m_dates.begin()), static_cast<std::uint32_t>(high - m_dates.begin())};
+}
+
+template <class Wanted, class Ranks>
+std::vector<qint32> SearchIndex::withChanged(const std::optional<Dates> &dates, Wanted &&wanted, Ranks &&ranks) const
+{
     std::vector<const Changed *> changed;
     for (const Changed &document : m_changed) {
         if (dates && (document.date < dates->from || document.date > dates->to))
             continue;
-        if (intersects(document.tags, wanted))
+        if (wanted(document))
             changed.push_back(&document);
     }
     std::vector<qint32> links;
@@ -377,8 +476,7 @@ std::vector<qint32> SearchIndex::search(const QList<qint32> &tags, const std::op
     // The changed documents that sort before the rank go first.
     // Room reserved but never written is never made resident.
     const auto reserve = [&](std::size_t most) { links.reserve(most + changed.size()); };
-    forEachRank(wanted, static_cast<std::uint32_t>(low - m_dates.begin()),
-                static_cast<std::uint32_t>(high - m_dates.begin()), reserve, [&](std::uint32_t rank) {
+    ranks(reserve, [&](std::uint32_t rank) {
         const qint64 date = m_dates[rank];
         const qint32 link = m_links[rank];
         for (; other != changed.end() && ((*other)->date != date ? (*other)->date < date : (*other)->link < link); ++other)
@@ -389,6 +487,54 @@ std::vector<qint32> SearchIndex::search(const QList<qint32> &tags, const std::op
     for (; other != changed.end(); ++other)
         links.push_back((*other)->link);
     return links;
+}
+
+std::vector<qint32> SearchIndex::search(const QList<qint32> &tags, const std::optional<Dates> &dates,
+                                        TagMatch match) const
+{
+    std::vector<qint32> wanted(tags.begin(), tags.end());
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    if (wanted.empty() || (dates && dates->from > dates->to))
+        return {};
+    const auto [low, high] = rankSpan(dates);
+    return withChanged(
+        dates, [&](const Changed &document) { return matches(document.tags, wanted, match); },
+        [&](auto &&reserve, auto &&take) { forEachRank(wanted, match, low, high, reserve, take); });
+}
+
+std::vector<qint32> SearchIndex::order(std::span<const qint32> links, const std::optional<Dates> &dates) const
+{
+    if (links.empty() || (dates && dates->from > dates->to))
+        return {};
+    const auto [low, high] = rankSpan(dates);
+    const auto isAsked = [&](const Changed &document) {
+        return std::binary_search(links.begin(), links.end(), document.link);
+    };
+    return withChanged(dates, isAsked, [&](auto &&reserve, auto &&take) {
+        reserve(std::min<std::size_t>(links.size(), high - low));
+        // Both in link order: one walk marks the ranks of the asked documents.
+        std::vector<std::uint64_t> asked((m_links.size() + 63) / 64, 0);
+        auto link = links.begin();
+        for (const std::uint32_t rank : m_byLink) {
+            link = std::lower_bound(link, links.end(), m_links[rank]);
+            if (link == links.end())
+                break;
+            if (*link == m_links[rank] && !isGone(rank))
+                asked[rank / 64] |= std::uint64_t(1) << (rank % 64);
+        }
+        for (std::uint32_t rank = low; rank < high;) {
+            const std::uint64_t set = asked[rank / 64] >> (rank % 64);
+            if (set == 0) {
+                rank = (rank / 64 + 1) * 64;
+                continue;
+            }
+            rank += static_cast<std::uint32_t>(std::countr_zero(set));
+            if (rank < high)
+                take(rank);
+            ++rank;
+        }
+    });
 }
 
 std::size_t SearchIndex::memoryBytes() const

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/TagMatch.h"
+
 #include <QList>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -47,9 +51,14 @@ public:
     // or too many documents waiting beside it. Then it must be read anew.
     bool catchUp(Database &db, bool force);
 
-    // The links of the documents carrying at least one of the tags and, when given, dated within
-    // the range: each once, in date and link order.
-    std::vector<qint32> search(const QList<qint32> &tags, const std::optional<Dates> &dates) const;
+    // The links of the documents carrying at least one of the tags (every one, none of them, as
+    // `match` says) and, when given, dated within the range: each once, in date and link order.
+    // No tags find nothing.
+    std::vector<qint32> search(const QList<qint32> &tags, const std::optional<Dates> &dates,
+                               TagMatch match = TagMatch::Any) const;
+    // Those of the links (sorted, each once) that the index holds and, when given, dated within the
+    // range, in date and link order.
+    std::vector<qint32> order(std::span<const qint32> links, const std::optional<Dates> &dates) const;
 
     // The memory it holds, in bytes.
     std::size_t memoryBytes() const;
@@ -74,11 +83,21 @@ private:
     // a date the index cannot hold.
     bool reread(Database &db, qint32 link);
     // Calls `take` with the ranks within [low, high) of the documents of the reading, not gone
-    // since, that carry one of the tags: each once, in order; first `reserve` with how many
-    // there may be at most.
+    // since, that the tags find as `match` says: each once, in order; first `reserve` with how
+    // many there may be at most.
     template <class Reserve, class Take>
-    void forEachRank(const std::vector<qint32> &tags, std::uint32_t low, std::uint32_t high, Reserve &&reserve,
-                     Take &&take) const;
+    void forEachRank(const std::vector<qint32> &tags, TagMatch match, std::uint32_t low, std::uint32_t high,
+                     Reserve &&reserve, Take &&take) const;
+    // Calls `take` with the rank of each bit set in `bits`, words counted from word `first`,
+    // leaving out the documents gone since the reading.
+    template <class Take>
+    void forEachSet(const std::vector<std::uint64_t> &bits, std::size_t first, Take &&take) const;
+    // The ranks [low, high) of the documents of the reading dated within the range.
+    std::pair<std::uint32_t, std::uint32_t> rankSpan(const std::optional<Dates> &dates) const;
+    // The links of the ranks `ranks(reserve, take)` takes, in order, with the changed documents
+    // dated within the range that are `wanted` between them where they sort.
+    template <class Wanted, class Ranks>
+    std::vector<qint32> withChanged(const std::optional<Dates> &dates, Wanted &&wanted, Ranks &&ranks) const;
     bool isGone(std::uint32_t rank) const { return m_goneCount != 0 && (m_gone[rank / 64] >> (rank % 64) & 1) != 0; }
     // The rank of a document of the reading, or nothing.
     std::optional<std::uint32_t> rankOf(qint32 link) const;

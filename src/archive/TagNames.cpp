@@ -31,14 +31,14 @@ std::vector<StoredTag> tagsOf(Database &db, const Statement &statement)
     return tags;
 }
 
-void merge(Database &db, qint32 kept, qint32 merged)
+} // namespace
+
+void mergeTagInto(Database &db, qint32 kept, qint32 merged)
 {
     db.execute(sql::moveTaggedToTag, {kept, merged, kept});
     db.execute(sql::deleteTaggedOfTag, {merged});
     db.execute(sql::deleteTag, {merged});
 }
-
-} // namespace
 
 QString foldedName(const QString &name)
 {
@@ -59,11 +59,11 @@ void assignFoldedNames(Database &db, FoldScope scope)
                 holder = query.value(0).toInt();
         }
         if (holder != 0 && holder < tag.link) {
-            merge(db, holder, tag.link);
+            mergeTagInto(db, holder, tag.link);
             continue;
         }
         if (holder != 0)
-            merge(db, tag.link, holder);
+            mergeTagInto(db, tag.link, holder);
         holders.insert(fold, tag.link);
         if (tag.fold.isNull() || tag.fold.toString() != fold)
             db.execute(sql::setTagFold, {fold, tag.link});

@@ -22,4 +22,8 @@ enum class FoldScope {
 // carry the older instead, each once, and the newer tag goes.
 void assignFoldedNames(Database &db, FoldScope scope);
 
+// Inside the caller's write transaction: the documents carrying `merged` carry `kept` instead,
+// each once (one that carried both keeps its one link to `kept`), and `merged` goes.
+void mergeTagInto(Database &db, qint32 kept, qint32 merged);
+
 } // namespace filora

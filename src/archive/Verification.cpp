@@ -9,6 +9,7 @@
 #include "core/FileDigest.h"
 #include "store/Database.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -30,11 +31,14 @@ struct Expected
 
 Problem stoppedProblem()
 {
-    return Problem{Problem::Kind::Stopped, QStringLiteral("The check was stopped before it read every file.")};
+    return Problem{
+        Problem::Kind::Stopped,
+        QCoreApplication::translate("filora::Verification", "The check was stopped before it read every file.")};
 }
 
-// Reads each file and compares; adds what is wrong to the report.
-bool compareAll(const std::vector<Expected> &files, VerifyReport &report, const ProgressReport &progress)
+// Reads each file and compares; adds what is wrong to the report. False once stopped.
+bool compareAll(const std::vector<Expected> &files, VerifyReport &report, const ProgressReport &progress,
+                const std::atomic<bool> &stop)
 {
     CopyProgress done;
     done.totalFiles = static_cast<int>(files.size());
@@ -46,28 +50,35 @@ bool compareAll(const std::vector<Expected> &files, VerifyReport &report, const 
             report.problems << FileProblem{file.document, file.path, kind, message};
         };
         if (!info.isFile()) {
-            wrong(FileProblem::Kind::Missing, QStringLiteral("The file is missing."));
+            wrong(FileProblem::Kind::Missing,
+                  QCoreApplication::translate("filora::Verification", "The file is missing."));
         } else if (file.size >= 0 && info.size() != file.size) {
-            wrong(FileProblem::Kind::Changed, QStringLiteral("The file has %1 bytes instead of %2: it changed or was cut "
-                                                             "short.")
-                                                  .arg(info.size())
-                                                  .arg(file.size));
+            wrong(FileProblem::Kind::Changed,
+                  QCoreApplication::translate("filora::Verification",
+                                              "The file has %1 bytes instead of %2: it changed or was cut "
+                                              "short.")
+                      .arg(info.size())
+                      .arg(file.size));
         } else {
             QString error;
-            const QByteArray sha256 = fileSha256(file.path, &error);
+            const QByteArray sha256 = fileSha256(file.path, &error, &stop);
+            if (stop.load())
+                return false;
             if (sha256.isEmpty())
                 wrong(FileProblem::Kind::Unreadable, error);
             else if (file.sha256.isEmpty())
                 ++report.unrecorded;
             else if (sha256 != file.sha256)
-                wrong(FileProblem::Kind::Changed, QStringLiteral("The file's content is not what was recorded (its "
-                                                                 "SHA-256 differs): it changed or was cut short."));
+                wrong(FileProblem::Kind::Changed,
+                      QCoreApplication::translate("filora::Verification",
+                                                  "The file's content is not what was recorded (its "
+                                                  "SHA-256 differs): it changed or was cut short."));
             else
                 ++report.verified;
         }
         ++done.doneFiles;
         done.doneBytes += info.size();
-        if (progress && !progress(done))
+        if (stop.load() || (progress && !progress(done)))
             return false;
     }
     return true;
@@ -75,7 +86,7 @@ bool compareAll(const std::vector<Expected> &files, VerifyReport &report, const 
 
 } // namespace
 
-Outcome<VerifyReport> verifyArchive(const QString &dataFolder, const ProgressReport &progress)
+Outcome<VerifyReport> verifyArchive(const QString &dataFolder, const ProgressReport &progress, std::atomic<bool> *stop)
 {
     const Outcome<QString> resolved = archiveFolder(dataFolder);
     if (!resolved)
@@ -83,8 +94,16 @@ Outcome<VerifyReport> verifyArchive(const QString &dataFolder, const ProgressRep
     const QString data = *resolved;
     const QString databasePath = QDir(data).filePath(QLatin1String(Archive::databaseFileName));
     VerifyReport report;
-    const std::atomic<bool> neverStop{false};
-    report.hashesRecorded = recordMissingPdfHashes(data, neverStop);
+    std::atomic<bool> ownStop{false};
+    std::atomic<bool> &halt = stop ? *stop : ownStop;
+    CopyProgress hashing;
+    report.hashesRecorded = recordMissingPdfHashes(data, halt, [&] {
+        ++hashing.doneFiles;
+        if (progress && !progress(hashing))
+            halt = true;
+    });
+    if (halt.load())
+        return stoppedProblem();
     std::vector<Expected> files;
     const ArchiveFolder folder(data);
     {
@@ -103,7 +122,7 @@ Outcome<VerifyReport> verifyArchive(const QString &dataFolder, const ProgressRep
         }
     }
     report.documents = static_cast<int>(files.size()) + static_cast<int>(report.problems.size());
-    if (!compareAll(files, report, progress))
+    if (!compareAll(files, report, progress, halt))
         return stoppedProblem();
     return report;
 }
@@ -113,7 +132,8 @@ Outcome<VerifyReport> verifyBackup(const QString &backupFolder, const ProgressRe
     const QFileInfo folderInfo(backupFolder);
     if (!folderInfo.isDir())
         return Problem{Problem::Kind::NotFound,
-                       QStringLiteral("The backup folder \"%1\" does not exist.").arg(shownPath(backupFolder))};
+                       QCoreApplication::translate("filora::Verification", "The backup folder \"%1\" does not exist.")
+                           .arg(shownPath(backupFolder))};
     const Outcome<BackupManifest> manifest = BackupManifest::read(backupFolder);
     if (!manifest)
         return manifest.problem();
@@ -125,7 +145,8 @@ Outcome<VerifyReport> verifyBackup(const QString &backupFolder, const ProgressRe
     files.push_back(Expected{0, root.filePath(manifest->database.path), manifest->database.sha256, manifest->database.size});
     for (const BackupEntry &pdf : manifest->pdfs)
         files.push_back(Expected{pdf.document, root.filePath(pdf.path), pdf.sha256, pdf.size});
-    if (!compareAll(files, report, progress))
+    const std::atomic<bool> neverStop{false};
+    if (!compareAll(files, report, progress, neverStop))
         return stoppedProblem();
     const bool databaseWhole = std::none_of(report.problems.cbegin(), report.problems.cend(),
                                             [](const FileProblem &problem) { return problem.document == 0; });
@@ -136,13 +157,17 @@ Outcome<VerifyReport> verifyBackup(const QString &backupFolder, const ProgressRe
             QSqlQuery count = copy.prepare(sql::documentCount, {});
             const int documents = count.next() ? count.value(0).toInt() : -1;
             if (documents != manifest->documents)
-                report.problems << FileProblem{0, files.front().path, FileProblem::Kind::Changed,
-                                               QStringLiteral("The database copy holds %1 documents; the manifest says %2.")
-                                                   .arg(documents)
-                                                   .arg(manifest->documents)};
+                report.problems << FileProblem{
+                    0, files.front().path, FileProblem::Kind::Changed,
+                    QCoreApplication::translate("filora::Verification",
+                                                "The database copy holds %1 documents; the manifest says %2.")
+                        .arg(documents)
+                        .arg(manifest->documents)};
         } catch (const Failure &failure) {
-            report.problems << FileProblem{0, files.front().path, FileProblem::Kind::Unreadable,
-                                           QStringLiteral("The database copy does not open: %1.").arg(failure.description())};
+            report.problems << FileProblem{
+                0, files.front().path, FileProblem::Kind::Unreadable,
+                QCoreApplication::translate("filora::Verification", "The database copy does not open: %1.")
+                    .arg(failure.description())};
         }
     }
     return report;

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QTextStream>
 
+#include <functional>
 #include <optional>
 
 namespace filora {
@@ -73,6 +74,9 @@ QString mebibytes(qint64 bytes)
 ProgressReport progressLine(QTextStream &err, const QString &command)
 {
     return [&err, command, shownPercent = -1](const CopyProgress &done) mutable {
+        // Hashes being recorded before the reading: no total to show a share of.
+        if (done.totalFiles == 0)
+            return true;
         const int percent = done.totalBytes > 0 ? static_cast<int>(done.doneBytes * 100 / done.totalBytes)
                                                 : (done.totalFiles > 0 ? done.doneFiles * 100 / done.totalFiles : 100);
         if (percent != shownPercent || done.doneFiles == done.totalFiles) {
@@ -126,17 +130,29 @@ int backUp(const Options &options, const QString &folder, QTextStream &out, QTex
     return report->problems.isEmpty() ? 0 : 1;
 }
 
-int verified(const Outcome<VerifyReport> &report, const QString &what, QTextStream &out, QTextStream &err)
+void listUnfiled(QTextStream &out, const QStringList &pdfs)
+{
+    for (const QString &pdf : pdfs)
+        out << "filora check: " << shown(pdf) << " is a PDF that no document names.\n";
+}
+
+// An archive's PDFs that no document names are listed too; they leave the exit status as it is.
+int verified(const Outcome<VerifyReport> &report, const QString &what, QTextStream &out, QTextStream &err,
+             const std::function<QStringList()> &unfiledPdfs = {})
 {
     if (!report)
         return refused(err, checkCommand, report.problem());
     listProblems(out, checkCommand, report->problems);
+    const QStringList unfiled = unfiledPdfs ? unfiledPdfs() : QStringList();
+    listUnfiled(out, unfiled);
     out << what << ": " << report->documents << " documents, " << report->verified << " files whole, "
         << report->problems.size() << " problems";
     if (report->hashesRecorded > 0)
         out << ", " << report->hashesRecorded << " PDF hashes recorded";
     if (report->unrecorded > 0)
         out << ", " << report->unrecorded << " PDFs without a recorded hash (the database cannot be written)";
+    if (unfiledPdfs)
+        out << ", " << unfiled.size() << " PDFs not filed";
     out << '\n';
     return report->problems.isEmpty() ? 0 : 1;
 }
@@ -155,7 +171,8 @@ int check(const Options &options, const BackupCommand::DataFolder &dataFolder, Q
         return refused(err, checkCommand, Problem{Problem::Kind::NotFound, error});
     if (options.flags.contains(QStringLiteral("--verify")))
         return verified(verifyArchive(folder, progressLine(err, checkCommand)),
-                        QStringLiteral("archive ") + shown(folder), out, err);
+                        QStringLiteral("archive ") + shown(folder), out, err,
+                        [&folder] { return Archive::check(folder).unfiledPdfs; });
     if (!ServerPointer::holdsArchive(folder))
         return refused(err, checkCommand, Problem{Problem::Kind::NotFound,
                                                   QStringLiteral("There is no archive in \"%1\".").arg(shown(folder))});
@@ -163,8 +180,7 @@ int check(const Options &options, const BackupCommand::DataFolder &dataFolder, Q
     for (const Document &document : found.missingPdfs)
         out << "filora check: document " << document.id << ": the PDF " << document.folder << '/' << document.fileName
             << " is missing.\n";
-    for (const QString &pdf : found.unfiledPdfs)
-        out << "filora check: " << shown(pdf) << " is a PDF that no document names.\n";
+    listUnfiled(out, found.unfiledPdfs);
     out << "archive " << shown(folder) << ": " << found.missingPdfs.size() << " documents without their PDF, "
         << found.unfiledPdfs.size() << " PDFs not filed\n";
     return found.missingPdfs.isEmpty() ? 0 : 1;

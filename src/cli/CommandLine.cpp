@@ -3,6 +3,7 @@
 #include "archive/Archive.h"
 #include "archive/ServerPointer.h"
 #include "cli/BackupCommand.h"
+#include "cli/ExportCommand.h"
 #include "cli/ImportCommand.h"
 #include "cli/MigrateCommand.h"
 #include "cli/ReindexCommand.h"
@@ -23,6 +24,7 @@ namespace {
 
 const QString importCommand = QStringLiteral("import");
 const QString searchCommand = QStringLiteral("search");
+const QString exportCommand = QStringLiteral("export");
 const QString reindexCommand = QStringLiteral("reindex");
 
 // A command parsed: its data folder as asked for, the status of a failure, and what it does in the
@@ -69,8 +71,9 @@ QString dataFolder(const QString &requested, const QString &preferencesFolder, Q
 
 bool CommandLine::wanted(const QString &firstArgument)
 {
-    return firstArgument == importCommand || firstArgument == searchCommand || firstArgument == reindexCommand
-        || BackupCommand::handles(firstArgument) || MigrateCommand::handles(firstArgument) || isHelp(firstArgument)
+    return firstArgument == importCommand || firstArgument == searchCommand || firstArgument == exportCommand
+        || firstArgument == reindexCommand || BackupCommand::handles(firstArgument)
+        || MigrateCommand::handles(firstArgument) || isHelp(firstArgument)
         || firstArgument == QLatin1String("--version");
 }
 
@@ -87,12 +90,26 @@ QString CommandLine::usage()
         "                         files one document per file\n"
         "  filora import [--archive DIR] [--date YYYY-MM-DD] [--description TEXT] --tag TAG... --folder DIR\n"
         "                         files one document per PDF, JPEG, PNG or TIFF file in the folder's tree\n"
-        "  filora search [--archive DIR] [--text WORDS] [--tag TAG...] [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
+        "  filora search [--archive DIR] [--text WORDS] [--tag TAG...] [--match any|all|none]\n"
+        "                [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
         "                         prints the documents with all the words in their text (the last one\n"
-        "                         also as the start of a word), carrying one of the tags, dated within\n"
+        "                         also as the start of a word), carrying one of the tags (--match all:\n"
+        "                         every one of them, --match none: none of them), dated within\n"
         "                         --from and --to (every date without them), one per line:\n"
         "                         date, description and PDF, separated by tabs\n"
-        "                         exit status: 0 found, 1 nothing found, 2 error\n"
+        "                         exit status: 0 found, 1 nothing found, 2 error; --until is another\n"
+        "                         name of --to\n"
+        "  filora export --to DIR [--archive DIR] [--text WORDS] [--tag TAG...] [--match any|all|none]\n"
+        "                [--from YYYY-MM-DD] [--until YYYY-MM-DD] [--force] [--merge FILE]\n"
+        "                         copies the PDFs of the documents filora search finds with the same\n"
+        "                         options into DIR, each named after its date, description and record\n"
+        "                         number, with index.csv listing them (date, description, tags, exported\n"
+        "                         name, stored name, SHA-256); --merge writes them instead as the one\n"
+        "                         PDF FILE inside DIR, a bookmark per document, never replacing a file\n"
+        "                         (with --force it takes a free name beside it). A missing DIR is made;\n"
+        "                         one that holds files is refused unless --force, one inside the data\n"
+        "                         folder always. A PDF that cannot be read is skipped and named.\n"
+        "                         The archive is not changed.\n"
         "  filora reindex [--archive DIR] [--all]\n"
         "                         reads the text of every document without (with --all, of every\n"
         "                         document) and returns when done\n"
@@ -100,8 +117,8 @@ QString CommandLine::usage()
         "                         backs up the archive into TARGET while other programs use it: the database,\n"
         "                         the PDFs that TARGET lacks or holds changed, and a manifest of every file\n"
         "  filora check [--archive DIR] [--verify]\n"
-        "                         lists documents without their PDF; --verify also reads every stored PDF\n"
-        "                         and compares it with its recorded SHA-256\n"
+        "                         lists documents without their PDF and PDFs no document names; --verify\n"
+        "                         also reads every stored PDF and compares it with its recorded SHA-256\n"
         "  filora check --backup TARGET\n"
         "                         checks a backup against its manifest\n"
         "  filora restore --from TARGET --to NEWDIR\n"
@@ -133,6 +150,7 @@ QString CommandLine::usage()
         "\n"
         "Each filed document is printed as its record number and its PDF, separated by a tab.\n"
         "Exit status: 0 all filed, 1 something not filed (named on standard error), 2 wrong use;\n"
+        "for export: 0 all exported, 1 nothing found, refused or something not exported;\n"
         "for backup, check, restore and migrate: 0 done and nothing wrong, 1 refused or something wrong found.\n");
 }
 
@@ -165,6 +183,12 @@ int CommandLine::run(const QStringList &arguments, const QString &preferencesFol
         if (request)
             parsed = Parsed{request->archive, 1, [&, request = *request](Archive &archive) {
                                 return ImportCommand::run(request, archive, out, err);
+                            }};
+    } else if (first == exportCommand) {
+        const std::optional<ExportCommand::Request> request = ExportCommand::parse(rest, &error);
+        if (request)
+            parsed = Parsed{request->filter.archive, 1, [&, request = *request](Archive &archive) {
+                                return ExportCommand::run(request, archive, out, err);
                             }};
     } else if (first == searchCommand) {
         const std::optional<SearchCommand::Request> request = SearchCommand::parse(rest, &error);

@@ -8,7 +8,7 @@ class QTextStream;
 namespace filora {
 
 // Filora without its windows: `filora --help`, `filora --version` and the commands (`import`,
-// `search`, `reindex`).
+// `search`, `export`, `reindex`).
 // Runs under a QCoreApplication; no message box, results on standard output, errors on standard
 // error, a non-zero exit status on failure.
 class CommandLine

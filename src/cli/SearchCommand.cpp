@@ -1,8 +1,6 @@
 #include "cli/SearchCommand.h"
 
 #include "archive/Archive.h"
-#include "archive/TagNames.h"
-#include "cli/Options.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -25,68 +23,28 @@ QString field(QString text)
 
 std::optional<SearchCommand::Request> SearchCommand::parse(const QStringList &arguments, QString *error)
 {
-    const std::optional<QList<Option>> options = parseOptions(
-        arguments, {QStringLiteral("--archive"), QStringLiteral("--text"), QStringLiteral("--tag"),
-                    QStringLiteral("--from"), QStringLiteral("--to")},
-        {}, error);
+    const std::optional<QList<Option>> options =
+        parseOptions(arguments, QStringList{QStringLiteral("--archive")} + FilterOptions::names(), {}, error);
     if (!options)
         return std::nullopt;
     Request request;
     for (const Option &option : *options) {
-        if (option.name == QLatin1String("--tag")) {
-            if (option.value.trimmed().isEmpty()) {
-                *error = QStringLiteral("--tag needs a name.");
-                return std::nullopt;
-            }
-            request.tags << option.value;
-        } else if (option.name == QLatin1String("--text")) {
-            request.words += (request.words.isEmpty() ? QString() : QStringLiteral(" ")) + option.value;
-        } else if (option.name == QLatin1String("--archive")) {
+        if (option.name == QLatin1String("--archive"))
             request.archive = option.value;
-        } else {
-            std::optional<QDate> &date = option.name == QLatin1String("--from") ? request.from : request.to;
-            date = isoDate(option.value);
-            if (!date) {
-                *error = QStringLiteral("%1 wants a date as YYYY-MM-DD, such as 2026-12-18, not \"%2\".")
-                             .arg(option.name, option.value);
-                return std::nullopt;
-            }
-        }
+        else if (!request.filter.take(option, error))
+            return std::nullopt;
     }
-    if (request.words.trimmed().isEmpty() && request.tags.isEmpty()) {
-        *error = QStringLiteral("--text or --tag is needed.");
+    if (!request.filter.check(error))
         return std::nullopt;
-    }
-    if (request.from && request.to && *request.from > *request.to) {
-        *error = QStringLiteral("--from comes after --to.");
-        return std::nullopt;
-    }
     return request;
 }
 
 int SearchCommand::run(const Request &request, Archive &archive, QTextStream &out, QTextStream &err)
 {
-    QList<TagId> tags;
-    if (!request.tags.isEmpty()) {
-        const QList<Tag> known = archive.tags();
-        for (const QString &name : request.tags) {
-            const QString fold = foldedName(name);
-            const auto same = std::find_if(known.cbegin(), known.cend(),
-                                           [&](const Tag &tag) { return foldedName(tag.name) == fold; });
-            if (same == known.cend())
-                err << "filora search: there is no tag \"" << name << "\".\n";
-            else if (!tags.contains(same->id))
-                tags << same->id;
-        }
-        // Tags asked for, none of them known: nothing carries them.
-        if (tags.isEmpty())
-            return nothingFound;
-    }
-    std::optional<DateRange> dates;
-    if (request.from || request.to)
-        dates = DateRange{request.from.value_or(QDate(100, 1, 1)), request.to.value_or(QDate(9999, 12, 31))};
-    const std::vector<Document> documents = archive.search(tags, dates, request.words);
-    for (const Document &document : documents) {
+    const std::optional<std::vector<Document>> documents = request.filter.search(archive, QStringLiteral("search"), err);
+    if (!documents)
+        return failed;
+    for (const Document &document : *documents) {
         const Outcome<QString> pdf = archive.pdfPath(document);
         const QString path = pdf ? *pdf
                                  : QDir(archive.dataFolder())
@@ -95,7 +53,7 @@ int SearchCommand::run(const Request &request, Archive &archive, QTextStream &ou
         out << document.date.toString(QStringLiteral("yyyy-MM-dd")) << '\t' << field(document.description) << '\t'
             << field(QDir::toNativeSeparators(path)) << '\n';
     }
-    return documents.empty() ? nothingFound : found;
+    return documents->empty() ? nothingFound : found;
 }
 
 } // namespace filora

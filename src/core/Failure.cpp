@@ -1,5 +1,7 @@
 #include "core/Failure.h"
 
+#include <QCoreApplication>
+
 namespace filora {
 
 Failure::Failure(qint32 number, QString description, QString source, int line)
@@ -18,7 +20,7 @@ Failure Failure::passedOn(const QString &source)
 
 QString Failure::genericDescription()
 {
-    return QStringLiteral("Application-defined or object-defined error");
+    return QCoreApplication::translate("filora::Failure", "Application-defined or object-defined error");
 }
 
 void fail(qint32 number, const QString &description, const QString &source, std::source_location where)

@@ -1,5 +1,6 @@
 #include "core/FileDigest.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,8 @@ QByteArray fileSha256(const QString &path, QString *error, const std::atomic<boo
 {
     const auto unreadable = [&](const QFile &file) {
         if (error)
-            *error = QStringLiteral("\"%1\" cannot be read: %2.").arg(QDir::toNativeSeparators(path), file.errorString());
+            *error = QCoreApplication::translate("filora::FileDigest", "\"%1\" cannot be read: %2.")
+                         .arg(QDir::toNativeSeparators(path), file.errorString());
         return QByteArray();
     };
     QFile file(path);

@@ -3,6 +3,7 @@
 #include "core/CrashGuard.h"
 #include "core/Product.h"
 
+#include <QCoreApplication>
 
 namespace filora {
 
@@ -15,16 +16,18 @@ namespace errorReport {
 QString text(const QString &module, const QString &procedure, int line, const Failure &failure)
 {
     const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral(" has encountered a problem. We are sorry for the inconvenience.") + crlf + crlf
-        + QStringLiteral("Module: ") + module + crlf + QStringLiteral("Procedure: ") + procedure + crlf
+    return QCoreApplication::translate("filora::errorReport",
+                                       " has encountered a problem. We are sorry for the inconvenience.")
+        + crlf + crlf + QStringLiteral("Module: ") + module + crlf + QStringLiteral("Procedure: ") + procedure + crlf
         + QStringLiteral("Line Number: ") + QString::number(line) + crlf + crlf + failure.description()
         + QStringLiteral(" (") + QString::number(failure.number()) + QStringLiteral(")");
 }
 
 QString lastMessageText(const QString &productName, const Failure &failure)
 {
-    return productName + QStringLiteral(" cannot go on after the error above and will now close. (")
-        + QString::number(failure.number()) + QStringLiteral(")");
+    return QCoreApplication::translate("filora::errorReport",
+                                       "%1 cannot go on after the error above and will now close. (%2)")
+        .arg(productName, QString::number(failure.number()));
 }
 
 void setSink(ReportSink *sink)
@@ -69,6 +72,7 @@ GuardFrame *&innermostFrame()
 
 Failure asFailure(const std::exception &e)
 {
+    // Untranslated: looking a translation up takes memory.
     if (dynamic_cast<const std::bad_alloc *>(&e))
         return Failure(7, QStringLiteral("Out of memory"));
     return Failure(51, QString::fromLocal8Bit(e.what()));

@@ -1,5 +1,6 @@
 #include "core/StagedFile.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -33,11 +34,16 @@ QString errnoText(int number)
 QString writeFailure(const QString &path, int number)
 {
     if (number == ENOSPC || number == EDQUOT)
-        return QStringLiteral("There is not enough space on the disk to write \"%1\".").arg(shown(path));
-    if (number == EROFS || number == EACCES || number == EPERM)
-        return QStringLiteral("\"%1\" cannot be written: the folder is read-only or you may not write to it.")
+        return QCoreApplication::translate("filora::StagedFile",
+                                           "There is not enough space on the disk to write \"%1\".")
             .arg(shown(path));
-    return QStringLiteral("\"%1\" could not be written: %2.").arg(shown(path), errnoText(number));
+    if (number == EROFS || number == EACCES || number == EPERM)
+        return QCoreApplication::translate(
+                   "filora::StagedFile",
+                   "\"%1\" cannot be written: the folder is read-only or you may not write to it.")
+            .arg(shown(path));
+    return QCoreApplication::translate("filora::StagedFile", "\"%1\" could not be written: %2.")
+        .arg(shown(path), errnoText(number));
 }
 
 QString hostName()
@@ -210,7 +216,8 @@ QIODevice *StagedFile::open(QString *error)
 bool StagedFile::finish(QString *error)
 {
     if (!m_file.isOpen()) {
-        setError(error, QStringLiteral("\"%1\" was not written.").arg(shown(m_target)));
+        setError(error,
+                 QCoreApplication::translate("filora::StagedFile", "\"%1\" was not written.").arg(shown(m_target)));
         return false;
     }
     const qint64 written = m_file.written();
@@ -228,10 +235,12 @@ bool StagedFile::finish(QString *error)
         return false;
     }
     if (status.st_size != written) {
-        setError(error, QStringLiteral("\"%1\" could not be written completely (%2 of %3 bytes).")
-                            .arg(shown(m_target))
-                            .arg(static_cast<qint64>(status.st_size))
-                            .arg(written));
+        setError(error,
+                 QCoreApplication::translate("filora::StagedFile",
+                                             "\"%1\" could not be written completely (%2 of %3 bytes).")
+                     .arg(shown(m_target))
+                     .arg(static_cast<qint64>(status.st_size))
+                     .arg(written));
         return false;
     }
     m_finished = true;
@@ -247,12 +256,15 @@ void StagedFile::retarget(QString target)
 bool StagedFile::placeNew(QString *error)
 {
     if (!m_finished) {
-        setError(error, QStringLiteral("\"%1\" was not written completely.").arg(shown(m_target)));
+        setError(error,
+                 QCoreApplication::translate("filora::StagedFile", "\"%1\" was not written completely.")
+                     .arg(shown(m_target)));
         return false;
     }
     const int number = renameNoReplace(QFile::encodeName(m_staged), QFile::encodeName(m_target));
     if (number == EEXIST) {
-        setError(error, QStringLiteral("\"%1\" already exists.").arg(shown(m_target)));
+        setError(error,
+                 QCoreApplication::translate("filora::StagedFile", "\"%1\" already exists.").arg(shown(m_target)));
         return false;
     }
     if (number != 0) {
@@ -267,7 +279,9 @@ bool StagedFile::placeNew(QString *error)
 bool StagedFile::replaceTarget(QString *error)
 {
     if (!m_finished) {
-        setError(error, QStringLiteral("\"%1\" was not written completely.").arg(shown(m_target)));
+        setError(error,
+                 QCoreApplication::translate("filora::StagedFile", "\"%1\" was not written completely.")
+                     .arg(shown(m_target)));
         return false;
     }
     if (::rename(QFile::encodeName(m_staged).constData(), QFile::encodeName(m_target).constData()) != 0) {
@@ -291,8 +305,11 @@ bool writeFileSafely(const QString &target, const std::function<bool(QIODevice &
     if (!file.finish(error))
         return false;
     if (!produced) {
-        setError(error, produceError.isEmpty() ? QStringLiteral("\"%1\" could not be written.").arg(shown(target))
-                                               : produceError);
+        setError(
+            error,
+            produceError.isEmpty()
+                ? QCoreApplication::translate("filora::StagedFile", "\"%1\" could not be written.").arg(shown(target))
+                : produceError);
         return false;
     }
     return file.replaceTarget(error);
@@ -302,7 +319,9 @@ bool copyInto(const QString &source, QIODevice &device, QString *error, QCryptog
 {
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("\"%1\" cannot be read: %2.").arg(shown(source), input.errorString()));
+        setError(error,
+                 QCoreApplication::translate("filora::StagedFile", "\"%1\" cannot be read: %2.")
+                     .arg(shown(source), input.errorString()));
         return false;
     }
     constexpr qint64 chunk = 1 << 20;
@@ -310,7 +329,9 @@ bool copyInto(const QString &source, QIODevice &device, QString *error, QCryptog
     for (;;) {
         const qint64 got = input.read(buffer.data(), chunk);
         if (got < 0) {
-            setError(error, QStringLiteral("\"%1\" cannot be read: %2.").arg(shown(source), input.errorString()));
+            setError(error,
+                     QCoreApplication::translate("filora::StagedFile", "\"%1\" cannot be read: %2.")
+                         .arg(shown(source), input.errorString()));
             return false;
         }
         if (got == 0)

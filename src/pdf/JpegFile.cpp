@@ -1,5 +1,7 @@
 #include "pdf/JpegFile.h"
 
+#include <QCoreApplication>
+
 #include "pdf/JpegErrors.h"
 
 #include <csetjmp>
@@ -143,7 +145,9 @@ std::optional<JpegFile> JpegFile::read(const QByteArray &bytes, QString *problem
         return std::nullopt;
     }
     if (header.precision != 8 || (header.components != 1 && header.components != 3 && header.components != 4)) {
-        *problem = QStringLiteral("its kind of JPEG (%1 colour components of %2 bits) cannot be stored in a PDF as it is")
+        *problem = QCoreApplication::translate(
+                       "filora::JpegFile",
+                       "its kind of JPEG (%1 colour components of %2 bits) cannot be stored in a PDF as it is")
                        .arg(header.components)
                        .arg(header.precision);
         return std::nullopt;

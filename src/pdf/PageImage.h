@@ -18,6 +18,8 @@ struct PageImage
     int height = 0;
     qsizetype bytesPerLine = 0;
     double dpi = 0;
+    // Rows per inch where they differ from `dpi` (fax pages); 0 when the pixels are square.
+    double yDpi = 0;
     QByteArray pixels;
 };
 

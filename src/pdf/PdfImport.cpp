@@ -6,6 +6,7 @@
 #include "pdf/QpdfFile.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,7 +49,9 @@ QString shown(const QString &path)
 
 ImportError damaged(const QString &path, const QString &why)
 {
-    return ImportError(Reason::Damaged, path, QStringLiteral("\"%1\" is damaged: %2.").arg(shown(path), why));
+    return ImportError(
+        Reason::Damaged, path,
+        QCoreApplication::translate("filora::PdfImport", "\"%1\" is damaged: %2.").arg(shown(path), why));
 }
 
 // The file opened for reading, telling a file that is gone from one that cannot be read.
@@ -57,11 +60,15 @@ void openReadable(QFile &file)
     const QString path = file.fileName();
     const QFileInfo info(path);
     if (!info.exists())
-        throw ImportError(Reason::Missing, path, QStringLiteral("\"%1\" cannot be found.").arg(shown(path)));
+        throw ImportError(Reason::Missing, path,
+                          QCoreApplication::translate("filora::PdfImport", "\"%1\" cannot be found.").arg(shown(path)));
     if (!info.isFile())
-        throw ImportError(Reason::Missing, path, QStringLiteral("\"%1\" is not a file.").arg(shown(path)));
+        throw ImportError(Reason::Missing, path,
+                          QCoreApplication::translate("filora::PdfImport", "\"%1\" is not a file.").arg(shown(path)));
     if (!file.open(QIODevice::ReadOnly))
-        throw ImportError(Reason::Unreadable, path, QStringLiteral("\"%1\" cannot be read: %2.").arg(shown(path), file.errorString()));
+        throw ImportError(Reason::Unreadable, path,
+                          QCoreApplication::translate("filora::PdfImport", "\"%1\" cannot be read: %2.")
+                              .arg(shown(path), file.errorString()));
 }
 
 // The first `length` bytes of the file, or all of it (length < 0); never empty.
@@ -71,9 +78,12 @@ QByteArray readStart(const QString &path, qint64 length)
     openReadable(file);
     QByteArray bytes = length < 0 ? file.readAll() : file.read(length);
     if (file.error() != QFileDevice::NoError)
-        throw ImportError(Reason::Unreadable, path, QStringLiteral("\"%1\" cannot be read: %2.").arg(shown(path), file.errorString()));
+        throw ImportError(Reason::Unreadable, path,
+                          QCoreApplication::translate("filora::PdfImport", "\"%1\" cannot be read: %2.")
+                              .arg(shown(path), file.errorString()));
     if (bytes.isEmpty())
-        throw ImportError(Reason::Damaged, path, QStringLiteral("\"%1\" is empty.").arg(shown(path)));
+        throw ImportError(Reason::Damaged, path,
+                          QCoreApplication::translate("filora::PdfImport", "\"%1\" is empty.").arg(shown(path)));
     return bytes;
 }
 
@@ -253,9 +263,11 @@ PageImage tiffPage(TIFF *tiff, const QString &path, const QString &error)
     uint16_t samples = 1;
     uint16_t unit = RESUNIT_INCH;
     float xResolution = 0;
+    float yResolution = 0;
     if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) || width == 0
         || height == 0)
-        throw damaged(path, error.isEmpty() ? QStringLiteral("a page without a size") : error);
+        throw damaged(
+            path, error.isEmpty() ? QCoreApplication::translate("filora::PdfImport", "a page without a size") : error);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
@@ -266,13 +278,15 @@ PageImage tiffPage(TIFF *tiff, const QString &path, const QString &error)
     // its pixels are asked for.
     if (double(width) * height * sizeof(uint32_t) > double(pictureMemoryLimitMiB) * 1024 * 1024)
         throw ImportError(Reason::Unsupported, path,
-                          QStringLiteral("\"%1\" has a page of %2 x %3 pixels, too large to be brought in.")
+                          QCoreApplication::translate(
+                              "filora::PdfImport", "\"%1\" has a page of %2 x %3 pixels, too large to be brought in.")
                               .arg(shown(path))
                               .arg(width)
                               .arg(height));
     std::vector<uint32_t> raster(size_t(width) * height);
     if (!TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 1))
-        throw damaged(path, error.isEmpty() ? QStringLiteral("a page cannot be read") : error);
+        throw damaged(
+            path, error.isEmpty() ? QCoreApplication::translate("filora::PdfImport", "a page cannot be read") : error);
 
     uint16_t photometric = PHOTOMETRIC_MINISBLACK;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
@@ -284,6 +298,9 @@ PageImage tiffPage(TIFF *tiff, const QString &path, const QString &error)
     page.width = int(width);
     page.height = int(height);
     page.dpi = 72.0 / pointsPerPixel(dpi, page.width, page.height);
+    // A fax has half as many rows per inch as columns (204 by 98 dpi): its page keeps its height.
+    if (dpi >= leastDpi && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &yResolution) && yResolution > 0)
+        page.yDpi = yResolution * (unit == RESUNIT_CENTIMETER ? 2.54 : 1.0);
     page.bytesPerLine = mono ? (page.width + 7) / 8 : qsizetype(page.width) * (grey ? 1 : 3);
     page.pixels = QByteArray(page.bytesPerLine * page.height, '\0');
     for (uint32_t y = 0; y < height; ++y) {
@@ -317,7 +334,8 @@ void addTiffPages(PdfWriter &writer, const QString &path)
     const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpenExt(QFile::encodeName(path).constData(), "r", options.get()),
                                                            &TIFFClose);
     if (!tiff)
-        throw damaged(path, error.isEmpty() ? QStringLiteral("it cannot be opened") : error);
+        throw damaged(
+            path, error.isEmpty() ? QCoreApplication::translate("filora::PdfImport", "it cannot be opened") : error);
     do {
         writer.addPage(tiffPage(tiff.get(), path, error));
     } while (TIFFReadDirectory(tiff.get()));
@@ -345,7 +363,9 @@ PdfWriter picturesOf(const QString &path, PdfImport::Kind kind, const QByteArray
     } catch (const ImportError &) {
         throw;
     } catch (const PdfError &e) {
-        throw ImportError(Reason::Unsupported, path, QStringLiteral("\"%1\" cannot be stored: %2").arg(shown(path), e.description()));
+        throw ImportError(Reason::Unsupported, path,
+                          QCoreApplication::translate("filora::PdfImport", "\"%1\" cannot be stored: %2")
+                              .arg(shown(path), e.description()));
     }
     return writer;
 }
@@ -360,14 +380,18 @@ std::unique_ptr<OpenedPdf> openSource(const ImportSource &source, PdfImport::Kin
         try {
             opened->pdf = QpdfFile::openFile(source.path, source.password);
             if (QPDFPageDocumentHelper(*opened->pdf).getAllPages().empty())
-                throw damaged(source.path, QStringLiteral("it has no pages"));
+                throw damaged(source.path, QCoreApplication::translate("filora::PdfImport", "it has no pages"));
         } catch (const QPDFExc &e) {
             if (e.getErrorCode() == qpdf_e_password) {
                 if (source.password.isEmpty())
-                    throw ImportError(Reason::NeedsPassword, source.path,
-                                      QStringLiteral("\"%1\" is protected by a password.").arg(shown(source.path)));
-                throw ImportError(Reason::WrongPassword, source.path,
-                                  QStringLiteral("The password of \"%1\" is not right.").arg(shown(source.path)));
+                    throw ImportError(
+                        Reason::NeedsPassword, source.path,
+                        QCoreApplication::translate("filora::PdfImport", "\"%1\" is protected by a password.")
+                            .arg(shown(source.path)));
+                throw ImportError(
+                    Reason::WrongPassword, source.path,
+                    QCoreApplication::translate("filora::PdfImport", "The password of \"%1\" is not right.")
+                        .arg(shown(source.path)));
             }
             throw damaged(source.path, QString::fromStdString(e.getMessageDetail()));
         } catch (const ImportError &) {
@@ -406,7 +430,7 @@ QStringList PdfImport::nameFilters()
 int PdfImport::importFiles(const QString &workingPdf, const QList<ImportSource> &sources, Mode mode)
 {
     if (sources.isEmpty())
-        throw PdfError(QStringLiteral("There is no file to bring in."));
+        throw PdfError(QCoreApplication::translate("filora::PdfImport", "There is no file to bring in."));
     QPDF document;
     document.setSuppressWarnings(true);
     document.emptyPDF();
@@ -419,9 +443,11 @@ int PdfImport::importFiles(const QString &workingPdf, const QList<ImportSource> 
             working->pdf = QpdfFile::openFile(workingPdf);
             appendPages(document, *working->pdf);
         } catch (const PdfError &e) {
-            throw PdfError(QStringLiteral("The document's pages cannot be read: %1").arg(e.description()));
+            throw PdfError(QCoreApplication::translate("filora::PdfImport", "The document's pages cannot be read: %1")
+                               .arg(e.description()));
         } catch (const std::exception &e) {
-            throw PdfError(QStringLiteral("The document's pages cannot be read: %1.").arg(QString::fromStdString(e.what())));
+            throw PdfError(QCoreApplication::translate("filora::PdfImport", "The document's pages cannot be read: %1.")
+                               .arg(QString::fromStdString(e.what())));
         }
         version = std::max(version, QByteArray::fromStdString(working->pdf->getPDFVersion()));
         kept.push_back(std::move(working));
@@ -434,8 +460,10 @@ int PdfImport::importFiles(const QString &workingPdf, const QList<ImportSource> 
         if (kind != Kind::Pdf && kind != Kind::Unknown)
             bytes = readStart(source.path, -1);
         if (kind == Kind::Unknown)
-            throw ImportError(Reason::Unsupported, source.path,
-                              QStringLiteral("\"%1\" is not a PDF, JPEG, PNG or TIFF file.").arg(shown(source.path)));
+            throw ImportError(
+                Reason::Unsupported, source.path,
+                QCoreApplication::translate("filora::PdfImport", "\"%1\" is not a PDF, JPEG, PNG or TIFF file.")
+                    .arg(shown(source.path)));
         if (kind == Kind::Jpeg) {
             QString problem;
             const std::optional<JpegFile> jpeg = JpegFile::read(bytes, &problem);
@@ -462,7 +490,10 @@ int PdfImport::importFiles(const QString &workingPdf, const QList<ImportSource> 
                 continue;
             // The document's own pages, read only by repairing them, are not made worse.
             if (source->file.isEmpty())
-                throw PdfError(QStringLiteral("The document's PDF is damaged (%1); no pages can be added to it.").arg(warning));
+                throw PdfError(
+                    QCoreApplication::translate("filora::PdfImport",
+                                                "The document's PDF is damaged (%1); no pages can be added to it.")
+                        .arg(warning));
             throw damaged(source->file, warning);
         }
     });

@@ -3,6 +3,7 @@
 #include "core/StagedFile.h"
 #include "pdf/QpdfFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,12 +21,14 @@ namespace {
 
 QString unreadable(const QString &why)
 {
-    return QStringLiteral("The document's pages cannot be read: %1.").arg(why);
+    return QCoreApplication::translate("filora::PdfPages", "The document's pages cannot be read: %1.").arg(why);
 }
 
 QString damagedDocument(const QString &why)
 {
-    return QStringLiteral("The document's PDF is damaged (%1); its pages cannot be changed.").arg(why);
+    return QCoreApplication::translate("filora::PdfPages",
+                                       "The document's PDF is damaged (%1); its pages cannot be changed.")
+        .arg(why);
 }
 
 // The working PDF opened, changed by `change` and written back; qpdf reads the file as it was
@@ -54,7 +57,7 @@ void changePages(const QString &pdf, const std::function<void(QPDFPageDocumentHe
 void checkPage(const std::vector<QPDFPageObjectHelper> &pages, int page)
 {
     if (page < 0 || size_t(page) >= pages.size())
-        throw PdfError(QStringLiteral("The document has no page %1.").arg(page + 1));
+        throw PdfError(QCoreApplication::translate("filora::PdfPages", "The document has no page %1.").arg(page + 1));
 }
 
 } // namespace
@@ -104,7 +107,8 @@ void PdfPages::remove(const QString &pdf, int page)
     changePages(pdf, [page](QPDFPageDocumentHelper &helper, std::vector<QPDFPageObjectHelper> &pages) {
         checkPage(pages, page);
         if (pages.size() == 1)
-            throw PdfError(QStringLiteral("The only page of a document cannot be deleted."));
+            throw PdfError(
+                QCoreApplication::translate("filora::PdfPages", "The only page of a document cannot be deleted."));
         helper.removePage(pages[size_t(page)]);
     });
 }

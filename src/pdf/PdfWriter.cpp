@@ -4,6 +4,7 @@
 #include "pdf/JpegErrors.h"
 #include "pdf/PdfNumber.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 
 #include <algorithm>
@@ -55,7 +56,7 @@ bool compressJpeg(const PageImage &page, int quality, unsigned char **output, un
     info.optimize_coding = TRUE;
     info.density_unit = 1;
     info.X_density = static_cast<UINT16>(page.dpi);
-    info.Y_density = static_cast<UINT16>(page.dpi);
+    info.Y_density = static_cast<UINT16>(page.yDpi > 0 ? page.yDpi : page.dpi);
     jpeg_start_compress(&info, TRUE);
     // The library only reads the rows it is given.
     auto *pixels = reinterpret_cast<JSAMPLE *>(const_cast<char *>(page.pixels.constData()));
@@ -79,7 +80,8 @@ QByteArray jpegData(const PageImage &page, int quality)
         data = QByteArray(reinterpret_cast<const char *>(buffer), static_cast<qsizetype>(size));
     std::free(buffer);
     if (!done)
-        throw PdfError(QStringLiteral("The scanned page could not be compressed: %1.").arg(QString::fromLocal8Bit(message)));
+        throw PdfError(QCoreApplication::translate("filora::PdfWriter", "The scanned page could not be compressed: %1.")
+                           .arg(QString::fromLocal8Bit(message)));
     return data;
 }
 
@@ -168,8 +170,10 @@ QByteArray group4(const PageImage &page)
                           nullptr, options.get()),
         &TIFFClose);
     const auto failed = [&memory] {
-        return PdfError(QStringLiteral("The scanned page could not be compressed: %1.")
-                            .arg(memory.error.isEmpty() ? QStringLiteral("unknown error") : memory.error));
+        return PdfError(
+            QCoreApplication::translate("filora::PdfWriter", "The scanned page could not be compressed: %1.")
+                .arg(memory.error.isEmpty() ? QCoreApplication::translate("filora::PdfWriter", "unknown error")
+                                            : memory.error));
     };
     if (!tiff)
         throw failed();
@@ -203,7 +207,7 @@ QByteArray group4Parameters(const PageImage &page)
 
 QString noPageMessage()
 {
-    return QStringLiteral("There is no scanned page to write.");
+    return QCoreApplication::translate("filora::PdfWriter", "There is no scanned page to write.");
 }
 
 // Writes to the device and counts the offset that the cross-reference table needs.
@@ -221,7 +225,9 @@ public:
         for (qsizetype done = 0; done < bytes.size();) {
             const qint64 wrote = m_device.write(bytes.constData() + done, bytes.size() - done);
             if (wrote <= 0)
-                throw PdfError(QStringLiteral("The scanned document could not be written: %1.").arg(m_device.errorString()));
+                throw PdfError(
+                    QCoreApplication::translate("filora::PdfWriter", "The scanned document could not be written: %1.")
+                        .arg(m_device.errorString()));
             done += static_cast<qsizetype>(wrote);
         }
         m_offset += bytes.size();
@@ -286,21 +292,23 @@ void PdfWriter::addPage(const PageImage &page)
     const qsizetype rowBytes = mono ? (page.width + 7) / 8 : qsizetype(page.width) * channels;
     if (page.width <= 0 || page.height <= 0 || page.dpi <= 0 || page.bytesPerLine < rowBytes ||
         page.pixels.size() < page.bytesPerLine * page.height)
-        throw PdfError(QStringLiteral("The scanner sent an incomplete page."));
+        throw PdfError(QCoreApplication::translate("filora::PdfWriter", "The scanner sent an incomplete page."));
     if (!mono && (page.width > maxJpegSide || page.height > maxJpegSide))
-        throw PdfError(QStringLiteral("The scanned page is too large to be stored; choose a lower resolution."));
+        throw PdfError(QCoreApplication::translate(
+            "filora::PdfWriter", "The scanned page is too large to be stored; choose a lower resolution."));
 
     EncodedPage encoded;
     encoded.width = page.width;
     encoded.height = page.height;
     // A longer page keeps its true size in larger units (PDF 1.6), so no viewer refuses it.
     const double widthPoints = page.width * 72.0 / page.dpi;
-    const double heightPoints = page.height * 72.0 / page.dpi;
+    const double heightPoints = page.height * 72.0 / (page.yDpi > 0 ? page.yDpi : page.dpi);
     encoded.userUnit = std::ceil(qMax(widthPoints, heightPoints) / maxPageSide);
     encoded.widthUnits = widthPoints / encoded.userUnit;
     encoded.heightUnits = heightPoints / encoded.userUnit;
     if (qMin(encoded.widthUnits, encoded.heightUnits) < minPageSide)
-        throw PdfError(QStringLiteral("The scanned page is too small to be stored; check the scan area and resolution."));
+        throw PdfError(QCoreApplication::translate(
+            "filora::PdfWriter", "The scanned page is too small to be stored; check the scan area and resolution."));
     encoded.colourSpace = channels == 3 ? "/DeviceRGB" : "/DeviceGray";
     encoded.bitsPerComponent = mono ? 1 : 8;
     if (!mono) {

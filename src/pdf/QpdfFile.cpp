@@ -3,6 +3,7 @@
 #include "core/StagedFile.h"
 #include "pdf/PdfError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,8 +65,8 @@ std::unique_ptr<QPDF> QpdfFile::openFile(const QString &path, const QString &pas
 {
     std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!file)
-        throw PdfError(QStringLiteral("\"%1\" cannot be read: %2.").arg(QDir::toNativeSeparators(path),
-                                                                      QString::fromLocal8Bit(std::strerror(errno))));
+        throw PdfError(QCoreApplication::translate("filora::QpdfFile", "\"%1\" cannot be read: %2.")
+                           .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno))));
     auto pdf = std::make_unique<QPDF>();
     pdf->setSuppressWarnings(true);
     const QByteArray description = QFileInfo(path).fileName().toUtf8();
@@ -96,7 +97,8 @@ void QpdfFile::save(QPDF &pdf, const QString &target, const QByteArray &version,
             } catch (const PdfError &) {
                 refused = std::current_exception();
             } catch (const std::exception &e) {
-                *writeError = QStringLiteral("The document could not be written: %1.").arg(QString::fromStdString(e.what()));
+                *writeError = QCoreApplication::translate("filora::QpdfFile", "The document could not be written: %1.")
+                                  .arg(QString::fromStdString(e.what()));
             }
             return false;
         },

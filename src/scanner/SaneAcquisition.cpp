@@ -1,5 +1,7 @@
 #include "scanner/SaneAcquisition.h"
 
+#include <QCoreApplication>
+
 #include "core/Logging.h"
 #include "scanner/CancelToken.h"
 #include "scanner/SaneStatus.h"
@@ -80,9 +82,10 @@ PageImage pageOf(const Frame &frame, double dpi)
     page.height = frame.lines();
     page.dpi = dpi;
     if (page.width <= 0 || page.height <= 0)
-        throw ScanError(QStringLiteral("The scanner sent an empty page."));
+        throw ScanError(QCoreApplication::translate("filora::SaneAcquisition", "The scanner sent an empty page."));
     if (!supportedDepth(p.depth))
-        throw ScanError(QStringLiteral("The scanner sent the page in a form that cannot be stored."));
+        throw ScanError(QCoreApplication::translate("filora::SaneAcquisition",
+                                                    "The scanner sent the page in a form that cannot be stored."));
     const bool colour = p.format == SANE_FRAME_RGB;
     page.format = colour ? PageImage::Format::Rgb8 : PageImage::Format::Grey8;
     if (!colour && p.depth == 1) {
@@ -104,16 +107,17 @@ PageImage pageOf(const Frame &frame, double dpi)
 PageImage pageOf(const std::array<std::optional<Frame>, 3> &planes, double dpi)
 {
     if (!planes[0] || !planes[1] || !planes[2])
-        throw ScanError(QStringLiteral("The scanner sent an incomplete page."));
+        throw ScanError(QCoreApplication::translate("filora::SaneAcquisition", "The scanner sent an incomplete page."));
     const int width = planes[0]->parameters.pixels_per_line;
     int height = planes[0]->lines();
     for (const auto &plane : planes) {
         if (plane->parameters.pixels_per_line != width || !supportedDepth(plane->parameters.depth))
-            throw ScanError(QStringLiteral("The scanner sent the page in a form that cannot be stored."));
+            throw ScanError(QCoreApplication::translate("filora::SaneAcquisition",
+                                                        "The scanner sent the page in a form that cannot be stored."));
         height = qMin(height, plane->lines());
     }
     if (width <= 0 || height <= 0)
-        throw ScanError(QStringLiteral("The scanner sent an empty page."));
+        throw ScanError(QCoreApplication::translate("filora::SaneAcquisition", "The scanner sent an empty page."));
     std::array<QByteArray, 3> bytes;
     for (std::size_t c = 0; c < 3; ++c)
         bytes[c] = eightBit(*planes[c], width, height);
@@ -191,7 +195,8 @@ PageImage SaneAcquisition::readPage()
             planes[static_cast<std::size_t>(frame.parameters.format - SANE_FRAME_RED)] = std::move(frame);
             break;
         default:
-            throw ScanError(QStringLiteral("The scanner sent the page in a form that cannot be stored."));
+            throw ScanError(QCoreApplication::translate("filora::SaneAcquisition",
+                                                        "The scanner sent the page in a form that cannot be stored."));
         }
         if (last)
             break;

@@ -5,6 +5,7 @@
 #include "scanner/SaneStatus.h"
 #include "scanner/ScanError.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -19,7 +20,7 @@ namespace {
 
 QString unavailableMessage()
 {
-    return QStringLiteral("The scanner is not available.");
+    return QCoreApplication::translate("filora::SaneSession", "The scanner is not available.");
 }
 
 QString text(SANE_String_Const s)

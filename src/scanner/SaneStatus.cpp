@@ -1,5 +1,7 @@
 #include "scanner/SaneStatus.h"
 
+#include <QCoreApplication>
+
 namespace filora {
 
 namespace {
@@ -14,33 +16,35 @@ QString saneStatusMessage(SANE_Status status)
     case SANE_STATUS_GOOD:
         return QString();
     case SANE_STATUS_UNSUPPORTED:
-        return QStringLiteral("The scanner does not support this operation.");
+        return QCoreApplication::translate("filora::SaneStatus", "The scanner does not support this operation.");
     case SANE_STATUS_CANCELLED:
-        return QStringLiteral("The scan was cancelled.");
+        return QCoreApplication::translate("filora::SaneStatus", "The scan was cancelled.");
     case SANE_STATUS_DEVICE_BUSY:
-        return QStringLiteral("Scanner is busy.");
+        return QCoreApplication::translate("filora::SaneStatus", "Scanner is busy.");
     case SANE_STATUS_INVAL:
-        return QStringLiteral("The scanner did not accept the settings.");
+        return QCoreApplication::translate("filora::SaneStatus", "The scanner did not accept the settings.");
     case SANE_STATUS_EOF:
-        return QStringLiteral("The scanner sent no more data.");
+        return QCoreApplication::translate("filora::SaneStatus", "The scanner sent no more data.");
     case SANE_STATUS_JAMMED:
-        return QStringLiteral("Document feeder jammed.");
+        return QCoreApplication::translate("filora::SaneStatus", "Document feeder jammed.");
     case SANE_STATUS_NO_DOCS:
-        return QStringLiteral("Document feeder out of documents.");
+        return QCoreApplication::translate("filora::SaneStatus", "Document feeder out of documents.");
     case SANE_STATUS_COVER_OPEN:
-        return QStringLiteral("Scanner cover is open.");
+        return QCoreApplication::translate("filora::SaneStatus", "Scanner cover is open.");
     case SANE_STATUS_IO_ERROR:
-        return QStringLiteral("Error during device I/O.");
+        return QCoreApplication::translate("filora::SaneStatus", "Error during device I/O.");
     case SANE_STATUS_NO_MEM:
-        return QStringLiteral("Out of memory.");
+        return QCoreApplication::translate("filora::SaneStatus", "Out of memory.");
     case SANE_STATUS_ACCESS_DENIED:
-        return QStringLiteral("Access to the scanner was denied.");
+        return QCoreApplication::translate("filora::SaneStatus", "Access to the scanner was denied.");
     case statusWarmingUp:
-        return QStringLiteral("The scanner is warming up; try again in a moment.");
+        return QCoreApplication::translate("filora::SaneStatus", "The scanner is warming up; try again in a moment.");
     case statusHardwareLocked:
-        return QStringLiteral("The scanner is locked for transport; unlock it and try again.");
+        return QCoreApplication::translate("filora::SaneStatus",
+                                           "The scanner is locked for transport; unlock it and try again.");
     default:
-        return QStringLiteral("The scanner reported an unknown error (%1).").arg(static_cast<int>(status));
+        return QCoreApplication::translate("filora::SaneStatus", "The scanner reported an unknown error (%1).")
+            .arg(static_cast<int>(status));
     }
 }
 

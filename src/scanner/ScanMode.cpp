@@ -1,18 +1,20 @@
 #include "scanner/ScanMode.h"
 
+#include <QCoreApplication>
+
 namespace filora {
 
 QString modeText(ScanMode mode)
 {
     switch (mode) {
     case ScanMode::Colour:
-        return QStringLiteral("Colour");
+        return QCoreApplication::translate("filora::ScanMode", "Colour");
     case ScanMode::LineArt:
-        return QStringLiteral("Line art");
+        return QCoreApplication::translate("filora::ScanMode", "Line art");
     case ScanMode::Grey:
         break;
     }
-    return QStringLiteral("Grey");
+    return QCoreApplication::translate("filora::ScanMode", "Grey");
 }
 
 } // namespace filora

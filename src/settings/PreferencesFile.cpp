@@ -4,6 +4,7 @@
 #include "core/StagedFile.h"
 #include "settings/XmlText.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
@@ -23,7 +24,8 @@ void setError(QString *error, const QString &text)
 
 QString tooLargeText()
 {
-    return QStringLiteral("it is larger than %1 MiB").arg(PreferencesFile::maxFileSize / (1024 * 1024));
+    return QCoreApplication::translate("filora::PreferencesFile", "it is larger than %1 MiB")
+        .arg(PreferencesFile::maxFileSize / (1024 * 1024));
 }
 
 // Why `content` is no preferences file; empty when it is one. One pass of the stream reader,
@@ -39,16 +41,20 @@ QString refusal(const QByteArray &content)
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
             if (depth == 0 && reader.name() != QLatin1String(PreferencesFile::rootName))
-                return QStringLiteral("its root element is <%1>, not <%2>")
+                return QCoreApplication::translate("filora::PreferencesFile", "its root element is <%1>, not <%2>")
                     .arg(reader.name(), QLatin1String(PreferencesFile::rootName));
             if (++depth > PreferencesFile::maxDepth)
-                return QStringLiteral("its elements are nested deeper than %1 levels").arg(PreferencesFile::maxDepth);
+                return QCoreApplication::translate("filora::PreferencesFile",
+                                                   "its elements are nested deeper than %1 levels")
+                    .arg(PreferencesFile::maxDepth);
         } else if (token == QXmlStreamReader::EndElement) {
             --depth;
         }
     }
     if (reader.hasError())
-        return QStringLiteral("it is not XML (%1, line %2)").arg(reader.errorString()).arg(reader.lineNumber());
+        return QCoreApplication::translate("filora::PreferencesFile", "it is not XML (%1, line %2)")
+            .arg(reader.errorString())
+            .arg(reader.lineNumber());
     return {};
 }
 
@@ -97,12 +103,16 @@ PreferencesFile::Status PreferencesFile::read(const QString &path, QString *reas
         QFile file(path);
         // A file that cannot be read now (no permission, a network home away) may be whole: it stays.
         if (!file.open(QIODevice::ReadOnly)) {
-            setError(reason, QStringLiteral("it cannot be opened: %1").arg(file.errorString()));
+            setError(reason,
+                     QCoreApplication::translate("filora::PreferencesFile", "it cannot be opened: %1")
+                         .arg(file.errorString()));
             return Status::Unreadable;
         }
         const QByteArray content = file.read(maxFileSize + 1);
         if (file.error() != QFileDevice::NoError) {
-            setError(reason, QStringLiteral("it cannot be read: %1").arg(file.errorString()));
+            setError(reason,
+                     QCoreApplication::translate("filora::PreferencesFile", "it cannot be read: %1")
+                         .arg(file.errorString()));
             return Status::Unreadable;
         }
         if (content.isEmpty())
@@ -111,7 +121,7 @@ PreferencesFile::Status PreferencesFile::read(const QString &path, QString *reas
         if (refused.isEmpty()) {
             QString parseError;
             if (!parsed.setContent(content, &parseError))
-                refused = QStringLiteral("it is not XML (%1)").arg(parseError);
+                refused = QCoreApplication::translate("filora::PreferencesFile", "it is not XML (%1)").arg(parseError);
         }
     }
     if (refused.isEmpty()) {
@@ -121,7 +131,9 @@ PreferencesFile::Status PreferencesFile::read(const QString &path, QString *reas
     QString moveError;
     const QString kept = keepDamaged(path, &moveError);
     if (kept.isEmpty()) {
-        setError(reason, QStringLiteral("%1; it could not be moved aside: %2").arg(refused, moveError));
+        setError(reason,
+                 QCoreApplication::translate("filora::PreferencesFile", "%1; it could not be moved aside: %2")
+                     .arg(refused, moveError));
         return Status::Unreadable;
     }
     setError(reason, refused);
@@ -147,14 +159,18 @@ bool PreferencesFile::write(QIODevice &device, QString *error) const
     // Never put a file in place that the next start would refuse as a whole.
     const QString refused = refusal(content);
     if (!refused.isEmpty()) {
-        setError(error, QStringLiteral("The preferences were not written: %1.").arg(refused));
+        setError(error,
+                 QCoreApplication::translate("filora::PreferencesFile", "The preferences were not written: %1.")
+                     .arg(refused));
         return false;
     }
     qint64 done = 0;
     while (done < content.size()) {
         const qint64 written = device.write(content.constData() + done, content.size() - done);
         if (written <= 0) {
-            setError(error, QStringLiteral("The preferences could not be written: %1.").arg(device.errorString()));
+            setError(error,
+                     QCoreApplication::translate("filora::PreferencesFile", "The preferences could not be written: %1.")
+                         .arg(device.errorString()));
             return false;
         }
         done += written;
@@ -177,7 +193,8 @@ QString PreferencesFile::damagedPath(const QString &path, int copy)
 void PreferencesFile::setRootName(const QString &name)
 {
     if (!xmlText::isValidName(name))
-        fail(5, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("PreferencesFile"));
+        fail(5, QCoreApplication::translate("filora::PreferencesFile", "Invalid procedure call or argument"),
+             QStringLiteral("PreferencesFile"));
     QDomElement rootElement = m_document.documentElement();
     if (rootElement.isNull())
         m_document.appendChild(m_document.createElement(name));

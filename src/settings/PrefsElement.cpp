@@ -3,6 +3,7 @@
 #include "core/Failure.h"
 #include "settings/XmlText.h"
 
+#include <QCoreApplication>
 #include <QDomDocument>
 #include <QDomText>
 
@@ -13,7 +14,8 @@ namespace {
 QDomElement newElement(QDomElement &parent, const QString &tag)
 {
     if (!xmlText::isValidName(tag))
-        fail(5, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("PrefsElement"));
+        fail(5, QCoreApplication::translate("filora::PrefsElement", "Invalid procedure call or argument"),
+             QStringLiteral("PrefsElement"));
     return parent.appendChild(parent.ownerDocument().createElement(tag)).toElement();
 }
 

@@ -30,6 +30,7 @@ constexpr std::array keyTable = {
     KeyEntry{Settings::Key::FilterFrom, "dtFrom", ""},
     KeyEntry{Settings::Key::FilterTo, "dtTo", ""},
     KeyEntry{Settings::Key::FilterWords, "filterWords", ""},
+    KeyEntry{Settings::Key::FilterMatch, "filterMatch", "any"},
     KeyEntry{Settings::Key::ResultsColumns, "resultsColumns", ""},
     KeyEntry{Settings::Key::AddPages, "addpages", "0"},
     KeyEntry{Settings::Key::PreviewShown, "previewPane", "1"},
@@ -207,6 +208,7 @@ SavedFilter Settings::filter() const
     filter.from = storedDate(value(Key::FilterFrom));
     filter.to = storedDate(value(Key::FilterTo));
     filter.words = value(Key::FilterWords);
+    filter.match = tagMatchNamed(value(Key::FilterMatch)).value_or(TagMatch::Any);
     // The first element of a name is the one that counts, as it was when the filter was stored.
     QSet<QString> seen;
     for (const PrefsElement &element : m_file.existingRoot().child(tagProfilesTag).child(loadFilterTag).childElements()) {
@@ -226,9 +228,12 @@ void Settings::setFilter(const SavedFilter &filter, const QList<qint32> &knownTa
     setValue(Key::AllDates, flagText(filter.allDates));
     setValue(Key::FilterFrom, dateText(filter.from));
     setValue(Key::FilterTo, dateText(filter.to));
-    // A filter never searched by words leaves the file as earlier versions wrote it.
+    // A filter never searched by words, nor by another match than any, leaves the file as earlier
+    // versions wrote it.
     if (!filter.words.isEmpty() || m_file.existingRoot().hasChild(elementName(Key::FilterWords)))
         setValue(Key::FilterWords, filter.words);
+    if (filter.match != TagMatch::Any || m_file.existingRoot().hasChild(elementName(Key::FilterMatch)))
+        setValue(Key::FilterMatch, tagMatchName(filter.match));
     PrefsElement stored = m_file.root().findOrAddChild(tagProfilesTag).findOrAddChild(loadFilterTag);
     QHash<QString, PrefsElement> elements;
     for (const PrefsElement &element : stored.childElements())

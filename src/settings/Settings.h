@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TagMatch.h"
 #include "settings/PreferencesFile.h"
 
 #include <QDate>
@@ -23,6 +24,7 @@ struct SavedFilter
     std::optional<QDate> to;
     QSet<qint32> tags; // the tags ticked in the filter
     QString words = {}; // the words searched for in the documents' text; empty for none
+    TagMatch match = TagMatch::Any; // how the tags are matched
 
     bool operator==(const SavedFilter &) const = default;
 };
@@ -41,6 +43,7 @@ public:
         FilterFrom,  // dtFrom: a date number
         FilterTo,    // dtTo: a date number
         FilterWords, // filterWords: the words of the text search, as typed
+        FilterMatch, // filterMatch: how the filter matches its tags, "any", "all" or "none"; default "any"
         ResultsColumns, // resultsColumns: the results' date and file name widths, "90,180"
         AddPages,    // addpages: "1" when a scan or an import adds its pages to the document, "0" when it replaces it
         PreviewShown,   // previewPane: "1" or "0", default "1"
@@ -92,7 +95,8 @@ public:
     void setAddPages(bool add);
 
     // The saved filter: tags as <tagprofiles><filoraloadfilter><Tag<id>>1|0</…>, the words of the
-    // text search as <filterWords>.
+    // text search as <filterWords>, how the tags are matched as <filterMatch> (any other text
+    // stands for "any").
     SavedFilter filter() const;
     // Stores the filter; `knownTags` are all tags of the archive, each stored as ticked or not.
     void setFilter(const SavedFilter &filter, const QList<qint32> &knownTags);

@@ -34,23 +34,41 @@ QString searchText(int tagCount, bool withDates)
 }
 
 // The link is unique, so selecting each document once needs no DISTINCT, and the date and link
-// order is a total order.
-QString searchByTagsText(Engine engine, int tagCount, bool withDates)
+// order is a total order. A document carries every tag when it carries as many distinct ones of
+// the list as the list holds (a pair may be stored twice).
+QString searchByTagsText(Engine engine, int tagCount, bool withDates, TagMatch match)
 {
+    Q_ASSERT(match != TagMatch::None);
     return QStringLiteral("SELECT s.date, s.description, s.fname, s.location, s.link FROM scans s "
-                          "WHERE s.link IN (SELECT scan FROM tagged WHERE tag IN (%1))%2 ORDER BY %3")
-        .arg(placeholders(tagCount), withDates ? QStringLiteral(" AND s.date >= ? AND s.date <= ?") : QString(),
-             dateOrder(engine));
+                          "WHERE s.link IN (SELECT scan FROM tagged WHERE tag IN (%1)%2)%3 ORDER BY %4")
+        .arg(placeholders(tagCount),
+             match == TagMatch::All ? QStringLiteral(" GROUP BY scan HAVING count(DISTINCT tag) = ?") : QString(),
+             withDates ? QStringLiteral(" AND s.date >= ? AND s.date <= ?") : QString(), dateOrder(engine));
 }
 
 // "+t.tag" keeps the tag index out of the inner test: each document's few rows are read by
 // document and checked against the list, rather than one seek per listed tag.
-QString searchByDatesText(Engine engine, int tagCount)
+QString searchByDatesText(Engine engine, int tagCount, TagMatch match, bool withDates)
 {
+    const QString carried =
+        QStringLiteral("SELECT %1 FROM tagged t WHERE t.scan = s.link AND +t.tag IN (%2)")
+            .arg(match == TagMatch::All ? QStringLiteral("count(DISTINCT t.tag)") : QStringLiteral("1"),
+                 placeholders(tagCount));
+    QString test;
+    switch (match) {
+    case TagMatch::Any:
+        test = QStringLiteral("EXISTS (%1)").arg(carried);
+        break;
+    case TagMatch::All:
+        test = QStringLiteral("(%1) = ?").arg(carried);
+        break;
+    case TagMatch::None:
+        test = QStringLiteral("NOT EXISTS (%1)").arg(carried);
+        break;
+    }
     return QStringLiteral("SELECT s.date, s.description, s.fname, s.location, s.link FROM scans s "
-                          "WHERE s.date >= ? AND s.date <= ? AND EXISTS (SELECT 1 FROM tagged t "
-                          "WHERE t.scan = s.link AND +t.tag IN (%1)) ORDER BY %2")
-        .arg(placeholders(tagCount), dateOrder(engine));
+                          "WHERE %1%2 ORDER BY %3")
+        .arg(withDates ? QStringLiteral("s.date >= ? AND s.date <= ? AND ") : QString(), test, dateOrder(engine));
 }
 
 QString countTaggedUpToText(int tagCount)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TagMatch.h"
+
 #include <QString>
 
 namespace filora {
@@ -64,6 +66,12 @@ inline constexpr Statement deleteTaggedOfScan{"DELETE FROM tagged where scan = ?
 // The archive's statements.
 inline constexpr Statement tagsByName{"SELECT link, Description FROM tags ORDER BY Description, link",
                                       "SELECT link, Description FROM tags ORDER BY lower(Description), link"};
+// Each tag with the number of documents that carry it.
+inline constexpr Statement tagUses{
+    "SELECT g.link, g.Description, (SELECT COUNT(DISTINCT t.scan) FROM tagged t WHERE t.tag = g.link "
+    "AND EXISTS (SELECT 1 FROM scans s WHERE s.link = t.scan)) FROM tags g ORDER BY g.Description, g.link",
+    "SELECT g.link, g.Description, (SELECT COUNT(DISTINCT t.scan) FROM tagged t WHERE t.tag = g.link "
+    "AND EXISTS (SELECT 1 FROM scans s WHERE s.link = t.scan)) FROM tags g ORDER BY lower(g.Description), g.link"};
 inline constexpr Statement tagOfLink{"SELECT link, Description FROM tags WHERE link = ?"};
 inline constexpr Statement tagOfFold{"SELECT link, Description FROM tags WHERE fold = ?"};
 inline constexpr Statement tagsWithoutFold{"SELECT link, Description FROM tags WHERE fold IS NULL ORDER BY link"};
@@ -100,6 +108,19 @@ inline constexpr Statement updateDocumentNaming{
 inline constexpr Statement documentNaming{
     "SELECT link FROM scans WHERE location = ? COLLATE BINARY AND fname = ? COLLATE BINARY LIMIT 1",
     "SELECT link FROM scans WHERE location = ? AND fname = ? LIMIT 1"};
+// Changes to many documents, one statement each, prepared once. Values: the document, the tag.
+// Whether the document exists, whether it carries the tag, and how many other existing tags it carries.
+inline constexpr Statement documentTagState{
+    "SELECT EXISTS (SELECT 1 FROM scans WHERE link = ?1), "
+    "EXISTS (SELECT 1 FROM tagged WHERE scan = ?1 AND tag = ?2), "
+    "(SELECT count(DISTINCT t.tag) FROM tagged t WHERE t.scan = ?1 AND t.tag <> ?2 "
+    "AND EXISTS (SELECT 1 FROM tags g WHERE g.link = t.tag))",
+    "SELECT EXISTS (SELECT 1 FROM scans WHERE link = $1), "
+    "EXISTS (SELECT 1 FROM tagged WHERE scan = $1 AND tag = $2), "
+    "(SELECT count(DISTINCT t.tag) FROM tagged t WHERE t.scan = $1 AND t.tag <> $2 "
+    "AND EXISTS (SELECT 1 FROM tags g WHERE g.link = t.tag))"};
+inline constexpr Statement deleteTaggedPair{"DELETE FROM tagged WHERE scan = ? AND tag = ?"};
+inline constexpr Statement setDocumentDate{"UPDATE scans SET date = ? WHERE link = ?"};
 inline constexpr Statement rememberDeletedFile{
     "INSERT OR IGNORE INTO deleted_files (location, fname) VALUES (?, ?)",
     "INSERT INTO deleted_files (location, fname) VALUES (?, ?) ON CONFLICT DO NOTHING"};
@@ -118,6 +139,7 @@ inline constexpr Statement namedAndDeletedFiles{
 inline constexpr Statement addSourceHash{
     "INSERT OR IGNORE INTO file_hashes (link, kind, sha256) VALUES (?, 'source', ?)",
     "INSERT INTO file_hashes (link, kind, sha256) VALUES (?, 'source', ?) ON CONFLICT DO NOTHING"};
+inline constexpr Statement deleteSourceHashes{"DELETE FROM file_hashes WHERE link = ? AND kind = 'source'"};
 // In place of the document's stored hash, if any.
 inline constexpr Statement setStoredHash{
     "INSERT OR REPLACE INTO file_hashes (link, kind, sha256) VALUES (?, 'stored', ?)",
@@ -198,9 +220,12 @@ QString searchText(int tagCount, bool withDates);
 // The same rows in the same order as searchText, in the two forms SQLite plans well: led by
 // the tags (few tagged rows: seek each, then sort), or led by the date range (many tagged rows:
 // walk the range in order and test each document's own few tags). Bound values as above.
-// Undated documents come first on both engines.
-QString searchByTagsText(Engine engine, int tagCount, bool withDates);
-QString searchByDatesText(Engine engine, int tagCount);
+// With `match` the documents carrying every one of the tags (then the number of distinct tags
+// is bound after them) or, led by the dates only, none of them. Led by the dates, the two dates
+// come first, and without `withDates` every document is walked in order. Undated documents come
+// first on both engines.
+QString searchByTagsText(Engine engine, int tagCount, bool withDates, TagMatch match = TagMatch::Any);
+QString searchByDatesText(Engine engine, int tagCount, TagMatch match = TagMatch::Any, bool withDates = true);
 // How many rows each side would lead with, counted no further than a bound (the last value),
 // so that choosing costs no more than the cheaper search. Values: the tag links, then the bound;
 // the two dates, then the bound.
@@ -286,10 +311,14 @@ inline constexpr Statement documentsMatchingText{
 inline constexpr Statement datedDocumentsMatchingText{
     "SELECT s.link FROM document_text f JOIN scans s ON s.link = f.rowid WHERE document_text MATCH ? "
     "AND s.date >= ? AND s.date <= ? ORDER BY s.date, s.link"};
-// The words around the matches of a query in a document, the matches between the two marks.
-// Values: the opening mark, the closing mark, the query, link.
-inline constexpr Statement textSnippet{
-    "SELECT snippet(document_text, 0, ?, ?, '...', 12) FROM document_text WHERE document_text MATCH ? AND rowid = ?"};
+// The words around the matches of a query in some documents, the matches between the two marks,
+// with their links: one statement for all, so that the engine gathers the query's matches once
+// (a prefix longer than those indexed costs a pass over all the words beginning so). The links
+// go in as a JSON array; the unary plus keeps the engine from looking each one up on its own.
+// Values: the opening mark, the closing mark, the query, the lowest and highest link, the links.
+inline constexpr Statement textSnippets{
+    "SELECT rowid, snippet(document_text, 0, ?, ?, '...', 12) FROM document_text WHERE document_text MATCH ? "
+    "AND rowid BETWEEN ? AND ? AND +rowid IN (SELECT value FROM json_each(?))"};
 
 } // namespace sql
 

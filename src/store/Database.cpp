@@ -2,6 +2,7 @@
 
 #include "core/Failure.h"
 #include "core/Logging.h"
+#include "store/RawQuery.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -14,18 +15,28 @@
 #include <QStringList>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace filora {
 
 namespace {
 
+// SQLite's busy handler: one more millisecond, while the connection's wait lasts.
+int waitForLock(void *milliseconds, int waitedSoFar)
+{
+    if (waitedSoFar >= *static_cast<const int *>(milliseconds))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
 QAtomicInt g_connectionCounter;
 const QStringList requiredTables{QStringLiteral("scans"), QStringLiteral("tags"), QStringLiteral("tagged"),
                                  QStringLiteral("comp")};
-// How long a lock another program holds is waited for, as long on both engines.
-constexpr int lockWaitMilliseconds = 10000;
 
 // SQLite result codes that mean the file itself cannot be reached.
 bool isCannotOpen(const QSqlError &error)
@@ -165,16 +176,16 @@ void Database::open(const QString &path)
     const std::source_location here = std::source_location::current();
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
-        throw Failure(cannotOpenNumber, QStringLiteral("Bad file name or number"), QStringLiteral("Database"),
-                      static_cast<int>(here.line()));
+        throw Failure(cannotOpenNumber, QCoreApplication::translate("filora::Database", "Bad file name or number"),
+                      QStringLiteral("Database"), static_cast<int>(here.line()));
     QSqlDatabase db = reconnect(QStringLiteral("QSQLITE"));
     m_engine = Engine::SQLite;
     db.setDatabaseName(info.absoluteFilePath());
-    // Another program on the same data folder may hold the write lock for a moment.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMilliseconds));
     if (!db.open())
         raise(db.lastError(), here);
     m_path = info.absoluteFilePath();
+    // Another program on the same data folder may hold the write lock for a moment.
+    sqlite3_busy_handler(sqliteHandleOf(*this), &waitForLock, &m_lockWaitMs);
     checkTables(here);
 }
 
@@ -226,7 +237,7 @@ void Database::connect(const ServerAddress &server, std::source_location here)
     m_server = server;
     // The program's tables are those of schema public, whatever the user's search path says.
     execute(QStringLiteral("SET search_path = public"), {}, here);
-    setLockWait(lockWaitMilliseconds, here);
+    execute(QStringLiteral("SET lock_timeout = %1").arg(m_lockWaitMs), {}, here);
 }
 
 void Database::open(const Location &location)
@@ -259,8 +270,11 @@ void Database::checkTables(std::source_location here)
     for (const QString &table : requiredTables) {
         if (!present.contains(table)) {
             db.close();
-            throw Failure(missingTableNumber, QStringLiteral("The database file holds no table named '%1'.").arg(table),
-                          QStringLiteral("Database"), static_cast<int>(here.line()));
+            throw Failure(
+                missingTableNumber,
+                QCoreApplication::translate("filora::Database", "The database file holds no table named '%1'.")
+                    .arg(table),
+                QStringLiteral("Database"), static_cast<int>(here.line()));
         }
     }
 }
@@ -310,11 +324,11 @@ void Database::reconnectIfLost(std::source_location where)
     open(address);
 }
 
-void Database::setLockWait(int milliseconds, std::source_location where)
+void Database::setLockWait(int milliseconds)
 {
-    execute(QString::fromLatin1(m_engine == Engine::PostgreSQL ? "SET lock_timeout = %1" : "PRAGMA busy_timeout = %1")
-                .arg(milliseconds),
-            {}, where);
+    m_lockWaitMs = milliseconds;
+    if (m_engine == Engine::PostgreSQL && isOpen())
+        execute(QStringLiteral("SET lock_timeout = %1").arg(milliseconds), {});
 }
 
 QString Database::textOf(const Statement &statement) const
@@ -326,7 +340,8 @@ QStringList Database::scriptStatements(const QString &resource)
 {
     QFile file(resource);
     if (!file.open(QIODevice::ReadOnly))
-        fail(cannotOpenNumber, QStringLiteral("Cannot read %1").arg(resource), QStringLiteral("Database"));
+        fail(cannotOpenNumber, QCoreApplication::translate("filora::Database", "Cannot read %1").arg(resource),
+             QStringLiteral("Database"));
     return statementsOf(QString::fromUtf8(file.readAll()));
 }
 
@@ -363,8 +378,8 @@ QSqlQuery Database::prepare(const QString &text, const QVariantList &values, std
     reconnectIfLost(where);
     QSqlDatabase db = connection();
     if (!db.isOpen())
-        throw Failure(3420, QStringLiteral("Object invalid or no longer set."), QStringLiteral("Database"),
-                      static_cast<int>(where.line()));
+        throw Failure(3420, QCoreApplication::translate("filora::Database", "Object invalid or no longer set."),
+                      QStringLiteral("Database"), static_cast<int>(where.line()));
     QSqlQuery query(db);
     query.setForwardOnly(true);
     // The server prepares only statements that read or change rows: the others, which take no
@@ -442,8 +457,8 @@ Database::ReadStatements &Database::readStatements(std::source_location where)
         return *m_readStatements;
     QSqlDatabase db = connection();
     if (!db.isOpen())
-        throw Failure(3420, QStringLiteral("Object invalid or no longer set."), QStringLiteral("Database"),
-                      static_cast<int>(where.line()));
+        throw Failure(3420, QCoreApplication::translate("filora::Database", "Object invalid or no longer set."),
+                      QStringLiteral("Database"), static_cast<int>(where.line()));
     auto statements = std::make_unique<ReadStatements>(
         ReadStatements{{QSqlQuery(db), {}}, {QSqlQuery(db), {}}, {QSqlQuery(db), {}}});
     const bool server = m_engine == Engine::PostgreSQL;

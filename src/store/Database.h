@@ -61,8 +61,11 @@ public:
     // Counts the connections made: a statement prepared on an earlier one is prepared again.
     quint64 generation() const { return m_generation; }
 
-    // How long a statement waits for a lock another program holds before it fails as busy.
-    void setLockWait(int milliseconds, std::source_location where = std::source_location::current());
+    // How long a statement waits for a lock another connection holds before it fails as busy
+    // (10 s unless set). On SQLite it looks again every millisecond, so it goes on as soon as the
+    // lock is released, where SQLite's own wait sleeps in steps growing to 100 ms; on a server it
+    // is the server's lock_timeout, kept across a reconnection.
+    void setLockWait(int milliseconds);
 
     // The statement's text in the dialect of the engine.
     QString textOf(const Statement &statement) const;
@@ -151,6 +154,7 @@ private:
     void checkTables(std::source_location where);
 
     QString m_connectionName;
+    int m_lockWaitMs = 10000;
     QString m_path;
     std::optional<ServerAddress> m_server;
     Engine m_engine = Engine::SQLite;

@@ -4,6 +4,7 @@
 #include "store/Database.h"
 #include "store/RawQuery.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -30,7 +31,8 @@ constexpr int lockTries = 200;
 void copyDatabase(Database &source, const QString &target)
 {
     if (QFileInfo::exists(target))
-        failCopy(SQLITE_CANTOPEN, QStringLiteral("The file \"%1\" exists already.").arg(target));
+        failCopy(SQLITE_CANTOPEN,
+                 QCoreApplication::translate("filora::DatabaseCopy", "The file \"%1\" exists already.").arg(target));
     sqlite3 *from = sqliteHandleOf(source);
     sqlite3 *to = nullptr;
     auto removePartial = qScopeGuard([&] {
@@ -66,7 +68,10 @@ void copyDatabase(Database &source, const QString &target)
     if (descriptor >= 0)
         ::close(descriptor);
     if (!synced)
-        failCopy(SQLITE_IOERR, QStringLiteral("The copy \"%1\" could not be written to the disk.").arg(target));
+        failCopy(
+            SQLITE_IOERR,
+            QCoreApplication::translate("filora::DatabaseCopy", "The copy \"%1\" could not be written to the disk.")
+                .arg(target));
     removePartial.dismiss();
 }
 

@@ -3,6 +3,7 @@
 #include "core/Failure.h"
 #include "store/Database.h"
 
+#include <QCoreApplication>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,8 +17,8 @@ sqlite3 *sqliteHandleOf(Database &db, std::source_location where)
     const QVariant handle = db.connection().driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0
         || !*static_cast<sqlite3 *const *>(handle.constData()))
-        throw Failure(3420, QStringLiteral("Object invalid or no longer set."), QStringLiteral("Database"),
-                      static_cast<int>(where.line()));
+        throw Failure(3420, QCoreApplication::translate("filora::RawQuery", "Object invalid or no longer set."),
+                      QStringLiteral("Database"), static_cast<int>(where.line()));
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
@@ -74,6 +75,18 @@ void RawQuery::bind(int place, qint64 value)
         return;
     }
     if (sqlite3_bind_int64(m_statement, place + 1, value) != SQLITE_OK)
+        fail();
+}
+
+void RawQuery::bind(int place, const QString &value)
+{
+    if (m_server) {
+        bindOnServer(place, value);
+        return;
+    }
+    const QByteArray utf8 = value.toUtf8();
+    if (sqlite3_bind_text(m_statement, place + 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT)
+        != SQLITE_OK)
         fail();
 }
 

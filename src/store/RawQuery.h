@@ -24,7 +24,7 @@ sqlite3 *sqliteHandleOf(Database &db, std::source_location where = std::source_l
 
 // A statement stepped through SQLite's own interface on a Database's connection, for readings of
 // many rows, where Qt SQL's row loop (a QVariant for every value, every text converted) would cost
-// several times what the engine does. Values are bound as whole numbers or NULL. Prepared once,
+// several times what the engine does. Values are bound as whole numbers, texts or NULL. Prepared once,
 // it is run again after reset(); it must end before its Database. On a server the same through
 // Qt SQL, the statement run at the first next() after binding.
 class RawQuery
@@ -38,6 +38,7 @@ public:
 
     // Places count from 0, as in Database::prepare.
     void bind(int place, qint64 value);
+    void bind(int place, const QString &value);
     void bindNull(int place);
     // The next row; false after the last. Throws Failure when the engine fails.
     bool next();

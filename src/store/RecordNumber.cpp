@@ -4,6 +4,7 @@
 #include "store/Catalogue.h"
 #include "store/Database.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -17,7 +18,9 @@ qint32 drawRecordNumber(Database &db)
     {
         QSqlQuery query = db.prepare(sql::lockCounter, {});
         if (!query.next())
-            fail(Database::noCurrentRecordNumber, QStringLiteral("No current record."), QStringLiteral("getNewLink"));
+            fail(Database::noCurrentRecordNumber,
+                 QCoreApplication::translate("filora::RecordNumber", "No current record."),
+                 QStringLiteral("getNewLink"));
         counter = query.value(0).toLongLong();
     }
     qint64 highest = 0;

@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QVariantList>
 
+#include <algorithm>
+
 namespace filora {
 
 namespace {
@@ -22,42 +24,55 @@ qint64 countOf(Database &db, const QString &text, const QVariantList &values)
 
 } // namespace
 
-SearchStatement searchStatement(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates)
+SearchStatement searchStatement(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates,
+                                TagMatch match)
 {
-    const int tagCount = static_cast<int>(tags.size());
+    QList<qint32> distinct = tags;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    const int tagCount = static_cast<int>(distinct.size());
     QVariantList tagValues;
-    tagValues.reserve(tagCount + 2);
-    for (const qint32 tag : tags)
+    tagValues.reserve(tagCount + 3);
+    for (const qint32 tag : distinct)
         tagValues << tag;
+    if (match == TagMatch::All)
+        tagValues << tagCount;
 
+    // Documents without the tags are found only by walking the documents.
+    if (match == TagMatch::None)
+        return {sql::searchByDatesText(db.engine(), tagCount, match, dates.has_value()),
+                dates ? QVariantList{dates->from, dates->to} + tagValues : tagValues};
     // Without statistics SQLite cannot tell which side finds fewer rows, so the search asks:
     // the side with fewer rows leads, which keeps both a rare tag and a short range fast.
     if (!dates)
-        return {sql::searchByTagsText(db.engine(), tagCount, false), tagValues};
+        return {sql::searchByTagsText(db.engine(), tagCount, false, match), tagValues};
     const qint64 dated = countOf(db, db.textOf(sql::countDatedUpTo), {dates->from, dates->to, countBound});
-    const qint64 tagged = countOf(db, sql::countTaggedUpToText(tagCount), QVariantList(tagValues) << dated);
+    const QVariantList countValues = QVariantList(tagValues.begin(), tagValues.begin() + tagCount) << dated;
+    const qint64 tagged = countOf(db, sql::countTaggedUpToText(tagCount), countValues);
     if (tagged < dated)
-        return {sql::searchByTagsText(db.engine(), tagCount, true), tagValues << dates->from << dates->to};
-    return {sql::searchByDatesText(db.engine(), tagCount), QVariantList{dates->from, dates->to} + tagValues};
+        return {sql::searchByTagsText(db.engine(), tagCount, true, match), tagValues << dates->from << dates->to};
+    return {sql::searchByDatesText(db.engine(), tagCount, match), QVariantList{dates->from, dates->to} + tagValues};
 }
 
 namespace {
 
 // The search's statement, run; nothing when no tag is asked for.
-std::optional<QSqlQuery> runSearch(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates)
+std::optional<QSqlQuery> runSearch(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates,
+                                   TagMatch match)
 {
     if (tags.isEmpty())
         return std::nullopt;
-    const auto [text, values] = searchStatement(db, tags, dates);
+    const auto [text, values] = searchStatement(db, tags, dates, match);
     return db.prepare(text, values);
 }
 
 } // namespace
 
-std::vector<FoundScan> searchScans(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates)
+std::vector<FoundScan> searchScans(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates,
+                                   TagMatch match)
 {
     std::vector<FoundScan> found;
-    std::optional<QSqlQuery> query = runSearch(db, tags, dates);
+    std::optional<QSqlQuery> query = runSearch(db, tags, dates, match);
     while (query && query->next()) {
         const QVariant date = query->value(0);
         found.push_back(FoundScan{date.isNull() ? QDate() : dateFromNumber(date.toLongLong()),
@@ -67,10 +82,11 @@ std::vector<FoundScan> searchScans(Database &db, const QList<qint32> &tags, std:
     return found;
 }
 
-std::vector<qint32> searchLinks(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates)
+std::vector<qint32> searchLinks(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates,
+                                TagMatch match)
 {
     std::vector<qint32> links;
-    std::optional<QSqlQuery> query = runSearch(db, tags, dates);
+    std::optional<QSqlQuery> query = runSearch(db, tags, dates, match);
     // Only the link column is read from each row: the engine converts no text.
     while (query && query->next())
         links.push_back(query->value(4).toInt());

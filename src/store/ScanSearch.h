@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TagMatch.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -37,14 +39,18 @@ struct SearchStatement
 };
 
 // The search's statement for tags (at least one): led by the tags or by the date range,
-// whichever side two bounded counts find smaller.
-SearchStatement searchStatement(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates);
+// whichever side two bounded counts find smaller; by the dates (or every document in order)
+// for documents carrying none of the tags.
+SearchStatement searchStatement(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates,
+                                TagMatch match = TagMatch::Any);
 
-// Documents carrying at least one of the tags and, when a range is given, dated within it;
-// each once, in date and link order. No tags find nothing.
-std::vector<FoundScan> searchScans(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates);
+// Documents carrying at least one of the tags (every one, none of them, as `match` says) and,
+// when a range is given, dated within it; each once, in date and link order. No tags find nothing.
+std::vector<FoundScan> searchScans(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates,
+                                   TagMatch match = TagMatch::Any);
 
 // The links of the same documents in the same order, without their texts.
-std::vector<qint32> searchLinks(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates);
+std::vector<qint32> searchLinks(Database &db, const QList<qint32> &tags, std::optional<SearchDates> dates,
+                                TagMatch match = TagMatch::Any);
 
 } // namespace filora

@@ -2,6 +2,7 @@
 #include "app/Application.h"
 #include "app/ReadableLinks.h"
 #include "ui/about/AboutDialog.h"
+#include "ui/check/ArchiveCheckWindow.h"
 #include "ui/document/DocumentDialog.h"
 #include "ui/location/DataLocationDialog.h"
 #include "ui/main/MainWindow.h"
@@ -495,7 +496,8 @@ QTEST_MAIN(tst_App)
 void tst_App::everyInputHasAName_data()
 {
     QTest::addColumn<QString>("window");
-    for (const char *window : {"MainWindow", "DocumentDialog", "TagsDialog", "DataLocationDialog", "AboutDialog"})
+    for (const char *window : {"MainWindow", "DocumentDialog", "TagsDialog", "ArchiveCheckWindow", "DataLocationDialog",
+                               "AboutDialog"})
         QTest::newRow(window) << QString::fromLatin1(window);
 }
 
@@ -516,6 +518,8 @@ void tst_App::everyInputHasAName()
                                                  fixture.ownFolder(), DocumentRequest{});
     else if (window == QLatin1String("TagsDialog"))
         shown = std::make_unique<TagsDialog>(archive, fixture.settings, fixture.seams());
+    else if (window == QLatin1String("ArchiveCheckWindow"))
+        shown = std::make_unique<ArchiveCheckWindow>(archive, fixture.settings, fixture.seams());
     else if (window == QLatin1String("DataLocationDialog"))
         shown = std::make_unique<DataLocationDialog>(fixture.settings, fixture.seams(), Fixture::templatePath(),
                                                      QString());

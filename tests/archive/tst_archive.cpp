@@ -13,6 +13,8 @@
 #include "store/Database.h"
 #include "support/FileBytes.h"
 #include "support/SmallDisk.h"
+#include "support/StepHook.h"
+#include "support/TrashHome.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -37,6 +39,7 @@
 
 using namespace filora;
 using filora::test::readFile;
+using filora::test::StepHook;
 using filora::test::writeFile;
 
 namespace {
@@ -193,15 +196,6 @@ void recordStep(Step step)
 {
     g_steps << step;
 }
-
-class StepHook
-{
-public:
-    explicit StepHook(Archive::StepHook hook) { Archive::setStepHook(hook); }
-    ~StepHook() { Archive::setStepHook(nullptr); }
-    StepHook(const StepHook &) = delete;
-    StepHook &operator=(const StepHook &) = delete;
-};
 
 // The PDFs the dialogs hand over, outside any archive.
 struct Sources
@@ -523,8 +517,8 @@ private slots:
     void operationKeepsInvariants_data();
     void operationKeepsInvariants();
     void filesUpdatesAndDeletes();
-    void adoptRefusesWhatIsNoUnfiledPdf_data();
-    void adoptRefusesWhatIsNoUnfiledPdf();
+    void unfiledPdfAdoptedOrTrashed_data();
+    void unfiledPdfAdoptedOrTrashed();
     void createRefusesExistingDatabase();
 
     void foldedNamesAreOneTag_data();
@@ -764,21 +758,28 @@ void tst_Archive::filesUpdatesAndDeletes()
     verifyInvariants(s.data, m_sources);
 }
 
-void tst_Archive::adoptRefusesWhatIsNoUnfiledPdf_data()
+void tst_Archive::unfiledPdfAdoptedOrTrashed_data()
 {
+    QTest::addColumn<bool>("trash"); // moved to the trash instead of filed
     QTest::addColumn<QString>("relative");
     QTest::addColumn<std::optional<Kind>>("expected");
-    QTest::newRow("an unfiled PDF") << "scanned_files/0224/scan 7.pdf" << std::optional<Kind>();
-    QTest::newRow("a document's PDF") << "scanned_files/0324/031524102030_4.pdf"
-                                      << std::optional<Kind>(Kind::Duplicate);
-    QTest::newRow("not in a month folder") << "scanned_files/loose.pdf" << std::optional<Kind>(Kind::Invalid);
-    QTest::newRow("a temporary file") << "scanned_files/0224/x.pdf~host~12.part" << std::optional<Kind>(Kind::Invalid);
-    QTest::newRow("missing") << "scanned_files/0224/gone.pdf" << std::optional<Kind>(Kind::Invalid);
-    QTest::newRow("outside") << "../outside.pdf" << std::optional<Kind>(Kind::OutsideArchive);
+    for (const bool trash : {false, true}) {
+        const char *operation = trash ? "trash" : "adopt";
+        const auto row = [&](const char *name) -> QTestData & { return QTest::addRow("%s: %s", operation, name) << trash; };
+        row("an unfiled PDF") << "scanned_files/0224/scan 7.pdf" << std::optional<Kind>();
+        row("a document's PDF") << "scanned_files/0324/031524102030_4.pdf" << std::optional<Kind>(Kind::Duplicate);
+        row("not in a month folder") << "scanned_files/loose.pdf" << std::optional<Kind>(Kind::Invalid);
+        row("a temporary file") << "scanned_files/0224/x.pdf~host~12.part" << std::optional<Kind>(Kind::Invalid);
+        row("missing") << "scanned_files/0224/gone.pdf" << std::optional<Kind>(Kind::Invalid);
+        row("outside") << "../outside.pdf" << std::optional<Kind>(Kind::OutsideArchive);
+    }
+    // No trash can be made in a user data folder that does not exist.
+    QTest::newRow("trash: no trash") << true << "scanned_files/0224/scan 7.pdf" << std::optional<Kind>(Kind::Disk);
 }
 
-void tst_Archive::adoptRefusesWhatIsNoUnfiledPdf()
+void tst_Archive::unfiledPdfAdoptedOrTrashed()
 {
+    QFETCH(bool, trash);
     QFETCH(QString, relative);
     QFETCH(std::optional<Kind>, expected);
     const Scene s = scene();
@@ -788,8 +789,30 @@ void tst_Archive::adoptRefusesWhatIsNoUnfiledPdf()
         writeFile(QDir(s.data).filePath(other), pdfBytes('x', 10));
     auto archive = Archive::open(s.data);
     QCOMPARE(s.filed, 4);
+    const QString pdf = QDir(s.data).filePath(relative);
+    const QByteArray bytes = readFile(pdf);
+    if (trash) {
+        // The user's trash, in a data home of the test's own.
+        const QString dataHome = m_dir->filePath(QStringLiteral("xdg"));
+        if (expected != Kind::Disk)
+            QVERIFY(QDir().mkpath(dataHome));
+        const Outcome<QString> trashed = [&] {
+            const test::TrashHome home(m_dir->path(), dataHome);
+            return archive->moveUnfiledPdfToTrash(pdf);
+        }();
+        QCOMPARE(kindOf(trashed), expected);
+        QCOMPARE(QFileInfo::exists(pdf), !trashed && !bytes.isEmpty());
+        if (QFileInfo::exists(pdf))
+            QCOMPARE(readFile(pdf), bytes);
+        if (trashed) {
+            QCOMPARE(QFileInfo(*trashed).absolutePath(), dataHome + QStringLiteral("/Trash/files"));
+            QCOMPARE(readFile(*trashed), bytes);
+            QVERIFY(Archive::check(s.data).unfiledPdfs.isEmpty());
+        }
+        return;
+    }
     const Outcome<DocumentId> adopted = archive->adoptPdf(
-        QDir(s.data).filePath(relative), DocumentDraft{QDate(2024, 2, 5), QStringLiteral("Found"), {s.spare}, {}});
+        pdf, DocumentDraft{QDate(2024, 2, 5), QStringLiteral("Found"), {s.spare}, {}});
     QCOMPARE(kindOf(adopted), expected);
     if (!adopted)
         return;

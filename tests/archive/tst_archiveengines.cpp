@@ -4,6 +4,7 @@
 // the index, which follows the other program's changes), and the edit of a document the other
 // program deleted.
 #include "archive/Archive.h"
+#include "archive/BulkChange.h"
 #include "core/FileDigest.h"
 #include "store/Database.h"
 #include "support/Engines.h"
@@ -62,6 +63,8 @@ private slots:
     void editOfADocumentAnotherProgramDeletedIsRefused();
     void serverGoneAndBackLosesNothing();
     void anotherToolsChangesAreFollowed_data() { addEngineRows(); }
+    void changesToManyDocumentsAndTheirUndo_data() { addEngineRows(); }
+    void changesToManyDocumentsAndTheirUndo();
     void anotherToolsChangesAreFollowed();
 
 private:
@@ -124,6 +127,11 @@ void tst_ArchiveEngines::fileChangeAndDeleteADocument()
     QVERIFY(pdf);
     QCOMPARE(readFile(*pdf), pdfBytes('a'));
     QCOMPARE(m_second->duplicatesOf(source).size(), 1);
+    // Each tag with the documents that carry it, in the order of the names.
+    const QList<TagUse> uses = m_second->tagUses();
+    QCOMPARE(uses.size(), 2);
+    QCOMPARE(uses[0].tag, (Tag{bills, QStringLiteral("Bills")}));
+    QCOMPARE(uses[0].documents, 1);
 
     // Changed with a new PDF: the other program finds it by the new file, no longer by the old.
     const QString rescan = workingPdf(QStringLiteral("rescan.pdf"), 'b');
@@ -328,6 +336,38 @@ void tst_ArchiveEngines::anotherToolsChangesAreFollowed()
     // The next write fills the folded name in again: the old name is free, the new one taken.
     QVERIFY(m_first->addTag(QStringLiteral("Car")));
     QCOMPARE(m_first->addTag(QStringLiteral("CARS")).problem().kind, Problem::Kind::Duplicate);
+}
+
+void tst_ArchiveEngines::changesToManyDocumentsAndTheirUndo()
+{
+    QFETCH(Engine, engine);
+    FILORA_REQUIRE_ENGINE(engine);
+    openTwo(engine);
+    const TagId bills = m_first->addTag(QStringLiteral("Bills"))->id;
+    const TagId paid = m_first->addTag(QStringLiteral("Paid"))->id;
+    QList<DocumentId> ids;
+    for (int i = 0; i < 3; ++i)
+        ids << *m_first->fileDocument(DocumentDraft{QDate(2024, 3, 1 + i), QStringLiteral("Bill %1").arg(i), {bills},
+                                                    workingPdf(QStringLiteral("%1.pdf").arg(i), char('a' + i))});
+    QVERIFY(m_second->deleteDocument(ids[2]));
+
+    const Outcome<BulkChange> added = m_first->addTagTo(ids, paid);
+    QVERIFY(added);
+    QCOMPARE(added->changed, 2);
+    QCOMPARE(added->gone, 1);
+    QCOMPARE(m_second->tagsOf(ids[0]), (QList<TagId>{bills, paid}));
+    // Taking away a document's only tag is refused for that document alone.
+    const Outcome<BulkChange> removed = m_first->removeTagFrom(std::span(ids).first(1), bills);
+    QVERIFY(removed);
+    QCOMPARE(removed->changed, 1);
+    QVERIFY(m_first->removeTagFrom(std::span(ids).first(1), paid)->refused.size() == 1);
+    const Outcome<BulkChange> dated = m_first->setDateOf(ids, QDate(2025, 1, 1));
+    QVERIFY(dated);
+    QCOMPARE(m_second->document(ids[1])->date, QDate(2025, 1, 1));
+    QVERIFY(m_first->undoBulkChange(dated->undo));
+    QCOMPARE(m_second->document(ids[1])->date, QDate(2024, 3, 2));
+    QVERIFY(m_first->undoBulkChange(added->undo));
+    QCOMPARE(m_second->tagsOf(ids[1]), QList<TagId>{bills});
 }
 
 QTEST_GUILESS_MAIN(tst_ArchiveEngines)

@@ -15,11 +15,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 #include <memory>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +64,24 @@ void backUpAtStep(Archive::Step step)
         g_backupDuringFiling = backUpArchive(g_backupData, g_backupTarget);
 }
 
+// Another program that gives a document new pages at the first step of the next write, as its
+// own filing does: the new file in place of the stored one, and its SHA-256 recorded.
+Archive *g_replacer = nullptr;
+DocumentId g_replaced = 0;
+QByteArray g_newPages;
+
+void replacePagesAtStep(Archive::Step step)
+{
+    if (step != Archive::Step::Prepared || !g_replacer)
+        return;
+    Archive &other = *std::exchange(g_replacer, nullptr);
+    const QString pdf = *other.pdfPath(*other.document(g_replaced));
+    if (!writeFile(pdf, g_newPages))
+        qFatal("cannot write %s", qPrintable(pdf));
+    other.database().execute(QStringLiteral("UPDATE file_hashes SET sha256 = ? WHERE link = ? AND kind = 'stored'"),
+                             {QString::fromLatin1(fileSha256(pdf)), g_replaced});
+}
+
 QList<DocumentId> documentsOf(const QList<FileProblem> &problems)
 {
     QList<DocumentId> links;
@@ -98,8 +120,10 @@ private slots:
     void brokenManifest_data();
     void brokenManifest();
     void restoreReportsWhatTheBackupLacks();
-    void oneDocumentRestoredOverDamagedPdf();
-    void oneDocumentOfAnotherVersionRefused();
+    void oneDocumentRestored_data();
+    void oneDocumentRestored();
+    void oneDocumentRestoreRefused_data();
+    void oneDocumentRestoreRefused();
 
 private:
     // Files a document of the one tag from a PDF of that number, dated in that month of 2026.
@@ -135,6 +159,7 @@ void tst_Backup::cleanup()
 {
     Archive::setStepHook(nullptr);
     g_backupDuringFiling.reset();
+    g_replacer = nullptr;
     m_archive.reset();
     clock::setFixed({});
     m_dir.reset();
@@ -480,15 +505,28 @@ void tst_Backup::restoreReportsWhatTheBackupLacks()
     QVERIFY(Archive::open(path("restored")));
 }
 
-void tst_Backup::oneDocumentRestoredOverDamagedPdf()
+void tst_Backup::oneDocumentRestored_data()
 {
+    QTest::addColumn<bool>("hashRecorded");
+    QTest::newRow("damaged PDF") << true;
+    QTest::newRow("missing PDF, no hash recorded") << false;
+}
+
+void tst_Backup::oneDocumentRestored()
+{
+    QFETCH(bool, hashRecorded);
     QVERIFY(backUpArchive(m_data, path("backup")));
     const DocumentId second = m_documents[1];
     const QString pdf = *m_archive->pdfPath(*m_archive->document(second));
     const QByteArray good = readFile(pdf);
-    QByteArray damaged = good;
-    damaged[50] = char(damaged[50] ^ 0x10);
-    QVERIFY(writeFile(pdf, damaged));
+    if (hashRecorded) {
+        QByteArray damaged = good;
+        damaged[50] = char(damaged[50] ^ 0x10);
+        QVERIFY(writeFile(pdf, damaged));
+    } else {
+        m_archive->database().execute(QStringLiteral("DELETE FROM file_hashes WHERE link = ? AND kind = 'stored'"), {second});
+        QVERIFY(QFile::remove(pdf));
+    }
     QCOMPARE(documentsOf(verifyArchive(m_data)->problems), QList<DocumentId>{second});
 
     const Outcome<QString> restored = restoreDocument(*m_archive, path("backup"), second);
@@ -498,19 +536,60 @@ void tst_Backup::oneDocumentRestoredOverDamagedPdf()
     QCOMPARE(verifyArchive(m_data)->problems.size(), 0);
 }
 
-void tst_Backup::oneDocumentOfAnotherVersionRefused()
+void tst_Backup::oneDocumentRestoreRefused_data()
 {
+    QTest::addColumn<QString>("change"); // what happens to the first document after the backup
+    QTest::addColumn<QString>("said");
+    QTest::newRow("scanned anew") << "rescan" << "another version";
+    QTest::newRow("scanned anew by another program while the copy is staged") << "rescan meanwhile"
+                                                                               << "Another program changed the PDF";
+    QTest::newRow("no hash recorded") << "hash forgotten" << "has no recorded SHA-256";
+    QTest::newRow("the backup lists another document there") << "other document listed" << "holds no PDF of document";
+}
+
+void tst_Backup::oneDocumentRestoreRefused()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, said);
     QVERIFY(backUpArchive(m_data, path("backup")));
-    // The document is scanned anew after the backup: the backup's copy is of the old version.
-    QVERIFY(writeFile(path("rescan.pdf"), pdfBytes(77)));
     const DocumentId first = m_documents[0];
-    QVERIFY(m_archive->updateDocument(first, DocumentDraft{QDate(2026, 1, 1), QStringLiteral("Document 1"), {m_tag},
-                                                       path("rescan.pdf")}));
+    QVERIFY(writeFile(path("rescan.pdf"), pdfBytes(77)));
+    const DocumentDraft rescan{QDate(2026, 1, 1), QStringLiteral("Document 1"), {m_tag}, path("rescan.pdf")};
+    const std::unique_ptr<Archive> other = Archive::open(m_data);
+    if (change == QLatin1String("rescan")) {
+        QVERIFY(m_archive->updateDocument(first, rescan));
+    } else if (change == QLatin1String("rescan meanwhile")) {
+        g_replacer = other.get();
+        g_replaced = first;
+        g_newPages = pdfBytes(77);
+        Archive::setStepHook(replacePagesAtStep);
+    } else if (change == QLatin1String("hash forgotten")) {
+        m_archive->database().execute(QStringLiteral("DELETE FROM file_hashes WHERE link = ? AND kind = 'stored'"), {first});
+    } else {
+        QFile manifestFile(path("backup/manifest.json"));
+        QVERIFY(manifestFile.open(QIODevice::ReadOnly));
+        QJsonObject manifest = QJsonDocument::fromJson(manifestFile.readAll()).object();
+        manifestFile.close();
+        QJsonArray pdfs = manifest.value(QStringLiteral("pdfs")).toArray();
+        for (QJsonValueRef entry : pdfs) {
+            QJsonObject pdf = entry.toObject();
+            if (pdf.value(QStringLiteral("document")).toInt() == first)
+                pdf.insert(QStringLiteral("document"), first + 100);
+            entry = pdf;
+        }
+        manifest.insert(QStringLiteral("pdfs"), pdfs);
+        QVERIFY(writeFile(path("backup/manifest.json"), QJsonDocument(manifest).toJson()));
+    }
     const QString pdf = *m_archive->pdfPath(*m_archive->document(first));
+    const bool rescanned = change.startsWith(QLatin1String("rescan"));
+    const QByteArray before = readFile(pdf);
+
     const Outcome<QString> restored = restoreDocument(*m_archive, path("backup"), first);
+    QVERIFY(!g_replacer);
     QVERIFY(!restored);
-    QVERIFY2(restored.problem().message.contains(QStringLiteral("another version")), qPrintable(restored.problem().message));
-    QCOMPARE(readFile(pdf), pdfBytes(77));
+    QVERIFY2(restored.problem().message.contains(said), qPrintable(restored.problem().message));
+    QCOMPARE(readFile(pdf), rescanned ? pdfBytes(77) : before);
+    QCOMPARE(QDir(QFileInfo(pdf).absolutePath()).entryList(QDir::Files).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_Backup)

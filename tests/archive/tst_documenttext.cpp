@@ -4,6 +4,7 @@
 #include "archive/Archive.h"
 #include "archive/SearchResult.h"
 #include "archive/TextQuery.h"
+#include "core/Failure.h"
 #include "core/StagedFile.h"
 #include "store/Database.h"
 #include "support/PrintedPages.h"
@@ -70,7 +71,17 @@ QStringList descriptions(const std::vector<Document> &documents)
     return found;
 }
 
+QStringList descriptions(const SearchResult &result)
+{
+    QStringList found;
+    for (int row = 0; row < result.count(); ++row)
+        found << result.document(row)->description;
+    return found;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(filora::TagMatch)
 
 class tst_DocumentText : public QObject
 {
@@ -84,6 +95,10 @@ private slots:
     void filedDocumentFoundByAWord();
     void textWithTagsAndDates_data();
     void textWithTagsAndDates();
+    void textWithEachTagMatch_data();
+    void textWithEachTagMatch();
+    void foundLaterOnlyForTheLatestWords();
+    void foundLaterGivesTheEnginesFailure();
     void syntaxCharactersArePlainWords_data();
     void syntaxCharactersArePlainWords();
     void snippetMarksTheWords();
@@ -105,6 +120,12 @@ private:
     DocumentId file(Archive &archive, const QString &description, const QByteArray &pdf,
                     const QDate &date = QDate(2026, 3, 14), const QList<TagId> &tags = {});
     QString path(const QString &name) const { return m_dir->filePath(name); }
+    // Three documents with "meter" in their text, read: "power" (Bills, May 2026), "gas" (Bills
+    // and Letters, 2025), "water" (Letters, April 2026).
+    void fileMeterReadings();
+    // The descriptions findLater answers with, once it has.
+    QStringList foundLater(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words,
+                           TagMatch match);
     void plainSql(const QStringList &statements, const QVariantList &values = {}) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -134,6 +155,29 @@ void tst_DocumentText::cleanup()
     m_archive.reset();
     TextReading::setHook(nullptr);
     m_dir.reset();
+}
+
+QStringList tst_DocumentText::foundLater(const QList<TagId> &tags, const std::optional<DateRange> &dates,
+                                         const QString &words, TagMatch match)
+{
+    std::optional<QStringList> later;
+    m_archive->findLater(tags, dates, words, match,
+                         [&](const std::function<SearchResult()> &answer) { later = descriptions(answer()); });
+    [&] { QTRY_VERIFY(later.has_value()); }();
+    return later.value_or(QStringList{});
+}
+
+void tst_DocumentText::fileMeterReadings()
+{
+    m_archive->startTextReading(english);
+    // Filed out of date order: the search's order is date, then link.
+    file(*m_archive, QStringLiteral("power"), textLayerPdf({QStringLiteral("Electricity meter reading")}),
+         QDate(2026, 5, 2), {m_bills});
+    file(*m_archive, QStringLiteral("gas"), textLayerPdf({QStringLiteral("Gas meter reading")}), QDate(2025, 1, 9),
+         {m_bills, m_letters});
+    file(*m_archive, QStringLiteral("water"), textLayerPdf({QStringLiteral("Water meter reading")}),
+         QDate(2026, 4, 1));
+    m_archive->waitForText();
 }
 
 DocumentId tst_DocumentText::file(Archive &archive, const QString &description, const QByteArray &pdf,
@@ -193,14 +237,22 @@ void tst_DocumentText::textWithTagsAndDates_data()
     QTest::addColumn<QString>("words");
     QTest::addColumn<bool>("byTag");
     QTest::addColumn<bool>("byDates");
+    QTest::addColumn<bool>("filedBeforeTheIndex");
     QTest::addColumn<QStringList>("found");
-    QTest::newRow("text alone") << "meter reading" << false << false << QStringList{"gas", "water", "power"};
-    QTest::newRow("every word must occur") << "meter water" << false << false << QStringList{"water"};
-    QTest::newRow("with a tag") << "meter" << true << false << QStringList{"gas", "power"};
-    QTest::newRow("with dates") << "meter" << false << true << QStringList{"water", "power"};
-    QTest::newRow("with a tag and dates") << "meter" << true << true << QStringList{"power"};
-    QTest::newRow("a word nowhere") << "meter garden" << false << false << QStringList{};
-    QTest::newRow("no words: the tag alone") << "  " << true << false << QStringList{"gas", "power"};
+    // The search index holds documents filed before it was read in its ranks, those filed after
+    // beside them: both orders must agree.
+    for (const bool before : {false, true}) {
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::addRow("%s, %s", name, before ? "filed before the index was read" : "filed after");
+        };
+        row("text alone") << "meter reading" << false << false << before << QStringList{"gas", "water", "power"};
+        row("every word must occur") << "meter water" << false << false << before << QStringList{"water"};
+        row("with a tag") << "meter" << true << false << before << QStringList{"gas", "power"};
+        row("with dates") << "meter" << false << true << before << QStringList{"water", "power"};
+        row("with a tag and dates") << "meter" << true << true << before << QStringList{"power"};
+        row("a word nowhere") << "meter garden" << false << false << before << QStringList{};
+        row("no words: the tag alone") << "  " << true << false << before << QStringList{"gas", "power"};
+    }
 }
 
 void tst_DocumentText::textWithTagsAndDates()
@@ -208,24 +260,117 @@ void tst_DocumentText::textWithTagsAndDates()
     QFETCH(QString, words);
     QFETCH(bool, byTag);
     QFETCH(bool, byDates);
+    QFETCH(bool, filedBeforeTheIndex);
     QFETCH(QStringList, found);
-    m_archive->startTextReading(english);
-    // Filed out of date order: the search's order is date, then link.
-    file(*m_archive, QStringLiteral("power"), textLayerPdf({QStringLiteral("Electricity meter reading")}),
-         QDate(2026, 5, 2), {m_bills});
-    file(*m_archive, QStringLiteral("gas"), textLayerPdf({QStringLiteral("Gas meter reading")}), QDate(2025, 1, 9),
-         {m_bills, m_letters});
-    file(*m_archive, QStringLiteral("water"), textLayerPdf({QStringLiteral("Water meter reading")}),
-         QDate(2026, 4, 1));
-    m_archive->waitForText();
+    QVERIFY(m_archive->waitForSearchIndex());
+    fileMeterReadings();
+    if (filedBeforeTheIndex) {
+        m_archive = Archive::open(m_data);
+        QVERIFY(m_archive->waitForSearchIndex());
+    }
     const QList<TagId> tags = byTag ? QList<TagId>{m_bills} : QList<TagId>{};
     const std::optional<DateRange> dates =
         byDates ? std::optional<DateRange>(DateRange{QDate(2026, 1, 1), QDate(2026, 12, 31)}) : std::nullopt;
     QCOMPARE(descriptions(m_archive->search(tags, dates, words)), found);
     const SearchResult result = m_archive->find(tags, dates, words);
-    QCOMPARE(result.count(), found.size());
-    for (int row = 0; row < result.count(); ++row)
-        QCOMPARE(result.document(row)->description, found.at(row));
+    QCOMPARE(descriptions(result), found);
+    QCOMPARE(foundLater(tags, dates, words, TagMatch::Any), found);
+}
+
+void tst_DocumentText::foundLaterOnlyForTheLatestWords()
+{
+    m_archive->startTextReading(english);
+    file(*m_archive, QStringLiteral("gas"), textLayerPdf({QStringLiteral("Gas meter reading")}));
+    file(*m_archive, QStringLiteral("water"), textLayerPdf({QStringLiteral("Water meter reading")}));
+    m_archive->waitForText();
+    QStringList answered;
+    const auto ask = [&](const QString &words) {
+        m_archive->findLater({}, std::nullopt, words, TagMatch::Any, [&answered, words](const std::function<SearchResult()> &answer) {
+            answered << QStringLiteral("%1: %2").arg(words).arg(answer().count());
+        });
+    };
+
+    // Asked one after another, as keys come, before any answer could be taken in.
+    ask(QStringLiteral("meter"));
+    ask(QStringLiteral("gas"));
+    ask(QStringLiteral("water meter"));
+
+    // Answers come in the order asked: once the latest is in, none of the earlier can follow.
+    QTRY_VERIFY(answered.contains(QStringLiteral("water meter: 1")));
+    QCOMPARE(answered, QStringList{QStringLiteral("water meter: 1")});
+}
+
+void tst_DocumentText::foundLaterGivesTheEnginesFailure()
+{
+    m_archive->startTextReading(english);
+    file(*m_archive, QStringLiteral("gas"), textLayerPdf({QStringLiteral("Gas meter reading")}));
+    m_archive->waitForText();
+    // Another tool put a plain table in the text index's place.
+    plainSql({QStringLiteral("DROP TABLE document_text"), QStringLiteral("CREATE TABLE document_text (body TEXT)")});
+    bool failed = false;
+    bool answered = false;
+    m_archive->findLater({}, std::nullopt, QStringLiteral("gas"), TagMatch::Any, [&](const std::function<SearchResult()> &answer) {
+        answered = true;
+        try {
+            answer();
+        } catch (const Failure &) {
+            failed = true;
+        }
+    });
+    QTRY_VERIFY(answered);
+    QVERIFY(failed);
+}
+
+void tst_DocumentText::textWithEachTagMatch_data()
+{
+    QTest::addColumn<TagMatch>("match");
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<bool>("byDates");
+    QTest::addColumn<bool>("filedBeforeTheIndex");
+    QTest::addColumn<QStringList>("found");
+    const QStringList bills{QStringLiteral("Bills")};
+    const QStringList letters{QStringLiteral("Letters")};
+    const QStringList both{QStringLiteral("Bills"), QStringLiteral("Letters")};
+    // Both the index's ranks and the documents filed beside them must follow the match.
+    for (const bool before : {false, true}) {
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::addRow("%s, %s", name, before ? "filed before the index was read" : "filed after");
+        };
+        row("any of a tag") << TagMatch::Any << bills << false << before << QStringList{"gas", "power"};
+        row("all of two tags") << TagMatch::All << both << false << before << QStringList{"gas"};
+        row("all of two tags, with dates") << TagMatch::All << both << true << before << QStringList{};
+        row("none of a tag") << TagMatch::None << letters << false << before << QStringList{"power"};
+        row("none of a tag, with dates") << TagMatch::None << bills << true << before << QStringList{"water"};
+        row("none of two tags") << TagMatch::None << both << false << before << QStringList{};
+        row("no tag: the text alone, whatever the match")
+            << TagMatch::None << QStringList{} << false << before << QStringList{"gas", "water", "power"};
+        row("no tag, all: the text alone") << TagMatch::All << QStringList{} << true << before
+                                           << QStringList{"water", "power"};
+    }
+}
+
+void tst_DocumentText::textWithEachTagMatch()
+{
+    QFETCH(TagMatch, match);
+    QFETCH(QStringList, tags);
+    QFETCH(bool, byDates);
+    QFETCH(bool, filedBeforeTheIndex);
+    QFETCH(QStringList, found);
+    QVERIFY(m_archive->waitForSearchIndex());
+    fileMeterReadings();
+    if (filedBeforeTheIndex) {
+        m_archive = Archive::open(m_data);
+        QVERIFY(m_archive->waitForSearchIndex());
+    }
+    QList<TagId> ids;
+    for (const QString &name : tags)
+        ids << (name == QLatin1String("Bills") ? m_bills : m_letters);
+    const std::optional<DateRange> dates =
+        byDates ? std::optional<DateRange>(DateRange{QDate(2026, 1, 1), QDate(2026, 12, 31)}) : std::nullopt;
+    const QString words = QStringLiteral("meter");
+    QCOMPARE(descriptions(m_archive->search(ids, dates, words, match)), found);
+    QCOMPARE(descriptions(m_archive->find(ids, dates, words, match)), found);
+    QCOMPARE(foundLater(ids, dates, words, match), found);
 }
 
 void tst_DocumentText::syntaxCharactersArePlainWords_data()

@@ -183,6 +183,8 @@ void tst_Duplicates::filingRecordsSourcesAndStoredPdf_data()
     // The new PDF's hash in place of the old one; the files imported before are kept with the new ones.
     QTest::newRow("re-scanned") << "re-scan" << QStringList{"photo.jpg", "letter.pdf"} << "working2.pdf";
     QTest::newRow("changed, keeping its PDF") << "update" << QStringList{"photo.jpg"} << "working1.pdf";
+    // Pages all new: the files imported before are in the PDF no more.
+    QTest::newRow("pages replaced") << "replace pages" << QStringList{"letter.pdf"} << "working2.pdf";
 }
 
 void tst_Duplicates::filingRecordsSourcesAndStoredPdf()
@@ -203,10 +205,11 @@ void tst_Duplicates::filingRecordsSourcesAndStoredPdf()
         id = file(*archive, QStringLiteral("Water bill"), path("working1.pdf"), paths(sources));
     } else {
         id = file(*archive, QStringLiteral("Water bill"), path("working1.pdf"), {path("photo.jpg")});
-        const bool rescan = operation == QLatin1String("re-scan");
+        const bool replaced = operation == QLatin1String("replace pages");
+        const bool rescan = replaced || operation == QLatin1String("re-scan");
         QVERIFY(archive->updateDocument(
             id, DocumentDraft{QDate(2024, 3, 5), QStringLiteral("Paid"), {m_tag}, rescan ? path("working2.pdf") : QString(),
-                              rescan ? QList<QByteArray>{fileSha256(path("letter.pdf"))} : QList<QByteArray>()}));
+                              rescan ? QList<QByteArray>{fileSha256(path("letter.pdf"))} : QList<QByteArray>(), replaced}));
     }
     QVERIFY(id);
     QStringList expected{storedRow(path(storedAs))};

@@ -1,5 +1,6 @@
 // The archive's search from its index in memory gives exactly the rows of the search statement as
-// first written, every column in the same order: before the index is read, once it is, after
+// first written (for documents carrying every tag or none of them, of a plain statement of that),
+// every column in the same order: before the index is read, once it is, after
 // this program's changes and another program's, after another tool's plain SQL among them (which
 // the database's triggers log), without those triggers, and after the log of changes was pruned
 // past it; through the vector and through the result that reads its rows when asked, in any order.
@@ -39,10 +40,11 @@ struct Filter
     QString name;
     QList<TagId> tags;
     std::optional<DateRange> dates;
+    TagMatch match = TagMatch::Any;
 };
 
-// Every filter the fixture is searched with, after each change as well.
-QList<Filter> filters()
+// The tags and dates the fixture is searched with.
+QList<Filter> tagsAndDates()
 {
     const DateRange range{from, to};
     QList<TagId> many;
@@ -67,7 +69,26 @@ QList<Filter> filters()
         {QStringLiteral("a tag on most documents and a rare one"), {Filler, Bank}, std::nullopt},
         {QStringLiteral("many tags, a range"), many, range},
         {QStringLiteral("many tags, All Dates"), many, std::nullopt},
+        {QStringLiteral("two tags on many documents"), {Filler, Taxes}, range},
+        {QStringLiteral("a tag nobody carries and one many carry"), {Spare, Filler}, std::nullopt},
+        {QStringLiteral("open end"), {Bills, Taxes}, DateRange{from, QDate(9999, 12, 31)}},
+        {QStringLiteral("open start"), {Taxes, Bank}, DateRange{QDate(100, 1, 1), to}},
     };
+}
+
+// Every filter the fixture is searched with, after each change as well: each of the tags and dates
+// in each way of matching them.
+QList<Filter> filters()
+{
+    QList<Filter> all;
+    for (const TagMatch match : {TagMatch::Any, TagMatch::All, TagMatch::None}) {
+        for (Filter filter : tagsAndDates()) {
+            filter.name = tagMatchName(match) + QStringLiteral(": ") + filter.name;
+            filter.match = match;
+            all << filter;
+        }
+    }
+    return all;
 }
 
 QString rowOf(const Document &document)
@@ -101,7 +122,27 @@ QStringList rowsOf(const SearchResult &result)
     return rows;
 }
 
-// The search statement as first written, run bare.
+// Documents carrying every tag: those for which no listed tag is missing. Values: the tags.
+QString everyTagText(int tagCount)
+{
+    QStringList listed(tagCount, QStringLiteral("SELECT ? AS tag"));
+    return QStringLiteral("SELECT date, description, fname, location, link FROM scans s WHERE NOT EXISTS "
+                          "(SELECT 1 FROM (%1) w WHERE NOT EXISTS "
+                          "(SELECT 1 FROM tagged t WHERE t.scan = s.link AND t.tag = w.tag))")
+        .arg(listed.join(QStringLiteral(" UNION ")));
+}
+
+// Documents carrying none of the tags. Values: the tags.
+QString noTagText(int tagCount)
+{
+    QStringList marks(tagCount, QStringLiteral("?"));
+    return QStringLiteral("SELECT date, description, fname, location, link FROM scans "
+                          "WHERE link NOT IN (SELECT scan FROM tagged WHERE tag IN (%1))")
+        .arg(marks.join(QLatin1Char(',')));
+}
+
+// The search statement as first written, or a plain statement of the same for the other ways of
+// matching, run bare.
 QStringList referenceRows(Database &db, const Filter &filter)
 {
     if (filter.tags.isEmpty())
@@ -111,7 +152,22 @@ QStringList referenceRows(Database &db, const Filter &filter)
         values << tag;
     if (filter.dates)
         values << dateNumber(filter.dates->from) << dateNumber(filter.dates->to);
-    QSqlQuery query = db.prepare(sql::searchText(static_cast<int>(filter.tags.size()), filter.dates.has_value()), values);
+    const int count = static_cast<int>(filter.tags.size());
+    const QString range = filter.dates ? QStringLiteral(" AND date >= ? AND date <= ?") : QString();
+    const QString order = QStringLiteral(" ORDER BY date, link");
+    QString text;
+    switch (filter.match) {
+    case TagMatch::Any:
+        text = sql::searchText(count, filter.dates.has_value());
+        break;
+    case TagMatch::All:
+        text = everyTagText(count) + range + order;
+        break;
+    case TagMatch::None:
+        text = noTagText(count) + range + order;
+        break;
+    }
+    QSqlQuery query = db.prepare(text, values);
     QStringList rows;
     while (query.next()) {
         const QVariant date = query.value(0);
@@ -127,8 +183,8 @@ bool sameAsReference(Archive &archive, const char *when)
     for (const Filter &filter : filters()) {
         const QStringList expected = referenceRows(archive.database(), filter);
         for (const bool lazily : {false, true}) {
-            const QStringList found = lazily ? rowsOf(archive.find(filter.tags, filter.dates))
-                                             : rowsOf(archive.search(filter.tags, filter.dates));
+            const QStringList found = lazily ? rowsOf(archive.find(filter.tags, filter.dates, filter.match))
+                                             : rowsOf(archive.search(filter.tags, filter.dates, filter.match));
             if (found != expected) {
                 qWarning("%s, %s%s:\n  found    %s\n  expected %s", when, qPrintable(filter.name),
                          lazily ? " (read when asked)" : "", qPrintable(found.join(QStringLiteral("; "))),
@@ -172,6 +228,8 @@ bool writePdf(const QString &path)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Filter)
+
 class tst_Index : public QObject
 {
     Q_OBJECT
@@ -180,7 +238,8 @@ private slots:
     void init();
     void cleanup();
 
-    void sameRowsBeforeAndAfterReading();
+    void sameRowsAsTheStatement_data();
+    void sameRowsAsTheStatement();
     void followsChanges_data();
     void followsChanges();
     void readsAnewWhenTheLogIsPrunedPastIt();
@@ -251,14 +310,36 @@ void tst_Index::cleanup()
     m_dir.reset();
 }
 
-void tst_Index::sameRowsBeforeAndAfterReading()
+void tst_Index::sameRowsAsTheStatement_data()
 {
+    QTest::addColumn<bool>("fromIndex");
+    QTest::addColumn<Filter>("filter");
+    for (const bool fromIndex : {false, true}) {
+        for (const Filter &filter : filters())
+            QTest::addRow("%s, %s", fromIndex ? "index" : "before the index is read", qPrintable(filter.name))
+                << fromIndex << filter;
+    }
+}
+
+void tst_Index::sameRowsAsTheStatement()
+{
+    QFETCH(bool, fromIndex);
+    QFETCH(Filter, filter);
     Archive::setIndexHook(holdReading);
     auto archive = Archive::open(m_data);
-    QVERIFY(sameAsReference(*archive, "before the index is read"));
-    g_readingGate.release();
-    QVERIFY(archive->waitForSearchIndex());
-    QVERIFY(sameAsReference(*archive, "from the index"));
+    bool held = true;
+    const auto release = qScopeGuard([&] {
+        if (held)
+            g_readingGate.release();
+    });
+    if (fromIndex) {
+        g_readingGate.release();
+        held = false;
+        QVERIFY(archive->waitForSearchIndex());
+    }
+    const QStringList expected = referenceRows(archive->database(), filter);
+    QCOMPARE(rowsOf(archive->search(filter.tags, filter.dates, filter.match)), expected);
+    QCOMPARE(rowsOf(archive->find(filter.tags, filter.dates, filter.match)), expected);
 }
 
 using Change = std::function<void(Archive &actor, const QString &data, const QString &pdf)>;

@@ -27,12 +27,17 @@ inline QProcessEnvironment programEnvironment(const QString &dataHome, const QSt
     return environment;
 }
 
-// The built filora program run to its end in that environment.
-inline Run runFilora(const QStringList &arguments, const QString &dataHome, const QString &stateHome)
+// The built filora program run to its end in that environment; under prlimit's `limits`
+// ("--nofile=64:64") when given.
+inline Run runFilora(const QStringList &arguments, const QString &dataHome, const QString &stateHome,
+                     const QStringList &limits = {})
 {
     QProcess process;
     process.setProcessEnvironment(programEnvironment(dataHome, stateHome));
-    process.start(QStringLiteral(FILORA_PROGRAM), arguments);
+    if (limits.isEmpty())
+        process.start(QStringLiteral(FILORA_PROGRAM), arguments);
+    else
+        process.start(QStringLiteral("prlimit"), limits + QStringList{QStringLiteral("--"), QStringLiteral(FILORA_PROGRAM)} + arguments);
     if (!process.waitForFinished(120000))
         process.kill();
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,

@@ -100,6 +100,8 @@ private slots:
     void backupCheckRestoreRoundTrip();
     void verifyListsDamagedPdfs_data();
     void verifyListsDamagedPdfs();
+    void checkListsUnfiledPdfs_data();
+    void checkListsUnfiledPdfs();
     void oneDocumentRestored();
     void backupCommandsRefuse_data();
     void backupCommandsRefuse();
@@ -550,6 +552,29 @@ void tst_Cli::verifyListsDamagedPdfs()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.out.contains(QStringLiteral("document %1: %2: ").arg(links.back()).arg(pdf)), qPrintable(run.out));
     QVERIFY2(run.out.contains(QLatin1String("1 files whole, 1 problems")), qPrintable(run.out));
+}
+
+void tst_Cli::checkListsUnfiledPdfs_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("check") << QStringList{};
+    QTest::newRow("check --verify") << QStringList{"--verify"};
+}
+
+void tst_Cli::checkListsUnfiledPdfs()
+{
+    QFETCH(QStringList, arguments);
+    const QList<DocumentId> links = fileDocuments({1});
+    const QString pdf = *Archive::open(m_data)->pdfPath(*Archive::open(m_data)->document(links.front()));
+    const QString stray = QFileInfo(pdf).absolutePath() + QStringLiteral("/stray.pdf");
+    QVERIFY(QFile::copy(pdf, stray));
+
+    const Run run = filora(QStringList{"check", "--archive", m_data} + arguments);
+
+    QCOMPARE(run.exitCode, 0); // nothing is damaged: a PDF no document names is only named
+    QVERIFY2(run.out.contains(QStringLiteral("filora check: %1 is a PDF that no document names.\n").arg(stray)),
+             qPrintable(run.out));
+    QVERIFY2(run.out.contains(QLatin1String(", 1 PDFs not filed\n")), qPrintable(run.out));
 }
 
 void tst_Cli::oneDocumentRestored()

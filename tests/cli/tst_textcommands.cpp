@@ -1,4 +1,5 @@
-// filora search and filora reindex, the built program run as a process against a real archive.
+// filora search (its words, tags, dates and ways of matching the tags) and filora reindex, the built
+// program run as a process against a real archive.
 #include "archive/Archive.h"
 #include "cli/ProgramRun.h"
 #include "store/Database.h"
@@ -74,11 +75,13 @@ void tst_TextCommands::initTestCase()
              textLayerPdf({QStringLiteral("Ärztliche Rechnung")}));
         file(*archive, QStringLiteral("Photo"), QDate(2026, 1, 1), QStringLiteral("Bills"),
              scannedPdf({pictureWithoutText()}));
+        file(*archive, QStringLiteral("Photographed receipt"), QDate(2025, 6, 5), QStringLiteral("Receipts"),
+             photographedPdf({QStringLiteral("Hardware store receipt"), QStringLiteral("Paid in cash, thank you")}));
     }
     const Run reindex = filora({QStringLiteral("reindex"), QStringLiteral("--archive"), m_data});
     QVERIFY2(reindex.exitCode == 0, qPrintable(reindex.err));
     QCOMPARE(reindex.out, QString());
-    QVERIFY2(reindex.err.endsWith(QLatin1String("Reading text: 4 of 4\n")), qPrintable(reindex.err));
+    QVERIFY2(reindex.err.endsWith(QLatin1String("Reading text: 5 of 5\n")), qPrintable(reindex.err));
 }
 
 void tst_TextCommands::search_data()
@@ -88,6 +91,8 @@ void tst_TextCommands::search_data()
     QTest::addColumn<QStringList>("found");
     const QStringList both{QStringLiteral("Office letter"), QStringLiteral("Scanned letter")};
     QTest::newRow("a word of a scanned page and of a text layer") << QStringList{"--text", "insurance"} << 0 << both;
+    QTest::newRow("a word of a photographed page") << QStringList{"--text", "hardware"} << 0
+                                                   << QStringList{"Photographed receipt"};
     QTest::newRow("the last word as a prefix") << QStringList{"--text", "insurance prem"} << 0 << both;
     QTest::newRow("every word must occur") << QStringList{"--text", "insurance policy"} << 0
                                            << QStringList{"Office letter"};
@@ -104,6 +109,22 @@ void tst_TextCommands::search_data()
     QTest::newRow("only punctuation") << QStringList{"--text", "\" * - ( ) :"} << 1 << QStringList{};
     QTest::newRow("a word nowhere") << QStringList{"--text", "garden"} << 1 << QStringList{};
     QTest::newRow("a tag nobody has") << QStringList{"--text", "insurance", "--tag", "Taxes"} << 1 << QStringList{};
+    QTest::newRow("any of two tags") << QStringList{"--tag", "Letters", "--tag", "Bills", "--match", "any"} << 0
+                                     << QStringList{"Office letter", "Photo", "Scanned letter", "Bill"};
+    QTest::newRow("all of one tag") << QStringList{"--tag", "bills", "--match=all"} << 0 << QStringList{"Photo", "Bill"};
+    QTest::newRow("all of two tags no document carries both")
+        << QStringList{"--tag", "Letters", "--tag", "Bills", "--match", "all"} << 1 << QStringList{};
+    QTest::newRow("all, with a tag nobody has") << QStringList{"--tag", "Bills", "--tag", "Taxes", "--match", "all"}
+                                                << 1 << QStringList{};
+    QTest::newRow("none of a tag") << QStringList{"--tag", "Letters", "--match", "none"} << 0
+                                   << QStringList{"Photographed receipt", "Photo", "Bill"};
+    QTest::newRow("none of a tag, with dates")
+        << QStringList{"--tag", "Letters", "--match", "none", "--from", "2026-01-01", "--to", "2026-06-30"} << 0
+        << QStringList{"Photo"};
+    QTest::newRow("none of a tag, with words") << QStringList{"--text", "insurance", "--tag", "Bills", "--match", "none"}
+                                               << 0 << both;
+    QTest::newRow("none, with words and no tag: the words alone")
+        << QStringList{"--text", "insurance", "--match", "none"} << 0 << both;
 }
 
 void tst_TextCommands::search()
@@ -136,6 +157,13 @@ void tst_TextCommands::wrongUse_data()
     QTest::newRow("a date that is none") << QStringList{"search", "--text", "x", "--from", "2026-02-30"}
                                          << "--from wants a date";
     QTest::newRow("an unknown option") << QStringList{"search", "--txt", "x"} << "there is no option --txt";
+    QTest::newRow("an unknown match") << QStringList{"search", "--tag", "Bills", "--match", "All"}
+                                      << "--match wants any, all or none, not \"All\"";
+    QTest::newRow("a match without its value") << QStringList{"search", "--tag", "Bills", "--match"}
+                                               << "--match needs a value";
+    QTest::newRow("none of a tag that does not exist")
+        << QStringList{"search", "--archive", m_data, "--tag", "Bills", "--tag", "Nope", "--match", "none"}
+        << "--match none takes only tags that exist";
     QTest::newRow("no archive there") << QStringList{"search", "--archive", "/nonexistent", "--text", "x"}
                                       << "there is no archive in /nonexistent";
     QTest::newRow("reindex, a stray argument") << QStringList{"reindex", "everything"} << "\"everything\" is not an option";
@@ -165,14 +193,14 @@ void tst_TextCommands::reindexAllReadsEveryDocumentAgain()
             times << rows.value(0).toLongLong();
         return times;
     };
-    QCOMPARE(readingTimes(true), (QList<qint64>{0, 0, 0, 0}));
+    QCOMPARE(readingTimes(true), (QList<qint64>{0, 0, 0, 0, 0}));
     const Run again = filora({QStringLiteral("reindex"), QStringLiteral("--archive"), m_data});
     QCOMPARE(again.exitCode, 0);
-    QCOMPARE(again.err, QStringLiteral("Reading text: 4 of 4\n"));
-    QCOMPARE(readingTimes(false), (QList<qint64>{0, 0, 0, 0}));
+    QCOMPARE(again.err, QStringLiteral("Reading text: 5 of 5\n"));
+    QCOMPARE(readingTimes(false), (QList<qint64>{0, 0, 0, 0, 0}));
     const Run all = filora({QStringLiteral("reindex"), QStringLiteral("--archive"), m_data, QStringLiteral("--all")});
     QCOMPARE(all.exitCode, 0);
-    QVERIFY2(all.err.endsWith(QLatin1String("Reading text: 4 of 4\n")), qPrintable(all.err));
+    QVERIFY2(all.err.endsWith(QLatin1String("Reading text: 5 of 5\n")), qPrintable(all.err));
     for (const qint64 time : readingTimes(false))
         QVERIFY(time > 0);
     QCOMPARE(filora({QStringLiteral("search"), QStringLiteral("--archive"), m_data, QStringLiteral("--text"),

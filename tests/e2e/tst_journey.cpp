@@ -663,7 +663,7 @@ void tst_Journey::locateAndOpen()
     QVERIFY(main);
     selectResult(main, 0);
     clickToolbar(main, "locateAction");
-    QCOMPARE(m_fixture->desktop.shownFiles, QStringList{storedPdf()});
+    QCOMPARE(m_fixture->desktop.shownFiles, QList<QStringList>{{storedPdf()}});
     clickToolbar(main, "openAction");
     QCOMPARE(m_fixture->desktop.openedFiles, QStringList{storedPdf()});
 }
@@ -678,18 +678,20 @@ void tst_Journey::deleteDocument()
     QVERIFY(stored);
     const QString question = QStringLiteral("Are you sure you want to continue? There is NO UNDO !\r\n")
         + QLocale().toString(stored->date, QLocale::ShortFormat) + QStringLiteral(" - ") + stored->description;
-    messages.answers.enqueue(Messages::Answer::No);
+    messages.choices.enqueue(std::nullopt);
     clickToolbar(main, "deleteAction");
     QCOMPARE(messages.shown.size(), 1);
     QCOMPARE(messages.shown[0].icon, Messages::Icon::Question);
     QCOMPARE(messages.shown[0].title, QStringLiteral("IMPORTANT !"));
     QCOMPARE(messages.shown[0].text, question);
-    QCOMPARE(messages.shown[0].buttons, Messages::Buttons::YesNo);
+    // Keeping the PDF comes first, the default; the trash is the other choice.
+    QCOMPARE(messages.shown[0].choices.size(), 2);
+    QVERIFY(messages.shown[0].choices.at(0).startsWith(QStringLiteral("Delete, &keep the PDF file")));
     messages.clear();
     QCOMPARE(foundDocuments(main), QList<DocumentId>{m_document});
     QCOMPARE(rows(QStringLiteral("SELECT link FROM scans")), QStringList{number(m_document)});
 
-    messages.answers.enqueue(Messages::Answer::Yes);
+    messages.choices.enqueue(0);
     clickToolbar(main, "deleteAction");
     QCOMPARE(messages.texts(), QStringList{question});
     messages.clear();

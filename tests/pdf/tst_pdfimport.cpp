@@ -103,8 +103,9 @@ QByteArray withoutResolution(const QByteArray &png)
     return out;
 }
 
-// A TIFF of three pages: 1-bit line art, grey and colour, each at its own resolution.
-QByteArray threePageTiff()
+// A TIFF of four pages: 1-bit line art, grey and colour, each at its own resolution, and a fax
+// page with half as many rows per inch as columns.
+QByteArray fourPageTiff()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pages.tif"));
@@ -117,8 +118,9 @@ QByteArray threePageTiff()
         int samples;
         int width;
         int height;
-        float dpi;
-    } pages[] = {{1, 1, 160, 240, 200}, {8, 1, 120, 60, 150}, {8, 3, 100, 100, 300}};
+        float xDpi;
+        float yDpi;
+    } pages[] = {{1, 1, 160, 240, 200, 200}, {8, 1, 120, 60, 150, 150}, {8, 3, 100, 100, 300, 300}, {1, 1, 204, 98, 204, 98}};
     for (const auto &page : pages) {
         TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(page.width));
         TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(page.height));
@@ -127,8 +129,8 @@ QByteArray threePageTiff()
         TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, page.samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
         TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         TIFFSetField(tiff, TIFFTAG_COMPRESSION, page.bits == 1 ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW);
-        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, page.dpi);
-        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, page.dpi);
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, page.xDpi);
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, page.yDpi);
         TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
         TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
         const qsizetype rowBytes = page.bits == 1 ? (page.width + 7) / 8 : qsizetype(page.width) * page.samples;
@@ -315,9 +317,9 @@ void tst_PdfImport::importsEachKind_data()
                                            << QList<QSizeF>({{72, 72}}) << QStringList{"jpeg"};
     QTest::newRow("png named .jpg") << "really a png.jpg" << encoded(portrait, "png", 300) << QList<QSizeF>({{144, 216}})
                                     << QStringList{"jpeg"};
-    QTest::newRow("tiff of three pages") << "pages.tiff" << threePageTiff()
-                                         << QList<QSizeF>({{57.6, 86.4}, {57.6, 28.8}, {24, 24}})
-                                         << QStringList{"ccitt", "jpeg", "jpeg"};
+    QTest::newRow("tiff of four pages") << "pages.tiff" << fourPageTiff()
+                                        << QList<QSizeF>({{57.6, 86.4}, {57.6, 28.8}, {24, 24}, {72, 72}})
+                                        << QStringList{"ccitt", "jpeg", "jpeg", "ccitt"};
     QTest::newRow("pdf of two pages") << "two.pdf" << pdfOfPages({{200, 100}, {100, 300}}, 100)
                                       << QList<QSizeF>({{144, 72}, {72, 216}}) << QStringList{"jpeg", "jpeg"};
 }

@@ -21,6 +21,7 @@ Q_DECLARE_METATYPE(Settings::Key)
 Q_DECLARE_METATYPE(std::optional<DoubleClickAction>)
 Q_DECLARE_METATYPE(std::optional<QDate>)
 Q_DECLARE_METATYPE(std::optional<int>)
+Q_DECLARE_METATYPE(TagMatch)
 
 class tst_Settings : public QObject
 {
@@ -77,6 +78,8 @@ private slots:
     void storedDates();
     void filterRoundTrip();
     void filterKeepsFirstElementOfName();
+    void filterMatch_data();
+    void filterMatch();
     void windowSettings();
     void resultsColumns_data();
     void resultsColumns();
@@ -555,6 +558,7 @@ void tst_Settings::keys_data()
     QTest::newRow("filter from") << Settings::Key::FilterFrom << "dtFrom" << QString() << "45000";
     QTest::newRow("filter to") << Settings::Key::FilterTo << "dtTo" << QString() << "45100";
     QTest::newRow("filter words") << Settings::Key::FilterWords << "filterWords" << QString() << "gas bill";
+    QTest::newRow("filter match") << Settings::Key::FilterMatch << "filterMatch" << "any" << "none";
     QTest::newRow("results columns") << Settings::Key::ResultsColumns << "resultsColumns" << QString() << "90,180";
     QTest::newRow("preview pane") << Settings::Key::PreviewShown << "previewPane" << "1" << "0";
     QTest::newRow("preview width") << Settings::Key::PreviewWidth << "previewWidth" << QString() << "240";
@@ -590,7 +594,7 @@ void tst_Settings::readingAddsNothing()
     const auto readEverything = [&settings] {
         for (const Settings::Key key : {Settings::Key::DataFolder, Settings::Key::HelpHost, Settings::Key::DoubleClick,
                                         Settings::Key::RetainTags, Settings::Key::AllDates, Settings::Key::FilterFrom,
-                                        Settings::Key::FilterTo, Settings::Key::FilterWords,
+                                        Settings::Key::FilterTo, Settings::Key::FilterWords, Settings::Key::FilterMatch,
                                         Settings::Key::ResultsColumns,
                                         Settings::Key::PreviewShown, Settings::Key::PreviewWidth, Settings::Key::AddPages})
             settings.value(key);
@@ -784,6 +788,55 @@ void tst_Settings::filterRoundTrip()
     QCOMPARE(cleared.tags, QSet<qint32>());
     QCOMPARE(cleared.words, QString());
     QCOMPARE(again.document().toString().count(QStringLiteral("<Tag")), 3);
+}
+
+void tst_Settings::filterMatch_data()
+{
+    QTest::addColumn<QString>("stored"); // null: no element
+    QTest::addColumn<TagMatch>("read");
+    QTest::addColumn<TagMatch>("chosen");
+    QTest::addColumn<QString>("written"); // null: still no element
+
+    QTest::newRow("none stored, any kept") << QString() << TagMatch::Any << TagMatch::Any << QString();
+    QTest::newRow("none stored, all chosen") << QString() << TagMatch::Any << TagMatch::All << "all";
+    QTest::newRow("all, then none") << "all" << TagMatch::All << TagMatch::None << "none";
+    QTest::newRow("none, then any again") << "none" << TagMatch::None << TagMatch::Any << "any";
+    QTest::newRow("another case") << "ALL" << TagMatch::Any << TagMatch::Any << "any";
+    QTest::newRow("unknown") << "some" << TagMatch::Any << TagMatch::None << "none";
+}
+
+void tst_Settings::filterMatch()
+{
+    QFETCH(QString, stored);
+    QFETCH(TagMatch, read);
+    QFETCH(TagMatch, chosen);
+    QFETCH(QString, written);
+    const QByteArray before = "<Filora><chkDates>0</chkDates><dtFrom>45000</dtFrom><dtTo>45100</dtTo>"
+        + (stored.isNull() ? QByteArray() : "<filterMatch>" + stored.toUtf8() + "</filterMatch>")
+        + "<tagprofiles><filoraloadfilter><Tag7>1</Tag7></filoraloadfilter></tagprofiles></Filora>";
+    write(before);
+    Settings settings(m_dir->path());
+    QCOMPARE(settings.load(), Settings::LoadResult::Read);
+    SavedFilter filter = settings.filter();
+    QCOMPARE(filter.match, read);
+    filter.match = chosen;
+    settings.setFilter(filter, {7});
+    QVERIFY(settings.save());
+    const QByteArray after = fileContent(m_path);
+    if (written.isNull()) {
+        // The file of a filter that never matched otherwise stays as earlier versions wrote it.
+        Settings plain(m_dir->path());
+        write(before);
+        QCOMPARE(plain.load(), Settings::LoadResult::Read);
+        QVERIFY(plain.save());
+        QCOMPARE(after, fileContent(m_path));
+        QVERIFY(!after.contains("filterMatch"));
+    } else {
+        QVERIFY(after.contains("<filterMatch>" + written.toUtf8() + "</filterMatch>"));
+    }
+    Settings again(m_dir->path());
+    QCOMPARE(again.load(), Settings::LoadResult::Read);
+    QCOMPARE(again.filter().match, chosen);
 }
 
 void tst_Settings::filterKeepsFirstElementOfName()

@@ -14,6 +14,7 @@
 #include "scanner/SaneScanner.h"
 #include "settings/Settings.h"
 #include "ui/about/AboutDialog.h"
+#include "ui/check/ArchiveCheckWindow.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/FilePicker.h"
 #include "ui/common/FolderPicker.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QHash>
 #include <QImage>
@@ -163,6 +165,10 @@ public:
     std::optional<QString> askPassword(QWidget *, const QString &title, const QString &text) override
     {
         std::fprintf(stderr, "filora-screenshot: password \"%s\": %s\n", qPrintable(title), qPrintable(text));
+        return std::nullopt;
+    }    std::optional<int> choose(QWidget *, const QString &title, const QString &text, const QStringList &) override
+    {
+        std::fprintf(stderr, "filora-screenshot: choice \"%s\": %s\n", qPrintable(title), qPrintable(text));
         return std::nullopt;
     }
 };
@@ -315,6 +321,14 @@ int main(int argc, char **argv)
     {
         TagsDialog dialog(archive, settings, seams, main);
         ok = shot("tags", &dialog) && ok;
+    }
+    {
+        // With the findings of the check it runs as it opens.
+        ArchiveCheckWindow dialog(archive, settings, seams, main);
+        QEventLoop checked;
+        QObject::connect(&dialog, &ArchiveCheckWindow::checkFinished, &checked, &QEventLoop::quit);
+        checked.exec();
+        ok = shot("check", &dialog) && ok;
     }
     {
         DataLocationDialog dialog(settings, seams, templatePath, QString());

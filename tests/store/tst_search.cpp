@@ -1,5 +1,6 @@
 // The search's own statements return exactly the rows of the statement as first written: the
-// same documents, once each, in the same order, whichever side leads; on SQLite and on the test's
+// same documents, once each, in the same order, whichever side leads; and, for documents carrying
+// every tag or none of them, the documents of the fixture that do; on SQLite and on the test's
 // PostgreSQL server alike, undated documents first on both.
 #include "core/DateNumber.h"
 #include "store/Catalogue.h"
@@ -31,19 +32,24 @@ QList<qint32> linksOf(QSqlQuery query)
     return links;
 }
 
-QVariantList valuesOf(const QList<qint32> &tags, std::optional<SearchDates> dates, bool datesFirst = false)
+QVariantList valuesOf(const QList<qint32> &tags, std::optional<SearchDates> dates, TagMatch match,
+                      bool datesFirst = false)
 {
     QVariantList values;
     if (dates && datesFirst)
         values << dates->from << dates->to;
     for (const qint32 tag : tags)
         values << tag;
+    if (match == TagMatch::All)
+        values << tags.size();
     if (dates && !datesFirst)
         values << dates->from << dates->to;
     return values;
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(filora::TagMatch)
 
 class tst_Search : public QObject
 {
@@ -101,34 +107,59 @@ void tst_Search::cleanup()
 void tst_Search::sameRowsAsSpecified_data()
 {
     QTest::addColumn<Engine>("engine");
+    QTest::addColumn<TagMatch>("match");
     QTest::addColumn<QList<qint32>>("tags");
     QTest::addColumn<bool>("withDates");
     QTest::addColumn<QDate>("rangeFrom");
     QTest::addColumn<QList<qint32>>("expected");
+    const TagMatch any = TagMatch::Any;
+    const TagMatch all = TagMatch::All;
+    const TagMatch none = TagMatch::None;
 
     for (const Engine engine : engines()) {
         QTest::newRow(engineRow(engine, "one tag, both ends of the range"))
-            << engine << QList<qint32>{A} << true << from << QList<qint32>{10, 11, 9};
+            << engine << any << QList<qint32>{A} << true << from << QList<qint32>{10, 11, 9};
         QTest::newRow(engineRow(engine, "shared tags give each document once"))
-            << engine << QList<qint32>{A, B} << true << from << QList<qint32>{10, 11, 9, 12};
+            << engine << any << QList<qint32>{A, B} << true << from << QList<qint32>{10, 11, 9, 12};
         QTest::newRow(engineRow(engine, "a pair stored twice gives its document once"))
-            << engine << QList<qint32>{B} << true << from << QList<qint32>{11, 12};
+            << engine << any << QList<qint32>{B} << true << from << QList<qint32>{11, 12};
         QTest::newRow(engineRow(engine, "tags in any order, same date by link"))
-            << engine << QList<qint32>{C, A} << true << from << QList<qint32>{10, 11, 9, 13};
+            << engine << any << QList<qint32>{C, A} << true << from << QList<qint32>{10, 11, 9, 13};
         QTest::newRow(engineRow(engine, "All Dates, undated first"))
-            << engine << QList<qint32>{A} << false << from << QList<qint32>{16, 14, 10, 11, 9};
+            << engine << any << QList<qint32>{A} << false << from << QList<qint32>{16, 14, 10, 11, 9};
         QTest::newRow(engineRow(engine, "All Dates, shared tags"))
-            << engine << QList<qint32>{A, B, C} << false << from << QList<qint32>{16, 14, 10, 11, 9, 13, 12, 15};
+            << engine << any << QList<qint32>{A, B, C} << false << from << QList<qint32>{16, 14, 10, 11, 9, 13, 12, 15};
         QTest::newRow(engineRow(engine, "a tag no document carries"))
-            << engine << QList<qint32>{Unused} << true << from << QList<qint32>{};
+            << engine << any << QList<qint32>{Unused} << true << from << QList<qint32>{};
         QTest::newRow(engineRow(engine, "from after to"))
-            << engine << QList<qint32>{A, B} << true << to.addDays(1) << QList<qint32>{};
+            << engine << any << QList<qint32>{A, B} << true << to.addDays(1) << QList<qint32>{};
+        QTest::newRow(engineRow(engine, "all: the one document with both"))
+            << engine << all << QList<qint32>{A, B} << true << from << QList<qint32>{11};
+        QTest::newRow(engineRow(engine, "all: a pair stored twice counts once"))
+            << engine << all << QList<qint32>{B} << true << from << QList<qint32>{11, 12};
+        QTest::newRow(engineRow(engine, "all, All Dates"))
+            << engine << all << QList<qint32>{C, A} << false << from << QList<qint32>{9};
+        QTest::newRow(engineRow(engine, "all: with a tag no document carries"))
+            << engine << all << QList<qint32>{A, Unused} << false << from << QList<qint32>{};
+        QTest::newRow(engineRow(engine, "all: from after to"))
+            << engine << all << QList<qint32>{A} << true << to.addDays(1) << QList<qint32>{};
+        QTest::newRow(engineRow(engine, "none: within the range"))
+            << engine << none << QList<qint32>{A} << true << from << QList<qint32>{13, 12};
+        QTest::newRow(engineRow(engine, "none, All Dates, undated first"))
+            << engine << none << QList<qint32>{C} << false << from << QList<qint32>{16, 14, 10, 11, 12, 15};
+        QTest::newRow(engineRow(engine, "none: of two tags"))
+            << engine << none << QList<qint32>{A, B} << false << from << QList<qint32>{13};
+        QTest::newRow(engineRow(engine, "none: a tag no document carries"))
+            << engine << none << QList<qint32>{Unused} << true << from << QList<qint32>{10, 11, 9, 13, 12};
+        QTest::newRow(engineRow(engine, "none: from after to"))
+            << engine << none << QList<qint32>{C} << true << to.addDays(1) << QList<qint32>{};
     }
 }
 
 void tst_Search::sameRowsAsSpecified()
 {
     QFETCH(Engine, engine);
+    QFETCH(TagMatch, match);
     QFETCH(QList<qint32>, tags);
     QFETCH(bool, withDates);
     QFETCH(QDate, rangeFrom);
@@ -141,14 +172,18 @@ void tst_Search::sameRowsAsSpecified()
         withDates ? std::optional<SearchDates>(SearchDates{dateNumber(rangeFrom), dateNumber(to)}) : std::nullopt;
 
     // The statement as first written speaks SQLite's order of NULL.
-    if (engine == Engine::SQLite)
-        QCOMPARE(linksOf(db.prepare(sql::searchText(count, withDates), valuesOf(tags, dates))), expected);
-    QCOMPARE(linksOf(db.prepare(sql::searchByTagsText(engine, count, withDates), valuesOf(tags, dates))), expected);
-    if (withDates)
-        QCOMPARE(linksOf(db.prepare(sql::searchByDatesText(engine, count), valuesOf(tags, dates, true))), expected);
+    if (match == TagMatch::Any && engine == Engine::SQLite)
+        QCOMPARE(linksOf(db.prepare(sql::searchText(count, withDates), valuesOf(tags, dates, match))), expected);
+    if (match != TagMatch::None)
+        QCOMPARE(linksOf(db.prepare(sql::searchByTagsText(engine, count, withDates, match),
+                                    valuesOf(tags, dates, match))),
+                 expected);
+    QCOMPARE(linksOf(db.prepare(sql::searchByDatesText(engine, count, match, withDates),
+                                valuesOf(tags, dates, match, true))),
+             expected);
 
     QList<qint32> found;
-    for (const FoundScan &scan : searchScans(db, tags, dates)) {
+    for (const FoundScan &scan : searchScans(db, tags, dates, match)) {
         found << scan.link;
         QCOMPARE(scan.description, QStringLiteral("O'Brien %1").arg(scan.link));
     }

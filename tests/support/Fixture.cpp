@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 
 namespace filora::test {
 
@@ -23,6 +24,9 @@ Fixture::Fixture()
     qputenv("XDG_CACHE_HOME", QDir(m_dir.path()).filePath(QStringLiteral("cache")).toLocal8Bit());
     QDir().mkpath(ownFolder());
     errorReport::setSink(&sink);
+    // Dates as an American user sees them ("06/18/2026"), whatever the machine's locale; a test
+    // of another locale sets its own.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 Fixture::~Fixture()

@@ -17,7 +17,7 @@ namespace filora::test {
 
 // A fresh world for one test: the seams replaced by recorders, the error reports recorded,
 // the user's data folder (XDG_DATA_HOME) in a temporary folder with Filora's own folder in it,
-// and empty settings over the real preferences file there.
+// and empty settings over the real preferences file there; dates in the US English locale.
 class Fixture
 {
     // First: everything else lives in it.

@@ -1,13 +1,16 @@
 #include "support/PrintedPages.h"
 
+#include "pdf/PdfImport.h"
 #include "pdf/PdfWriter.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFont>
 #include <QLinearGradient>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -46,6 +49,59 @@ QImage printedPage(const QStringList &lines, int width, int height)
         y += lineHeight;
     }
     return page;
+}
+
+QByteArray photographedPage(const QStringList &lines)
+{
+    constexpr int photoDpi = 200;
+    constexpr int width = 1700;
+    constexpr int height = 700;
+    QImage photo(width, height, QImage::Format_RGB32);
+    photo.setDotsPerMeterX(qRound(photoDpi / 0.0254));
+    photo.setDotsPerMeterY(qRound(photoDpi / 0.0254));
+    photo.fill(QColor(70, 60, 50));
+    QPainter painter(&photo);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(width / 2.0, height / 2.0);
+    painter.rotate(1.5);
+    const QRectF sheet(-width / 2.0 + 40, -height / 2.0 + 30, width - 80, height - 60);
+    // Light from the left: the paper greys and yellows towards the right.
+    QLinearGradient light(sheet.topLeft(), sheet.topRight());
+    light.setColorAt(0, QColor(245, 240, 228));
+    light.setColorAt(1, QColor(170, 160, 138));
+    painter.fillRect(sheet, light);
+    QFont font = printFont();
+    font.setPixelSize(12 * photoDpi / 72);
+    painter.setFont(font);
+    painter.setPen(QColor(45, 40, 50));
+    const int lineHeight = painter.fontMetrics().lineSpacing() * 3 / 2;
+    qreal y = sheet.top() + photoDpi / 2.0;
+    for (const QString &line : lines) {
+        painter.drawText(QPointF(sheet.left() + photoDpi / 3.0, y), line);
+        y += lineHeight;
+    }
+    painter.end();
+    QBuffer jpeg;
+    jpeg.open(QIODevice::WriteOnly);
+    photo.save(&jpeg, "JPG", 80);
+    return jpeg.data();
+}
+
+QByteArray photographedPdf(const QStringList &lines)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("photo.jpg"));
+    const QString pdf = dir.filePath(QStringLiteral("photo.pdf"));
+    QFile out(picture);
+    const QByteArray jpeg = photographedPage(lines);
+    if (!dir.isValid() || !out.open(QIODevice::WriteOnly) || out.write(jpeg) != jpeg.size())
+        qFatal("cannot write the photograph");
+    out.close();
+    PdfImport::importFiles(pdf, {ImportSource{picture, {}}}, PdfImport::Mode::Replace);
+    QFile in(pdf);
+    if (!in.open(QIODevice::ReadOnly))
+        qFatal("the photograph was not brought in");
+    return in.readAll();
 }
 
 QImage pictureWithoutText()

@@ -9,6 +9,11 @@ namespace filora::test {
 // Lines of text printed in black on a white page of `width` x `height` pixels at 300 dpi, in
 // DejaVu Sans at 12 points, as a scanner sees a letter. Needs a QGuiApplication.
 QImage printedPage(const QStringList &lines, int width = 2480, int height = 900);
+// The lines printed on a sheet and photographed: a colour JPEG at about 200 dpi of the sheet a
+// little turned on a darker table, lit unevenly from one side, as a phone's camera saves it.
+QByteArray photographedPage(const QStringList &lines);
+// The photograph brought in as the document dialog imports a picture: its page is the JPEG as it is.
+QByteArray photographedPdf(const QStringList &lines);
 // A page of soft colour without any text: a photograph's gradients.
 QImage pictureWithoutText();
 // Pages as a grey scan filed by Filora: one JPEG image per page, no text layer.

@@ -13,6 +13,17 @@ Messages::Answer RecordingMessages::show(QWidget *, Icon icon, const QString &ti
     return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
 }
 
+std::optional<int> RecordingMessages::choose(QWidget *, const QString &title, const QString &text,
+                                            const QStringList &offered)
+{
+    shown << Shown{Icon::Question, title, text, Buttons::Ok, offered};
+    if (onShow)
+        onShow(shown.last());
+    if (!choices.isEmpty())
+        return choices.dequeue();
+    return std::nullopt;
+}
+
 QStringList RecordingMessages::texts() const
 {
     QStringList all;
@@ -74,6 +85,13 @@ void RecordingWindows::showTagMaintenance(QWidget *parent)
     calls << QStringLiteral("TagsDialog");
     if (onTagMaintenance)
         onTagMaintenance(parent);
+}
+
+void RecordingWindows::showArchiveCheck(QWidget *parent)
+{
+    calls << QStringLiteral("ArchiveCheckWindow");
+    if (onArchiveCheck)
+        onArchiveCheck(parent);
 }
 
 void RecordingWindows::showAbout(QWidget *parent)

@@ -30,26 +30,33 @@ public:
         QString title;
         QString text;
         Buttons buttons;
+        // The choices of choose(), none for the other boxes.
+        QStringList choices = {};
     };
     QList<Shown> shown;
     QQueue<Answer> answers;
     std::function<void(const Shown &)> onShow;
     QStringList passwordQuestions;
     QQueue<std::optional<QString>> passwords;
+    // The answers to choose(); none left is a cancel.
+    QQueue<std::optional<int>> choices;
 
     Answer show(QWidget *parent, Icon icon, const QString &title, const QString &text, Buttons buttons) override;
     std::optional<QString> askPassword(QWidget *parent, const QString &title, const QString &text) override;
+    std::optional<int> choose(QWidget *parent, const QString &title, const QString &text,
+                              const QStringList &choices) override;
     QStringList texts() const;
     void clear() { shown.clear(); }
 };
 
-// Keeps every request; with `fails` set, the desktop answers each as one it could not do.
+// Keeps every request (the files shown, one list per request); with `fails` set, the desktop
+// answers each as one it could not do.
 class RecordingDesktop : public Desktop
 {
 public:
     QList<QUrl> urls;
     QStringList openedFiles;
-    QStringList shownFiles;
+    QList<QStringList> shownFiles;
     bool fails = false;
 
     bool openUrl(const QUrl &url) override
@@ -62,9 +69,9 @@ public:
         openedFiles << path;
         return !fails;
     }
-    bool showInFileManager(const QString &path) override
+    bool showInFileManager(const QStringList &paths) override
     {
-        shownFiles << path;
+        shownFiles << paths;
         return !fails;
     }
 };
@@ -91,7 +98,7 @@ public:
 };
 
 // Records which windows were asked for (by their names: "MainWindow", "DataLocationDialog",
-// "DocumentDialog", "TagsDialog", "AboutDialog", "restart"); optional actions run the real ones.
+// "DocumentDialog", "TagsDialog", "ArchiveCheckWindow", "AboutDialog", "restart"); optional actions run the real ones.
 // showDocument returns what `onDocument` returns: what the test's dialog filed; nothing without it.
 class RecordingWindows : public Windows
 {
@@ -104,6 +111,7 @@ public:
     std::function<void(const QString &)> onDataLocation;
     std::function<QList<FiledDocument>(QWidget *, const DocumentRequest &)> onDocument;
     std::function<void(QWidget *)> onTagMaintenance;
+    std::function<void(QWidget *)> onArchiveCheck;
     std::function<void(QWidget *)> onAbout;
 
     void restart() override;
@@ -111,6 +119,7 @@ public:
     void showDataLocation(const QString &problem) override;
     QList<FiledDocument> showDocument(QWidget *parent, const DocumentRequest &request) override;
     void showTagMaintenance(QWidget *parent) override;
+    void showArchiveCheck(QWidget *parent) override;
     void showAbout(QWidget *parent) override;
 };
 

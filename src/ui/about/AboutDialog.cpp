@@ -45,7 +45,7 @@ AboutDialog::AboutDialog(Settings &settings, const Seams &, QWidget *parent)
 void AboutDialog::buildControls()
 {
     // The object name is the key the window's place is stored under.
-    fixDialog(this, QStringLiteral("frmAbout"), QStringLiteral("About ") + QLatin1String(productName), 5505, 5505);
+    fixDialog(this, QStringLiteral("frmAbout"), tr("About %1").arg(QLatin1String(productName)), 5505, 5505);
 
     QFrame *panel = gradientPanel(this);
     panel->setObjectName(QStringLiteral("panel"));
@@ -53,24 +53,25 @@ void AboutDialog::buildControls()
     m_productLabel = addLabel(panel, "productLabel", 12, true);
     m_productLabel->setText(QLatin1String(productName));
     m_kindLabel = addLabel(panel, "kindLabel", 9.75);
-    m_kindLabel->setText(QStringLiteral("Document Management Software"));
+    m_kindLabel->setText(tr("Document Management Software"));
     m_versionLabel = addLabel(panel, "versionLabel", 12);
-    m_versionLabel->setText(QStringLiteral("Version " FILORA_VERSION));
+    m_versionLabel->setText(tr("Version %1").arg(QStringLiteral(FILORA_VERSION)));
     const QString name = QLatin1String(productName);
     m_copyrightLabel = addLabel(panel, "copyrightLabel", 8.25);
     m_copyrightLabel->setWordWrap(true);
-    m_copyrightLabel->setText(QStringLiteral("Copyright \u00a9 2026 The ") + name
-                              + QStringLiteral(" developers. Released under the MIT License."));
+    m_copyrightLabel->setText(tr("Copyright \u00a9 2026 The %1 developers. Released under the MIT License.").arg(name));
     m_licenceLabel = addLabel(panel, "licenceLabel", 9.75);
     m_licenceLabel->setWordWrap(true);
     m_licenceLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_licenceLabel->setText(name + QStringLiteral(
-        " is free software under the MIT License: anyone may use, copy, change and pass it on, "
-        "provided the copyright notice and the licence go with it.\n\n"
-        "It comes \"as is\", without warranty of any kind. Its authors are not liable for any "
-        "claim, damage or other liability that arises from its use."));
+    m_licenceLabel->setText(
+        tr("%1 is free software under the MIT License: anyone may use, copy, change and pass it on, provided the "
+           "copyright notice and the licence go with it.\n\n"
+           "It comes \"as is\", without warranty of any kind. Its authors are not liable for any claim, damage or "
+           "other "
+           "liability that arises from its use.")
+            .arg(name));
 
-    m_okButton = new QPushButton(QStringLiteral("&OK"), panel);
+    m_okButton = new QPushButton(tr("&OK"), panel);
     m_okButton->setObjectName(QStringLiteral("okButton"));
     m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, &AboutDialog::onOkClicked);

@@ -1,11 +1,13 @@
 #include "ui/common/DateField.h"
 
+#include "ui/common/LocaleDate.h"
+
 namespace filora {
 
 DateField::DateField(QWidget *parent)
     : QDateEdit(parent)
 {
-    setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    setDisplayFormat(localeDateFormat(locale()));
     setCalendarPopup(true);
 }
 

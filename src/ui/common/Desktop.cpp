@@ -3,6 +3,7 @@
 #include "core/Product.h"
 #include "ui/common/Messages.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
@@ -22,42 +23,65 @@ bool SystemDesktop::openFile(const QString &path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-bool SystemDesktop::showInFileManager(const QString &path)
+bool SystemDesktop::showInFileManager(const QStringList &paths)
 {
+    if (paths.isEmpty())
+        return true;
 #ifdef Q_OS_WIN
+    // Explorer selects one file per window: the first, in its folder.
     return QProcess::startDetached(QStringLiteral("explorer"),
-                                   {QStringLiteral("/select,") + QDir::toNativeSeparators(path)});
+                                   {QStringLiteral("/select,") + QDir::toNativeSeparators(paths.first())});
 #else
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    QStringList urls;
+    urls.reserve(paths.size());
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path).toString();
+    call << urls << QString();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return true;
-    // Without a file manager on the bus, the folder opened by its program still shows the file.
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    // Without a file manager on the bus, each folder opened by its program still shows its files.
+    QStringList folders;
+    for (const QString &path : paths) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!folders.contains(folder))
+            folders << folder;
+    }
+    bool opened = true;
+    for (const QString &folder : std::as_const(folders))
+        opened = QDesktopServices::openUrl(QUrl::fromLocalFile(folder)) && opened;
+    return opened;
 #endif
 }
 
 namespace {
 
-void sayFailed(Messages &messages, QWidget *parent, const QString &text, const QString &path)
+void sayFailed(Messages &messages, QWidget *parent, const QString &text, const QStringList &paths)
 {
-    messages.show(parent, Messages::Icon::Information, QLatin1String(productName),
-                  text + QStringLiteral("\r\n") + QDir::toNativeSeparators(path), Messages::Buttons::Ok);
+    QString shown = text;
+    for (const QString &path : paths)
+        shown += QStringLiteral("\r\n") + QDir::toNativeSeparators(path);
+    messages.show(parent, Messages::Icon::Information, QLatin1String(productName), shown, Messages::Buttons::Ok);
 }
 
 } // namespace
 
 void sayCannotOpenPdf(Messages &messages, QWidget *parent, const QString &path)
 {
-    sayFailed(messages, parent, QStringLiteral("No program on this computer could open the PDF file:"), path);
+    sayFailed(messages, parent,
+              QCoreApplication::translate("filora::Desktop", "No program on this computer could open the PDF file:"),
+              {path});
 }
 
-void sayCannotShowFile(Messages &messages, QWidget *parent, const QString &path)
+void sayCannotShowFiles(Messages &messages, QWidget *parent, const QStringList &paths)
 {
-    sayFailed(messages, parent, QStringLiteral("No file manager on this computer could show the file:"), path);
+    sayFailed(messages, parent,
+              QCoreApplication::translate("filora::Desktop", "No file manager on this computer could show the file(s):",
+                                          nullptr, int(paths.size())),
+              paths);
 }
 
 } // namespace filora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class QWidget;
@@ -9,7 +10,7 @@ namespace filora {
 
 class Messages;
 
-// What the program asks of the desktop: web pages, files opened with their program, a file
+// What the program asks of the desktop: web pages, files opened with their program, files
 // shown selected in the file manager. Each says whether the desktop did it. Tests record the
 // requests.
 class Desktop
@@ -18,8 +19,9 @@ public:
     virtual ~Desktop() = default;
     virtual bool openUrl(const QUrl &url) = 0;
     virtual bool openFile(const QString &path) = 0;
-    // False when neither the file manager nor a program for the file's folder could show it.
-    virtual bool showInFileManager(const QString &path) = 0;
+    // All in one request, so that the file manager shows them selected together. False when
+    // neither the file manager nor a program for the files' folders could show them.
+    virtual bool showInFileManager(const QStringList &paths) = 0;
 };
 
 class SystemDesktop : public Desktop
@@ -27,12 +29,12 @@ class SystemDesktop : public Desktop
 public:
     bool openUrl(const QUrl &url) override;
     bool openFile(const QString &path) override;
-    bool showInFileManager(const QString &path) override;
+    bool showInFileManager(const QStringList &paths) override;
 };
 
 // Tells the person that openFile() failed for a PDF, naming the file.
 void sayCannotOpenPdf(Messages &messages, QWidget *parent, const QString &path);
-// Tells the person that showInFileManager() failed, naming the file.
-void sayCannotShowFile(Messages &messages, QWidget *parent, const QString &path);
+// Tells the person that showInFileManager() failed, naming the files.
+void sayCannotShowFiles(Messages &messages, QWidget *parent, const QStringList &paths);
 
 } // namespace filora

@@ -1,15 +1,17 @@
 #include "ui/common/Messages.h"
 
+#include <QCoreApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace filora {
 
 void Messages::error(QWidget *parent, const QString &text)
 {
-    show(parent, Icon::Information, QStringLiteral("Error"), text, Buttons::Ok);
+    show(parent, Icon::Information, QCoreApplication::translate("filora::Messages", "Error"), text, Buttons::Ok);
 }
 
 bool Messages::ask(QWidget *parent, const QString &title, const QString &text)
@@ -50,6 +52,27 @@ Messages::Answer BoxMessages::show(QWidget *parent, Icon icon, const QString &ti
     return Answer::Ok;
 }
 
+std::optional<int> BoxMessages::choose(QWidget *parent, const QString &title, const QString &text,
+                                       const QStringList &choices)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Question);
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QList<QAbstractButton *> buttons;
+    for (const QString &choice : choices)
+        buttons << box.addButton(choice, QMessageBox::AcceptRole);
+    box.setEscapeButton(box.addButton(QMessageBox::Cancel));
+    if (!buttons.isEmpty())
+        box.setDefaultButton(qobject_cast<QPushButton *>(buttons.first()));
+    box.exec();
+    const qsizetype chosen = buttons.indexOf(box.clickedButton());
+    if (chosen < 0)
+        return std::nullopt;
+    return int(chosen);
+}
+
 std::optional<QString> BoxMessages::askPassword(QWidget *parent, const QString &title, const QString &text)
 {
     QInputDialog dialog(parent);
@@ -59,8 +82,8 @@ std::optional<QString> BoxMessages::askPassword(QWidget *parent, const QString &
     for (QLabel *label : dialog.findChildren<QLabel *>())
         label->setTextFormat(Qt::PlainText);
     dialog.setTextEchoMode(QLineEdit::Password);
-    dialog.setOkButtonText(QStringLiteral("&Open"));
-    dialog.setCancelButtonText(QStringLiteral("S&kip"));
+    dialog.setOkButtonText(QCoreApplication::translate("filora::Messages", "&Open"));
+    dialog.setCancelButtonText(QCoreApplication::translate("filora::Messages", "S&kip"));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();

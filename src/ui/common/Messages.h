@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -24,6 +25,10 @@ public:
     // rather go on without (skipping what needs it). The answer is for the one use at hand:
     // callers neither keep nor log it.
     virtual std::optional<QString> askPassword(QWidget *parent, const QString &title, const QString &text) = 0;
+    // A question with a button for each choice, the first the default, and Cancel; the place of
+    // the choice taken, none when cancelled (Escape, closing the box).
+    virtual std::optional<int> choose(QWidget *parent, const QString &title, const QString &text,
+                                      const QStringList &choices) = 0;
 
     // An input problem: the information icon and the title "Error".
     void error(QWidget *parent, const QString &text);
@@ -37,6 +42,8 @@ class BoxMessages : public Messages
 public:
     Answer show(QWidget *parent, Icon icon, const QString &title, const QString &text, Buttons buttons) override;
     std::optional<QString> askPassword(QWidget *parent, const QString &title, const QString &text) override;
+    std::optional<int> choose(QWidget *parent, const QString &title, const QString &text,
+                              const QStringList &choices) override;
 };
 
 } // namespace filora

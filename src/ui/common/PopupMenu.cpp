@@ -149,22 +149,37 @@ QString itemText(const QString &text, QChar key)
 
 QAction *PopupMenu::addItem(const QString &text, QChar key)
 {
-    QAction *action = addAction(itemText(text, key));
-    action->setProperty(colourProperty, QColor(128, 128, 128));
-    return action;
+    return addCommand(itemText(text, key));
 }
 
 QAction *PopupMenu::addSubmenu(PopupMenu *submenu, const QString &text, QChar key)
 {
-    submenu->setTitle(itemText(text, key));
+    return addCommandSubmenu(submenu, itemText(text, key));
+}
+
+QAction *PopupMenu::addChoice(const QString &text, bool checked, QChar key)
+{
+    return addCommandChoice(itemText(text, key), checked);
+}
+
+QAction *PopupMenu::addCommand(const QString &caption)
+{
+    QAction *action = addAction(caption);
+    action->setProperty(colourProperty, QColor(128, 128, 128));
+    return action;
+}
+
+QAction *PopupMenu::addCommandSubmenu(PopupMenu *submenu, const QString &caption)
+{
+    submenu->setTitle(caption);
     QAction *action = addMenu(submenu);
     action->setProperty(colourProperty, QColor(128, 128, 128));
     return action;
 }
 
-QAction *PopupMenu::addChoice(const QString &text, bool checked, QChar key)
+QAction *PopupMenu::addCommandChoice(const QString &caption, bool checked)
 {
-    QAction *action = addItem(text, key);
+    QAction *action = addCommand(caption);
     action->setCheckable(true);
     action->setChecked(checked);
     return action;

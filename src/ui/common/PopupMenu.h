@@ -24,6 +24,11 @@ public:
     QAction *addSubmenu(PopupMenu *submenu, const QString &text, QChar key = {});
     // Appends a checkable item.
     QAction *addChoice(const QString &text, bool checked, QChar key = {});
+    // The same for the program's own commands, whose caption marks its access key with an
+    // ampersand ("&Tag Maintenance"), as each language places it.
+    QAction *addCommand(const QString &caption);
+    QAction *addCommandSubmenu(PopupMenu *submenu, const QString &caption);
+    QAction *addCommandChoice(const QString &caption, bool checked);
     // The colour an item's text is drawn in; invalid when none.
     static QColor itemColour(const QAction *action);
 

@@ -12,7 +12,7 @@ TagPicker::TagPicker(QWidget *parent)
     setEditable(true); // brings a case-blind type-ahead completer over the list
     // A typed tag is added on request, never inserted into the list by the combo box itself.
     setInsertPolicy(QComboBox::NoInsert);
-    lineEdit()->setPlaceholderText(QStringLiteral("Enter or Select"));
+    lineEdit()->setPlaceholderText(tr("Enter or Select"));
     // The completer hands Enter to the line edit directly, past the combo box.
     lineEdit()->installEventFilter(this);
 }

@@ -54,6 +54,7 @@ public:
     // filed while it was open, in the order of the saves ("Save & New" saves and stays open).
     virtual QList<FiledDocument> showDocument(QWidget *parent, const DocumentRequest &request) = 0;
     virtual void showTagMaintenance(QWidget *parent) = 0;
+    virtual void showArchiveCheck(QWidget *parent) = 0;
     virtual void showAbout(QWidget *parent) = 0;
 };
 

@@ -4,14 +4,15 @@
 #include "core/FileDigest.h"
 #include "core/Guard.h"
 #include "core/Product.h"
-#include "scanner/Scanner.h"
 #include "pdf/ImportError.h"
 #include "pdf/PdfPages.h"
+#include "scanner/Scanner.h"
 #include "settings/Settings.h"
 #include "ui/common/DateField.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/DialogLook.h"
 #include "ui/common/FilePicker.h"
+#include "ui/common/LocaleDate.h"
 #include "ui/common/Messages.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/TagPicker.h"
@@ -95,13 +96,13 @@ constexpr double designedHeight = 7920;
 // The caption of a new document; the question about a document deleted meanwhile keeps it too.
 QString newTitle()
 {
-    return QStringLiteral("New Scan");
+    return DocumentDialog::tr("New Scan");
 }
 
 QString replaceRefusedText()
 {
-    return QStringLiteral("Cannot replace the old scanned document with your new one. "
-                          "Please ensure that the old scanned document is not open.");
+    return DocumentDialog::tr("Cannot replace the old scanned document with your new one. "
+                              "Please ensure that the old scanned document is not open.");
 }
 
 // Keys of the commands whose captions have no access key, or no caption at all.
@@ -150,7 +151,7 @@ QStringList importableFiles(const QMimeData *data)
 
 QString pagesText(int pages)
 {
-    return pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pages);
+    return DocumentDialog::tr("%n page(s)", nullptr, pages);
 }
 
 // The stored PDF can be swapped for a new one: its folder takes a new file, and an old file
@@ -231,19 +232,19 @@ void DocumentDialog::buildControls()
         button->setMinimumSize(twips::toPixels(1080), twips::toPixels(1080));
         return button;
     };
-    m_scanButton = pictureButton(
-        QStringLiteral("scanButton"), QStringLiteral("Scan"), scanKey(),
-        QIcon::fromTheme(QStringLiteral("scanner"), style()->standardIcon(QStyle::SP_ComputerIcon)));
+    m_scanButton
+        = pictureButton(QStringLiteral("scanButton"), tr("Scan"), scanKey(),
+                        QIcon::fromTheme(QStringLiteral("scanner"), style()->standardIcon(QStyle::SP_ComputerIcon)));
     m_viewButton = pictureButton(
-        QStringLiteral("viewButton"), QStringLiteral("View PDF File"), viewKey(),
+        QStringLiteral("viewButton"), tr("View PDF File"), viewKey(),
         QIcon::fromTheme(QStringLiteral("document-preview"), style()->standardIcon(QStyle::SP_FileDialogContentsView)));
-    m_importButton = new QPushButton(QStringLiteral("&Import…"), scanPanel);
+    m_importButton = new QPushButton(tr("&Import…"), scanPanel);
     m_importButton->setObjectName(QStringLiteral("importButton"));
-    m_importButton->setToolTip(withKey(QStringLiteral("Import PDFs and pictures"), importKey()));
-    m_addPagesBox = new QCheckBox(QStringLiteral("&Add pages"), scanPanel);
+    m_importButton->setToolTip(withKey(tr("Import PDFs and pictures"), importKey()));
+    m_addPagesBox = new QCheckBox(tr("&Add pages"), scanPanel);
     m_addPagesBox->setObjectName(QStringLiteral("addPagesBox"));
-    m_addPagesBox->setToolTip(QStringLiteral("A scan or an import adds its pages at the end; when not ticked, it "
-                                             "replaces the document's pages"));
+    m_addPagesBox->setToolTip(tr("A scan or an import adds its pages at the end; when not ticked, it "
+                                 "replaces the document's pages"));
     scanLayout->addWidget(m_scanLabel);
     scanLayout->addWidget(m_pagesLabel);
     scanLayout->addWidget(m_scanButton, 0, Qt::AlignHCenter);
@@ -265,16 +266,16 @@ void DocumentDialog::buildControls()
         label->setObjectName(name);
         return label;
     };
-    QLabel *dateLabel = fieldLabel(QStringLiteral("dateLabel"), QStringLiteral("&Date"));
+    QLabel *dateLabel = fieldLabel(QStringLiteral("dateLabel"), tr("&Date"));
     m_dateEdit = new DateField(fieldsPanel);
     m_dateEdit->setObjectName(QStringLiteral("dateEdit"));
     dateLabel->setBuddy(m_dateEdit);
-    QLabel *descriptionLabel = fieldLabel(QStringLiteral("descriptionLabel"), QStringLiteral("D&escription"));
+    QLabel *descriptionLabel = fieldLabel(QStringLiteral("descriptionLabel"), tr("D&escription"));
     m_descriptionEdit = new QLineEdit(fieldsPanel);
     m_descriptionEdit->setObjectName(QStringLiteral("descriptionEdit"));
     m_descriptionEdit->setMaxLength(std::numeric_limits<int>::max());
     descriptionLabel->setBuddy(m_descriptionEdit);
-    QLabel *tagsLabel = fieldLabel(QStringLiteral("tagsLabel"), QStringLiteral("&Tags"));
+    QLabel *tagsLabel = fieldLabel(QStringLiteral("tagsLabel"), tr("&Tags"));
     m_tagPicker = new TagPicker(fieldsPanel);
     m_tagPicker->setObjectName(QStringLiteral("tagPicker"));
     m_tagPicker->view()->setMinimumWidth(twips::toPixels(2700));
@@ -282,14 +283,14 @@ void DocumentDialog::buildControls()
     m_addTagButton = new QToolButton(fieldsPanel);
     m_addTagButton->setObjectName(QStringLiteral("addTagButton"));
     m_addTagButton->setIcon(addIcon());
-    m_addTagButton->setToolTip(QStringLiteral("Add the tag"));
-    m_addTagButton->setAccessibleName(QStringLiteral("Add the tag"));
+    m_addTagButton->setToolTip(tr("Add the tag"));
+    m_addTagButton->setAccessibleName(tr("Add the tag"));
     auto *tagEntry = new QHBoxLayout;
     tagEntry->addWidget(m_tagPicker, 1);
     tagEntry->addWidget(m_addTagButton);
     m_tagList = new QTableWidget(0, 2, fieldsPanel);
     m_tagList->setObjectName(QStringLiteral("tagList"));
-    m_tagList->setAccessibleName(QStringLiteral("Tags of this document"));
+    m_tagList->setAccessibleName(tr("Tags of this document"));
     m_tagList->horizontalHeader()->hide();
     m_tagList->verticalHeader()->hide();
     m_tagList->horizontalHeader()->setStretchLastSection(false);
@@ -312,9 +313,9 @@ void DocumentDialog::buildControls()
 
     m_pageStrip = new PageStrip(this);
     m_pageStrip->setObjectName(QStringLiteral("pageStrip"));
-    m_pageStrip->setAccessibleName(QStringLiteral("Pages of this document"));
-    m_pageStrip->setToolTip(QStringLiteral("R turns a page right, Shift+R left; Ctrl+Left and Ctrl+Right move it; "
-                                           "Delete deletes it"));
+    m_pageStrip->setAccessibleName(tr("Pages of this document"));
+    m_pageStrip->setToolTip(tr("R turns a page right, Shift+R left; Ctrl+Left and Ctrl+Right move it; "
+                               "Delete deletes it"));
     root->addWidget(m_pageStrip);
 
     auto *buttons = new QHBoxLayout;
@@ -323,17 +324,17 @@ void DocumentDialog::buildControls()
         button->setObjectName(name);
         return button;
     };
-    m_helpButton = pushButton(QStringLiteral("helpButton"), QStringLiteral("Help"));
-    m_helpButton->setToolTip(withKey(QStringLiteral("Help"), QKeySequence::HelpContents));
-    m_cancelButton = pushButton(QStringLiteral("cancelButton"), QStringLiteral("&Cancel"));
-    m_saveButton = pushButton(QStringLiteral("saveButton"), QStringLiteral("&Save"));
+    m_helpButton = pushButton(QStringLiteral("helpButton"), tr("Help"));
+    m_helpButton->setToolTip(withKey(tr("Help"), QKeySequence::HelpContents));
+    m_cancelButton = pushButton(QStringLiteral("cancelButton"), tr("&Cancel"));
+    m_saveButton = pushButton(QStringLiteral("saveButton"), tr("&Save"));
     m_saveButton->setDefault(true);
-    m_saveAndNewButton = pushButton(QStringLiteral("saveAndNewButton"), QStringLiteral("Save && &New"));
+    m_saveAndNewButton = pushButton(QStringLiteral("saveAndNewButton"), tr("Save && &New"));
     m_saveOptionsButton = new QToolButton(this);
     m_saveOptionsButton->setObjectName(QStringLiteral("saveOptionsButton"));
     m_saveOptionsButton->setArrowType(Qt::DownArrow);
-    m_saveOptionsButton->setToolTip(withKey(QStringLiteral("Tags after Save & New"), saveOptionsKey()));
-    m_saveOptionsButton->setAccessibleName(QStringLiteral("Tags after Save & New"));
+    m_saveOptionsButton->setToolTip(withKey(tr("Tags after Save & New"), saveOptionsKey()));
+    m_saveOptionsButton->setAccessibleName(tr("Tags after Save & New"));
     m_saveOptionsButton->setShortcut(saveOptionsKey());
     m_saveOptionsButton->setMinimumWidth(twips::toPixels(255));
     m_saveOptionsButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -458,13 +459,12 @@ void DocumentDialog::clearDocument()
 
 void DocumentDialog::updateScanPanel()
 {
-    setWindowTitle(m_edited ? QStringLiteral("Edit Scan") : newTitle());
+    setWindowTitle(m_edited ? tr("Edit Scan") : newTitle());
     guarded(module, scanPanelProcedure, [&] {
         const bool scanned = m_hasScan || m_edited || !m_unfiledPdf.isEmpty();
         // The button shows only its icon: the label says why it is disabled.
         const bool noScanner = m_scanner.hasDiscovered() && m_scanner.devices().isEmpty();
-        m_scanLabel->setText(noScanner ? QStringLiteral("No scanner found")
-                                       : scanned ? QStringLiteral("Re-Scan") : QStringLiteral("Scan"));
+        m_scanLabel->setText(noScanner ? tr("No scanner found") : scanned ? tr("Re-Scan") : tr("Scan"));
         m_viewButton->setEnabled(scanned);
         // Only a scan of this dialog has a count to show; a stored PDF shows none.
         m_pagesLabel->setText(m_hasScan ? pagesText(m_scannedPages) : QString());
@@ -521,7 +521,7 @@ void DocumentDialog::onAddTagClicked()
         // As in the main window's filter: blanks around a typed tag are no part of it.
         const QString text = m_tagPicker->currentText().trimmed();
         if (text.isEmpty()) {
-            m_seams.messages.error(this, QStringLiteral("Please enter or select a valid tag in the drop down list."));
+            m_seams.messages.error(this, tr("Please enter or select a valid tag in the drop down list."));
             m_tagPicker->setFocus();
             return;
         }
@@ -602,10 +602,10 @@ void DocumentDialog::onSaveOptionsClicked()
 {
     handler(module, saveOptionsProcedure, [&] {
         const bool retain = m_settings.retainTags();
-        m_menu->reset(QStringLiteral("After you click 'Save & New...'"));
-        connect(m_menu->addChoice(QStringLiteral("Keep the previous tags"), retain), &QAction::triggered, this,
+        m_menu->reset(tr("After you click 'Save & New...'"));
+        connect(m_menu->addChoice(tr("Keep the previous tags"), retain), &QAction::triggered, this,
                 &DocumentDialog::onKeepTagsTriggered);
-        connect(m_menu->addChoice(QStringLiteral("Clear all tags"), !retain), &QAction::triggered, this,
+        connect(m_menu->addChoice(tr("Clear all tags"), !retain), &QAction::triggered, this,
                 &DocumentDialog::onClearTagsTriggered);
         m_menu->showBelow(m_saveOptionsButton);
     });
@@ -709,8 +709,10 @@ void DocumentDialog::changePages(const std::function<void(const QString &)> &cha
             m_scannedPages = pages;
             m_hasScan = true;
             // The strip shows the copy from now on, its pages anew.
-            if (!stored.isEmpty())
+            if (!stored.isEmpty()) {
+                m_workingFromFile = true;
                 m_pageToSelect = std::min(select, pages - 1);
+            }
         } catch (const PdfError &e) {
             // A copy of the stored PDF that could not be changed is nothing of this dialog's.
             if (!stored.isEmpty())
@@ -735,11 +737,9 @@ void DocumentDialog::onImportClicked()
 {
     handler(module, importButtonProcedure, [&] {
         // A file's kind is told by its content: any name may be chosen too.
-        const QStringList filters{
-            QStringLiteral("PDFs and pictures (%1)").arg(PdfImport::nameFilters().join(QLatin1Char(' '))),
-            QStringLiteral("All files (*)")};
-        const QStringList chosen =
-            m_seams.filePicker.pickFiles(this, QStringLiteral("Import PDFs and pictures"), filters);
+        const QStringList filters{tr("PDFs and pictures (%1)").arg(PdfImport::nameFilters().join(QLatin1Char(' '))),
+                                  tr("All files (*)")};
+        const QStringList chosen = m_seams.filePicker.pickFiles(this, tr("Import PDFs and pictures"), filters);
         if (!chosen.isEmpty())
             importFiles(chosen);
     });
@@ -854,10 +854,9 @@ std::optional<QString> DocumentDialog::askPassword(const QString &path, bool wro
     const QString name = QFileInfo(path).fileName();
     return m_seams.messages.askPassword(
         this, QLatin1String(productName),
-        wrongBefore ? QStringLiteral("The password for \"%1\" is not right. Type it again, or skip the file.").arg(name)
-                    : QStringLiteral("\"%1\" is protected by a password. Type the password to open it, or skip "
-                                     "the file.")
-                          .arg(name));
+        wrongBefore
+            ? tr("The password for \"%1\" is not right. Type it again, or skip the file.").arg(name)
+            : tr("\"%1\" is protected by a password. Type the password to open it, or skip the file.").arg(name));
 }
 
 bool DocumentDialog::mayImportAgain(const QString &path, const QByteArray &sha256)
@@ -866,14 +865,14 @@ bool DocumentDialog::mayImportAgain(const QString &path, const QByteArray &sha25
     if (stored.isEmpty())
         return true;
     const Document &first = stored.first().document;
-    const QString date = first.date.isValid() ? first.date.toString(m_dateEdit->displayFormat())
-                                              : QStringLiteral("no date");
-    QString text = QStringLiteral("\"%1\" is already filed as \"%2\" (%3).")
-                       .arg(QFileInfo(path).fileName(), first.description, date);
-    if (stored.size() > 1)
-        text += stored.size() == 2 ? QStringLiteral(" One more document holds it too.")
-                                   : QStringLiteral(" %1 more documents hold it too.").arg(stored.size() - 1);
-    return m_seams.messages.ask(this, QLatin1String(productName), text + QStringLiteral(" File it again?"));
+    const QString date = first.date.isValid() ? shownDate(first.date) : tr("no date");
+    const QString text = stored.size() == 1
+        ? tr("\"%1\" is already filed as \"%2\" (%3). File it again?")
+              .arg(QFileInfo(path).fileName(), first.description, date)
+        : tr("\"%1\" is already filed as \"%2\" (%3). %n more document(s) hold it too. File it again?", nullptr,
+             int(stored.size() - 1))
+              .arg(QFileInfo(path).fileName(), first.description, date);
+    return m_seams.messages.ask(this, QLatin1String(productName), text);
 }
 
 void DocumentDialog::bringIn(const QList<ImportSource> &sources, PdfImport::Mode mode)
@@ -888,8 +887,9 @@ void DocumentDialog::bringIn(const QList<ImportSource> &sources, PdfImport::Mode
     }
     const QString working = m_workingPdf.path();
     int pages = 0;
+    bool fromStored = false;
     work([&] {
-        const bool fromStored = !stored.isEmpty() && QFileInfo(stored).isFile();
+        fromStored = !stored.isEmpty() && QFileInfo(stored).isFile();
         if (fromStored)
             PdfPages::copy(stored, working);
         try {
@@ -902,6 +902,7 @@ void DocumentDialog::bringIn(const QList<ImportSource> &sources, PdfImport::Mode
             throw;
         }
     });
+    m_workingFromFile = fromStored || (m_hasScan && mode == PdfImport::Mode::Append && m_workingFromFile);
     m_hasScan = true;
     m_scannedPages = pages;
 }
@@ -914,7 +915,7 @@ void DocumentDialog::onDevicesFound()
 void DocumentDialog::showScannerState()
 {
     const bool none = m_scanner.hasDiscovered() && m_scanner.devices().isEmpty();
-    const QString text = none ? QStringLiteral("No scanner found") : QStringLiteral("Scan");
+    const QString text = none ? tr("No scanner found") : tr("Scan");
     m_scanButton->setEnabled(!none);
     m_scanButton->setText(text);
     // A button's new text takes its shortcut away.
@@ -942,7 +943,7 @@ void DocumentDialog::onScanClicked()
 
 void DocumentDialog::showScannerMenu()
 {
-    m_menu->reset(QStringLiteral("Select which scanner"));
+    m_menu->reset(tr("Select which scanner"));
     const QList<ScannerDevice> devices = m_scanner.devices();
     for (const ScannerDevice &device : devices) {
         connect(m_menu->addItem(device.label), &QAction::triggered, this,
@@ -963,6 +964,7 @@ void DocumentDialog::scanFrom(const ScannerDevice &device)
         case ScanRunner::Outcome::Written:
             if (!adding) {
                 m_hasScan = true;
+                m_workingFromFile = false;
                 m_scannedPages = result.pages;
                 m_sourceHashes.clear();
                 break;
@@ -976,10 +978,9 @@ void DocumentDialog::scanFrom(const ScannerDevice &device)
         case ScanRunner::Outcome::Cancelled: break;
         case ScanRunner::Outcome::Unavailable:
             // The device's own answer alone would not say which scanner it is about.
-            m_seams.messages.show(
-                this, Messages::Icon::None, QLatin1String(productName),
-                QStringLiteral("The scanner \"%1\" cannot be opened: %2").arg(device.label, result.message),
-                Messages::Buttons::Ok);
+            m_seams.messages.show(this, Messages::Icon::None, QLatin1String(productName),
+                                  tr("The scanner \"%1\" cannot be opened: %2").arg(device.label, result.message),
+                                  Messages::Buttons::Ok);
             break;
         case ScanRunner::Outcome::Failed:
             m_seams.messages.show(this, Messages::Icon::None, QLatin1String(productName), result.message,
@@ -996,6 +997,7 @@ void DocumentDialog::removeWorkingPdf()
         // A file a viewer still holds stays until the dialog goes; it is no scan of the next document.
         m_workingPdf.remove();
         m_hasScan = false;
+        m_workingFromFile = false;
         m_scannedPages = 0;
         m_sourceHashes.clear();
     });
@@ -1005,10 +1007,8 @@ bool DocumentDialog::mayDiscardScan()
 {
     if (!m_hasScan)
         return true;
-    const QString text = m_scannedPages == 1
-                             ? QStringLiteral("Discard the scanned page?")
-                             : QStringLiteral("Discard the %1 scanned pages?").arg(m_scannedPages);
-    return m_seams.messages.ask(this, QLatin1String(productName), text);
+    return m_seams.messages.ask(this, QLatin1String(productName),
+                                tr("Discard the %n scanned page(s)?", nullptr, m_scannedPages));
 }
 
 Outcome<QString> DocumentDialog::storedPdf()
@@ -1049,10 +1049,9 @@ void DocumentDialog::onViewClicked()
 void DocumentDialog::showViewChoice()
 {
     guarded(module, viewChoiceProcedure, [&] {
-        m_menu->reset(QStringLiteral("Which document do you want to open ?"));
-        connect(m_menu->addItem(QStringLiteral("My new scan")), &QAction::triggered, this,
-                &DocumentDialog::onViewScanTriggered);
-        connect(m_menu->addItem(QStringLiteral("The scan on file.")), &QAction::triggered, this,
+        m_menu->reset(tr("Which document do you want to open ?"));
+        connect(m_menu->addItem(tr("My new scan")), &QAction::triggered, this, &DocumentDialog::onViewScanTriggered);
+        connect(m_menu->addItem(tr("The scan on file.")), &QAction::triggered, this,
                 &DocumentDialog::onViewStoredTriggered);
         m_menu->showBelow(m_viewButton);
     });
@@ -1073,17 +1072,17 @@ bool DocumentDialog::validateSave()
     return guarded(module, validateProcedure, [&] {
         Messages &messages = m_seams.messages;
         if (m_descriptionEdit->text().isEmpty()) {
-            messages.error(this, QStringLiteral("Please enter a valid description."));
+            messages.error(this, tr("Please enter a valid description."));
             m_descriptionEdit->setFocus();
             return false;
         }
         if (m_tagList->rowCount() == 0) {
-            messages.error(this, QStringLiteral("You need to assign at least 1 tag."));
+            messages.error(this, tr("You need to assign at least 1 tag."));
             m_tagPicker->setFocus();
             return false;
         }
         if (!m_edited && m_unfiledPdf.isEmpty() && !m_hasScan) {
-            messages.error(this, QStringLiteral("You have no scanned document."));
+            messages.error(this, tr("You have no scanned document."));
             return false;
         }
         if (m_edited && m_hasScan) {
@@ -1108,7 +1107,8 @@ bool DocumentDialog::save()
         if (!validateSave())
             return false;
         const DocumentDraft draft{m_dateEdit->date(), m_descriptionEdit->text(), listedTags(),
-                                  m_hasScan ? m_workingPdf.path() : QString(), m_sourceHashes};
+                                  m_hasScan ? m_workingPdf.path() : QString(), m_sourceHashes,
+                                  m_hasScan && !m_workingFromFile};
         std::optional<Problem> refused;
         DocumentId saved = 0;
         if (m_edited) {
@@ -1124,7 +1124,7 @@ bool DocumentDialog::save()
                     saved = *filedAsNew;
                 }
             }
-        } else if (!m_hasScan) {
+        } else if (!m_unfiledPdf.isEmpty() && (!m_hasScan || m_workingFromFile)) {
             if (const Outcome<DocumentId> adopted = m_archive.adoptPdf(m_unfiledPdf, draft); !adopted)
                 refused = adopted.problem();
             else
@@ -1148,8 +1148,8 @@ std::optional<DocumentId> DocumentDialog::fileDeletedAsNew(DocumentDraft draft)
 {
     Messages &messages = m_seams.messages;
     if (!messages.ask(this, newTitle(),
-                      QStringLiteral("This document is no longer in the archive; another program may have deleted "
-                                     "it. Do you want to file it as a new document?")))
+                      tr("This document is no longer in the archive; another program may have deleted it. Do you "
+                         "want to file it as a new document?")))
         return std::nullopt;
     const Document deleted = *m_edited;
     m_edited.reset();
@@ -1158,7 +1158,7 @@ std::optional<DocumentId> DocumentDialog::fileDeletedAsNew(DocumentDraft draft)
         // Deleting a document leaves its PDF on disk, so it can be filed again.
         const Outcome<QString> stored = m_archive.pdfPath(deleted);
         if (!stored || !QFileInfo(*stored).isFile()) {
-            messages.error(this, QStringLiteral("You have no scanned document."));
+            messages.error(this, tr("You have no scanned document."));
             return std::nullopt;
         }
         draft.pdf = *stored;

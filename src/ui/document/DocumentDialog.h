@@ -166,6 +166,9 @@ private:
     // A PDF under scanned_files that no document names, filed where it lies unless a scan replaces it.
     QString m_unfiledPdf;
     bool m_hasScan = false;
+    // The working PDF began as a copy of the PDF on file (pages edited or added): saving it
+    // replaces an unfiled PDF where it lies, where a scan replacing the pages is filed anew.
+    bool m_workingFromFile = false;
     // The pages in the working PDF.
     int m_scannedPages = 0;
     // The SHA-256 of each file imported into the working PDF, recorded with the document.

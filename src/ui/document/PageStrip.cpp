@@ -33,16 +33,16 @@ PageStrip::PageStrip(QWidget *parent)
     setDragDropMode(QAbstractItemView::InternalMove);
     setDefaultDropAction(Qt::MoveAction);
 
-    m_rotateLeft = addCommand(QStringLiteral("Rotate &Left"), "rotateLeftAction", QKeySequence(Qt::SHIFT | Qt::Key_R),
+    m_rotateLeft = addCommand(tr("Rotate &Left"), "rotateLeftAction", QKeySequence(Qt::SHIFT | Qt::Key_R),
                               &PageStrip::onRotateLeft);
-    m_rotateRight = addCommand(QStringLiteral("&Rotate Right"), "rotateRightAction", QKeySequence(Qt::Key_R),
-                               &PageStrip::onRotateRight);
-    m_moveEarlier = addCommand(QStringLiteral("Move &Earlier"), "moveEarlierAction",
-                               QKeySequence(Qt::CTRL | Qt::Key_Left), &PageStrip::onMoveEarlier);
-    m_moveLater = addCommand(QStringLiteral("Move La&ter"), "moveLaterAction", QKeySequence(Qt::CTRL | Qt::Key_Right),
+    m_rotateRight
+        = addCommand(tr("&Rotate Right"), "rotateRightAction", QKeySequence(Qt::Key_R), &PageStrip::onRotateRight);
+    m_moveEarlier = addCommand(tr("Move &Earlier"), "moveEarlierAction", QKeySequence(Qt::CTRL | Qt::Key_Left),
+                               &PageStrip::onMoveEarlier);
+    m_moveLater = addCommand(tr("Move La&ter"), "moveLaterAction", QKeySequence(Qt::CTRL | Qt::Key_Right),
                              &PageStrip::onMoveLater);
-    m_delete = addCommand(QStringLiteral("&Delete Page"), "deletePageAction", QKeySequence(QKeySequence::Delete),
-                          &PageStrip::onDelete);
+    m_delete
+        = addCommand(tr("&Delete Page"), "deletePageAction", QKeySequence(QKeySequence::Delete), &PageStrip::onDelete);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(this, &QListWidget::currentRowChanged, this, &PageStrip::updateCommands);
     connect(m_renderer, &PageRenderer::pageReady, this, &PageStrip::onPageReady);

@@ -32,7 +32,7 @@ ScanProgressDialog::ScanProgressDialog(const QString &scannerName, QWidget *pare
     , m_started(clock::now())
 {
     setObjectName(QStringLiteral("ScanProgressDialog"));
-    setWindowTitle(QStringLiteral("Scanning"));
+    setWindowTitle(tr("Scanning"));
     setModal(true);
 
     auto *layout = new QVBoxLayout(this);
@@ -40,7 +40,7 @@ ScanProgressDialog::ScanProgressDialog(const QString &scannerName, QWidget *pare
     device->setObjectName(QStringLiteral("scannerLabel"));
     layout->addWidget(device);
     auto *counts = new QHBoxLayout;
-    m_page = new QLabel(QStringLiteral("Page 1"), this);
+    m_page = new QLabel(tr("Page %1").arg(1), this);
     m_page->setObjectName(QStringLiteral("pageLabel"));
     counts->addWidget(m_page);
     counts->addStretch();
@@ -71,7 +71,7 @@ void ScanProgressDialog::setPage(int number)
 {
     if (!m_cancel->isEnabled())
         return;
-    m_page->setText(QStringLiteral("Page %1").arg(number));
+    m_page->setText(tr("Page %1").arg(number));
     m_pagesDone = number - 1;
     showTotal();
     m_bar->setRange(0, 100);
@@ -93,9 +93,8 @@ void ScanProgressDialog::setPageProgress(qint64 received, qint64 expected)
 
 void ScanProgressDialog::showTotal()
 {
-    const QString pages =
-        m_pagesDone == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(m_pagesDone);
-    m_total->setText(QStringLiteral("%1 scanned, %2").arg(pages, elapsedText(std::max(qint64(0), m_started.secsTo(clock::now())))));
+    m_total->setText(tr("%n page(s) scanned, %1", nullptr, m_pagesDone)
+                         .arg(elapsedText(std::max(qint64(0), m_started.secsTo(clock::now())))));
 }
 
 void ScanProgressDialog::finish()
@@ -111,7 +110,7 @@ void ScanProgressDialog::reject()
         return;
     if (m_cancel->isEnabled()) {
         m_cancel->setEnabled(false);
-        m_page->setText(QStringLiteral("Cancelling…"));
+        m_page->setText(tr("Cancelling…"));
         emit cancelRequested();
     }
 }

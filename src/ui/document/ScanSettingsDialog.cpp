@@ -43,7 +43,7 @@ ScanSettingsDialog::ScanSettingsDialog(const QString &scannerName, const ScanOff
     , m_initial(fitted(initial, offer))
 {
     setObjectName(QStringLiteral("ScanSettingsDialog"));
-    setWindowTitle(QStringLiteral("Scan settings"));
+    setWindowTitle(tr("Scan settings"));
 
     auto *layout = new QVBoxLayout(this);
     auto *device = new QLabel(scannerName, this);
@@ -52,9 +52,9 @@ ScanSettingsDialog::ScanSettingsDialog(const QString &scannerName, const ScanOff
 
     auto *form = new QFormLayout;
     layout->addLayout(form);
-    m_source = addChoice(form, QStringLiteral("source"), QStringLiteral("S&ource:"));
-    m_mode = addChoice(form, QStringLiteral("mode"), QStringLiteral("Colour &mode:"));
-    m_resolution = addChoice(form, QStringLiteral("resolution"), QStringLiteral("&Resolution:"));
+    m_source = addChoice(form, QStringLiteral("source"), tr("S&ource:"));
+    m_mode = addChoice(form, QStringLiteral("mode"), tr("Colour &mode:"));
+    m_resolution = addChoice(form, QStringLiteral("resolution"), tr("&Resolution:"));
 
     for (const QString &source : m_offer.sources)
         m_source->addItem(source);
@@ -63,7 +63,7 @@ ScanSettingsDialog::ScanSettingsDialog(const QString &scannerName, const ScanOff
         m_mode->addItem(modeText(mode));
     choose(m_mode, m_offer.modes.indexOf(m_initial.mode));
     for (const int resolution : m_offer.resolutions)
-        m_resolution->addItem(QStringLiteral("%1 dpi").arg(resolution));
+        m_resolution->addItem(tr("%1 dpi").arg(resolution));
     choose(m_resolution, m_offer.resolutions.indexOf(m_initial.resolution));
     // A device without a choice scans as it is set.
     m_source->setEnabled(!m_offer.sources.isEmpty());
@@ -71,7 +71,7 @@ ScanSettingsDialog::ScanSettingsDialog(const QString &scannerName, const ScanOff
     m_resolution->setEnabled(!m_offer.resolutions.isEmpty());
 
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *scan = buttons->addButton(QStringLiteral("&Scan"), QDialogButtonBox::AcceptRole);
+    QPushButton *scan = buttons->addButton(tr("&Scan"), QDialogButtonBox::AcceptRole);
     scan->setObjectName(QStringLiteral("scanButton"));
     scan->setDefault(true);
     QPushButton *cancel = buttons->addButton(QDialogButtonBox::Cancel);

@@ -57,8 +57,8 @@ QPushButton *browseButton(QWidget *parent, const char *name)
 {
     auto *button = named(new QPushButton(parent), name);
     button->setIcon(parent->style()->standardIcon(QStyle::SP_DirOpenIcon));
-    button->setToolTip(QStringLiteral("Browse Location"));
-    button->setAccessibleName(QStringLiteral("Browse Location"));
+    button->setToolTip(DataLocationDialog::tr("Browse Location"));
+    button->setAccessibleName(DataLocationDialog::tr("Browse Location"));
     button->setAutoDefault(false);
     return button;
 }
@@ -100,8 +100,7 @@ void DataLocationDialog::buildControls()
 {
     // The object name is the key the window's place is stored under.
     fixDialog(this, QStringLiteral("frmLocateDatabase"),
-              QStringLiteral("Tell ") + QLatin1String(productName) + QStringLiteral(" where your data folder is."),
-              9585, 7425);
+              tr("Tell %1 where your data folder is.").arg(QLatin1String(productName)), 9585, 7425);
     setModal(false);
 
     QFrame *panel = named(gradientPanel(this), "panel");
@@ -115,31 +114,31 @@ void DataLocationDialog::buildControls()
     m_descriptionLabel->setWordWrap(true);
     m_descriptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    m_newOption = named(new QRadioButton(QStringLiteral("I want to &create a new data base."), panel), "newOption");
+    m_newOption = named(new QRadioButton(tr("I want to &create a new data base."), panel), "newOption");
     m_locationEdit = named(new QLineEdit(panel), "locationEdit");
     m_locationEdit->setMaxLength(boxLength);
-    auto *locationLabel = plainLabel(QStringLiteral("Create a new data folder in the following &location."), panel,
-                                     "locationLabel");
+    auto *locationLabel
+        = plainLabel(tr("Create a new data folder in the following &location."), panel, "locationLabel");
     locationLabel->setBuddy(m_locationEdit);
     m_browseLocationButton = browseButton(panel, "browseLocationButton");
     m_folderNameEdit = named(new QLineEdit(panel), "folderNameEdit");
     m_folderNameEdit->setMaxLength(boxLength);
-    auto *folderNameLabel = plainLabel(QStringLiteral("&Folder Name"), panel, "folderNameLabel");
+    auto *folderNameLabel = plainLabel(tr("&Folder Name"), panel, "folderNameLabel");
     folderNameLabel->setBuddy(m_folderNameEdit);
-    m_existingOption = named(new QRadioButton(QStringLiteral("I would like to &point to an existing data base."), panel),
-                             "existingOption");
+    m_existingOption
+        = named(new QRadioButton(tr("I would like to &point to an existing data base."), panel), "existingOption");
     m_existingEdit = named(new QLineEdit(panel), "existingEdit");
-    m_existingEdit->setAccessibleName(QStringLiteral("Existing data folder"));
+    m_existingEdit->setAccessibleName(tr("Existing data folder"));
     m_browseExistingButton = browseButton(panel, "browseExistingButton");
     auto *options = new QButtonGroup(this);
     options->addButton(m_newOption);
     options->addButton(m_existingOption);
 
-    m_helpButton = named(new QPushButton(QStringLiteral("&Help"), panel), "helpButton");
+    m_helpButton = named(new QPushButton(tr("&Help"), panel), "helpButton");
     m_helpButton->setAutoDefault(false);
-    m_okButton = named(new QPushButton(QStringLiteral("&OK"), panel), "okButton");
+    m_okButton = named(new QPushButton(tr("&OK"), panel), "okButton");
     m_okButton->setDefault(true);
-    m_cancelButton = named(new QPushButton(QStringLiteral("Cancel"), panel), "cancelButton");
+    m_cancelButton = named(new QPushButton(tr("Cancel"), panel), "cancelButton");
     m_cancelButton->setAutoDefault(false);
 
     const int indent = twips::toPixels(300);
@@ -196,8 +195,7 @@ void DataLocationDialog::buildControls()
 
     // Sized with its texts in place, so that the description gets the lines it needs.
     m_descriptionLabel->setText(explanatoryText());
-    m_titleLabel->setText(m_problem.isEmpty() ? QStringLiteral("Database Location")
-                                              : QStringLiteral("ERROR opening database file"));
+    m_titleLabel->setText(m_problem.isEmpty() ? tr("Database Location") : tr("ERROR opening database file"));
     fitDialog(this);
 }
 
@@ -205,17 +203,19 @@ QString DataLocationDialog::explanatoryText() const
 {
     const QString crlf = QStringLiteral("\r\n");
     const QString name = QLatin1String(productName);
-    const QString text = crlf + QStringLiteral("The ") + name
-        + QStringLiteral(" database file and all scanned documents are stored in a single folder.") + crlf + crlf
-        + QStringLiteral("In order to continue, you need to point ") + name + QStringLiteral(" to that folder. ")
-        + crlf + crlf + QStringLiteral("If this is the first time you are installing ") + name
-        + QStringLiteral(" then you will need to select option 1 and create a new data folder. ") + crlf + crlf
-        + QStringLiteral("If this is NOT your first installation and you already have a database file, then you need "
-                         "to select option 2 and point ")
-        + name + QStringLiteral(" to the correct location. ");
+    const QStringList paragraphs{
+        tr("The %1 database file and all scanned documents are stored in a single folder.").arg(name),
+        tr("In order to continue, you need to point %1 to that folder. ").arg(name),
+        tr("If this is the first time you are installing %1 then you will need to select option 1 and create a new "
+           "data folder. ")
+            .arg(name),
+        tr("If this is NOT your first installation and you already have a database file, then you need to select "
+           "option 2 and point %1 to the correct location. ")
+            .arg(name)};
+    const QString text = crlf + paragraphs.join(crlf + crlf);
     if (m_problem.isEmpty())
-        return text + crlf + crlf + QStringLiteral("PLEASE NOTE! ") + name
-            + QStringLiteral(" will create sub folders to group all your scanned documents.");
+        return text + crlf + crlf
+            + tr("PLEASE NOTE! %1 will create sub folders to group all your scanned documents.").arg(name);
     return m_problem + crlf + crlf + text;
 }
 
@@ -241,15 +241,14 @@ QString DataLocationDialog::browse(const QString &title)
     try {
         return m_seams.folderPicker.pickFolder(this, title);
     } catch (const Failure &f) {
-        m_seams.messages.error(this, QStringLiteral("Error ") + QString::number(f.number()) + QLatin1Char(' ')
-                                         + f.description());
+        m_seams.messages.error(this, tr("Error %1 %2").arg(QString::number(f.number()), f.description()));
     }
     return {};
 }
 
 void DataLocationDialog::onBrowseLocationClicked()
 {
-    const QString path = browse(QStringLiteral("Choose where to make the data folder"));
+    const QString path = browse(tr("Choose where to make the data folder"));
     if (path.isEmpty())
         return;
     m_locationEdit->setText(path);
@@ -258,7 +257,7 @@ void DataLocationDialog::onBrowseLocationClicked()
 
 void DataLocationDialog::onBrowseExistingClicked()
 {
-    const QString path = browse(QStringLiteral("Choose the data folder"));
+    const QString path = browse(tr("Choose the data folder"));
     if (!path.isEmpty())
         m_existingEdit->setText(path);
 }
@@ -271,12 +270,12 @@ void DataLocationDialog::onOkClicked()
             folder = m_existingEdit->text();
         } else {
             if (m_locationEdit->text().isEmpty()) {
-                m_seams.messages.error(this, QStringLiteral("Please enter or select a valid location"));
+                m_seams.messages.error(this, tr("Please enter or select a valid location"));
                 m_locationEdit->setFocus();
                 return;
             }
             if (m_folderNameEdit->text().isEmpty()) {
-                m_seams.messages.error(this, QStringLiteral("Please enter a valid folder name"));
+                m_seams.messages.error(this, tr("Please enter a valid folder name"));
                 m_folderNameEdit->setFocus();
                 return;
             }
@@ -315,22 +314,21 @@ bool DataLocationDialog::createFolder()
     return guarded(module, createFolderProcedure, [&] {
         const QString location = m_locationEdit->text();
         if (!QFileInfo(location).isDir()) {
-            m_seams.messages.error(this, QStringLiteral("Cannot find the following location: ") + location);
+            m_seams.messages.error(this, tr("Cannot find the following location: %1").arg(location));
             return false;
         }
         const QString folder = location + QDir::separator() + m_folderNameEdit->text();
         const QFileInfo target(folder);
         if (target.isDir()) {
-            m_seams.messages.error(
-                this, QStringLiteral("Folder already exists. Please choose another location or folder name."));
+            m_seams.messages.error(this, tr("Folder already exists. Please choose another location or folder name."));
             return false;
         }
         if (!QDir().mkdir(folder)) {
             if (target.exists())
-                fail(58, QStringLiteral("File already exists"), QLatin1String(createFolderProcedure));
+                fail(58, tr("File already exists"), QLatin1String(createFolderProcedure));
             if (!target.dir().exists())
-                fail(76, QStringLiteral("Path not found"), QLatin1String(createFolderProcedure));
-            fail(75, QStringLiteral("Path/File access error"), QLatin1String(createFolderProcedure));
+                fail(76, tr("Path not found"), QLatin1String(createFolderProcedure));
+            fail(75, tr("Path/File access error"), QLatin1String(createFolderProcedure));
         }
         return true;
     });

@@ -27,12 +27,6 @@ namespace {
 // The names listed in the message on what was left out; the rest are counted.
 constexpr qsizetype listedLeftOut = 10;
 
-QString counted(qsizetype count, const char *one, const char *many)
-{
-    return count == 1 ? QStringLiteral("1 ") + QLatin1String(one)
-                      : QLocale().toString(count) + QLatin1Char(' ') + QLatin1String(many);
-}
-
 QString quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
@@ -109,7 +103,7 @@ IncomingFiles IncomingFiles::list(const QList<QUrl> &items)
     IncomingFiles incoming;
     for (const QUrl &item : items) {
         if (!item.isLocalFile()) {
-            incoming.leftOut << item.toDisplayString() + QStringLiteral(": not a file on this computer");
+            incoming.leftOut << FileDrop::tr("%1: not a file on this computer").arg(item.toDisplayString());
             continue;
         }
         const QFileInfo info(item.toLocalFile());
@@ -124,14 +118,14 @@ IncomingFiles IncomingFiles::list(const QList<QUrl> &items)
                 incoming.files << folder.filePath(relative);
             }
         } else if (!info.exists()) {
-            incoming.leftOut << shown + QStringLiteral(": not found");
+            incoming.leftOut << FileDrop::tr("%1: not found").arg(shown);
         } else if (!info.isFile() || !info.isReadable()) {
-            incoming.leftOut << shown + QStringLiteral(": cannot be read");
+            incoming.leftOut << FileDrop::tr("%1: cannot be read").arg(shown);
         } else if (supported(info.absoluteFilePath())) {
             incoming.files << info.absoluteFilePath();
             ++incoming.looseFiles;
         } else {
-            incoming.leftOut << shown + QStringLiteral(": not a PDF, JPEG, PNG or TIFF file");
+            incoming.leftOut << FileDrop::tr("%1: not a PDF, JPEG, PNG or TIFF file").arg(shown);
         }
     }
     return incoming;
@@ -159,50 +153,54 @@ QString IncomingFiles::leftOutText() const
 {
     if (leftOut.isEmpty())
         return {};
-    QString text = leftOut.size() == 1 ? QStringLiteral("This was left out:") : QStringLiteral("These were left out:");
+    QString text = FileDrop::tr("These were left out:", nullptr, int(leftOut.size()));
     for (const QString &line : leftOut.first(std::min(leftOut.size(), listedLeftOut)))
         text += QStringLiteral("\r\n") + line;
     if (leftOut.size() > listedLeftOut)
-        text += QStringLiteral("\r\n") + QStringLiteral("and %1 more.").arg(QLocale().toString(leftOut.size() - listedLeftOut));
+        text += QStringLiteral("\r\n") + FileDrop::tr("and %Ln more.", nullptr, int(leftOut.size() - listedLeftOut));
     return text;
 }
 
 QString IncomingFiles::foldersNamed() const
 {
     return folders.size() == 1 ? quoted(folders.first())
-                               : QStringLiteral("the ") + counted(folders.size(), "folder", "folders");
+                               : FileDrop::tr("the %Ln folder(s)", "after \"in\"", int(folders.size()));
 }
 
 QString IncomingFiles::eachQuestion() const
 {
     const QString inFolders = foldersNamed();
-    const QString where = looseFiles == 0
-        ? QStringLiteral("in ") + inFolders
-        : QStringLiteral("(those in %1 and %2 more)").arg(inFolders, QLocale().toString(looseFiles));
-    QString text = QStringLiteral("Make a document of each of the %1 %2?").arg(counted(files.size(), "file", "files"), where);
-    text += QStringLiteral("\r\n\r\nYes: one document per file, the document window opening for each in turn.");
-    text += QStringLiteral("\r\nNo: one document of all %1.").arg(counted(files.size(), "file", "files"));
-    text += QStringLiteral("\r\nCancel: import nothing.");
+    const int count = int(files.size());
+    QString text = looseFiles == 0
+        ? FileDrop::tr("Make a document of each of the %Ln file(s) in %1?", nullptr, count).arg(inFolders)
+        : FileDrop::tr("Make a document of each of the %Ln file(s) (those in %1 and %2 more)?", nullptr, count)
+              .arg(inFolders, QLocale().toString(looseFiles));
+    text += QStringLiteral("\r\n\r\n")
+        + FileDrop::tr("Yes: one document per file, the document window opening for each in turn.");
+    text += QStringLiteral("\r\n") + FileDrop::tr("No: one document of all %Ln file(s).", nullptr, count);
+    text += QStringLiteral("\r\n") + FileDrop::tr("Cancel: import nothing.");
     QStringList notTaken;
     if (hiddenInFolders > 0)
-        notTaken << counted(hiddenInFolders, "hidden file or folder", "hidden files or folders");
+        notTaken << FileDrop::tr("%Ln hidden file(s) or folder(s)", nullptr, int(hiddenInFolders));
     if (otherKindsInFolders > 0)
-        notTaken << counted(otherKindsInFolders, "file", "files") + QStringLiteral(" of other kinds");
+        notTaken << FileDrop::tr("%Ln file(s) of other kinds", nullptr, int(otherKindsInFolders));
     if (!notTaken.isEmpty())
-        text += QStringLiteral("\r\n\r\nLeft out: ") + notTaken.join(QStringLiteral(", ")) + QLatin1Char('.');
+        text += QStringLiteral("\r\n\r\n")
+            + FileDrop::tr("Left out: %1.").arg(notTaken.join(FileDrop::tr(", ", "between the items of a list")));
     return text;
 }
 
 QString IncomingFiles::noFilesText() const
 {
-    return QStringLiteral("There is no PDF, JPEG, PNG or TIFF file in %1 to import.").arg(foldersNamed());
+    return FileDrop::tr("There is no PDF, JPEG, PNG or TIFF file in %1 to import.").arg(foldersNamed());
 }
 
 QString IncomingFiles::manyFilesQuestion() const
 {
-    return QStringLiteral("There are %1 in %2, sub-folders included. Look through them all for PDFs and pictures to "
-                          "import?")
-        .arg(counted(unread(), "file", "files"), foldersNamed());
+    return FileDrop::tr("There are %Ln file(s) in %1, sub-folders included. Look through them all for PDFs and "
+                        "pictures to import?",
+                        nullptr, int(unread()))
+        .arg(foldersNamed());
 }
 
 std::optional<ImportPlan> ImportPlan::ask(const QList<QUrl> &items, Messages &messages, QWidget *parent)

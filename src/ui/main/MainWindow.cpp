@@ -10,19 +10,26 @@
 #include "ui/common/DialogLook.h"
 #include "ui/common/FilePicker.h"
 #include "ui/common/FolderPicker.h"
+#include "ui/common/LocaleDate.h"
 #include "ui/common/Messages.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/TagPicker.h"
 #include "ui/common/Twips.h"
 #include "ui/common/Windows.h"
 #include "ui/main/BackupProgress.h"
+#include "ui/main/BulkActions.h"
+#include "ui/main/DeleteQuestion.h"
+#include "ui/main/DocumentExporter.h"
 #include "ui/main/ElidedLabel.h"
 #include "ui/main/FileDrop.h"
 #include "ui/main/LinkLabel.h"
 #include "ui/main/PreviewPane.h"
+#include "ui/main/ResultSelection.h"
 #include "ui/main/ResultsModel.h"
 #include "ui/main/SnippetDelegate.h"
 #include "ui/main/ServerStatus.h"
+#include "ui/main/TagMatchChoice.h"
+#include "ui/main/TextArrivals.h"
 #include "ui/main/TextReadingStatus.h"
 #include "ui/main/TitledFrame.h"
 #include "ui/main/WordsField.h"
@@ -43,7 +50,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -94,6 +103,8 @@ constexpr double previewWidth = 3000;
 constexpr double previewMinimumWidth = 1500;
 // The picker's width in characters of the font: room for its hint "Enter or Select".
 constexpr int pickerCharacters = 12;
+// Opening more documents than this at once asks first.
+constexpr int openedWithoutAsking = 5;
 
 enum TagColumn { IconColumn, NameColumn, TagColumnCount };
 
@@ -140,34 +151,28 @@ QString missingPdfLine(const Document &document)
     return parts.join(QStringLiteral(" - "));
 }
 
-// The line naming the document the delete question is about: date and description.
-QString deletedDocumentLine(const Document &document)
-{
-    return QLocale().toString(document.date, QLocale::ShortFormat) + QStringLiteral(" - ") + document.description;
-}
-
 // A filed document as the status bar names it: "Gas bill" (06/18/2026, 3 pages, tags: Bills, Home).
 QString filedLine(const FiledDocument &filed)
 {
     QStringList details;
     if (filed.date.isValid())
-        details << filed.date.toString(QStringLiteral("MM/dd/yyyy"));
+        details << shownDate(filed.date);
     if (filed.pages)
-        details << (*filed.pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(*filed.pages));
+        details << MainWindow::tr("%n page(s)", nullptr, *filed.pages);
     if (!filed.tags.isEmpty())
-        details << (filed.tags.size() == 1 ? QStringLiteral("tag: ") : QStringLiteral("tags: "))
-                + filed.tags.join(QStringLiteral(", "));
-    QString line = QLatin1Char('"') + filed.description + QLatin1Char('"');
-    if (!details.isEmpty())
-        line += QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
-    return line;
+        details << MainWindow::tr("tag(s): %1", nullptr, int(filed.tags.size()))
+                       .arg(filed.tags.join(MainWindow::tr(", ", "between the names in a list")));
+    if (details.isEmpty())
+        return MainWindow::tr("\"%1\"", "a filed document's description").arg(filed.description);
+    return MainWindow::tr("\"%1\" (%2)", "a filed document's description and its details")
+        .arg(filed.description, details.join(MainWindow::tr(", ", "between the names in a list")));
 }
 
 QString filedText(const QList<FiledDocument> &filed)
 {
     if (filed.size() == 1)
-        return QStringLiteral("Filed ") + filedLine(filed.last());
-    return QStringLiteral("Filed %1 documents; the last: ").arg(filed.size()) + filedLine(filed.last());
+        return MainWindow::tr("Filed %1").arg(filedLine(filed.last()));
+    return MainWindow::tr("Filed %n documents; the last: %1", nullptr, int(filed.size())).arg(filedLine(filed.last()));
 }
 
 class BusyPointer
@@ -224,7 +229,8 @@ MainWindow::MainWindow(Archive &archive, Settings &settings, const Seams &seams,
     setTabOrder(m_to, m_addAll);
     setTabOrder(m_addAll, m_tagPicker);
     setTabOrder(m_tagPicker, m_addTag);
-    setTabOrder(m_addTag, m_tagList);
+    setTabOrder(m_addTag, m_tagMatch);
+    setTabOrder(m_tagMatch, m_tagList);
     setTabOrder(m_tagList, m_wordsField);
     setTabOrder(m_wordsField, m_resultsView);
     m_tagPicker->setFocus();
@@ -253,31 +259,33 @@ void MainWindow::buildToolbar()
         QKeySequence shortcut;
         void (MainWindow::*slot)();
         bool separatorAfter;
-        QAction **kept; // the commands whose menu opens below their button, and the preview's toggle
+        QAction **kept; // the commands whose menu opens below their button, the preview's toggle, Edit
     };
     const Command commands[] = {
-        {"New", "newAction", "document-new", QStyle::SP_FileIcon, "New Scan", false, QKeySequence(Qt::ALT | Qt::Key_N),
-         &MainWindow::onNewTriggered, false, nullptr},
-        {"Import\u2026", "importAction", "document-import", QStyle::SP_ArrowDown,
-         "Import PDFs and pictures as a new document", false, QKeySequence(Qt::ALT | Qt::Key_I),
+        {QT_TR_NOOP("New"), "newAction", "document-new", QStyle::SP_FileIcon, QT_TR_NOOP("New Scan"), false,
+         QKeySequence(Qt::ALT | Qt::Key_N), &MainWindow::onNewTriggered, false, nullptr},
+        {QT_TR_NOOP("Import\u2026"), "importAction", "document-import", QStyle::SP_ArrowDown,
+         QT_TR_NOOP("Import PDFs and pictures as a new document"), false, QKeySequence(Qt::ALT | Qt::Key_I),
          &MainWindow::onImportTriggered, false, nullptr},
-        {"Edit", "editAction", "document-properties", QStyle::SP_FileDialogDetailedView, "Edit Scan", false,
-         QKeySequence(Qt::ALT | Qt::Key_E), &MainWindow::onEditTriggered, false, nullptr},
-        {"Delete", "deleteAction", "edit-delete", QStyle::SP_TrashIcon, "Delete Scan", false,
+        {QT_TR_NOOP("Edit"), "editAction", "document-properties", QStyle::SP_FileDialogDetailedView,
+         QT_TR_NOOP("Edit Scan"), false, QKeySequence(Qt::ALT | Qt::Key_E), &MainWindow::onEditTriggered, false,
+         &m_editAction},
+        {QT_TR_NOOP("Delete"), "deleteAction", "edit-delete", QStyle::SP_TrashIcon, QT_TR_NOOP("Delete Scan"), false,
          QKeySequence(Qt::ALT | Qt::Key_D), &MainWindow::onDeleteTriggered, true, nullptr},
-        {"Locate File", "locateAction", "system-file-manager", QStyle::SP_DirOpenIcon, nullptr, false,
+        {QT_TR_NOOP("Locate File"), "locateAction", "system-file-manager", QStyle::SP_DirOpenIcon, nullptr, false,
          QKeySequence(Qt::ALT | Qt::Key_L), &MainWindow::onLocateTriggered, false, nullptr},
-        {"Open File", "openAction", "document-open", QStyle::SP_DialogOpenButton,
-         "Open in its associated application", false, QKeySequence(Qt::ALT | Qt::Key_O),
+        {QT_TR_NOOP("Open File"), "openAction", "document-open", QStyle::SP_DialogOpenButton,
+         QT_TR_NOOP("Open in its associated application"), false, QKeySequence(Qt::ALT | Qt::Key_O),
          &MainWindow::onOpenTriggered, false, nullptr},
-        {"Preview", "previewAction", "document-preview", QStyle::SP_FileDialogInfoView,
-         "Show or hide the first page of the selected document", false, QKeySequence(Qt::ALT | Qt::Key_P),
+        {QT_TR_NOOP("Preview"), "previewAction", "document-preview", QStyle::SP_FileDialogInfoView,
+         QT_TR_NOOP("Show or hide the first page of the selected document"), false, QKeySequence(Qt::ALT | Qt::Key_P),
          &MainWindow::onPreviewToggled, true, &m_previewAction},
-        {"Maintenance", "maintenanceAction", "preferences-system", QStyle::SP_FileDialogContentsView, nullptr, false,
-         QKeySequence(Qt::ALT | Qt::Key_M), &MainWindow::onMaintenanceTriggered, true, &m_maintenanceAction},
-        {"Help", "helpAction", "help-browser", QStyle::SP_DialogHelpButton, nullptr, true, QKeySequence::HelpContents,
-         &MainWindow::onHelpTriggered, false, &m_helpAction},
-        {"Exit", "exitAction", "application-exit", QStyle::SP_DialogCloseButton, nullptr, true,
+        {QT_TR_NOOP("Maintenance"), "maintenanceAction", "preferences-system", QStyle::SP_FileDialogContentsView,
+         nullptr, false, QKeySequence(Qt::ALT | Qt::Key_M), &MainWindow::onMaintenanceTriggered, true,
+         &m_maintenanceAction},
+        {QT_TR_NOOP("Help"), "helpAction", "help-browser", QStyle::SP_DialogHelpButton, nullptr, true,
+         QKeySequence::HelpContents, &MainWindow::onHelpTriggered, false, &m_helpAction},
+        {QT_TR_NOOP("Exit"), "exitAction", "application-exit", QStyle::SP_DialogCloseButton, nullptr, true,
          QKeySequence(Qt::ALT | Qt::Key_X), &MainWindow::onExitTriggered, false, nullptr},
     };
 
@@ -295,11 +303,11 @@ void MainWindow::buildToolbar()
         // Building the style's icon loads its pixmaps, which costs at start-up: only when the theme has none.
         const QString themeIcon = QLatin1String(command.themeIcon);
         QAction *action = m_toolbar->addAction(QIcon::hasThemeIcon(themeIcon) ? QIcon::fromTheme(themeIcon)
-                                                                               : style()->standardIcon(command.fallback),
-                                               QString::fromUtf8(command.text));
+                                                                              : style()->standardIcon(command.fallback),
+                                               tr(command.text));
         action->setObjectName(QLatin1String(command.objectName));
         if (command.tooltip)
-            action->setToolTip(QLatin1String(command.tooltip));
+            action->setToolTip(tr(command.tooltip));
         action->setShortcut(command.shortcut);
         connect(action, &QAction::triggered, this, command.slot);
         if (command.kept)
@@ -315,7 +323,7 @@ void MainWindow::buildToolbar()
 
 void MainWindow::buildFilter(QWidget *central)
 {
-    m_filterFrame = new TitledFrame(QStringLiteral("Filter"), central);
+    m_filterFrame = new TitledFrame(tr("Filter"), central);
     m_filterFrame->setObjectName(QStringLiteral("filterFrame"));
     // The designed width, wider only when a large font needs more; the results take the rest.
     m_filterFrame->setMinimumWidth(twips::toPixels(filterWidth));
@@ -324,13 +332,13 @@ void MainWindow::buildFilter(QWidget *central)
     // The dates keep their own width in the column after the labels.
     filter->setColumnStretch(2, 1);
 
-    m_allDates = new QCheckBox(QStringLiteral("&All Dates"), m_filterFrame);
+    m_allDates = new QCheckBox(tr("&All Dates"), m_filterFrame);
     m_allDates->setObjectName(QStringLiteral("allDates"));
     connect(m_allDates, &QCheckBox::toggled, this, &MainWindow::onAllDatesToggled);
     // Only as wide as its box and caption, where a click toggles it.
     filter->addWidget(m_allDates, 0, 0, 1, 3, Qt::AlignLeft);
 
-    auto *fromLabel = new QLabel(QStringLiteral("&From:"), m_filterFrame);
+    auto *fromLabel = new QLabel(tr("&From:"), m_filterFrame);
     fromLabel->setObjectName(QStringLiteral("fromLabel"));
     const QDate today = clock::today();
     m_from = new DateField(m_filterFrame);
@@ -340,7 +348,7 @@ void MainWindow::buildFilter(QWidget *central)
     filter->addWidget(fromLabel, 1, 0);
     filter->addWidget(m_from, 1, 1);
 
-    auto *toLabel = new QLabel(QStringLiteral("&To:"), m_filterFrame);
+    auto *toLabel = new QLabel(tr("&To:"), m_filterFrame);
     toLabel->setObjectName(QStringLiteral("toLabel"));
     m_to = new DateField(m_filterFrame);
     m_to->setObjectName(QStringLiteral("toDate"));
@@ -351,9 +359,9 @@ void MainWindow::buildFilter(QWidget *central)
     connect(m_from, &QDateEdit::dateChanged, this, &MainWindow::onFromDateChanged);
     connect(m_to, &QDateEdit::dateChanged, this, &MainWindow::onToDateChanged);
 
-    auto *tagsLabel = new QLabel(QStringLiteral("Ta&gs:"), m_filterFrame);
+    auto *tagsLabel = new QLabel(tr("Ta&gs:"), m_filterFrame);
     tagsLabel->setObjectName(QStringLiteral("tagsLabel"));
-    m_addAll = new LinkLabel(QStringLiteral("Add All"), m_filterFrame);
+    m_addAll = new LinkLabel(tr("Add All"), m_filterFrame);
     m_addAll->setObjectName(QStringLiteral("addAllLink"));
     connect(m_addAll, &LinkLabel::clicked, this, &MainWindow::onAddAllClicked);
     auto *tagsRow = new QHBoxLayout;
@@ -372,17 +380,28 @@ void MainWindow::buildFilter(QWidget *central)
     m_addTag = new QToolButton(m_filterFrame);
     m_addTag->setObjectName(QStringLiteral("addTagButton"));
     m_addTag->setIcon(addIcon());
-    m_addTag->setToolTip(QStringLiteral("Add the tag to the filter"));
-    m_addTag->setAccessibleName(QStringLiteral("Add tag"));
+    m_addTag->setToolTip(tr("Add the tag to the filter"));
+    m_addTag->setAccessibleName(tr("Add tag"));
     m_tagPicker->setAddButton(m_addTag);
     auto *pickerRow = new QHBoxLayout;
     pickerRow->addWidget(m_tagPicker, 1);
     pickerRow->addWidget(m_addTag);
     filter->addLayout(pickerRow, 4, 0, 1, 3);
 
+    auto *matchLabel = new QLabel(tr("Matc&h:"), m_filterFrame);
+    matchLabel->setObjectName(QStringLiteral("tagMatchLabel"));
+    m_tagMatch = new TagMatchChoice(m_filterFrame);
+    m_tagMatch->setObjectName(QStringLiteral("tagMatch"));
+    matchLabel->setBuddy(m_tagMatch);
+    connect(m_tagMatch, &TagMatchChoice::matchChanged, this, &MainWindow::onTagMatchChanged);
+    auto *matchRow = new QHBoxLayout;
+    matchRow->addWidget(matchLabel);
+    matchRow->addWidget(m_tagMatch, 1);
+    filter->addLayout(matchRow, 5, 0, 1, 3);
+
     m_tagList = new QTableWidget(0, TagColumnCount, m_filterFrame);
     m_tagList->setObjectName(QStringLiteral("tagList"));
-    m_tagList->setAccessibleName(QStringLiteral("Tags of the search"));
+    m_tagList->setAccessibleName(tr("Tags of the search"));
     // The list takes the filter's width and height; it asks for no width of its own.
     m_tagList->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     m_tagList->horizontalHeader()->hide();
@@ -399,23 +418,23 @@ void MainWindow::buildFilter(QWidget *central)
     m_tagList->setIconSize(QSize(16, 16));
     m_tagList->installEventFilter(this);
     connect(m_tagList, &QTableWidget::cellClicked, this, &MainWindow::onTagListClicked);
-    filter->addWidget(m_tagList, 5, 0, 1, 3);
-    filter->setRowStretch(5, 1);
+    filter->addWidget(m_tagList, 6, 0, 1, 3);
+    filter->setRowStretch(6, 1);
 }
 
 void MainWindow::buildResults(QWidget *central)
 {
-    m_resultsFrame = new TitledFrame(QStringLiteral("Results"), central);
+    m_resultsFrame = new TitledFrame(tr("Results"), central);
     m_resultsFrame->setObjectName(QStringLiteral("resultsFrame"));
     auto *results = new QVBoxLayout(m_resultsFrame);
 
     // Alt+R: the main window's other keys leave it free.
-    auto *wordsLabel = new QLabel(QStringLiteral("Wo&rds:"), m_resultsFrame);
+    auto *wordsLabel = new QLabel(tr("Wo&rds:"), m_resultsFrame);
     wordsLabel->setObjectName(QStringLiteral("wordsLabel"));
     m_wordsField = new WordsField(m_resultsFrame);
     m_wordsField->setObjectName(QStringLiteral("wordsField"));
-    m_wordsField->setAccessibleName(QStringLiteral("Words on the page"));
-    m_wordsField->setToolTip(QStringLiteral("Find the documents whose text holds all these words"));
+    m_wordsField->setAccessibleName(tr("Words on the page"));
+    m_wordsField->setToolTip(tr("Find the documents whose text holds all these words"));
     wordsLabel->setBuddy(m_wordsField);
     connect(m_wordsField, &WordsField::wordsChanged, this, &MainWindow::onWordsChanged);
     if (m_archive.server()) {
@@ -431,10 +450,11 @@ void MainWindow::buildResults(QWidget *central)
     m_results = new ResultsModel(m_archive, this);
     m_resultsView = new QTableView(m_resultsFrame);
     m_resultsView->setObjectName(QStringLiteral("resultsView"));
-    m_resultsView->setAccessibleName(QStringLiteral("Documents found"));
+    m_resultsView->setAccessibleName(tr("Documents found"));
     m_resultsView->setModel(m_results);
     m_resultsView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_resultsView->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Shift, Ctrl and Ctrl+A select several: Edit takes one, the other actions take them all.
+    m_resultsView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_resultsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_resultsView->setTabKeyNavigation(false);
     m_resultsView->setWordWrap(false);
@@ -452,11 +472,24 @@ void MainWindow::buildResults(QWidget *central)
     restoreResultsColumns();
     m_resultsView->installEventFilter(this);
     results->addWidget(m_resultsView);
+    m_exporter = new DocumentExporter(this, m_archive, m_seams, m_resultsView, m_results);
     connect(m_resultsView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::onResultSelectionChanged);
     connect(m_resultsView, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             onResultActivated();
+    });
+    auto *bulk = new BulkActions(m_archive, m_seams.messages, *m_resultsView, *m_results, *this);
+    bulk->setDocumentActions({findChild<QAction *>(QStringLiteral("openAction")),
+                              findChild<QAction *>(QStringLiteral("locateAction")), m_editAction,
+                              findChild<QAction *>(QStringLiteral("deleteAction"))});
+    connect(bulk, &BulkActions::changed, this, [this] {
+        letPendingEventsRun();
+        runSearch();
+    });
+    connect(bulk, &BulkActions::reported, this, [this](const QString &summary) {
+        m_showFiledButton->hide();
+        m_statusText->setFullText(summary);
     });
 }
 
@@ -502,9 +535,12 @@ int MainWindow::fittingWidth(int column) const
     } else {
         typical << QStringLiteral("121826143005_1234567.pdf");
     }
+    // In fractions of a pixel, as the view lays texts out: a text a fraction wider than its
+    // rounded width is elided ("18.06.26" of the same width in every row).
+    const QFontMetricsF metrics(m_resultsView->font());
     int widest = 0;
     for (const QString &text : typical)
-        widest = std::max(widest, m_resultsView->fontMetrics().horizontalAdvance(text));
+        widest = std::max(widest, static_cast<int>(std::ceil(metrics.horizontalAdvance(text))));
     // The item's text margins on both sides, as the style draws them, and the grid line.
     const int textMargin = m_resultsView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_resultsView) + 1;
     const int margins = 2 * textMargin + 1;
@@ -561,8 +597,9 @@ void MainWindow::setVisible(bool visible)
     if (!visible || !std::exchange(m_firstSearchPending, false))
         return;
     // The window system maps the window meanwhile; the first paint waits for the event loop,
-    // so the first frame already lists the results and never an empty list before them.
-    runSearch();
+    // so the first frame already lists the results and never an empty list before them: words
+    // too are searched at once, not on the worker.
+    search(Words::AtOnce, View::Anew);
 }
 
 void MainWindow::paintEvent(QPaintEvent *event)
@@ -576,7 +613,7 @@ void MainWindow::paintEvent(QPaintEvent *event)
     QTimer::singleShot(0, this, [this] {
         if (!isVisible())
             return;
-        startArchiveCheck(false);
+        startArchiveCheck();
         m_archive.startPdfHashing();
         m_archive.startTextReading(m_settings.ocrLanguages());
     });
@@ -604,7 +641,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     handler(module, "Form_QueryUnload", [&] {
         QString error;
         if (!m_settings.save(&error))
-            m_seams.messages.error(this, QStringLiteral("Your settings could not be saved. ") + error);
+            m_seams.messages.error(this, tr("Your settings could not be saved. %1").arg(error));
     });
     event->accept();
 }
@@ -646,10 +683,9 @@ void MainWindow::onNewTriggered()
 void MainWindow::onImportTriggered()
 {
     handler(module, toolbarProcedure, [&] {
-        const QString filter =
-            QStringLiteral("PDF files and pictures (") + PdfImport::nameFilters().join(QLatin1Char(' ')) + QLatin1Char(')');
+        const QString filter = tr("PDF files and pictures (%1)").arg(PdfImport::nameFilters().join(QLatin1Char(' ')));
         QList<QUrl> chosen;
-        for (const QString &path : m_seams.filePicker.pickFiles(this, QStringLiteral("Import"), {filter}))
+        for (const QString &path : m_seams.filePicker.pickFiles(this, tr("Import"), {filter}))
             chosen << QUrl::fromLocalFile(path);
         if (!chosen.isEmpty())
             importItems(chosen);
@@ -718,34 +754,37 @@ void MainWindow::buildMaintenanceMenu()
     const std::optional<DoubleClickAction> chosen = m_settings.doubleClickAction();
     const DoubleClickAction doubleClick = chosen.value_or(DoubleClickAction::Edit);
     PopupMenu &menu = *m_maintenanceMenu;
-    menu.reset(QStringLiteral("When double clicking on a file..."));
+    menu.reset(tr("When double clicking on a file..."));
     const struct
     {
-        const char *text;
-        char16_t key;
+        const char *caption;
         const char *objectName;
         DoubleClickAction action;
     } choices[] = {
-        {" -> Edit Scan", u'E', "doubleClickEditAction", DoubleClickAction::Edit},
-        {" -> Open PDF", u'O', "doubleClickOpenAction", DoubleClickAction::Open},
-        {" -> Locate PDF", u'L', "doubleClickLocateAction", DoubleClickAction::Locate},
+        {QT_TR_NOOP(" -> &Edit Scan"), "doubleClickEditAction", DoubleClickAction::Edit},
+        {QT_TR_NOOP(" -> &Open PDF"), "doubleClickOpenAction", DoubleClickAction::Open},
+        {QT_TR_NOOP(" -> &Locate PDF"), "doubleClickLocateAction", DoubleClickAction::Locate},
     };
     for (const auto &choice : choices) {
-        QAction *item = menu.addChoice(QLatin1String(choice.text), choice.action == doubleClick, choice.key);
+        QAction *item = menu.addCommandChoice(tr(choice.caption), choice.action == doubleClick);
         item->setObjectName(QLatin1String(choice.objectName));
         const DoubleClickAction action = choice.action;
         connect(item, &QAction::triggered, this, [this, action] { chooseDoubleClickAction(action); });
     }
     menu.addSeparator();
-    QAction *tags = menu.addItem(QStringLiteral("Tag Maintenance"), u'T');
+    QAction *tags = menu.addCommand(tr("&Tag Maintenance"));
     tags->setObjectName(QStringLiteral("tagMaintenanceAction"));
     connect(tags, &QAction::triggered, this, &MainWindow::onTagMaintenanceChosen);
-    QAction *check = menu.addItem(QStringLiteral("Check Archive"), u'C');
+    QAction *check = menu.addCommand(tr("&Check Archive"));
     check->setObjectName(QStringLiteral("checkArchiveAction"));
     connect(check, &QAction::triggered, this, &MainWindow::onCheckArchiveChosen);
-    QAction *backUp = menu.addItem(QStringLiteral("Back up..."), u'B');
+    QAction *backUp = menu.addCommand(tr("&Back up..."));
     backUp->setObjectName(QStringLiteral("backUpAction"));
     connect(backUp, &QAction::triggered, this, &MainWindow::onBackUpChosen);
+    QAction *exportItem = menu.addItem(m_exporter->action()->text(), u'x');
+    exportItem->setObjectName(QStringLiteral("exportMenuAction"));
+    exportItem->setShortcut(m_exporter->action()->shortcut());
+    connect(exportItem, &QAction::triggered, m_exporter, &DocumentExporter::start);
     menu.addSeparator();
     // The menu leads to Data Location: an archive that cannot count its unread texts still shows it.
     std::optional<qsizetype> unread;
@@ -754,18 +793,17 @@ void MainWindow::buildMaintenanceMenu()
     } catch (const Failure &failure) {
         qWarning("The documents whose text was not read cannot be counted: %s", failure.what());
     }
-    QAction *readAgain = menu.addItem(
-        unread.value_or(0) == 0 ? QStringLiteral("Read Text Again")
-                                : QStringLiteral("Read Text Again (%1 not read)").arg(QLocale().toString(*unread)),
-        u'R');
+    QAction *readAgain = menu.addCommand(unread.value_or(0) == 0
+                                             ? tr("&Read Text Again")
+                                             : tr("&Read Text Again (%1 not read)").arg(QLocale().toString(*unread)));
     readAgain->setObjectName(QStringLiteral("readTextAgainAction"));
     readAgain->setEnabled(unread != 0);
     connect(readAgain, &QAction::triggered, this, &MainWindow::onReadTextAgainChosen);
     buildOcrLanguagesMenu();
-    menu.addSubmenu(m_ocrLanguagesMenu, QStringLiteral("OCR Languages"), u'g')->setObjectName(
-        QStringLiteral("ocrLanguagesAction"));
+    menu.addCommandSubmenu(m_ocrLanguagesMenu, tr("OCR Lan&guages"))
+        ->setObjectName(QStringLiteral("ocrLanguagesAction"));
     menu.addSeparator();
-    QAction *location = menu.addItem(QStringLiteral("Data Location"), u'D');
+    QAction *location = menu.addCommand(tr("&Data Location"));
     location->setObjectName(QStringLiteral("dataLocationAction"));
     connect(location, &QAction::triggered, this, &MainWindow::onDataLocationChosen);
 }
@@ -792,14 +830,14 @@ void MainWindow::buildHelpMenu()
 {
     PopupMenu &menu = *m_helpMenu;
     menu.reset();
-    QAction *help = menu.addItem(QStringLiteral("Online Help"), u'O');
+    QAction *help = menu.addCommand(tr("&Online Help"));
     help->setObjectName(QStringLiteral("onlineHelpAction"));
     connect(help, &QAction::triggered, this, &MainWindow::onOnlineHelpChosen);
-    QAction *support = menu.addItem(QStringLiteral("Get Support"), u'S');
+    QAction *support = menu.addCommand(tr("Get &Support"));
     support->setObjectName(QStringLiteral("supportAction"));
     connect(support, &QAction::triggered, this, &MainWindow::onSupportChosen);
     menu.addSeparator();
-    QAction *about = menu.addItem(QStringLiteral("About ") + QLatin1String(productName), u'A');
+    QAction *about = menu.addCommand(tr("&About %1").arg(QLatin1String(productName)));
     about->setObjectName(QStringLiteral("aboutAction"));
     connect(about, &QAction::triggered, this, &MainWindow::onAboutChosen);
 }
@@ -819,7 +857,10 @@ void MainWindow::onTagMaintenanceChosen()
 
 void MainWindow::onCheckArchiveChosen()
 {
-    handler(module, menuProcedure, [&] { startArchiveCheck(true); });
+    handler(module, menuProcedure, [&] {
+        m_seams.windows.showArchiveCheck(this);
+        refreshAfterDialog();
+    });
 }
 
 QStringList MainWindow::chosenOcrLanguages() const
@@ -836,9 +877,7 @@ void MainWindow::onReadTextAgainChosen()
             m_seams.messages.error(this, again.problem().message);
             return;
         }
-        m_statusText->setFullText(*again == 1 ? QStringLiteral("The text of 1 document is read again.")
-                                              : QStringLiteral("The text of %1 documents is read again.")
-                                                    .arg(QLocale().toString(*again)));
+        m_statusText->setFullText(tr("The text of %Ln document(s) is read again.", nullptr, *again));
         m_textReading->refresh();
     });
 }
@@ -872,7 +911,7 @@ void MainWindow::onBackUpNowClicked()
 void MainWindow::backUp(QString target)
 {
     if (target.isEmpty())
-        target = m_seams.folderPicker.pickFolder(this, QStringLiteral("Back up the archive into"));
+        target = m_seams.folderPicker.pickFolder(this, tr("Back up the archive into"));
     if (target.isEmpty())
         return;
     const Outcome<BackupReport> backup = backUpWithProgress(this, m_archive.dataFolder(), target);
@@ -885,16 +924,16 @@ void MainWindow::backUp(QString target)
     }
     m_settings.setLastBackup(clock::today(), target);
     showBackupReminder();
-    QString text = QStringLiteral("The archive is backed up in \"%1\": %2 documents, %3 PDFs copied, %4 already "
-                                  "in the backup.")
+    QString text = tr("The archive is backed up in \"%1\": %2 documents, %3 PDFs copied, %4 already in the backup.")
                        .arg(QDir::toNativeSeparators(target))
                        .arg(backup->documents)
                        .arg(backup->copied.size())
                        .arg(backup->skipped);
     for (const FileProblem &problem : backup->problems)
-        text += QStringLiteral("\r\nDocument %1 (%2): %3")
-                    .arg(problem.document)
-                    .arg(QDir::toNativeSeparators(problem.path), problem.message);
+        text += QStringLiteral("\r\n")
+            + tr("Document %1 (%2): %3")
+                  .arg(problem.document)
+                  .arg(QDir::toNativeSeparators(problem.path), problem.message);
     m_seams.messages.show(this, backup->problems.isEmpty() ? Messages::Icon::Information : Messages::Icon::Critical,
                           QLatin1String(productName), text, Messages::Buttons::Ok);
 }
@@ -966,7 +1005,7 @@ void MainWindow::appendTagRow(const Tag &tag)
     m_tagList->insertRow(row);
     auto *icon = new QTableWidgetItem(m_removeIcon, QString());
     icon->setFlags(Qt::ItemIsEnabled);
-    icon->setToolTip(QStringLiteral("Remove ") + tag.name + QStringLiteral(" from the filter"));
+    icon->setToolTip(tr("Remove %1 from the filter").arg(tag.name));
     m_tagList->setItem(row, IconColumn, icon);
     auto *name = new QTableWidgetItem(tag.name);
     name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -1004,7 +1043,7 @@ void MainWindow::addTypedTag()
     // Blanks around a tag are never meant; a text of blanks counts as empty.
     const QString typed = m_tagPicker->currentText().trimmed();
     if (typed.isEmpty()) {
-        m_seams.messages.error(this, QStringLiteral("Please enter or select a valid tag in the drop down list."));
+        m_seams.messages.error(this, tr("Please enter or select a valid tag in the drop down list."));
         m_tagPicker->setFocus();
         return;
     }
@@ -1055,7 +1094,7 @@ void MainWindow::onTagListClicked(int row, int column)
 void MainWindow::onAddAllClicked()
 {
     handler(module, "Label1_Click", [&] {
-        if (m_addAll->text() == QLatin1String("Add All")) {
+        if (m_addAll->text() == tr("Add All")) {
             // All tags first and one search after: a search per tag freezes the window on a large archive.
             QSet<TagId> listed;
             for (int row = 0; row < m_tagList->rowCount(); ++row)
@@ -1070,10 +1109,10 @@ void MainWindow::onAddAllClicked()
             if (m_tagList->rowCount() > 0)
                 m_tagList->setCurrentCell(0, NameColumn);
             unshadeTagIcons();
-            m_addAll->setText(QStringLiteral("Delete All"));
+            m_addAll->setText(tr("Delete All"));
         } else {
             m_tagList->setRowCount(0);
-            m_addAll->setText(QStringLiteral("Add All"));
+            m_addAll->setText(tr("Add All"));
         }
         m_tagPicker->clearText();
         m_tagPicker->setFocus();
@@ -1102,9 +1141,15 @@ void MainWindow::onWordsChanged()
     handler(module, "WordsField_Change", [&] { runSearch(); });
 }
 
+void MainWindow::onTagMatchChanged()
+{
+    handler(module, "TagMatch_Change", [&] { runSearch(); });
+}
+
 void MainWindow::onResultSelectionChanged()
 {
     handler(module, "fgR_AfterRowColChange", [&] {
+        m_editAction->setEnabled(resultSelection().count() <= 1);
         shadeTagsOfSelection();
         previewSelection();
     });
@@ -1112,26 +1157,57 @@ void MainWindow::onResultSelectionChanged()
 
 void MainWindow::runSearch()
 {
+    search(Words::Later, View::Anew);
+}
+
+void MainWindow::search(Words when, View view)
+{
+    const quint64 number = ++m_searches;
+    searching([&] {
+        const QString words = m_wordsField->words();
+        m_resultsView->setColumnHidden(ResultsModel::TextColumn, words.isEmpty());
+        // Words alone search every document; with neither tags nor words nothing is searched.
+        if (m_tagList->rowCount() == 0 && words.isEmpty()) {
+            m_results->setResult({});
+            return;
+        }
+        QList<TagId> tags;
+        tags.reserve(m_tagList->rowCount());
+        for (int row = 0; row < m_tagList->rowCount(); ++row)
+            tags << listedTag(row);
+        std::optional<DateRange> dates;
+        if (!m_allDates->isChecked())
+            dates = DateRange{m_from->date(), m_to->date()};
+        if (words.isEmpty() || when == Words::AtOnce) {
+            m_results->setResult(m_archive.find(tags, dates, words, m_tagMatch->match()), words);
+        } else {
+            m_archive.findLater(tags, dates, words, m_tagMatch->match(),
+                                [this, window = QPointer<MainWindow>(this), number, words, view](const auto &result) {
+                if (window && number == m_searches)
+                    searching([&] { showFoundByWords(result(), words, view); });
+            });
+        }
+        storeFilter();
+        unshadeTagIcons();
+    });
+}
+
+void MainWindow::showFoundByWords(SearchResult result, const QString &words, View view)
+{
+    const std::optional<DocumentId> selected = selectedId();
+    const int scrolled = m_resultsView->verticalScrollBar()->value();
+    m_results->setResult(std::move(result), words);
+    if (view == View::Anew)
+        return;
+    if (selected)
+        selectResultOf(*selected);
+    m_resultsView->verticalScrollBar()->setValue(scrolled);
+}
+
+void MainWindow::searching(const std::function<void()> &search)
+{
     try {
-        guarded(module, "fill_me", [&] {
-            const QString words = m_wordsField->words();
-            m_resultsView->setColumnHidden(ResultsModel::TextColumn, words.isEmpty());
-            // Words alone search every document; with neither tags nor words nothing is searched.
-            if (m_tagList->rowCount() == 0 && words.isEmpty()) {
-                m_results->setResult({});
-                return;
-            }
-            QList<TagId> tags;
-            tags.reserve(m_tagList->rowCount());
-            for (int row = 0; row < m_tagList->rowCount(); ++row)
-                tags << listedTag(row);
-            std::optional<DateRange> dates;
-            if (!m_allDates->isChecked())
-                dates = DateRange{m_from->date(), m_to->date()};
-            m_results->setResult(m_archive.find(tags, dates, words), words);
-            storeFilter();
-            unshadeTagIcons();
-        });
+        guarded(module, "fill_me", search);
     } catch (const Failure &) {
         // The report has been shown. A search that fails (a damaged page, a missing column) must
         // not end the program: it would fail again at every start, before the user could reach
@@ -1140,12 +1216,29 @@ void MainWindow::runSearch()
     }
 }
 
+ResultSelection MainWindow::resultSelection() const
+{
+    return ResultSelection(m_resultsView->selectionModel()->selection());
+}
+
 std::optional<int> MainWindow::selectedRow() const
 {
-    const QModelIndexList rows = m_resultsView->selectionModel()->selectedRows();
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first().row();
+    return resultSelection().firstRow();
+}
+
+QList<Document> MainWindow::selectedDocuments()
+{
+    const ResultSelection selection = resultSelection();
+    if (selection.count() == 1) {
+        const std::optional<Document> only = selectedDocument();
+        return only ? QList<Document>{*only} : QList<Document>();
+    }
+    QList<Document> documents;
+    for (const int row : selection.rows()) {
+        if (std::optional<Document> listed = m_results->document(row))
+            documents << std::move(*listed);
+    }
+    return documents;
 }
 
 std::optional<DocumentId> MainWindow::selectedId() const
@@ -1206,7 +1299,7 @@ void MainWindow::previewSelection()
     }
     const std::optional<Document> document = m_results->document(*row);
     if (!document) {
-        m_preview->showProblem(QStringLiteral("This document is no longer in the archive."));
+        m_preview->showProblem(tr("This document is no longer in the archive."));
         return;
     }
     const Outcome<QString> path = m_archive.pdfPath(*document);
@@ -1228,8 +1321,10 @@ void MainWindow::restoreFilter()
             const QSignalBlocker blockDates(m_allDates);
             const QSignalBlocker blockFrom(m_from);
             const QSignalBlocker blockTo(m_to);
+            const QSignalBlocker blockMatch(m_tagMatch);
             const QDate today = clock::today();
             m_allDates->setChecked(saved.allDates);
+            m_tagMatch->setMatch(saved.match);
             m_wordsField->restoreWords(saved.words);
             m_from->setDate(pickable(saved.from, m_from).value_or(today.addMonths(-6)));
             m_to->setDate(pickable(saved.to, m_to).value_or(today));
@@ -1262,6 +1357,7 @@ void MainWindow::storeFilter()
         filter.from = m_from->date();
         filter.to = m_to->date();
         filter.words = m_wordsField->words();
+        filter.match = m_tagMatch->match();
         for (int row = 0; row < m_tagList->rowCount(); ++row)
             filter.tags.insert(listedTag(row));
         // Every search stores its filter; storing the same again would only rewrite each tag's
@@ -1290,7 +1386,8 @@ void MainWindow::refreshAfterDialog()
 {
     letPendingEventsRun();
     loadTags();
-    runSearch();
+    // At once, words too: the filed or changed document is looked for among the results next.
+    search(Words::AtOnce, View::Anew);
 }
 
 QList<FiledDocument> MainWindow::newDocument(const DocumentRequest &request)
@@ -1334,9 +1431,9 @@ void MainWindow::importEach(const QStringList &files)
         const qsizetype next = files.size() - i - 1;
         if (next == 0)
             return;
-        const QString question = QLatin1Char('"') + QFileInfo(files.at(i)).fileName()
-            + QStringLiteral("\" was not filed. Skip this file and go on with the next %1?")
-                  .arg(next == 1 ? QStringLiteral("one") : QLocale().toString(next));
+        const QString question
+            = tr("\"%1\" was not filed. Skip this file and go on with the next %Ln?", nullptr, int(next))
+                  .arg(QFileInfo(files.at(i)).fileName());
         if (!m_seams.messages.ask(this, QLatin1String(productName), question))
             return;
     }
@@ -1359,7 +1456,7 @@ void MainWindow::editDocument()
 {
     guarded(module, "edit_scan", [&] {
         const std::optional<DocumentId> selected = selectedId();
-        if (!selected)
+        if (!selected || resultSelection().count() > 1)
             return;
         const QList<FiledDocument> filed =
             m_seams.windows.showDocument(this, DocumentRequest{.edit = *selected, .unfiledPdf = {}});
@@ -1371,56 +1468,77 @@ void MainWindow::editDocument()
 void MainWindow::openDocument()
 {
     guarded(module, "open_scan", [&] {
-        const std::optional<Document> selected = selectedDocument();
-        if (!selected)
+        const int count = resultSelection().count();
+        if (count > openedWithoutAsking
+            && !m_seams.messages.ask(this, QLatin1String(productName), tr("Open %n documents?", nullptr, count)))
             return;
-        const std::optional<QString> path = pdfOf(*selected);
-        if (path && !m_seams.desktop.openFile(*path))
-            sayCannotOpenPdf(m_seams.messages, this, *path);
+        for (const Document &selected : selectedDocuments()) {
+            const std::optional<QString> path = pdfOf(selected);
+            if (!path)
+                continue;
+            // A desktop that cannot open one opens none: said once.
+            if (!m_seams.desktop.openFile(*path)) {
+                sayCannotOpenPdf(m_seams.messages, this, *path);
+                return;
+            }
+        }
     });
 }
 
 void MainWindow::locateDocument()
 {
     guarded(module, "locate_scan", [&] {
-        const std::optional<Document> selected = selectedDocument();
-        if (!selected)
-            return;
-        const std::optional<QString> path = pdfOf(*selected);
-        if (!path)
-            return;
-        if (!QFileInfo(*path).isFile()) {
-            m_seams.messages.error(this, QStringLiteral("Cannot find file: ") + QDir::toNativeSeparators(*path));
-            return;
+        QStringList found;
+        QStringList missing;
+        for (const Document &selected : selectedDocuments()) {
+            if (const std::optional<QString> path = pdfOf(selected))
+                (QFileInfo(*path).isFile() ? found : missing) << *path;
         }
+        if (!missing.isEmpty()) {
+            QStringList lines;
+            for (const QString &path : std::as_const(missing))
+                lines << tr("Cannot find file: %1").arg(QDir::toNativeSeparators(path));
+            m_seams.messages.error(this, lines.join(QStringLiteral("\r\n")));
+        }
+        if (found.isEmpty())
+            return;
         bool shown = false;
         {
             // The pointer is busy while the file manager answers, not while the person reads a message.
             const BusyPointer busy;
-            shown = m_seams.desktop.showInFileManager(*path);
+            shown = m_seams.desktop.showInFileManager(found);
         }
         if (!shown)
-            sayCannotShowFile(m_seams.messages, this, *path);
+            sayCannotShowFiles(m_seams.messages, this, found);
     });
 }
 
 void MainWindow::deleteDocument()
 {
     guarded(module, "delete_scan", [&] {
-        const std::optional<Document> selected = selectedDocument();
-        if (!selected)
+        const ResultSelection selection = resultSelection();
+        if (selection.count() == 0)
             return;
-        if (!m_seams.messages.ask(this, QStringLiteral("IMPORTANT !"),
-                                  QStringLiteral("Are you sure you want to continue? There is NO UNDO !")
-                                      + QStringLiteral("\r\n") + deletedDocumentLine(*selected)))
+        // One document is named, and must still be there; several are counted.
+        std::optional<Document> only;
+        if (selection.count() == 1) {
+            only = selectedDocument();
+            if (!only)
+                return;
+        }
+        const std::optional<PdfFate> fate = askHowToDelete(m_seams.messages, this, selection.count(), only);
+        if (!fate)
             return;
-        const Outcome<void> deleted = m_archive.deleteDocument(selected->id);
+        const QList<DocumentId> ids = only ? QList<DocumentId>{only->id} : selection.ids(*m_results);
+        const Outcome<DeletedDocuments> deleted = m_archive.deleteDocuments(ids, *fate);
         if (!deleted) {
             m_seams.messages.error(this, deleted.problem().message);
             return;
         }
+        if (!deleted->keptWithoutTrash.isEmpty())
+            sayKeptWithoutTrash(m_seams.messages, this, deleted->keptWithoutTrash);
         letPendingEventsRun();
-        runSearch();
+        search(Words::AtOnce, View::Anew);
     });
 }
 
@@ -1430,20 +1548,27 @@ void MainWindow::buildStatusBar()
 {
     m_statusText = new ElidedLabel(statusBar());
     m_statusText->setObjectName(QStringLiteral("statusText"));
-    m_showFiledButton = new QPushButton(QStringLiteral("Sho&w it"), statusBar());
+    m_showFiledButton = new QPushButton(tr("Sho&w it"), statusBar());
     m_showFiledButton->setObjectName(QStringLiteral("showFiledButton"));
-    m_showFiledButton->setToolTip(QStringLiteral("Change the filter to show the document"));
+    m_showFiledButton->setToolTip(tr("Change the filter to show the document"));
     m_showFiledButton->hide();
     statusBar()->addWidget(m_statusText, 1);
     statusBar()->addWidget(m_showFiledButton);
     m_textReading = new TextReadingStatus(m_archive, statusBar());
     m_textReading->setObjectName(QStringLiteral("textReadingStatus"));
+    // A document read just now appears among the results of the words it holds.
+    auto *arrivals = new TextArrivals(this);
+    connect(m_textReading, &TextReadingStatus::textRead, arrivals, &TextArrivals::textRead);
+    connect(arrivals, &TextArrivals::refreshDue, this, [this] {
+        if (!m_wordsField->words().isEmpty())
+            search(Words::Later, View::Kept);
+    });
     statusBar()->addPermanentWidget(m_textReading);
     statusBar()->addPermanentWidget(new ServerStatus(m_archive, statusBar()));
     connect(m_showFiledButton, &QPushButton::clicked, this, &MainWindow::onShowFiledClicked);
     m_backupStatus = new QLabel(statusBar());
     m_backupStatus->setObjectName(QStringLiteral("backupStatus"));
-    m_backUpNowButton = new QPushButton(QStringLiteral("Back up now"), statusBar());
+    m_backUpNowButton = new QPushButton(tr("Back up now"), statusBar());
     m_backUpNowButton->setObjectName(QStringLiteral("backUpNowButton"));
     // Outside the window's tab cycle; from the keyboard, Maintenance -> Back up... does the same.
     m_backUpNowButton->setFocusPolicy(Qt::NoFocus);
@@ -1459,13 +1584,12 @@ void MainWindow::showBackupReminder()
 {
     constexpr qint64 daysBeforeOffer = 30;
     const std::optional<QDate> last = m_settings.lastBackup();
-    m_backupStatus->setText(last ? QStringLiteral("Last backup: %1").arg(QLocale().toString(*last, QLocale::ShortFormat))
-                                 : QStringLiteral("No backup yet"));
+    m_backupStatus->setText(last ? tr("Last backup: %1").arg(shownDate(*last)) : tr("No backup yet"));
     m_backupStatus->setToolTip(last ? QDir::toNativeSeparators(m_settings.backupTarget()) : QString());
-    m_backUpNowButton->setToolTip(m_settings.backupTarget().isEmpty()
-                                      ? QStringLiteral("Back up the archive into a folder you choose")
-                                      : QStringLiteral("Back up the archive into %1")
-                                            .arg(QDir::toNativeSeparators(m_settings.backupTarget())));
+    m_backUpNowButton->setToolTip(
+        m_settings.backupTarget().isEmpty()
+            ? tr("Back up the archive into a folder you choose")
+            : tr("Back up the archive into %1").arg(QDir::toNativeSeparators(m_settings.backupTarget())));
     m_backUpNowButton->setVisible(!last || last->daysTo(clock::today()) > daysBeforeOffer);
 }
 
@@ -1481,7 +1605,7 @@ void MainWindow::reportFiled(const QList<FiledDocument> &filed)
         return;
     }
     m_unshownFiled = last;
-    m_statusText->setFullText(filedText(filed) + QStringLiteral(". The filter does not show it."));
+    m_statusText->setFullText(tr("%1. The filter does not show it.").arg(filedText(filed)));
     m_showFiledButton->show();
 }
 
@@ -1504,8 +1628,7 @@ void MainWindow::onShowFiledClicked()
         m_showFiledButton->hide();
         const std::optional<Document> document = m_archive.document(filed.id);
         if (!document) {
-            m_statusText->setFullText(QLatin1Char('"') + filed.description
-                                      + QStringLiteral("\" is no longer in the archive."));
+            m_statusText->setFullText(tr("\"%1\" is no longer in the archive.").arg(filed.description));
             return;
         }
         widenFilterFor(*document, filed.tags);
@@ -1516,6 +1639,11 @@ void MainWindow::onShowFiledClicked()
 
 void MainWindow::widenFilterFor(const Document &document, const QStringList &tagNames)
 {
+    // Adding one of its tags shows the document only when any of the tags finds it.
+    {
+        const QSignalBlocker blockMatch(m_tagMatch);
+        m_tagMatch->setMatch(TagMatch::Any);
+    }
     const QList<TagId> carried = m_archive.tagsOf(document.id);
     bool shownByTag = false;
     for (int row = 0; row < m_tagList->rowCount() && !shownByTag; ++row)
@@ -1552,7 +1680,7 @@ void MainWindow::widenFilterFor(const Document &document, const QStringList &tag
         }
     }
     letPendingEventsRun();
-    runSearch();
+    search(Words::AtOnce, View::Anew);
 }
 
 void MainWindow::onResultActivated()
@@ -1576,9 +1704,8 @@ void MainWindow::onResultActivated()
 
 // The check of the archive.
 
-void MainWindow::startArchiveCheck(bool asked)
+void MainWindow::startArchiveCheck()
 {
-    m_checkAsked = m_checkAsked || asked;
     if (m_check->isRunning())
         return;
     // Neither the check nor the removal of abandoned files needs a window: both run on a worker,
@@ -1596,7 +1723,6 @@ void MainWindow::stopArchiveCheck()
 
 void MainWindow::onArchiveChecked()
 {
-    const bool asked = std::exchange(m_checkAsked, false);
     // Findings that arrive after the window closed are for nobody.
     if (isVisible()) {
         const ArchiveCheckRun run = m_check->result();
@@ -1609,9 +1735,6 @@ void MainWindow::onArchiveChecked()
                     listMissingPdfs(run.found.missingPdfs);
                 if (!run.found.unfiledPdfs.isEmpty())
                     offerUnfiledPdfs(run.found.unfiledPdfs);
-                if (asked && run.found.missingPdfs.isEmpty() && run.found.unfiledPdfs.isEmpty())
-                    m_seams.messages.show(this, Messages::Icon::Information, QLatin1String(productName),
-                                          QStringLiteral("The archive is in order."), Messages::Buttons::Ok);
             });
         } catch (const Failure &) {
         }
@@ -1621,7 +1744,7 @@ void MainWindow::onArchiveChecked()
 
 void MainWindow::listMissingPdfs(const QList<Document> &documents)
 {
-    QString text = QStringLiteral("The PDF files of these documents are missing:");
+    QString text = tr("The PDF files of these documents are missing:");
     for (const Document &document : documents)
         text += QStringLiteral("\r\n") + missingPdfLine(document);
     m_seams.messages.show(this, Messages::Icon::Information, QLatin1String(productName), text, Messages::Buttons::Ok);
@@ -1629,12 +1752,10 @@ void MainWindow::listMissingPdfs(const QList<Document> &documents)
 
 void MainWindow::offerUnfiledPdfs(const QStringList &pdfs)
 {
-    const QString question = QLatin1String(productName)
-        + (pdfs.size() == 1
-               ? QStringLiteral(" found a PDF file in the archive that no document names. Do you want to file it now?")
-               : QStringLiteral(" found %1 PDF files in the archive that no document names. Do you want to file them "
-                                "now?")
-                     .arg(pdfs.size()));
+    const QString question
+        = tr("%1 found %n PDF file(s) in the archive that no document names. Do you want to file them now?", nullptr,
+             int(pdfs.size()))
+              .arg(QLatin1String(productName));
     if (!m_seams.messages.ask(this, QLatin1String(productName), question))
         return;
     QList<FiledDocument> filed;

@@ -6,13 +6,15 @@
 #include "ui/common/TagPicker.h"
 #include "ui/common/Windows.h"
 
+#include <QFutureWatcher>
 #include <QIcon>
-#include <QMainWindow>
 #include <QList>
+#include <QMainWindow>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -24,19 +26,20 @@ class QTableView;
 class QTableWidget;
 class QToolBar;
 class QToolButton;
-template <class T>
-class QFutureWatcher;
 
 namespace filora {
 
 class DateField;
+class DocumentExporter;
 class ElidedLabel;
 class LinkLabel;
 class PopupMenu;
 class PreviewPane;
+class ResultSelection;
 class ResultsModel;
 class TextReadingStatus;
 class TitledFrame;
+class TagMatchChoice;
 class WordsField;
 struct ArchiveCheckRun;
 
@@ -54,7 +57,8 @@ public:
     MainWindow(Archive &archive, Settings &settings, const Seams &seams, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Searches the archive for the filter as it stands and stores the filter.
+    // Searches the archive for the filter as it stands and stores the filter. With words, the
+    // results come a moment later, from a worker; a later search drops an earlier one's.
     void runSearch();
     // The filter kept from the last run is searched when the window is first shown.
     void setVisible(bool visible) override;
@@ -103,6 +107,7 @@ private slots:
     void onFromDateChanged();
     void onToDateChanged();
     void onWordsChanged();
+    void onTagMatchChanged();
     void onResultSelectionChanged();
     void onResultActivated();
 
@@ -144,13 +149,26 @@ private:
     void previewSelection();
     void restoreFilter();
     void storeFilter();
+    // Searches words on the worker, or at once (on this thread); shows the results anew, or
+    // keeping the selected document and the scroll position (a refresh).
+    enum class Words { Later, AtOnce };
+    enum class View { Anew, Kept };
+    void search(Words when, View view);
+    void showFoundByWords(SearchResult result, const QString &words, View view);
+    // Runs a search; a failure is reported and leaves the list empty.
+    void searching(const std::function<void()> &search);
     QList<TagId> pickableTags() const;
 
+    ResultSelection resultSelection() const;
+    // The first selected row.
     std::optional<int> selectedRow() const;
     std::optional<DocumentId> selectedId() const;
     // The selected row's document; none when no row is selected, or, after telling the user,
     // when another program deleted it.
     std::optional<Document> selectedDocument();
+    // The selected rows' documents in their order; one as selectedDocument() gives it, of several
+    // those another program deleted left out.
+    QList<Document> selectedDocuments();
     // The stored PDF of a document; none, after telling the user why, when the archive refuses it.
     std::optional<QString> pdfOf(const Document &document);
     // Opens the document dialog on a new document, and afterwards shows what it filed.
@@ -178,8 +196,8 @@ private:
     // Changes the filter as little as shows the document: one of its tags added, the dates widened.
     void widenFilterFor(const Document &document, const QStringList &tagNames);
 
-    // Starts a check on a worker thread; one that asks shows its findings even when there are none.
-    void startArchiveCheck(bool asked);
+    // Starts the check at opening on a worker thread; it says only what it finds.
+    void startArchiveCheck();
     // Lets a running check end and drops its findings: the archive must not be used after the window.
     void stopArchiveCheck();
     void offerUnfiledPdfs(const QStringList &pdfs);
@@ -190,6 +208,7 @@ private:
     Seams m_seams;
 
     QToolBar *m_toolbar = nullptr;
+    QAction *m_editAction = nullptr;
     QAction *m_maintenanceAction = nullptr;
     QAction *m_helpAction = nullptr;
     QAction *m_previewAction = nullptr;
@@ -202,6 +221,7 @@ private:
     TagPicker *m_tagPicker = nullptr;
     QToolButton *m_addTag = nullptr;
     QTableWidget *m_tagList = nullptr;
+    TagMatchChoice *m_tagMatch = nullptr;
     WordsField *m_wordsField = nullptr;
     QTableView *m_resultsView = nullptr;
     QSplitter *m_resultsSplitter = nullptr;
@@ -219,13 +239,15 @@ private:
     std::optional<FiledDocument> m_unshownFiled;
 
     ResultsModel *m_results = nullptr;
+    DocumentExporter *m_exporter = nullptr;
     QIcon m_removeIcon;
 
     QFutureWatcher<ArchiveCheckRun> *m_check = nullptr;
-    bool m_checkAsked = false;
     bool m_paintedOnce = false;
     // The filter restored at opening is searched when the window first shows.
     bool m_firstSearchPending = false;
+    // Counts the searches run, so that a search by words answered after a later one is dropped.
+    quint64 m_searches = 0;
     // The filter as the preferences hold it, once read or stored.
     std::optional<SavedFilter> m_storedFilter;
     QList<TagId> m_storedTags;

@@ -16,7 +16,7 @@ constexpr int resizeSettleMs = 150;
 
 QString pageCountText(int pages)
 {
-    return pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pages);
+    return PreviewPane::tr("%n page(s)", nullptr, pages);
 }
 
 QString problemText(RenderedPage::Problem problem, const QString &path)
@@ -24,13 +24,13 @@ QString problemText(RenderedPage::Problem problem, const QString &path)
     const QString name = QDir::toNativeSeparators(path);
     switch (problem) {
     case RenderedPage::Problem::Missing:
-        return QStringLiteral("The PDF file of this document is missing:\n%1").arg(name);
+        return PreviewPane::tr("The PDF file of this document is missing:\n%1").arg(name);
     case RenderedPage::Problem::Damaged:
-        return QStringLiteral("The PDF file of this document is damaged and cannot be shown:\n%1").arg(name);
+        return PreviewPane::tr("The PDF file of this document is damaged and cannot be shown:\n%1").arg(name);
     case RenderedPage::Problem::Locked:
-        return QStringLiteral("The PDF file of this document needs a password:\n%1").arg(name);
+        return PreviewPane::tr("The PDF file of this document needs a password:\n%1").arg(name);
     case RenderedPage::Problem::NoSuchPage:
-        return QStringLiteral("The PDF file of this document has no pages:\n%1").arg(name);
+        return PreviewPane::tr("The PDF file of this document has no pages:\n%1").arg(name);
     case RenderedPage::Problem::None:
         break;
     }
@@ -40,7 +40,7 @@ QString problemText(RenderedPage::Problem problem, const QString &path)
 } // namespace
 
 PreviewPane::PreviewPane(QWidget *parent)
-    : TitledFrame(QStringLiteral("Preview"), parent)
+    : TitledFrame(tr("Preview"), parent)
     , m_renderer(new PageRenderer(this))
 {
     // The page count on top, the page below it from its top edge down.
@@ -88,7 +88,7 @@ void PreviewPane::showNothing()
     m_renderer->cancelPending();
     m_path.clear();
     m_requestedSize = {};
-    showText(QStringLiteral("Select a document to see its first page."));
+    showText(tr("Select a document to see its first page."));
 }
 
 void PreviewPane::showText(const QString &text)

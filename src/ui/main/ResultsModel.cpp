@@ -84,9 +84,10 @@ QString ResultsModel::toolTip(int row, const QString &shown) const
     // read says why.
     try {
         const DocumentText text = m_archive.textOf(idAt(row));
-        if (text.state == DocumentText::State::NotRead)
-            return shown.isEmpty() ? QStringLiteral("Text not read: ") + text.reason
-                                   : shown + QStringLiteral("\nText not read: ") + text.reason;
+        if (text.state == DocumentText::State::NotRead) {
+            const QString notRead = tr("Text not read: %1").arg(text.reason);
+            return shown.isEmpty() ? notRead : shown + QLatin1Char('\n') + notRead;
+        }
     } catch (const Failure &failure) {
         qWarning("The text of a row of the results cannot be read: %s", failure.what());
     }
@@ -118,12 +119,18 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
-    case DateColumn: return QStringLiteral("Date");
-    case DescriptionColumn: return QStringLiteral("Description");
-    case FileNameColumn: return QStringLiteral("File Name");
-    case FolderColumn: return QStringLiteral("Location");
-    case IdColumn: return QStringLiteral("ID");
-    case TextColumn: return QStringLiteral("Text");
+    case DateColumn:
+        return tr("Date");
+    case DescriptionColumn:
+        return tr("Description");
+    case FileNameColumn:
+        return tr("File Name");
+    case FolderColumn:
+        return tr("Location");
+    case IdColumn:
+        return tr("ID");
+    case TextColumn:
+        return tr("Text");
     default: return {};
     }
 }

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QPushButton>
 
+#include <utility>
+
 namespace filora {
 
 TextReadingStatus::TextReadingStatus(Archive &archive, QWidget *parent)
@@ -31,18 +33,19 @@ TextReadingStatus::TextReadingStatus(Archive &archive, QWidget *parent)
 void TextReadingStatus::refresh()
 {
     const TextProgress progress = m_archive.textProgress();
+    if (std::exchange(m_done, progress.done) < progress.done)
+        emit textRead();
     if (progress.done >= progress.total) {
         hide();
         return;
     }
     const QLocale locale;
-    m_text->setText(QStringLiteral("Reading text: %1 of %2%3")
-                        .arg(locale.toString(progress.done), locale.toString(progress.total),
-                             progress.paused ? QStringLiteral(" (paused)") : QString()));
+    m_text->setText((progress.paused ? tr("Reading text: %1 of %2 (paused)") : tr("Reading text: %1 of %2"))
+                        .arg(locale.toString(progress.done), locale.toString(progress.total)));
     // Alt+U in both states, a key the main window leaves free.
-    m_pause->setText(progress.paused ? QStringLiteral("Res&ume") : QStringLiteral("Pa&use"));
-    m_pause->setToolTip(progress.paused ? QStringLiteral("Go on reading the documents' text")
-                                        : QStringLiteral("Pause reading the documents' text"));
+    m_pause->setText(progress.paused ? tr("Res&ume") : tr("Pa&use"));
+    m_pause->setToolTip(progress.paused ? tr("Go on reading the documents' text")
+                                        : tr("Pause reading the documents' text"));
     show();
 }
 

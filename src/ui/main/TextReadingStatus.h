@@ -12,7 +12,7 @@ class Archive;
 
 // The status bar's line of the background reading of the documents' text, "Reading text: 1,204
 // of 18,000", with the button that pauses and resumes it; hidden while nothing is left to read.
-// It asks the archive how far the reading is a few times a second.
+// It asks the archive how far the reading is a few times a second, and says when more text was taken.
 class TextReadingStatus : public QWidget
 {
     Q_OBJECT
@@ -26,6 +26,10 @@ public:
     // Asks the archive now, not at the next tick.
     void refresh();
 
+signals:
+    // The text of more documents was taken since the last time asked.
+    void textRead();
+
 private:
     void onPauseClicked();
 
@@ -33,6 +37,7 @@ private:
     QLabel *m_text = nullptr;
     QPushButton *m_pause = nullptr;
     QTimer m_poll;
+    qint64 m_done = 0;
 };
 
 } // namespace filora

@@ -5,14 +5,11 @@ namespace filora {
 WordsField::WordsField(QWidget *parent)
     : QLineEdit(parent)
 {
-    setPlaceholderText(QStringLiteral("Words on the page"));
+    setPlaceholderText(tr("Words on the page"));
     m_typing.setSingleShot(true);
     m_typing.setInterval(coalescedMs);
     connect(&m_typing, &QTimer::timeout, this, [this] {
-        // A last word of one letter begins most words of every document: as a prefix it costs the
-        // archive a scan of its whole index, so it waits for the next letter, or for Return.
-        const QString last = words().section(QLatin1Char(' '), -1);
-        if (words() == m_searched || last.size() == 1)
+        if (words() == m_searched)
             return;
         m_searched = words();
         emit wordsChanged();

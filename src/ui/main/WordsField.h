@@ -7,8 +7,7 @@ namespace filora {
 
 // The field of words the results are searched for in the documents' text. It searches as the
 // user types, but not at every key: wordsChanged comes once the typing pauses (coalescedMs), or
-// at once on Return, so that a quick typist runs one search, not one per letter. A pause after
-// a last word of a single letter searches nothing: only Return does.
+// at once on Return, so that a quick typist runs one search, not one per letter.
 class WordsField : public QLineEdit
 {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "ui/tags/TagsDialog.h"
 
+#include "ui/tags/TagMergeDialog.h"
+
 #include "core/Guard.h"
 #include "ui/common/DialogLook.h"
 #include "ui/common/Messages.h"
@@ -15,6 +17,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeySequence>
+#include <QLocale>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -43,22 +47,25 @@ constexpr auto refreshProcedure = "fill_grid";
 constexpr auto editProcedure = "fill_me";
 constexpr auto saveTagProcedure = "save_me";
 constexpr auto clearProcedure = "clr_box";
+constexpr auto mergeProcedure = "merge_tags";
 
 constexpr int idRole = Qt::UserRole;
+constexpr int nameColumn = 0;
+constexpr int countColumn = 1;
 
 QString noSelectionText()
 {
-    return QStringLiteral("Please select valid record from the list below.");
+    return TagsDialog::tr("Please select valid record from the list below.");
 }
 
 QString missingText(TagId id)
 {
-    return QStringLiteral("Cannot find record: ") + QString::number(id);
+    return TagsDialog::tr("Cannot find record: %1").arg(id);
 }
 
 QString newTagTitle()
 {
-    return QStringLiteral("Add New");
+    return TagsDialog::tr("Add New");
 }
 
 // A name may hold an ampersand; it is shown, not taken as an access key.
@@ -91,7 +98,7 @@ TagsDialog::TagsDialog(Archive &archive, Settings &settings, const Seams &seams,
 void TagsDialog::buildControls()
 {
     // The object name is the key the window's place is stored under.
-    fixDialog(this, QStringLiteral("frmTags"), QStringLiteral("Tag Maintenance"), 5370, 3495);
+    fixDialog(this, QStringLiteral("frmTags"), tr("Tag Maintenance"), 5370, 3495);
 
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
@@ -105,22 +112,40 @@ void TagsDialog::buildControls()
         action->setIconText(caption);
         return action;
     };
-    m_newAction = addAction("newAction", QStringLiteral("New"), QStringLiteral("&New"), QStyle::SP_FileIcon);
-    m_editAction = addAction("editAction", QStringLiteral("Edit"), QStringLiteral("&Edit"),
-                             QStyle::SP_FileDialogDetailedView);
-    m_deleteAction = addAction("deleteAction", QStringLiteral("Delete"), QStringLiteral("&Delete"),
-                               QStyle::SP_TrashIcon);
+    m_newAction = addAction("newAction", tr("New"), tr("&New"), QStyle::SP_FileIcon);
+    m_editAction = addAction("editAction", tr("Edit"), tr("&Edit"), QStyle::SP_FileDialogDetailedView);
+    m_deleteAction = addAction("deleteAction", tr("Delete"), tr("&Delete"), QStyle::SP_TrashIcon);
     connect(m_newAction, &QAction::triggered, this, &TagsDialog::onNewTriggered);
     connect(m_editAction, &QAction::triggered, this, &TagsDialog::onEditTriggered);
+    m_mergeAction = addAction("mergeAction", tr("Merge"), tr("&Merge"), QStyle::SP_ArrowRight);
     connect(m_deleteAction, &QAction::triggered, this, &TagsDialog::onDeleteTriggered);
+    connect(m_mergeAction, &QAction::triggered, this, &TagsDialog::onMergeTriggered);
 
-    m_tagList = new QTableWidget(0, 1, this);
+    m_tagList = new QTableWidget(0, 2, this);
     m_tagList->setObjectName(QStringLiteral("tagList"));
-    m_tagList->setAccessibleName(QStringLiteral("Tags"));
-    m_tagList->setHorizontalHeaderLabels({QStringLiteral("Description")});
-    m_tagList->setColumnWidth(0, twips::toPixels(4005));
+    m_tagList->setAccessibleName(tr("Tags"));
+    m_tagList->setHorizontalHeaderLabels({tr("Description"), tr("Documents")});
+    m_tagList->setColumnWidth(nameColumn, twips::toPixels(4005));
     m_tagList->verticalHeader()->hide();
-    m_tagList->horizontalHeader()->setHighlightSections(false);
+    QHeaderView *header = m_tagList->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setStretchLastSection(true);
+    // A click on a column's header sorts by it, the counts first from the largest; a second click turns the order.
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(nameColumn, Qt::AscendingOrder);
+    m_tagList->horizontalHeaderItem(countColumn)->setData(Qt::InitialSortOrderRole, Qt::DescendingOrder);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { refreshList(selectedTag()); });
+    // The same from the keyboard.
+    m_tagList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const std::pair<int, QString> sortings[] = {{nameColumn, tr("Sort by name")}, {countColumn, tr("Sort by documents")}};
+    for (const auto &[column, text] : sortings) {
+        auto *sort = new QAction(text, m_tagList);
+        sort->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + column)));
+        sort->setShortcutContext(Qt::WidgetShortcut);
+        connect(sort, &QAction::triggered, this, [this, column] { sortBy(column); });
+        m_tagList->addAction(sort);
+    }
     m_tagList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tagList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tagList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -133,15 +158,15 @@ void TagsDialog::buildControls()
     m_panel->setObjectName(QStringLiteral("editPanel"));
     // Titled from the start, so that the window is sized with the title's room.
     m_panel->setTitle(newTagTitle());
-    m_nameLabel = new QLabel(QStringLiteral("Description"), m_panel);
+    m_nameLabel = new QLabel(tr("Description"), m_panel);
     m_nameLabel->setObjectName(QStringLiteral("nameLabel"));
     m_nameEdit = new QLineEdit(m_panel);
     m_nameEdit->setObjectName(QStringLiteral("nameEdit"));
     m_nameEdit->setMaxLength(nameLength);
     m_nameLabel->setBuddy(m_nameEdit);
-    m_nameEdit->setToolTip(QStringLiteral("At most 15 characters"));
+    m_nameEdit->setToolTip(tr("At most 15 characters"));
     m_nameEdit->installEventFilter(this);
-    m_lengthNote = new QLabel(QStringLiteral("A tag name has at most 15 characters."), m_panel);
+    m_lengthNote = new QLabel(tr("A tag name has at most 15 characters."), m_panel);
     m_lengthNote->setObjectName(QStringLiteral("lengthNote"));
     // Its room is kept while it is hidden: the window's size is fixed before it ever shows.
     QSizePolicy notePolicy = m_lengthNote->sizePolicy();
@@ -152,12 +177,12 @@ void TagsDialog::buildControls()
         if (text.size() < m_nameEdit->maxLength())
             m_lengthNote->hide();
     });
-    m_saveButton = new QPushButton(QStringLiteral("&Save"), m_panel);
+    m_saveButton = new QPushButton(tr("&Save"), m_panel);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_saveButton->setDefault(true);
-    m_saveAndNewButton = new QPushButton(QStringLiteral("Save and &New"), m_panel);
+    m_saveAndNewButton = new QPushButton(tr("Save and &New"), m_panel);
     m_saveAndNewButton->setObjectName(QStringLiteral("saveAndNewButton"));
-    m_cancelButton = new QPushButton(QStringLiteral("&Cancel"), m_panel);
+    m_cancelButton = new QPushButton(tr("&Cancel"), m_panel);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     connect(m_saveButton, &QPushButton::clicked, this, &TagsDialog::onSaveClicked);
     connect(m_saveAndNewButton, &QPushButton::clicked, this, &TagsDialog::onSaveAndNewClicked);
@@ -194,6 +219,9 @@ void TagsDialog::buildControls()
     setTabOrder(m_nameEdit, m_saveButton);
     setTabOrder(m_saveButton, m_saveAndNewButton);
     setTabOrder(m_saveAndNewButton, m_cancelButton);
+    // Every command shows: with a large font the window grows rather than hide one behind the
+    // toolbar's extension button.
+    m_toolBar->setMinimumWidth(m_toolBar->sizeHint().width());
     fitDialog(this);
 }
 
@@ -222,7 +250,15 @@ std::optional<TagId> TagsDialog::selectedTag() const
     const QModelIndexList rows = m_tagList->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return std::nullopt;
-    return m_tagList->item(rows.first().row(), 0)->data(idRole).value<TagId>();
+    return m_tagList->item(rows.first().row(), nameColumn)->data(idRole).value<TagId>();
+}
+
+std::optional<TagId> TagsDialog::chosenTag()
+{
+    const std::optional<TagId> id = selectedTag();
+    if (!id)
+        m_seams.messages.error(this, noSelectionText());
+    return id;
 }
 
 void TagsDialog::setPanelTitle(const QString &title)
@@ -244,8 +280,7 @@ void TagsDialog::setPanelTitle(const QString &title)
 
 void TagsDialog::reportMissing(TagId id)
 {
-    m_seams.messages.show(this, Messages::Icon::Critical, QStringLiteral("Error"), missingText(id),
-                          Messages::Buttons::Ok);
+    m_seams.messages.show(this, Messages::Icon::Critical, tr("Error"), missingText(id), Messages::Buttons::Ok);
     refreshList();
 }
 
@@ -262,36 +297,75 @@ void TagsDialog::onNewTriggered()
 void TagsDialog::onEditTriggered()
 {
     handler(module, toolBarProcedure, [&] {
-        const std::optional<TagId> id = selectedTag();
-        if (!id) {
-            m_seams.messages.error(this, noSelectionText());
-            return;
-        }
-        editTag(*id);
+        if (const std::optional<TagId> id = chosenTag())
+            editTag(*id);
     });
 }
 
 void TagsDialog::onDeleteTriggered()
 {
     handler(module, toolBarProcedure, [&] {
-        const std::optional<TagId> id = selectedTag();
-        if (!id) {
-            m_seams.messages.error(this, noSelectionText());
+        const std::optional<TagId> id = chosenTag();
+        if (!id)
             return;
-        }
         // Another program may have deleted or renamed it since the list was filled.
         const std::optional<Tag> tag = m_archive.tag(*id);
         if (!tag) {
             reportMissing(*id);
             return;
         }
-        if (!m_seams.messages.ask(this, QStringLiteral("Confirm"),
-                                  QStringLiteral("Are you sure you want to delete ") + tag->name))
+        if (!m_seams.messages.ask(this, tr("Confirm"), tr("Are you sure you want to delete %1").arg(tag->name)))
             return;
         const Outcome<void> deleted = m_archive.deleteTag(*id);
         if (!deleted)
             m_seams.messages.error(this, deleted.problem().message);
         refreshList();
+    });
+}
+
+void TagsDialog::onMergeTriggered()
+{
+    handler(module, toolBarProcedure, [&] {
+        const std::optional<TagId> id = chosenTag();
+        if (!id)
+            return;
+        QList<TagUse> others = m_archive.tagUses();
+        const auto merged = std::find_if(others.cbegin(), others.cend(), [&](const TagUse &use) { return use.tag.id == *id; });
+        if (merged == others.cend()) {
+            reportMissing(*id);
+            return;
+        }
+        const TagUse chosen = *merged;
+        others.erase(merged);
+        if (others.isEmpty()) {
+            m_seams.messages.error(this, tr("There is no other tag to merge \"%1\" into.").arg(chosen.tag.name));
+            return;
+        }
+        auto *question = new TagMergeDialog(chosen.tag, others, this);
+        question->setAttribute(Qt::WA_DeleteOnClose);
+        connect(question, &QDialog::accepted, this, [this, question, chosen] {
+            mergeInto(chosen.tag, question->keptTag(), chosen.documents);
+        });
+        question->open();
+    });
+}
+
+void TagsDialog::mergeInto(const Tag &merged, const Tag &kept, int documents)
+{
+    handler(module, mergeProcedure, [&] {
+        if (!m_seams.messages.ask(this, tr("Confirm"),
+                                  tr("Merge the tag \"%1\" into \"%2\"? The %n document(s) carrying \"%1\" will carry "
+                                     "\"%2\" instead, and \"%1\" will be gone.",
+                                     nullptr, documents)
+                                      .arg(merged.name, kept.name)))
+            return;
+        const Outcome<void> done = m_archive.mergeTags(kept.id, merged.id);
+        if (!done)
+            m_seams.messages.error(this, done.problem().message);
+        else
+            m_statusBar->showMessage(tr("\"%1\" was merged into \"%2\".").arg(merged.name, kept.name));
+        refreshList(kept.id);
+        m_tagList->setFocus();
     });
 }
 
@@ -377,24 +451,50 @@ void TagsDialog::onCancelClicked()
     });
 }
 
-void TagsDialog::refreshList()
+void TagsDialog::sortBy(int column)
+{
+    QHeaderView *header = m_tagList->horizontalHeader();
+    const QVariant initial = m_tagList->horizontalHeaderItem(column)->data(Qt::InitialSortOrderRole);
+    Qt::SortOrder order = initial.isValid() ? static_cast<Qt::SortOrder>(initial.toInt()) : Qt::AscendingOrder;
+    if (header->sortIndicatorSection() == column)
+        order = header->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    header->setSortIndicator(column, order);
+}
+
+void TagsDialog::refreshList(std::optional<TagId> selected)
 {
     guarded(module, refreshProcedure, [&] {
-        const QList<Tag> tags = m_archive.tags();
+        // By name as the archive orders them; by count with ties in that order.
+        QList<TagUse> tags = m_archive.tagUses();
+        const QHeaderView *header = m_tagList->horizontalHeader();
+        const bool ascending = header->sortIndicatorOrder() == Qt::AscendingOrder;
+        if (header->sortIndicatorSection() == countColumn)
+            std::stable_sort(tags.begin(), tags.end(), [ascending](const TagUse &a, const TagUse &b) {
+                return ascending ? a.documents < b.documents : a.documents > b.documents;
+            });
+        else if (!ascending)
+            std::reverse(tags.begin(), tags.end());
         m_tagList->setRowCount(0);
         m_tagList->setRowCount(static_cast<int>(tags.size()));
         // A name wider than its column is cut in its middle; the tooltip shows it whole.
         const int margin = 2 * (m_tagList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_tagList) + 1);
-        const int room = m_tagList->columnWidth(0) - margin;
+        const int room = m_tagList->columnWidth(nameColumn) - margin;
+        int selectedRow = 0;
         for (int row = 0; row < m_tagList->rowCount(); ++row) {
-            auto *item = new QTableWidgetItem(tags[row].name);
-            item->setData(idRole, tags[row].id);
-            if (m_tagList->fontMetrics().horizontalAdvance(tags[row].name) > room)
-                item->setToolTip(tags[row].name);
-            m_tagList->setItem(row, 0, item);
+            const Tag &tag = tags[row].tag;
+            auto *item = new QTableWidgetItem(tag.name);
+            item->setData(idRole, tag.id);
+            if (m_tagList->fontMetrics().horizontalAdvance(tag.name) > room)
+                item->setToolTip(tag.name);
+            m_tagList->setItem(row, nameColumn, item);
+            auto *count = new QTableWidgetItem(locale().toString(tags[row].documents));
+            count->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_tagList->setItem(row, countColumn, count);
+            if (selected == tag.id)
+                selectedRow = row;
         }
         if (m_tagList->rowCount() > 0)
-            m_tagList->selectRow(0);
+            m_tagList->selectRow(selectedRow);
     });
 }
 
@@ -415,7 +515,7 @@ void TagsDialog::editTag(TagId id)
         showPanel(true);
         m_nameEdit->setFocus();
         m_nameEdit->selectAll();
-        setPanelTitle(QStringLiteral("Editing ") + tag->name);
+        setPanelTitle(tr("Editing %1").arg(tag->name));
     });
 }
 
@@ -424,7 +524,7 @@ bool TagsDialog::saveTag()
     return guarded(module, saveTagProcedure, [&] {
         const QString name = m_nameEdit->text();
         if (name.isEmpty()) {
-            m_seams.messages.error(this, QStringLiteral("Please enter a valid description"));
+            m_seams.messages.error(this, tr("Please enter a valid description"));
             m_nameEdit->setFocus();
             return false;
         }
@@ -441,7 +541,7 @@ bool TagsDialog::saveTag()
                 return false;
             }
             // Deleted by another program meanwhile: there is nothing left to edit.
-            m_seams.messages.show(this, Messages::Icon::Critical, QStringLiteral("Cannot Update"), problem.message,
+            m_seams.messages.show(this, Messages::Icon::Critical, tr("Cannot Update"), problem.message,
                                   Messages::Buttons::Ok);
             m_editedTag.reset();
             refreshList();

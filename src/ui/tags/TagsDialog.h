@@ -22,7 +22,9 @@ namespace filora {
 
 class Settings;
 
-// The tag maintenance window: lists every tag of the archive, adds, renames and deletes tags.
+// The tag maintenance window: lists every tag of the archive with how many documents carry it,
+// sorted by name or by that number (a click on the column's header, or Ctrl+1 and Ctrl+2 on the
+// list, also in its context menu), adds, renames, deletes and merges tags.
 // The list and the edit panel share one body and are never shown together. The archive
 // decides what may be done; the window shows its answer.
 class TagsDialog : public QDialog
@@ -46,6 +48,7 @@ private slots:
     void onNewTriggered();
     void onEditTriggered();
     void onDeleteTriggered();
+    void onMergeTriggered();
     void onTagDoubleClicked();
     void onSaveClicked();
     void onSaveAndNewClicked();
@@ -56,7 +59,12 @@ private:
     void onEnterOnList();
     void showPanel(bool panel);
     bool isPanelShown() const;
-    void refreshList();
+    // Sorts the list by `column` as a click on its header does: its first order, then turned.
+    void sortBy(int column);
+    // Fills the list in the order the header shows, selecting `selected` when it is listed, else the first row.
+    void refreshList(std::optional<TagId> selected = std::nullopt);
+    // Merges the selected tag into the one chosen, once the user confirms.
+    void mergeInto(const Tag &merged, const Tag &kept, int documents);
     // Opens the tag in the panel; a tag that is gone is reported and the list refreshed.
     void editTag(TagId id);
     // Adds or renames the tag in the panel; false, after its message, when the archive refused.
@@ -65,6 +73,8 @@ private:
     void setPanelTitle(const QString &title);
     // The tag selected in the list; none when no row is.
     std::optional<TagId> selectedTag() const;
+    // The same, after saying that one must be selected when none is.
+    std::optional<TagId> chosenTag();
     void reportMissing(TagId id);
     // Shows the length note when inserting `inserted` into the name field will be cut short.
     void noteNameInput(const QString &inserted);
@@ -77,6 +87,7 @@ private:
     QAction *m_newAction = nullptr;
     QAction *m_editAction = nullptr;
     QAction *m_deleteAction = nullptr;
+    QAction *m_mergeAction = nullptr;
     QStackedWidget *m_pages = nullptr;
     QTableWidget *m_tagList = nullptr;
     QGroupBox *m_panel = nullptr;

@@ -4,6 +4,7 @@
 #include "support/Fixture.h"
 #include "ui/common/DateField.h"
 #include "ui/common/DialogLook.h"
+#include "ui/common/LocaleDate.h"
 #include "ui/common/Messages.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/common/TagPicker.h"
@@ -108,6 +109,8 @@ private slots:
 
     void dateField_tabLeavesTheField_data();
     void dateField_tabLeavesTheField();
+    void dateField_followsTheLocale_data();
+    void dateField_followsTheLocale();
     void fixedDialog_data();
     void fixedDialog();
     void gradientPanelShadesDown_data();
@@ -410,6 +413,40 @@ void tst_Common::dateField_tabLeavesTheField()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
     QCOMPARE(QApplication::focusWidget()->objectName(), reached);
     QCOMPARE(date->date(), QDate(2026, 6, 18));
+}
+
+void tst_Common::dateField_followsTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QDate>("typed"); // "01022027" typed from the first part on
+    QTest::newRow("en_US") << "en_US" << "06/18/2026" << QDate(2027, 1, 2);
+    QTest::newRow("de_DE") << "de_DE" << "18.06.2026" << QDate(2027, 2, 1);
+    QTest::newRow("en_GB") << "en_GB" << "18/06/2026" << QDate(2027, 2, 1);
+}
+
+void tst_Common::dateField_followsTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, shown);
+    QFETCH(QDate, typed);
+    QLocale::setDefault(QLocale(locale));
+    QDialog dialog;
+    auto *layout = new QHBoxLayout(&dialog);
+    auto *date = new DateField(&dialog);
+    date->setDate(QDate(2026, 6, 18));
+    layout->addWidget(date);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    date->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), date);
+    QCOMPARE(date->text(), shown);
+    QCOMPARE(shownDate(QDate(2026, 6, 18)), shown);
+
+    date->setSelectedSection(date->sectionAt(0));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01022027"));
+    QCOMPARE(date->date(), typed);
 }
 
 void tst_Common::fixedDialog_data()

@@ -1985,11 +1985,12 @@ private slots:
 
     void unfiledPdfIsFiledInPlace_data()
     {
-        QTest::addColumn<QString>("how"); // "cancel", "save", "save and new", "re-scanned"
+        QTest::addColumn<QString>("how"); // "cancel", "save", "save and new", "re-scanned", "page deleted"
         QTest::newRow("cancelled") << "cancel";
         QTest::newRow("saved") << "save";
         QTest::newRow("saved with Save & New") << "save and new";
         QTest::newRow("re-scanned and saved") << "re-scanned";
+        QTest::newRow("a page deleted and saved") << "page deleted";
     }
 
     void unfiledPdfIsFiledInPlace()
@@ -1998,7 +1999,10 @@ private slots:
         const TagId bills = newTag(QStringLiteral("Bills"));
         QVERIFY(QDir().mkpath(month(QStringLiteral("0310"))));
         const QString unfiled = month(QStringLiteral("0310")) + QStringLiteral("/found.pdf");
-        const QByteArray bytes = "%PDF-1.4\n% found in the archive\n%%EOF\n";
+        const bool pageDeleted = how == QLatin1String("page deleted");
+        QByteArray bytes = "%PDF-1.4\n% found in the archive\n%%EOF\n";
+        if (pageDeleted)
+            bytes = contents(samplePdf(QStringLiteral("two.pdf"), 2));
         writeFile(unfiled, bytes);
         const auto w = dialog(DocumentRequest{std::nullopt, unfiled});
         showDialog(*w);
@@ -2007,6 +2011,13 @@ private slots:
         typeTag(*w, QStringLiteral("Bills"));
         if (how == QLatin1String("re-scanned"))
             scan(*w);
+        if (pageDeleted) {
+            QTRY_COMPARE(pageStrip(*w)->pageCount(), 2);
+            tabToStrip(*w);
+            press(Qt::Key_Home);
+            press(Qt::Key_Delete);
+            QTRY_COMPARE(pageStrip(*w)->pageCount(), 1);
+        }
 
         if (how == QLatin1String("cancel"))
             click(*w, "cancelButton");
@@ -2014,7 +2025,11 @@ private slots:
             click(*w, how == QLatin1String("save and new") ? "saveAndNewButton" : "saveButton");
 
         QVERIFY(f->messages.shown.isEmpty());
-        QCOMPARE(contents(unfiled), bytes);
+        // The edited pages replace the found PDF where it lies; otherwise it stays as it was.
+        if (pageDeleted)
+            QCOMPARE(PdfPages::pageCount(unfiled), 1);
+        else
+            QCOMPARE(contents(unfiled), bytes);
         QVERIFY(!QFile::exists(w->workingPdfPath()));
         if (how == QLatin1String("cancel")) {
             QVERIFY(documents().isEmpty());

@@ -3,10 +3,13 @@
 
 #include "MainWindowTest.h"
 
+#include "archive/ArchiveFolder.h"
 #include "archive/SearchResult.h"
 #include "core/Clock.h"
 #include "core/DateNumber.h"
 #include "support/Contrast.h"
+#include "support/FileBytes.h"
+#include "ui/main/ResultsModel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,6 +18,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 
 using namespace filora;
 using namespace filora::test;
@@ -46,6 +50,8 @@ private slots:
     void dates_data();
     void dates();
     void results_eachDocumentOnceInOrder();
+    void results_datesShowWhole_data();
+    void results_datesShowWhole();
     void shading_data();
     void shading();
     void longList_lastRowAfterTheEndKey();
@@ -350,6 +356,40 @@ void TestMainSearch::dates()
     QVERIFY(m_fixture->messages.shown.isEmpty());
 }
 
+void TestMainSearch::results_datesShowWhole_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("en_US") << "en_US";
+    QTest::newRow("de_DE") << "de_DE";
+    QTest::newRow("en_GB") << "en_GB";
+}
+
+// Each row's date in the locale's short format, in a column as wide as the widest of them needs.
+void TestMainSearch::results_datesShowWhole()
+{
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    const TagId bank = addTag(QStringLiteral("Bank"));
+    for (int month = 1; month <= 12; ++month)
+        fileDocument(QDate(2026, month, 18), QStringLiteral("statement"), {bank});
+    MainWindow &w = open();
+    addToFilter(w, QStringLiteral("Bank"));
+    control<QCheckBox>(w, "allDates")->setChecked(true);
+
+    const auto *view = control<QTableView>(w, "resultsView");
+    QCOMPARE(view->model()->rowCount(), 12);
+    for (int row = 0; row < 12; ++row) {
+        const QModelIndex date = view->model()->index(row, ResultsModel::DateColumn);
+        QCOMPARE(date.data().toString(), QLocale().toString(QDate(2026, row + 1, 18), QLocale::ShortFormat));
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        const int needed =
+            view->itemDelegateForIndex(date)->sizeHint(option, date).width() + (view->showGrid() ? 1 : 0);
+        QVERIFY2(needed <= view->columnWidth(ResultsModel::DateColumn),
+                 qPrintable(QStringLiteral("%1 needs %2 pixels").arg(date.data().toString()).arg(needed)));
+    }
+}
+
 void TestMainSearch::results_eachDocumentOnceInOrder()
 {
     const TagId bank = addTag(QStringLiteral("Bank"));
@@ -438,8 +478,10 @@ void TestMainSearch::longList_lastRowAfterTheEndKey()
     QVERIFY(archive().waitForSearchIndex());
     QVERIFY(archive().search({many}, std::nullopt).empty());
     // Rows enough for many pages of the result, dated out of link order, written as another tool
-    // writes them; the index that answers the window's search is read after.
+    // writes them, each with its PDF (the check at start lists missing ones); the index that
+    // answers the window's search is read after.
     const int count = SearchResult::pageSize * (int(SearchResult::keptPages) + 4) + 5;
+    const ArchiveFolder folder(archive().dataFolder());
     QList<DocumentId> expected;
     {
         Database tool;
@@ -451,6 +493,8 @@ void TestMainSearch::longList_lastRowAfterTheEndKey()
             tool.execute(sql::insertScan, {link, QStringLiteral("Paper %1").arg(i), dateNumber(date),
                                            QStringLiteral("p%1.pdf").arg(link), QStringLiteral("0109")});
             tool.execute(sql::insertTagged, {link, many});
+            const Outcome<QString> pdf = folder.storedFile(QStringLiteral("0109"), QStringLiteral("p%1.pdf").arg(link), true);
+            QVERIFY(pdf && writeFile(*pdf, QByteArrayLiteral("%PDF-1.4\n")));
         }
         QSqlQuery reference = tool.prepare(sql::searchText(2, false), {many, last});
         while (reference.next())
@@ -496,7 +540,7 @@ void TestMainSearch::longList_lastRowAfterTheEndKey()
     QCOMPARE(edited, QList<std::optional<DocumentId>>{expected.last()});
     QCOMPARE(resultIds(w), expected);
     QCOMPARE(resultTexts(w, 1).first(), archive().document(expected.first())->description);
-    QVERIFY(m_fixture->messages.shown.isEmpty());
+    QVERIFY2(m_fixture->messages.shown.isEmpty(), qPrintable(m_fixture->messages.texts().join(u'\n')));
 }
 
 void TestMainSearch::savedFilter_firstRunDefaults_data()

@@ -6,12 +6,14 @@
 #include "MainWindowTest.h"
 
 #include "archive/TextReading.h"
+#include "archive/TextSearch.h"
 #include "core/Clock.h"
 #include "support/LayoutCheck.h"
 #include "support/PrintedPages.h"
 #include "support/WindowCheck.h"
 #include "ui/common/PopupMenu.h"
 #include "ui/main/ResultsModel.h"
+#include "ui/main/WordsField.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,11 +22,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using namespace filora;
 using namespace filora::test;
@@ -85,10 +89,14 @@ private slots:
     void init();
     void cleanup();
 
+    void words_findEveryKindOfPage_data();
+    void words_findEveryKindOfPage();
     void words_narrowTheResults_data();
     void words_narrowTheResults();
-    void words_returnSearchesAtOnce_data();
     void words_returnSearchesAtOnce();
+    void words_neverShowAnEarlierAnswer();
+    void words_followTheReading();
+    void words_editedDocumentStaysSelected();
     void words_keptForTheNextStart();
     void words_storedOnlyWhenChanged();
     void snippet_marksTheWords_data();
@@ -105,6 +113,7 @@ private slots:
 private:
     MainWindow &open();
     Archive &archive() { return m_fixture->archive(); }
+    DocumentId filePdf(const QDate &date, const QString &description, const QList<TagId> &tags, const QByteArray &pdf);
     DocumentId fileText(const QDate &date, const QString &description, const QList<TagId> &tags,
                         const QString &text);
     // The three documents most tests search: two bills and a letter; read, or not yet.
@@ -114,6 +123,9 @@ private:
     void focusWords();
     // Opens the window active with the keyboard in the field of words.
     MainWindow &openAtWords();
+    // The words field's search for "invoice" finds the two bills; the last is selected by keys.
+    MainWindow &openAtTheLastInvoice();
+    QString selectedDescription() const;
     // Opens Maintenance -> OCR Languages with their keys; null when the menu did not open.
     const PopupMenu *openOcrLanguages();
     // Types the words and Enter.
@@ -150,9 +162,15 @@ MainWindow &TestMainText::open()
 DocumentId TestMainText::fileText(const QDate &date, const QString &description, const QList<TagId> &tags,
                                   const QString &text)
 {
+    return filePdf(date, description, tags, textLayerPdf({text}));
+}
+
+DocumentId TestMainText::filePdf(const QDate &date, const QString &description, const QList<TagId> &tags,
+                                 const QByteArray &bytes)
+{
     const QString pdf = QDir(m_fixture->root()).filePath(QStringLiteral("incoming.pdf"));
     QFile file(pdf);
-    if (!file.open(QIODevice::WriteOnly) || file.write(textLayerPdf({text})) <= 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(pdf));
     file.close();
     const Outcome<DocumentId> filed = archive().fileDocument(DocumentDraft{date, description, tags, pdf});
@@ -208,6 +226,30 @@ void TestMainText::enterWords(const QString &words)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
 
+void TestMainText::words_findEveryKindOfPage_data()
+{
+    QTest::addColumn<QByteArray>("pdf");
+    const QStringList letter{QStringLiteral("Dear Mrs Fischer, your pension statement"),
+                             QStringLiteral("for the year is enclosed. Kind regards")};
+    QTest::newRow("a scanned page of printed text") << scannedPdf({printedPage(letter)});
+    QTest::newRow("a page photographed") << photographedPdf(letter);
+    QTest::newRow("a PDF with a text layer") << textLayerPdf(letter);
+}
+
+void TestMainText::words_findEveryKindOfPage()
+{
+    QFETCH(QByteArray, pdf);
+    fileLetters();
+    filePdf(QDate(2009, 8, 10), QStringLiteral("Pension"), {m_letters}, pdf);
+    archive().startTextReading({QStringLiteral("eng")});
+    QVERIFY(archive().waitForText());
+    const MainWindow &w = openAtWords();
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("pension enclo"));
+
+    QTRY_COMPARE(resultTexts(w, ResultsModel::DescriptionColumn), QStringList{"Pension"});
+}
+
 void TestMainText::words_narrowTheResults_data()
 {
     QTest::addColumn<QString>("typed");
@@ -222,6 +264,7 @@ void TestMainText::words_narrowTheResults_data()
     QTest::newRow("the last word begun") << "invo" << QStringList{"Bills", "Letters"} << true
                                          << QStringList{"Phone bill", "Gas bill"};
     QTest::newRow("all words must occur") << "gas invoice" << QStringList{} << true << QStringList{"Gas bill"};
+    QTest::newRow("a last word of one letter") << "gas i" << QStringList{} << true << QStringList{"Gas bill"};
     QTest::newRow("letter case and blanks") << "  GAS   Meter " << QStringList{} << true << QStringList{"Letter"};
     QTest::newRow("a word no document holds") << "water" << QStringList{"Bills"} << true << QStringList{};
     QTest::newRow("quotes") << "\"gas\"" << QStringList{} << true << QStringList{"Letter", "Gas bill"};
@@ -262,26 +305,111 @@ void TestMainText::words_narrowTheResults()
     QTRY_COMPARE(resultTexts(w, ResultsModel::DescriptionColumn).size(), byTagsAlone);
 }
 
-void TestMainText::words_returnSearchesAtOnce_data()
-{
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QStringList>("found");
-    QTest::newRow("a word") << "telekom" << QStringList{"Phone bill"};
-    // Typing alone waits for a second letter; Return does not.
-    QTest::newRow("a last word of one letter") << "gas i" << QStringList{"Gas bill"};
-}
-
 void TestMainText::words_returnSearchesAtOnce()
 {
-    QFETCH(QString, typed);
-    QFETCH(QStringList, found);
     readLetters();
     const MainWindow &w = openAtWords();
+    QSignalSpy searched(control<WordsField>(w, "wordsField"), &WordsField::wordsChanged);
 
-    enterWords(typed);
+    enterWords(QStringLiteral("telekom"));
 
-    // No event has run since the keys: the search ran on the key itself, not on the pause after it.
-    QCOMPARE(resultTexts(w, ResultsModel::DescriptionColumn), found);
+    // No event has run since the keys: the search was asked for on the key itself, not on the
+    // pause after it.
+    QCOMPARE(searched.count(), 1);
+    QTRY_COMPARE(resultTexts(w, ResultsModel::DescriptionColumn), QStringList{"Phone bill"});
+}
+
+void TestMainText::words_neverShowAnEarlierAnswer()
+{
+    readLetters();
+    MainWindow &w = openAtWords();
+    const QAbstractItemModel *model = control<QTableView>(w, "resultsView")->model();
+    QList<QStringList> shown;
+    connect(model, &QAbstractItemModel::modelReset, this,
+            [&] { shown << resultTexts(w, ResultsModel::DescriptionColumn); });
+
+    // The second Return asks anew before the answer to the first could be shown.
+    enterWords(QStringLiteral("invoice"));
+    enterWords(QStringLiteral(" septem"));
+
+    QTRY_VERIFY(!shown.isEmpty());
+    QCOMPARE(shown, QList<QStringList>{QStringList{"Gas bill"}});
+
+    // Words asked for, then taken away while their answer waits to be taken in: the tags'
+    // results stay.
+    addToFilter(w, QStringLiteral("Bills"));
+    focusWords();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    shown.clear();
+    static std::atomic<int> answers{0};
+    answers = 0;
+    TextSearch::setAnsweredHook([] { ++answers; });
+    enterWords(QStringLiteral("telekom"));
+    // No event runs meanwhile, so the answer stays in the queue.
+    while (answers.load() == 0)
+        std::this_thread::yield();
+    TextSearch::setAnsweredHook(nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const QList<QStringList> bills{{"Phone bill", "Gas bill"}};
+    QCOMPARE(shown, bills);
+    QCoreApplication::processEvents();
+    QCOMPARE(shown, bills);
+}
+
+MainWindow &TestMainText::openAtTheLastInvoice()
+{
+    readLetters();
+    MainWindow &w = openAtWords();
+    enterWords(QStringLiteral("invoice"));
+    if (!QTest::qWaitFor([&] { return resultTexts(w, ResultsModel::DescriptionColumn).size() == 2; }))
+        qFatal("the invoices are not found");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    return w;
+}
+
+QString TestMainText::selectedDescription() const
+{
+    const QModelIndexList rows = control<QTableView>(*m_window, "resultsView")
+                                     ->selectionModel()
+                                     ->selectedRows(ResultsModel::DescriptionColumn);
+    return rows.size() == 1 ? rows.first().data().toString() : QString();
+}
+
+void TestMainText::words_followTheReading()
+{
+    const MainWindow &w = openAtTheLastInvoice();
+    QCOMPARE(selectedDescription(), QStringLiteral("Gas bill"));
+
+    // Filed by another window of this program: the background reading takes its text.
+    fileText(QDate(2009, 8, 20), QStringLiteral("Water bill"), {m_bills}, QStringLiteral("Water invoice for August"));
+
+    QTRY_COMPARE(resultTexts(w, ResultsModel::DescriptionColumn), (QStringList{"Phone bill", "Water bill", "Gas bill"}));
+    QCOMPARE(selectedDescription(), QStringLiteral("Gas bill"));
+    QVERIFY(m_fixture->sink.reports.isEmpty());
+}
+
+void TestMainText::words_editedDocumentStaysSelected()
+{
+    const MainWindow &w = openAtTheLastInvoice();
+    m_fixture->windows.onDocument = [&](QWidget *, const DocumentRequest &request) {
+        const DocumentId id = request.edit.value_or(0);
+        const DocumentDraft draft{QDate(2009, 9, 1), QStringLiteral("Gas bill, paid"), {m_bills}, QString()};
+        if (!archive().updateDocument(id, draft))
+            return QList<FiledDocument>();
+        return QList<FiledDocument>{{id, draft.date, draft.description, std::nullopt, {"Bills"}}};
+    };
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    QCOMPARE(m_fixture->windows.calls, QStringList{"DocumentDialog"});
+    // No event has run since: the results were searched again at once, and the changed document
+    // is selected, not said to be hidden by the filter.
+    QCOMPARE(resultTexts(w, ResultsModel::DescriptionColumn), (QStringList{"Phone bill", "Gas bill, paid"}));
+    QCOMPARE(selectedDescription(), QStringLiteral("Gas bill, paid"));
+    QVERIFY(control<QPushButton>(w, "showFiledButton")->isHidden());
 }
 
 void TestMainText::words_keptForTheNextStart()
@@ -324,7 +452,7 @@ void TestMainText::words_storedOnlyWhenChanged()
     enterWords(QStringLiteral("  "));
 
     QCOMPARE(m_fixture->settings.document().toString(), stored);
-    QCOMPARE(resultTexts(w, ResultsModel::DescriptionColumn), QStringList{"Gas bill"});
+    QTRY_COMPARE(resultTexts(w, ResultsModel::DescriptionColumn), QStringList{"Gas bill"});
 }
 
 void TestMainText::snippet_marksTheWords_data()
@@ -354,7 +482,7 @@ void TestMainText::snippet_marksTheWords()
     QCOMPARE(view->horizontalHeader()->visualIndex(ResultsModel::TextColumn),
              view->horizontalHeader()->visualIndex(ResultsModel::DescriptionColumn) + 1);
     const QAbstractItemModel *model = view->model();
-    QCOMPARE(model->rowCount(), marked.size());
+    QTRY_COMPARE(model->rowCount(), marked.size());
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex cell = model->index(row, ResultsModel::TextColumn);
         const auto snippet = cell.data(ResultsModel::SnippetRole).value<TextSnippet>();

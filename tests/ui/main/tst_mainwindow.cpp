@@ -169,7 +169,7 @@ private slots:
     void archiveCheck_startsOnlyOnceTheWindowShows();
     void archiveCheck_offersUnfiledAndListsMissing_data();
     void archiveCheck_offersUnfiledAndListsMissing();
-    void archiveCheck_commandSaysWhenAllIsInOrder();
+    void archiveCheck_commandOpensTheCheckWindow();
     void backUp_intoTheChosenFolder_data();
     void backUp_intoTheChosenFolder();
     void backupReminder_offersABackupAfterAMonth_data();
@@ -576,11 +576,11 @@ void TestMainWindow::tabOrder_followsTheControls_data()
     QTest::addColumn<bool>("backwards");
     QTest::addColumn<QStringList>("order");
     QTest::newRow("Tab") << false
-                         << QStringList{"addTagButton", "tagList", "wordsField", "resultsView", "allDates", "fromDate",
-                                        "toDate", "addAllLink", "tagPicker"};
+                         << QStringList{"addTagButton", "tagMatch", "tagList", "wordsField", "resultsView", "allDates",
+                                        "fromDate", "toDate", "addAllLink", "tagPicker"};
     QTest::newRow("Shift+Tab") << true
                                << QStringList{"addAllLink", "toDate", "fromDate", "allDates", "resultsView",
-                                              "wordsField", "tagList", "addTagButton", "tagPicker"};
+                                              "wordsField", "tagList", "tagMatch", "addTagButton", "tagPicker"};
 }
 
 void TestMainWindow::tabOrder_followsTheControls()
@@ -834,10 +834,10 @@ void TestMainWindow::maintenanceMenu_items()
         }
     }
     QCOMPARE(texts, QStringList({"When double clicking on a file...", "|", " -> Edit Scan", " -> Open PDF",
-                                 " -> Locate PDF", "|", "Tag Maintenance", "Check Archive", "Back up...", "|",
+                                 " -> Locate PDF", "|", "Tag Maintenance", "Check Archive", "Back up...", "Export...", "|",
                                  "Read Text Again", "OCR Languages", "|", "Data Location"}));
     // Each command has its own key; the title is none.
-    QCOMPARE(keys, QStringList({"", "Alt+E", "Alt+O", "Alt+L", "Alt+T", "Alt+C", "Alt+B", "Alt+R", "Alt+G", "Alt+D"}));
+    QCOMPARE(keys, QStringList({"", "Alt+E", "Alt+O", "Alt+L", "Alt+T", "Alt+C", "Alt+B", "Alt+X", "Alt+R", "Alt+G", "Alt+D"}));
     QVERIFY(!menu->actions().first()->isEnabled());
     QVERIFY(control<QAction>(*menu, "tagMaintenanceAction")->isEnabled());
     QVERIFY(menu->isVisible());
@@ -936,19 +936,16 @@ void TestMainWindow::menuKeys_data()
     QTest::addColumn<QString>("doubleClick");
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("Alt+M, E") << "maintenanceAction" << int(Qt::Key_E) << "Edit" << "" << "" << "";
-    QTest::newRow("Alt+M, O") << "maintenanceAction" << int(Qt::Key_O) << "Open" << "" << "" << "";
-    QTest::newRow("Alt+M, L") << "maintenanceAction" << int(Qt::Key_L) << "Locate" << "" << "" << "";
-    QTest::newRow("Alt+M, T") << "maintenanceAction" << int(Qt::Key_T) << "" << "" << "TagsDialog" << "";
-    QTest::newRow("Alt+M, C") << "maintenanceAction" << int(Qt::Key_C) << "" << "" << ""
-                              << "The archive is in order.";
-    QTest::newRow("Alt+M, D") << "maintenanceAction" << int(Qt::Key_D) << "" << "" << "DataLocationDialog" << "";
+    QTest::newRow("Alt+M, E") << "maintenanceAction" << int(Qt::Key_E) << "Edit" << "" << "";
+    QTest::newRow("Alt+M, O") << "maintenanceAction" << int(Qt::Key_O) << "Open" << "" << "";
+    QTest::newRow("Alt+M, L") << "maintenanceAction" << int(Qt::Key_L) << "Locate" << "" << "";
+    QTest::newRow("Alt+M, T") << "maintenanceAction" << int(Qt::Key_T) << "" << "" << "TagsDialog";
+    QTest::newRow("Alt+M, C") << "maintenanceAction" << int(Qt::Key_C) << "" << "" << "ArchiveCheckWindow";
+    QTest::newRow("Alt+M, D") << "maintenanceAction" << int(Qt::Key_D) << "" << "" << "DataLocationDialog";
     QTest::newRow("Help, O") << "helpAction" << int(Qt::Key_O) << "" << "https://filora.example.org/help/index.html"
-                             << "" << "";
-    QTest::newRow("Help, S") << "helpAction" << int(Qt::Key_S) << "" << "https://filora.example.org/support.asp" << ""
                              << "";
-    QTest::newRow("Help, A") << "helpAction" << int(Qt::Key_A) << "" << "" << "AboutDialog" << "";
+    QTest::newRow("Help, S") << "helpAction" << int(Qt::Key_S) << "" << "https://filora.example.org/support.asp" << "";
+    QTest::newRow("Help, A") << "helpAction" << int(Qt::Key_A) << "" << "" << "AboutDialog";
 }
 
 void TestMainWindow::menuKeys()
@@ -958,7 +955,6 @@ void TestMainWindow::menuKeys()
     QFETCH(QString, doubleClick);
     QFETCH(QString, url);
     QFETCH(QString, window);
-    QFETCH(QString, message);
     MainWindow &w = open();
     QVERIFY(showActive(w));
     const auto *menu = control<PopupMenu>(w, command == QLatin1String("helpAction") ? "helpMenu" : "maintenanceMenu");
@@ -972,10 +968,7 @@ void TestMainWindow::menuKeys()
     QCOMPARE(m_fixture->settings.value(Settings::Key::DoubleClick), doubleClick);
     QCOMPARE(m_fixture->desktop.urls, url.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(url)});
     QCOMPARE(m_fixture->windows.calls, window.isEmpty() ? QStringList() : QStringList{window});
-    if (message.isEmpty())
-        QVERIFY(m_fixture->messages.shown.isEmpty());
-    else
-        QTRY_COMPARE(m_fixture->messages.texts(), QStringList{message});
+    QVERIFY(m_fixture->messages.shown.isEmpty());
     QVERIFY(m_fixture->sink.reports.isEmpty());
 }
 
@@ -1178,29 +1171,36 @@ void TestMainWindow::filed_notShownOffersToShowIt()
 
 void TestMainWindow::filed_messageNamesWhatWasFiled_data()
 {
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<int>("saves");
     QTest::addColumn<int>("pages"); // -1: not known
     QTest::addColumn<QStringList>("tags");
     QTest::addColumn<QString>("message");
     const QStringList two{"Bills", "Home"};
-    QTest::newRow("pages and tags") << 1 << 3 << two
+    QTest::newRow("pages and tags") << "en_US" << 1 << 3 << two
                                     << R"(Filed "Electricity bill" (06/18/2026, 3 pages, tags: Bills, Home))";
-    QTest::newRow("one page, one tag") << 1 << 1 << QStringList{"Bills"}
+    QTest::newRow("one page, one tag") << "en_US" << 1 << 1 << QStringList{"Bills"}
                                        << R"(Filed "Electricity bill" (06/18/2026, 1 page, tag: Bills))";
-    QTest::newRow("pages not known") << 1 << -1 << two
+    QTest::newRow("pages not known") << "en_US" << 1 << -1 << two
                                      << R"(Filed "Electricity bill" (06/18/2026, tags: Bills, Home))";
     QTest::newRow("three saves")
-        << 3 << 3 << two
+        << "en_US" << 3 << 3 << two
         << R"(Filed 3 documents; the last: "Electricity bill" (06/18/2026, 3 pages, tags: Bills, Home))";
-    QTest::newRow("nothing filed") << 0 << 3 << two << QString();
+    QTest::newRow("German date") << "de_DE" << 1 << 3 << two
+                                 << R"(Filed "Electricity bill" (18.06.2026, 3 pages, tags: Bills, Home))";
+    QTest::newRow("British date") << "en_GB" << 1 << 3 << two
+                                  << R"(Filed "Electricity bill" (18/06/2026, 3 pages, tags: Bills, Home))";
+    QTest::newRow("nothing filed") << "en_US" << 0 << 3 << two << QString();
 }
 
 void TestMainWindow::filed_messageNamesWhatWasFiled()
 {
+    QFETCH(QString, locale);
     QFETCH(int, saves);
     QFETCH(int, pages);
     QFETCH(QStringList, tags);
     QFETCH(QString, message);
+    QLocale::setDefault(QLocale(locale));
     const DocumentId id = fileOneDocument();
     MainWindow &w = *m_window;
     m_fixture->windows.onDocument = [&](QWidget *, const DocumentRequest &) {
@@ -1406,7 +1406,7 @@ void TestMainWindow::locate_showsTheFile()
 
     control<QAction>(*m_window, "locateAction")->trigger();
 
-    QCOMPARE(m_fixture->desktop.shownFiles, QStringList{storedPdf(archive(), id)});
+    QCOMPARE(m_fixture->desktop.shownFiles, QList<QStringList>{{storedPdf(archive(), id)}});
     QVERIFY(m_fixture->messages.shown.isEmpty());
     QVERIFY(!QGuiApplication::overrideCursor());
 }
@@ -1543,15 +1543,15 @@ void TestMainWindow::doubleClick()
     const QString pdf = storedPdf(archive(), id);
     QCOMPARE(m_fixture->windows.calls, done == QLatin1String("edit") ? QStringList{"DocumentDialog"} : QStringList());
     QCOMPARE(m_fixture->desktop.openedFiles, done == QLatin1String("open") ? QStringList{pdf} : QStringList());
-    QCOMPARE(m_fixture->desktop.shownFiles, done == QLatin1String("locate") ? QStringList{pdf} : QStringList());
+    QCOMPARE(m_fixture->desktop.shownFiles, done == QLatin1String("locate") ? QList<QStringList>{{pdf}} : QList<QStringList>());
 }
 
 void TestMainWindow::delete_answeredNoKeepsEverything()
 {
     const DocumentId id = fileOneDocument();
     selectResult(*m_window, 0);
-    m_fixture->messages.answers.enqueue(Messages::Answer::No);
 
+    // Cancelled.
     control<QAction>(*m_window, "deleteAction")->trigger();
 
     QCOMPARE(m_fixture->messages.shown.size(), 1);
@@ -1560,7 +1560,9 @@ void TestMainWindow::delete_answeredNoKeepsEverything()
     QCOMPARE(shown.title, QStringLiteral("IMPORTANT !"));
     QCOMPARE(shown.text, QStringLiteral("Are you sure you want to continue? There is NO UNDO !\r\n")
                              + QLocale().toString(today, QLocale::ShortFormat) + QStringLiteral(" - Phone bill"));
-    QCOMPARE(shown.buttons, Messages::Buttons::YesNo);
+    // Keeping the PDF comes first, the default.
+    QCOMPARE(shown.choices.size(), 2);
+    QVERIFY(shown.choices.at(0).startsWith(QStringLiteral("Delete, &keep the PDF file")));
     QCOMPARE(rowsOf(archive(), QStringLiteral("scans"), QStringLiteral("link"), id), 1);
     QCOMPARE(rowsOf(archive(), QStringLiteral("tagged"), QStringLiteral("scan"), id), 1);
     QCOMPARE(resultIds(*m_window), QList<DocumentId>{id});
@@ -1575,7 +1577,7 @@ void TestMainWindow::delete_answeredYesRemovesTheRows()
     addToFilter(open(), QStringLiteral("Invoices"));
     QCOMPARE(resultIds(*m_window), QList<DocumentId>({kept, id}));
     selectResult(*m_window, 1);
-    m_fixture->messages.answers.enqueue(Messages::Answer::Yes);
+    m_fixture->messages.choices.enqueue(0);
 
     control<QAction>(*m_window, "deleteAction")->trigger();
 
@@ -1669,7 +1671,7 @@ void TestMainWindow::archiveCheck_offersUnfiledAndListsMissing()
     QVERIFY(m_fixture->sink.reports.isEmpty());
 }
 
-void TestMainWindow::archiveCheck_commandSaysWhenAllIsInOrder()
+void TestMainWindow::archiveCheck_commandOpensTheCheckWindow()
 {
     fileDocument(today, QStringLiteral("Statement"), {addTag(QStringLiteral("Bank"))});
     MainWindow &w = open();
@@ -1677,14 +1679,18 @@ void TestMainWindow::archiveCheck_commandSaysWhenAllIsInOrder()
     QVERIFY(showActive(w));
     QVERIFY(checked.wait());
     QVERIFY(m_fixture->messages.shown.isEmpty()); // the pass after the start finds nothing and says nothing
+    // What the check window files shows in the main window once it closes.
+    m_fixture->windows.onArchiveCheck = [&](QWidget *parent) {
+        QCOMPARE(parent, &w);
+        addTag(QStringLiteral("Adopted"));
+    };
 
     chooseFromMaintenanceMenu("checkArchiveAction");
-    QVERIFY(checked.wait());
 
-    QCOMPARE(m_fixture->messages.shown.size(), 1);
-    QCOMPARE(m_fixture->messages.shown.first().icon, Messages::Icon::Information);
-    QCOMPARE(m_fixture->messages.shown.first().title, QStringLiteral("Filora"));
-    QCOMPARE(m_fixture->messages.shown.first().text, QStringLiteral("The archive is in order."));
+    QCOMPARE(m_fixture->windows.calls, QStringList{"ArchiveCheckWindow"});
+    QVERIFY(control<QComboBox>(w, "tagPicker")->findText(QStringLiteral("Adopted")) >= 0);
+    QVERIFY(m_fixture->messages.shown.isEmpty());
+    QCOMPARE(checked.size(), 1); // the window runs its own check
     QVERIFY(m_fixture->sink.reports.isEmpty());
 }
 
@@ -1764,8 +1770,10 @@ void TestMainWindow::backupReminder_offersABackupAfterAMonth()
     MainWindow &w = open();
     QVERIFY(showActive(w));
     const QString status = control<QLabel>(w, "backupStatus")->text();
-    QCOMPARE(status, daysAgo < 0 ? QStringLiteral("No backup yet")
-                                 : QStringLiteral("Last backup: ") + QLocale().toString(today.addDays(-daysAgo), QLocale::ShortFormat));
+    QCOMPARE(status, daysAgo < 0
+                         ? QStringLiteral("No backup yet")
+                         : QStringLiteral("Last backup: ")
+                             + today.addDays(-daysAgo).toString(QStringLiteral("MM/dd/yyyy")));
     QCOMPARE(control<QPushButton>(w, "backUpNowButton")->isVisible(), offered);
     QVERIFY(m_fixture->messages.shown.isEmpty()); // a reminder, never a question
 }
@@ -1791,7 +1799,7 @@ void TestMainWindow::backupReminder_backUpNowUsesTheLastFolder()
     QCOMPARE(m_fixture->settings.backupTarget(), target);
     QVERIFY(!control<QPushButton>(w, "backUpNowButton")->isVisible());
     QCOMPARE(control<QLabel>(w, "backupStatus")->text(),
-             QStringLiteral("Last backup: ") + QLocale().toString(today, QLocale::ShortFormat));
+             QStringLiteral("Last backup: ") + today.toString(QStringLiteral("MM/dd/yyyy")));
 }
 
 QTEST_MAIN(TestMainWindow)

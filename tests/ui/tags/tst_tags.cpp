@@ -4,11 +4,13 @@
 #include "support/LayoutCheck.h"
 #include "support/WindowCheck.h"
 #include "ui/common/Twips.h"
+#include "ui/tags/TagMergeDialog.h"
 #include "ui/tags/TagsDialog.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -43,6 +45,31 @@ QTableWidget *tagList(const TagsDialog &w) { return w.findChild<QTableWidget *>(
 QGroupBox *panel(const TagsDialog &w) { return w.findChild<QGroupBox *>(QStringLiteral("editPanel")); }
 QLineEdit *nameEdit(const TagsDialog &w) { return w.findChild<QLineEdit *>(QStringLiteral("nameEdit")); }
 QToolBar *toolBar(const TagsDialog &w) { return w.findChild<QToolBar *>(QStringLiteral("toolBar")); }
+
+// The question before a merge, in the plural form the translations give.
+QString mergeQuestion(const QString &merged, const QString &kept, int documents)
+{
+    return TagsDialog::tr("Merge the tag \"%1\" into \"%2\"? The %n document(s) carrying \"%1\" will carry "
+                          "\"%2\" instead, and \"%1\" will be gone.",
+                          nullptr, documents)
+        .arg(merged, kept);
+}
+
+// Each row as "name count".
+QStringList listedWithCounts(const TagsDialog &w)
+{
+    QStringList rows;
+    for (int row = 0; row < tagList(w)->rowCount(); ++row)
+        rows << tagList(w)->item(row, 0)->text() + QLatin1Char(' ') + tagList(w)->item(row, 1)->text();
+    return rows;
+}
+
+void clickHeader(TagsDialog &w, int column)
+{
+    QHeaderView *header = tagList(w)->horizontalHeader();
+    const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+}
 
 QStringList listed(const TagsDialog &w)
 {
@@ -165,6 +192,13 @@ private slots:
     void positionStoredOnClosing_data();
     void positionStoredOnClosing();
     void opensWhereStored();
+    void countsAndSorts_data();
+    void countsAndSorts();
+    void mergesWithKeys();
+    void mergeNotDone_data();
+    void mergeNotDone();
+    void mergeDialogLayout_data();
+    void mergeDialogLayout();
 
 private:
     Archive &archive() { return m_fixture->archive(); }
@@ -175,7 +209,10 @@ private:
     QStringList storedTags();
     QString storedName(TagId id);
     TagId idOf(const QString &name);
-    void fileDocumentWith(TagId tag);
+    void fileDocumentWith(TagId tag) { fileDocumentWithTags({tag}); }
+    void fileDocumentWithTags(const QList<TagId> &tags);
+    // Bills on three documents (one also Car), Car on one, Taxes on none.
+    void fileCountedDocuments();
 
     std::unique_ptr<test::Fixture> m_fixture;
     std::unique_ptr<TagsDialog> m_dialog;
@@ -236,7 +273,7 @@ TagId TagsTest::idOf(const QString &name)
     qFatal("no tag %s", qPrintable(name));
 }
 
-void TagsTest::fileDocumentWith(TagId tag)
+void TagsTest::fileDocumentWithTags(const QList<TagId> &tags)
 {
     const QString pdf = QDir(m_fixture->root()).filePath(QStringLiteral("scan.pdf"));
     QFile file(pdf);
@@ -244,7 +281,7 @@ void TagsTest::fileDocumentWith(TagId tag)
     QVERIFY(file.write("%PDF-1.4\n%%EOF\n") > 0);
     file.close();
     const Outcome<DocumentId> filed =
-        archive().fileDocument(DocumentDraft{QDate(2024, 3, 15), QStringLiteral("Electricity"), {tag}, pdf});
+        archive().fileDocument(DocumentDraft{QDate(2024, 3, 15), QStringLiteral("Electricity"), tags, pdf});
     QVERIFY2(filed.ok(), qPrintable(filed ? QString() : filed.problem().message));
 }
 
@@ -262,10 +299,11 @@ void TagsTest::windowFrame()
     QStringList captions;
     for (QAction *action : toolBar(w)->actions())
         captions << qobject_cast<QToolButton *>(toolBar(w)->widgetForAction(action))->text();
-    QCOMPARE(captions, (QStringList{"&New", "&Edit", "&Delete"}));
+    QCOMPARE(captions, (QStringList{"&New", "&Edit", "&Delete", "&Merge"}));
 
-    QCOMPARE(tagList(w)->columnCount(), 1);
+    QCOMPARE(tagList(w)->columnCount(), 2);
     QCOMPARE(tagList(w)->horizontalHeaderItem(0)->text(), QStringLiteral("Description"));
+    QCOMPARE(tagList(w)->horizontalHeaderItem(1)->text(), QStringLiteral("Documents"));
     QCOMPARE(tagList(w)->columnWidth(0), twips::toPixels(4005));
 
     QCOMPARE(nameEdit(w)->maxLength(), 15);
@@ -1043,6 +1081,135 @@ void TagsTest::opensWhereStored()
     m_fixture->settings.setWindowSetting(QStringLiteral("frmTags"), QStringLiteral("Left"), QStringLiteral("3000"));
     const TagsDialog &w = makeDialog();
     QCOMPARE(w.pos(), QPoint(twips::toPixels(3000), twips::toPixels(1500)));
+}
+
+void TagsTest::fileCountedDocuments()
+{
+    addTags({QStringLiteral("Taxes"), QStringLiteral("Bills"), QStringLiteral("Car")});
+    const TagId bills = idOf(QStringLiteral("Bills"));
+    fileDocumentWith(bills);
+    fileDocumentWith(bills);
+    fileDocumentWithTags({idOf(QStringLiteral("Car")), bills});
+}
+
+void TagsTest::countsAndSorts_data()
+{
+    QTest::addColumn<bool>("byKeys"); // Ctrl+1 / Ctrl+2 on the list instead of a click on the header
+    QTest::addColumn<QList<int>>("columns");
+    QTest::addColumn<QStringList>("rows");
+
+    const struct
+    {
+        const char *name;
+        QList<int> columns;
+        QStringList rows;
+    } sortings[] = {{"by name at first", {}, {"Bills 3", "Car 1", "Taxes 0"}},
+                    {"by count, the largest first", {1}, {"Bills 3", "Car 1", "Taxes 0"}},
+                    {"by count, the smallest first", {1, 1}, {"Taxes 0", "Car 1", "Bills 3"}},
+                    {"by name, backwards", {0}, {"Taxes 0", "Car 1", "Bills 3"}},
+                    {"by name again", {1, 1, 0}, {"Bills 3", "Car 1", "Taxes 0"}}};
+    for (const bool byKeys : {false, true}) {
+        for (const auto &sorting : sortings)
+            QTest::addRow("%s, %s", byKeys ? "keys" : "header", sorting.name) << byKeys << sorting.columns << sorting.rows;
+    }
+}
+
+void TagsTest::countsAndSorts()
+{
+    QFETCH(bool, byKeys);
+    QFETCH(QList<int>, columns);
+    QFETCH(QStringList, rows);
+    fileCountedDocuments();
+    TagsDialog &w = makeDialog();
+    showWindow(w);
+    selectTag(w, QStringLiteral("Car"));
+    QCOMPARE(QApplication::focusWidget(), tagList(w));
+    for (const int column : columns) {
+        if (byKeys)
+            press(static_cast<Qt::Key>(Qt::Key_1 + column), Qt::ControlModifier);
+        else
+            clickHeader(w, column);
+    }
+    QCOMPARE(listedWithCounts(w), rows);
+    // The selected tag stays selected.
+    QCOMPARE(tagList(w)->item(selectedRow(w), 0)->text(), QStringLiteral("Car"));
+}
+
+void TagsTest::mergesWithKeys()
+{
+    fileCountedDocuments();
+    TagsDialog &w = makeDialog();
+    showWindow(w);
+    QCOMPARE(QApplication::focusWidget(), tagList(w));
+    press(Qt::Key_Down); // Car
+    m_fixture->messages.answers << Messages::Answer::Yes;
+    press(Qt::Key_M, Qt::AltModifier);
+    QTRY_VERIFY(w.findChild<QDialog *>(QStringLiteral("tagMergeDialog")) && w.findChild<QDialog *>(QStringLiteral("tagMergeDialog"))->isVisible());
+    auto *target = w.findChild<QComboBox *>(QStringLiteral("mergeTarget"));
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    // Plural forms come from the translations.
+    QCOMPARE(target->itemText(0), TagMergeDialog::tr("%1 (%n document(s))", nullptr, 3).arg(QStringLiteral("Bills")));
+    QCOMPARE(target->itemText(1), TagMergeDialog::tr("%1 (%n document(s))", nullptr, 0).arg(QStringLiteral("Taxes")));
+    press(Qt::Key_Return);
+    QTRY_COMPARE(storedTags(), (QStringList{"Bills", "Taxes"}));
+    QCOMPARE(m_fixture->messages.texts(), QStringList{mergeQuestion(QStringLiteral("Car"), QStringLiteral("Bills"), 1)});
+    QCOMPARE(listedWithCounts(w), (QStringList{"Bills 3", "Taxes 0"}));
+    QCOMPARE(tagList(w)->item(selectedRow(w), 0)->text(), QStringLiteral("Bills"));
+    QCOMPARE(w.findChild<QStatusBar *>(QStringLiteral("statusBar"))->currentMessage(),
+             QStringLiteral("\"Car\" was merged into \"Bills\"."));
+    // The desktop gives the window back its activation once the question is gone; the list has the focus.
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(QApplication::focusWidget(), tagList(w));
+}
+
+void TagsTest::mergeNotDone_data()
+{
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("no other tag") << QStringList{"Bills"} << 0 << "There is no other tag to merge \"Bills\" into.";
+    QTest::newRow("the choice cancelled") << QStringList{"Bills", "Car"} << int(Qt::Key_Escape) << QString();
+    QTest::newRow("the question answered No") << QStringList{"Bills", "Car"} << int(Qt::Key_Return)
+                                              << mergeQuestion(QStringLiteral("Bills"), QStringLiteral("Car"), 0);
+}
+
+void TagsTest::mergeNotDone()
+{
+    QFETCH(QStringList, tags);
+    QFETCH(int, key);
+    QFETCH(QString, says);
+    addTags(tags);
+    TagsDialog &w = makeDialog();
+    showWindow(w);
+    press(Qt::Key_M, Qt::AltModifier);
+    if (key != 0) {
+        QTRY_COMPARE(QApplication::focusWidget(), w.findChild<QComboBox *>(QStringLiteral("mergeTarget")));
+        press(static_cast<Qt::Key>(key));
+    }
+    QTRY_COMPARE(m_fixture->messages.texts(), says.isEmpty() ? QStringList() : QStringList{says});
+    QTRY_VERIFY(!w.findChild<QDialog *>(QStringLiteral("tagMergeDialog")));
+    QCOMPARE(storedTags(), tags);
+}
+
+void TagsTest::mergeDialogLayout_data()
+{
+    test::addFontAndScreenRows();
+}
+
+void TagsTest::mergeDialogLayout()
+{
+    QFETCH(qreal, fontScale);
+    QFETCH(QSize, screen);
+    const test::ScaledApplicationFont font(fontScale);
+    TagMergeDialog dialog(Tag{1, QStringLiteral("Steuer & Co 2026")},
+                          {TagUse{Tag{2, QStringLiteral("Bills")}, 1200}, TagUse{Tag{3, QStringLiteral("Car")}, 0}});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QStringList problems = test::layoutProblems(&dialog) + test::cutWrappedTexts(&dialog);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    QVERIFY(dialog.width() <= screen.width() && dialog.height() <= screen.height());
 }
 
 QTEST_MAIN(TagsTest)
