@@ -1007,9 +1007,12 @@ Outcome<void> Archive::deleteDocument(DocumentId id)
 Outcome<DeletedDocuments> Archive::deleteDocuments(std::span<const DocumentId> ids, PdfFate fate)
 {
     QList<Document> removed;
+    QList<Document> stillNamed;
     const Outcome<DeletedDocuments> deleted = writing<DeletedDocuments>([&]() -> Outcome<DeletedDocuments> {
         Database::Transaction transaction(*m_db);
         begun();
+        removed.clear();
+        stillNamed.clear();
         DeletedDocuments result;
         for (const DocumentId id : ids) {
             if (std::optional<Document> stored = deleteRows(id))
@@ -1018,6 +1021,18 @@ Outcome<DeletedDocuments> Archive::deleteDocuments(std::span<const DocumentId> i
                 ++result.gone;
         }
         result.deleted = int(removed.size());
+        // A file another remaining row names stays: that document still needs it.
+        if (fate == PdfFate::Trash) {
+            const auto named = [&](const Document &document) {
+                return m_db->prepare(QString::fromLatin1(sql::documentNamingAnyCase.text),
+                                     {document.folder, document.fileName})
+                    .next();
+            };
+            const auto kept = std::stable_partition(removed.begin(), removed.end(),
+                                                    [&](const Document &document) { return !named(document); });
+            stillNamed = QList<Document>(kept, removed.end());
+            removed.erase(kept, removed.end());
+        }
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -1027,10 +1042,19 @@ Outcome<DeletedDocuments> Archive::deleteDocuments(std::span<const DocumentId> i
         return deleted;
     // The rows are gone for good: only now may the files follow.
     DeletedDocuments result = *deleted;
+    QSet<QString> seen;
+    for (const Document &document : std::as_const(stillNamed)) {
+        const Outcome<QString> path = pdfPath(document);
+        if (path && QFileInfo(*path).isFile() && !seen.contains(*path)) {
+            seen.insert(*path);
+            result.keptAsNamed << *path;
+        }
+    }
     for (const Document &document : std::as_const(removed)) {
         const Outcome<QString> path = pdfPath(document);
-        if (!path || !QFileInfo(*path).isFile())
+        if (!path || seen.contains(*path) || !QFileInfo(*path).isFile())
             continue;
+        seen.insert(*path);
         if (moveToDesktopTrash(*path))
             ++result.trashed;
         else

@@ -57,6 +57,8 @@ struct DeletedDocuments
     int trashed = 0;
     // The PDFs that could not go to the trash (the volume has none) and stay where they are.
     QStringList keptWithoutTrash;
+    // The PDFs another remaining document still names, left where they are.
+    QStringList keptAsNamed;
 };
 
 } // namespace filora

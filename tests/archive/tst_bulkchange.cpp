@@ -4,6 +4,7 @@
 #include "archive/Archive.h"
 #include "archive/BulkChange.h"
 #include "support/Fixture.h"
+#include "support/PlainSql.h"
 #include "support/StepHook.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 
 using namespace filora;
 using filora::test::Fixture;
+using filora::test::PlainSql;
 using filora::test::StepHook;
 
 namespace {
@@ -66,6 +68,8 @@ private slots:
     void changes_refusedForAGoneTag();
     void deleteDocuments_data();
     void deleteDocuments();
+    void deleteDocuments_keepsAPdfAnotherRowNames_data();
+    void deleteDocuments_keepsAPdfAnotherRowNames();
 
 private:
     Archive &archive() { return m_fixture->archive(); }
@@ -366,6 +370,48 @@ void TestBulkChange::deleteDocuments()
     }
     // A PDF kept is never offered for filing again.
     QVERIFY(Archive::check(archive().dataFolder()).unfiledPdfs.isEmpty());
+}
+
+void TestBulkChange::deleteDocuments_keepsAPdfAnotherRowNames_data()
+{
+    QTest::addColumn<bool>("sameLetters");
+    QTest::addColumn<bool>("bothDeleted");
+
+    QTest::newRow("another row names it") << true << false;
+    QTest::newRow("another row names it in other letters") << false << false;
+    QTest::newRow("both rows deleted") << true << true;
+}
+
+void TestBulkChange::deleteDocuments_keepsAPdfAnotherRowNames()
+{
+    QFETCH(bool, sameLetters);
+    QFETCH(bool, bothDeleted);
+
+    const DocumentId rent = m_selected.at(0);
+    const std::optional<Document> stored = archive().document(rent);
+    QVERIFY(stored);
+    const QString pdf = *archive().pdfPath(*stored);
+    // Another program adds a second row for the same file.
+    DocumentId twin = 0;
+    {
+        PlainSql other(archive().dataFolder());
+        twin = DocumentId(other.number(QStringLiteral("SELECT max(link) + 1 FROM scans")));
+        QVERIFY(other.exec(QStringLiteral("INSERT INTO scans (link, description, date, fname, location) "
+                                          "SELECT ?, 'Rent, again', date, ?, ? FROM scans WHERE link = ?"),
+                           {twin, sameLetters ? stored->fileName : stored->fileName.toUpper(),
+                            sameLetters ? stored->folder : stored->folder.toUpper(), rent}));
+        QVERIFY(other.exec(QStringLiteral("INSERT INTO tagged (scan, tag) VALUES (?, ?)"), {twin, m_home}));
+    }
+    const QList<DocumentId> chosen = bothDeleted ? QList<DocumentId>{rent, twin} : QList<DocumentId>{rent};
+    const Outcome<DeletedDocuments> deleted = archive().deleteDocuments(chosen, PdfFate::Trash);
+    QVERIFY(deleted);
+    QCOMPARE(deleted->deleted, int(chosen.size()));
+    QCOMPARE(deleted->trashed, bothDeleted ? 1 : 0);
+    QCOMPARE(deleted->keptAsNamed, bothDeleted ? QStringList() : QStringList{pdf});
+    QVERIFY(deleted->keptWithoutTrash.isEmpty());
+    QCOMPARE(QFileInfo::exists(pdf), !bothDeleted);
+    const QString trashed = QDir(m_fixture->root()).filePath(QStringLiteral("xdg/Trash/files/"));
+    QCOMPARE(QDir(trashed).entryList(QDir::Files), bothDeleted ? QStringList{QFileInfo(pdf).fileName()} : QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestBulkChange)
