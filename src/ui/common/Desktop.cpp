@@ -2,6 +2,7 @@
 
 #include "core/Product.h"
 #include "ui/common/Messages.h"
+#include "ui/common/ShortList.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -61,10 +62,8 @@ namespace {
 
 void sayFailed(Messages &messages, QWidget *parent, const QString &text, const QStringList &paths)
 {
-    QString shown = text;
-    for (const QString &path : paths)
-        shown += QStringLiteral("\r\n") + QDir::toNativeSeparators(path);
-    messages.show(parent, Messages::Icon::Information, QLatin1String(productName), shown, Messages::Buttons::Ok);
+    messages.show(parent, Messages::Icon::Information, QLatin1String(productName), withPaths(text, paths),
+                  Messages::Buttons::Ok);
 }
 
 } // namespace

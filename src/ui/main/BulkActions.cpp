@@ -158,12 +158,14 @@ void BulkActions::onSetDateTriggered()
             return;
         const std::optional<Document> first = m_results.document(*selection.firstRow());
         const QDate shown = first && first->date.isValid() ? first->date : clock::today();
+        // Taken before the dialog opens: a search may run again while it is open.
+        const QList<DocumentId> ids = selection.ids(m_results);
         DateChoiceDialog dialog(tr("Set the Date"), tr("&Date of %n document(s):", nullptr, selection.count()), shown,
                                 &m_window);
         if (dialog.exec() != QDialog::Accepted)
             return;
         const QDate date = dialog.date();
-        const Outcome<BulkChange> done = m_archive.setDateOf(selection.ids(m_results), date);
+        const Outcome<BulkChange> done = m_archive.setDateOf(ids, date);
         finish(done, done ? tr("Date %1 set on %n document(s).", nullptr, done->changed)
                                 .arg(QLocale().toString(date, QLocale::ShortFormat))
                           : QString());

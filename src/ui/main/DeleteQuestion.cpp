@@ -1,11 +1,12 @@
 #include "ui/main/DeleteQuestion.h"
 
+#include "archive/BulkChange.h"
 #include "core/Product.h"
 #include "ui/common/Messages.h"
+#include "ui/common/ShortList.h"
 #include "ui/main/DocumentLine.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
 namespace filora {
 
@@ -27,14 +28,32 @@ std::optional<PdfFate> askHowToDelete(Messages &messages, QWidget *parent, int c
     return *chosen == 0 ? PdfFate::Keep : PdfFate::Trash;
 }
 
-void sayKeptWithoutTrash(Messages &messages, QWidget *parent, const QStringList &pdfs)
+namespace {
+
+void sayKept(Messages &messages, QWidget *parent, const QString &text, const QStringList &pdfs)
 {
-    QString text = QCoreApplication::translate(
-        "DeleteQuestion", "%n PDF file(s) could not go to the trash, as their volume has none; they stay where they are:",
-        nullptr, int(pdfs.size()));
-    for (const QString &pdf : pdfs)
-        text += QStringLiteral("\r\n") + QDir::toNativeSeparators(pdf);
-    messages.show(parent, Messages::Icon::Information, QLatin1String(productName), text, Messages::Buttons::Ok);
+    messages.show(parent, Messages::Icon::Information, QLatin1String(productName), withPaths(text, pdfs),
+                  Messages::Buttons::Ok);
+}
+
+} // namespace
+
+void sayKeptPdfs(Messages &messages, QWidget *parent, const DeletedDocuments &deleted)
+{
+    if (!deleted.keptAsNamed.isEmpty())
+        sayKept(messages, parent,
+                QCoreApplication::translate(
+                    "DeleteQuestion",
+                    "%n PDF file(s) stay where they are, as another document still names them:", nullptr,
+                    int(deleted.keptAsNamed.size())),
+                deleted.keptAsNamed);
+    if (!deleted.keptWithoutTrash.isEmpty())
+        sayKept(messages, parent,
+                QCoreApplication::translate("DeleteQuestion",
+                                            "%n PDF file(s) could not go to the trash, as their volume has none; "
+                                            "they stay where they are:",
+                                            nullptr, int(deleted.keptWithoutTrash.size())),
+                deleted.keptWithoutTrash);
 }
 
 } // namespace filora

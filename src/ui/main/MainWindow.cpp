@@ -12,6 +12,7 @@
 #include "ui/common/FolderPicker.h"
 #include "ui/common/Messages.h"
 #include "ui/common/PopupMenu.h"
+#include "ui/common/ShortList.h"
 #include "ui/common/TagPicker.h"
 #include "ui/common/Twips.h"
 #include "ui/common/Windows.h"
@@ -1425,11 +1426,13 @@ void MainWindow::editDocument()
 void MainWindow::openDocument()
 {
     guarded(module, "open_scan", [&] {
-        const int count = resultSelection().count();
+        // Taken before asking: a search may run again while the question is open.
+        const QList<Document> documents = selectedDocuments();
+        const int count = int(documents.size());
         if (count > openedWithoutAsking
             && !m_seams.messages.ask(this, QLatin1String(productName), tr("Open %n documents?", nullptr, count)))
             return;
-        for (const Document &selected : selectedDocuments()) {
+        for (const Document &selected : documents) {
             const std::optional<QString> path = pdfOf(selected);
             if (!path)
                 continue;
@@ -1445,9 +1448,14 @@ void MainWindow::openDocument()
 void MainWindow::locateDocument()
 {
     guarded(module, "locate_scan", [&] {
+        const QList<Document> documents = selectedDocuments();
+        if (documents.size() > openedWithoutAsking
+            && !m_seams.messages.ask(this, QLatin1String(productName),
+                                     tr("Show %n documents in the file manager?", nullptr, int(documents.size()))))
+            return;
         QStringList found;
         QStringList missing;
-        for (const Document &selected : selectedDocuments()) {
+        for (const Document &selected : documents) {
             if (const std::optional<QString> path = pdfOf(selected))
                 (QFileInfo(*path).isFile() ? found : missing) << *path;
         }
@@ -1455,7 +1463,7 @@ void MainWindow::locateDocument()
             QStringList lines;
             for (const QString &path : std::as_const(missing))
                 lines << QStringLiteral("Cannot find file: ") + QDir::toNativeSeparators(path);
-            m_seams.messages.error(this, lines.join(QStringLiteral("\r\n")));
+            m_seams.messages.error(this, shortList(lines).join(QStringLiteral("\r\n")));
         }
         if (found.isEmpty())
             return;
@@ -1483,17 +1491,17 @@ void MainWindow::deleteDocument()
             if (!only)
                 return;
         }
+        // The ids are taken before asking: a search may run again while the question is open.
+        const QList<DocumentId> ids = only ? QList<DocumentId>{only->id} : selection.ids(*m_results);
         const std::optional<PdfFate> fate = askHowToDelete(m_seams.messages, this, selection.count(), only);
         if (!fate)
             return;
-        const QList<DocumentId> ids = only ? QList<DocumentId>{only->id} : selection.ids(*m_results);
         const Outcome<DeletedDocuments> deleted = m_archive.deleteDocuments(ids, *fate);
         if (!deleted) {
             m_seams.messages.error(this, deleted.problem().message);
             return;
         }
-        if (!deleted->keptWithoutTrash.isEmpty())
-            sayKeptWithoutTrash(m_seams.messages, this, deleted->keptWithoutTrash);
+        sayKeptPdfs(m_seams.messages, this, *deleted);
         letPendingEventsRun();
         runSearch();
     });

@@ -64,12 +64,16 @@ private slots:
     void open_asksAboveFive_data();
     void open_asksAboveFive();
     void locate_showsAllInOneRequest();
+    void locate_asksAboveFiveAndShortensTheList_data();
+    void locate_asksAboveFiveAndShortensTheList();
     void delete__data();
     void delete_();
     void tags_fromTheMenuAndTheKeys_data();
     void tags_fromTheMenuAndTheKeys();
     void tagRemoval_namesTheDocumentsItLeaves();
     void date_setAndUndone();
+    void commands_takeTheDocumentsAskedAbout_data();
+    void commands_takeTheDocumentsAskedAbout();
 
 private:
     Archive &archive() { return m_fixture->archive(); }
@@ -232,6 +236,48 @@ void TestMainSelection::locate_showsAllInOneRequest()
                          + QDir::toNativeSeparators(storedPdf(archive(), m_documents.at(1)))});
 }
 
+void TestMainSelection::locate_asksAboveFiveAndShortensTheList_data()
+{
+    QTest::addColumn<Messages::Answer>("answer");
+
+    QTest::newRow("answered No") << Messages::Answer::No;
+    QTest::newRow("answered Yes") << Messages::Answer::Yes;
+}
+
+void TestMainSelection::locate_asksAboveFiveAndShortensTheList()
+{
+    QFETCH(Messages::Answer, answer);
+
+    // Thirteen documents whose PDFs were all removed by hand.
+    for (int i = 0; i < 6; ++i)
+        fileDocument(*m_fixture, today, QStringLiteral("Late bill %1").arg(i + 1), {m_bills});
+    addToFilter(*m_window, QStringLiteral("Taxes 2025"));
+    QCOMPARE(resultIds(*m_window).size(), 13);
+    QStringList missing;
+    for (const DocumentId id : resultIds(*m_window)) {
+        missing << QDir::toNativeSeparators(storedPdf(archive(), id));
+        QVERIFY(QFile::remove(storedPdf(archive(), id)));
+    }
+    QVERIFY(showActive(*m_window));
+    focusFirstResult();
+    press(Qt::Key_A, Qt::ControlModifier);
+    m_fixture->messages.answers.enqueue(answer);
+    press(Qt::Key_L, Qt::AltModifier);
+
+    QVERIFY(m_fixture->desktop.shownFiles.isEmpty());
+    QStringList told = m_fixture->messages.texts();
+    QCOMPARE(told.size(), answer == Messages::Answer::Yes ? 2 : 1);
+    QCOMPARE(m_fixture->messages.shown.first().buttons, Messages::Buttons::YesNo);
+    QVERIFY2(told.first().contains(QLatin1String("13 documents")), qPrintable(told.first()));
+    if (answer == Messages::Answer::No)
+        return;
+    const QStringList lines = told.last().split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 11);
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(lines.at(i), QStringLiteral("Cannot find file: ") + missing.at(i));
+    QCOMPARE(lines.last(), QStringLiteral("and 3 more"));
+}
+
 void TestMainSelection::delete__data()
 {
     QTest::addColumn<std::optional<int>>("choice");
@@ -366,6 +412,61 @@ void TestMainSelection::date_setAndUndone()
     press(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(archive().document(m_documents.at(0))->date, today.addDays(-7));
     QCOMPARE(archive().document(m_documents.at(1))->date, today.addDays(-6));
+}
+
+void TestMainSelection::commands_takeTheDocumentsAskedAbout_data()
+{
+    QTest::addColumn<bool>("deleting");
+
+    QTest::newRow("delete") << true;
+    QTest::newRow("set the date") << false;
+}
+
+void TestMainSelection::commands_takeTheDocumentsAskedAbout()
+{
+    QFETCH(bool, deleting);
+
+    focusFirstResult();
+    press(Qt::Key_Down, Qt::ShiftModifier, 2);
+    const QList<DocumentId> asked = m_documents.first(3);
+    // While the question is open a document older than all comes in and the search runs again:
+    // the rows asked about now show other documents.
+    DocumentId older = 0;
+    const auto searchAgain = [&] {
+        older = fileDocument(*m_fixture, today.addDays(-30), QStringLiteral("Older bill"), {m_bills});
+        addToFilter(*m_window, QStringLiteral("Taxes 2025"));
+        if (resultIds(*m_window).value(0) != older)
+            qFatal("the search did not run again");
+    };
+    QDate chosen;
+    if (deleting) {
+        m_fixture->messages.onShow = [&](const RecordingMessages::Shown &) { searchAgain(); };
+        m_fixture->messages.choices.enqueue(0);
+        press(Qt::Key_D, Qt::AltModifier);
+    } else {
+        onNextDialog([&](QWidget &) {
+            searchAgain();
+            auto *field = qobject_cast<QDateEdit *>(QApplication::focusWidget());
+            if (!field)
+                qFatal("the date field has not the focus");
+            QTest::keyClick(field, Qt::Key_Down);
+            chosen = field->date();
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        press(Qt::Key_D, Qt::ControlModifier);
+    }
+
+    QVERIFY(older != 0);
+    for (const DocumentId id : asked) {
+        const std::optional<Document> stored = archive().document(id);
+        QCOMPARE(stored.has_value(), !deleting);
+        if (stored)
+            QCOMPARE(stored->date, chosen);
+    }
+    const std::optional<Document> untouched = archive().document(older);
+    QVERIFY(untouched);
+    QCOMPARE(untouched->date, today.addDays(-30));
+    QCOMPARE(archive().document(m_documents.at(3))->date, today.addDays(-4));
 }
 
 QTEST_MAIN(TestMainSelection)

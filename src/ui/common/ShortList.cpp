@@ -1,0 +1,29 @@
+#include "ui/common/ShortList.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace filora {
+
+namespace {
+constexpr qsizetype linesNamed = 10;
+}
+
+QStringList shortList(const QStringList &lines)
+{
+    if (lines.size() <= linesNamed)
+        return lines;
+    QStringList shown = lines.first(linesNamed);
+    shown << QCoreApplication::translate("ShortList", "and %n more", nullptr, int(lines.size() - linesNamed));
+    return shown;
+}
+
+QString withPaths(const QString &text, const QStringList &paths)
+{
+    QStringList lines;
+    for (const QString &path : paths)
+        lines << QDir::toNativeSeparators(path);
+    return (QStringList{text} + shortList(lines)).join(QStringLiteral("\r\n"));
+}
+
+} // namespace filora
