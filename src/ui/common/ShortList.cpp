@@ -14,7 +14,7 @@ QStringList shortList(const QStringList &lines)
     if (lines.size() <= linesNamed)
         return lines;
     QStringList shown = lines.first(linesNamed);
-    shown << QCoreApplication::translate("ShortList", "and %n more", nullptr, int(lines.size() - linesNamed));
+    shown << QCoreApplication::translate("ShortList", "and %n more.", nullptr, int(lines.size() - linesNamed));
     return shown;
 }
 

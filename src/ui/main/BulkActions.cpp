@@ -4,6 +4,7 @@
 #include "core/Guard.h"
 #include "core/Product.h"
 #include "ui/common/Messages.h"
+#include "ui/common/ShortList.h"
 #include "ui/main/DateChoiceDialog.h"
 #include "ui/main/DocumentLine.h"
 #include "ui/main/ResultSelection.h"
@@ -22,9 +23,6 @@ namespace {
 
 // Labels of the error report.
 constexpr auto module = "frmMain";
-
-// Documents named one by one in a message; the rest are counted.
-constexpr qsizetype namedDocuments = 10;
 
 } // namespace
 
@@ -183,25 +181,33 @@ void BulkActions::finish(const Outcome<BulkChange> &outcome, const QString &summ
     if (change.unchanged > 0)
         told << tr("%n document(s) already as asked.", nullptr, change.unchanged);
     if (change.gone > 0)
-        told << tr("%n document(s) deleted meanwhile by another program.", nullptr, change.gone);
+        told << tr("%n document(s) no longer there.", nullptr, change.gone);
+    // The undo is always of the latest change: one that changed nothing leaves nothing to undo.
     if (change.changed > 0) {
         m_lastChange = change.undo;
         m_undo->setEnabled(true);
+    } else {
+        forgetLastChange();
     }
     if (!change.refused.isEmpty()) {
-        QString text = told.join(QLatin1Char(' ')) + QStringLiteral("\r\n\r\n")
-            + tr("%n document(s) kept the tag, as it is their only one:", nullptr, int(change.refused.size()));
-        for (const Document &document : change.refused.first(std::min(change.refused.size(), namedDocuments)))
-            text += QStringLiteral("\r\n") + documentLine(document);
-        if (change.refused.size() > namedDocuments)
-            text += QStringLiteral("\r\n")
-                + tr("and %n more.", nullptr, int(change.refused.size() - namedDocuments));
+        QStringList lines;
+        for (const Document &document : change.refused)
+            lines << documentLine(document);
+        const QString text = told.join(QLatin1Char(' ')) + QStringLiteral("\r\n\r\n")
+            + tr("%n document(s) kept the tag, as it is their only one:", nullptr, int(change.refused.size()))
+            + QStringLiteral("\r\n") + shortList(lines).join(QStringLiteral("\r\n"));
         m_messages.show(&m_window, Messages::Icon::Information, QLatin1String(productName), text,
                         Messages::Buttons::Ok);
     }
     emit reported(told.join(QLatin1Char(' ')));
     if (change.changed > 0)
         emit changed();
+}
+
+void BulkActions::forgetLastChange()
+{
+    m_lastChange.reset();
+    m_undo->setEnabled(false);
 }
 
 void BulkActions::onUndoTriggered()
@@ -214,14 +220,13 @@ void BulkActions::onUndoTriggered()
             m_messages.error(&m_window, undone.problem().message);
             return;
         }
-        m_lastChange.reset();
-        m_undo->setEnabled(false);
+        forgetLastChange();
         QStringList told{tr("Last change undone on %n document(s).", nullptr, undone->restored)};
         if (undone->kept > 0)
-            told << tr("%n document(s) changed meanwhile by another program kept as they are.", nullptr,
+            told << tr("%n document(s) changed since, kept as they are.", nullptr,
                        undone->kept);
         if (undone->gone > 0)
-            told << tr("%n document(s) deleted meanwhile by another program.", nullptr, undone->gone);
+            told << tr("%n document(s) no longer there.", nullptr, undone->gone);
         emit reported(told.join(QLatin1Char(' ')));
         emit changed();
     });

@@ -33,6 +33,8 @@ public:
 
     // The context menu shows these first.
     void setDocumentActions(const QList<QAction *> &actions);
+    // Nothing to undo any more: the documents were changed since another way.
+    void forgetLastChange();
 
 signals:
     // The archive changed: the search is to run again.

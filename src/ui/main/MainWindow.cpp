@@ -469,6 +469,7 @@ void MainWindow::buildResults(QWidget *central)
             onResultActivated();
     });
     auto *bulk = new BulkActions(m_archive, m_seams.messages, *m_resultsView, *m_results, *this);
+    m_bulkActions = bulk;
     bulk->setDocumentActions({findChild<QAction *>(QStringLiteral("openAction")),
                               findChild<QAction *>(QStringLiteral("locateAction")), m_editAction,
                               findChild<QAction *>(QStringLiteral("deleteAction"))});
@@ -1418,6 +1419,8 @@ void MainWindow::editDocument()
             return;
         const QList<FiledDocument> filed =
             m_seams.windows.showDocument(this, DocumentRequest{.edit = *selected, .unfiledPdf = {}});
+        if (!filed.isEmpty())
+            m_bulkActions->forgetLastChange();
         refreshAfterDialog();
         reportFiled(filed);
     });
@@ -1501,6 +1504,7 @@ void MainWindow::deleteDocument()
             m_seams.messages.error(this, deleted.problem().message);
             return;
         }
+        m_bulkActions->forgetLastChange();
         sayKeptPdfs(m_seams.messages, this, *deleted);
         letPendingEventsRun();
         runSearch();

@@ -72,6 +72,8 @@ private slots:
     void tags_fromTheMenuAndTheKeys();
     void tagRemoval_namesTheDocumentsItLeaves();
     void date_setAndUndone();
+    void undo_forgottenByALaterChange_data();
+    void undo_forgottenByALaterChange();
     void commands_takeTheDocumentsAskedAbout_data();
     void commands_takeTheDocumentsAskedAbout();
 
@@ -275,7 +277,7 @@ void TestMainSelection::locate_asksAboveFiveAndShortensTheList()
     QCOMPARE(lines.size(), 11);
     for (int i = 0; i < 10; ++i)
         QCOMPARE(lines.at(i), QStringLiteral("Cannot find file: ") + missing.at(i));
-    QCOMPARE(lines.last(), QStringLiteral("and 3 more"));
+    QCOMPARE(lines.last(), QStringLiteral("and 3 more."));
 }
 
 void TestMainSelection::delete__data()
@@ -412,6 +414,48 @@ void TestMainSelection::date_setAndUndone()
     press(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(archive().document(m_documents.at(0))->date, today.addDays(-7));
     QCOMPARE(archive().document(m_documents.at(1))->date, today.addDays(-6));
+}
+
+void TestMainSelection::undo_forgottenByALaterChange_data()
+{
+    QTest::addColumn<bool>("deleting");
+
+    QTest::newRow("a removal refused for every document") << false;
+    QTest::newRow("a delete") << true;
+}
+
+void TestMainSelection::undo_forgottenByALaterChange()
+{
+    QFETCH(bool, deleting);
+
+    focusFirstResult();
+    press(Qt::Key_Down, Qt::ShiftModifier, 2);
+    onNextDialog([](QWidget &) { typeAndEnter(QStringLiteral("Taxes 2025")); });
+    press(Qt::Key_T, Qt::ControlModifier);
+    const QList<DocumentId> taxed{m_documents.at(0), m_documents.at(1), m_documents.at(2), m_documents.at(6)};
+    QCOMPARE(carrying(m_taxes), taxed);
+    QVERIFY(control<QAction>(*m_window, "undoBulkChangeAction")->isEnabled());
+
+    // Then Bill 4 alone, which carries Bills only.
+    QVERIFY(showActive(*m_window));
+    focusFirstResult();
+    press(Qt::Key_Down, Qt::NoModifier, 3);
+    QCOMPARE(selectedIds(), QList<DocumentId>{m_documents.at(3)});
+    if (deleting) {
+        m_fixture->messages.choices.enqueue(0);
+        press(Qt::Key_D, Qt::AltModifier);
+        QVERIFY(!archive().document(m_documents.at(3)));
+    } else {
+        onNextDialog([](QWidget &) { typeAndEnter(QStringLiteral("Bills")); });
+        press(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(archive().tagsOf(m_documents.at(3)), QList<TagId>{m_bills});
+    }
+
+    QVERIFY(!control<QAction>(*m_window, "undoBulkChangeAction")->isEnabled());
+    QVERIFY(showActive(*m_window));
+    results()->setFocus();
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(carrying(m_taxes), taxed);
 }
 
 void TestMainSelection::commands_takeTheDocumentsAskedAbout_data()
