@@ -552,35 +552,41 @@ Outcome<Tag> Archive::tagNamed(const QString &name, bool reuse)
 {
     if (name.trimmed().isEmpty())
         return blankName();
-    const QString fold = foldedName(name);
     return writing<Tag>([&]() -> Outcome<Tag> {
         Database::Transaction transaction(*m_db);
         begun();
-        // A tag another program inserted meanwhile gets its folded name before names are compared.
-        assignFoldedNames(*m_db, FoldScope::Missing);
-        std::optional<Tag> same;
-        {
-            QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagOfFold.text), {fold});
-            if (query.next())
-                same = Tag{query.value(0).toInt(), query.value(1).toString()};
-        }
-        if (same) {
-            if (!reuse)
-                return duplicateName(name);
-            // Folded names filled in above are worth keeping.
-            transaction.commit();
-            committed();
-            return *same;
-        }
-        const Outcome<qint32> link = newRecordNumber();
-        if (!link)
-            return link.problem();
-        m_db->execute(sql::insertFoldedTag, {*link, name, fold});
-        reach(Step::RowsWritten);
+        bool made = false;
+        const Outcome<Tag> tag = tagInTransaction(name, reuse, &made);
+        if (!tag)
+            return tag;
+        if (made)
+            reach(Step::RowsWritten);
+        // Folded names filled in on the way are worth keeping, even for a tag that was there.
         transaction.commit();
         committed();
-        return Tag{*link, name};
+        return tag;
     });
+}
+
+Outcome<Tag> Archive::tagInTransaction(const QString &name, bool reuse, bool *made)
+{
+    const QString fold = foldedName(name);
+    // A tag another program inserted meanwhile gets its folded name before names are compared.
+    assignFoldedNames(*m_db, FoldScope::Missing);
+    {
+        QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::tagOfFold.text), {fold});
+        if (query.next()) {
+            if (!reuse)
+                return duplicateName(name);
+            return Tag{query.value(0).toInt(), query.value(1).toString()};
+        }
+    }
+    const Outcome<qint32> link = newRecordNumber();
+    if (!link)
+        return link.problem();
+    m_db->execute(sql::insertFoldedTag, {*link, name, fold});
+    *made = true;
+    return Tag{*link, name};
 }
 
 Outcome<void> Archive::renameTag(TagId id, const QString &name)
@@ -1073,43 +1079,72 @@ Outcome<BulkChange> Archive::removeTagFrom(std::span<const DocumentId> ids, TagI
     return changeTag(ids, tag, false);
 }
 
-Outcome<BulkChange> Archive::changeTag(std::span<const DocumentId> ids, TagId tag, bool adding)
+Outcome<BulkChange> Archive::addTagNamedTo(std::span<const DocumentId> ids, const QString &name)
 {
-    const BulkUndo::Kind kind = adding ? BulkUndo::Kind::TagAdded : BulkUndo::Kind::TagRemoved;
+    if (name.trimmed().isEmpty())
+        return blankName();
     return writing<BulkChange>([&]() -> Outcome<BulkChange> {
         Database::Transaction transaction(*m_db);
         begun();
-        if (const std::optional<Problem> gone = missingTag({tag}))
-            return *gone;
-        BulkChange change;
-        change.undo = BulkUndo{kind, tag, {}, {}, {}};
-        RawQuery state(*m_db, sql::documentTagState);
-        RawQuery write(*m_db, adding ? sql::insertTagged : sql::deleteTaggedPair);
-        QList<DocumentId> refused;
-        for (const DocumentId id : ids) {
-            const TagStanding standing = standingOf(state, id, tag);
-            if (!standing.exists) {
-                ++change.gone;
-            } else if (standing.carries == adding) {
-                ++change.unchanged;
-            } else if (!adding && !standing.others) {
-                refused << id;
-            } else {
-                runWithPair(write, id, tag);
-                change.undo.documents << id;
-            }
-        }
-        for (const DocumentId id : std::as_const(refused)) {
-            QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::documentOfLink.text), {id});
-            if (query.next())
-                change.refused << documentOf(query);
-        }
-        change.changed = int(change.undo.documents.size());
+        bool made = false;
+        const Outcome<Tag> tag = tagInTransaction(name, true, &made);
+        if (!tag)
+            return tag.problem();
+        BulkChange change = changeTagRows(ids, tag->id, true);
+        change.tag = *tag;
+        // A new tag no document took is not kept: the transaction rolls back.
+        if (made && change.changed == 0)
+            return change;
+        change.undo.tagMade = made;
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
         return change;
     });
+}
+
+Outcome<BulkChange> Archive::changeTag(std::span<const DocumentId> ids, TagId tag, bool adding)
+{
+    return writing<BulkChange>([&]() -> Outcome<BulkChange> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        if (const std::optional<Problem> gone = missingTag({tag}))
+            return *gone;
+        BulkChange change = changeTagRows(ids, tag, adding);
+        reach(Step::RowsWritten);
+        transaction.commit();
+        committed();
+        return change;
+    });
+}
+
+BulkChange Archive::changeTagRows(std::span<const DocumentId> ids, TagId tag, bool adding)
+{
+    BulkChange change;
+    change.undo = BulkUndo{adding ? BulkUndo::Kind::TagAdded : BulkUndo::Kind::TagRemoved, tag, {}, {}, {}, false};
+    RawQuery state(*m_db, sql::documentTagState);
+    RawQuery write(*m_db, adding ? sql::insertTagged : sql::deleteTaggedPair);
+    QList<DocumentId> refused;
+    for (const DocumentId id : ids) {
+        const TagStanding standing = standingOf(state, id, tag);
+        if (!standing.exists) {
+            ++change.gone;
+        } else if (standing.carries == adding) {
+            ++change.unchanged;
+        } else if (!adding && !standing.others) {
+            refused << id;
+        } else {
+            runWithPair(write, id, tag);
+            change.undo.documents << id;
+        }
+    }
+    for (const DocumentId id : std::as_const(refused)) {
+        QSqlQuery query = m_db->prepare(QString::fromLatin1(sql::documentOfLink.text), {id});
+        if (query.next())
+            change.refused << documentOf(query);
+    }
+    change.changed = int(change.undo.documents.size());
+    return change;
 }
 
 Outcome<BulkChange> Archive::setDateOf(std::span<const DocumentId> ids, const QDate &date)
@@ -1121,7 +1156,7 @@ Outcome<BulkChange> Archive::setDateOf(std::span<const DocumentId> ids, const QD
         Database::Transaction transaction(*m_db);
         begun();
         BulkChange change;
-        change.undo = BulkUndo{BulkUndo::Kind::DateSet, 0, date, {}, {}};
+        change.undo = BulkUndo{BulkUndo::Kind::DateSet, 0, date, {}, {}, false};
         RawQuery current(*m_db, sql::dateOfLink);
         RawQuery update(*m_db, sql::setDocumentDate);
         for (const DocumentId id : ids) {
@@ -1197,6 +1232,13 @@ Outcome<BulkUndone> Archive::undoBulkChange(const BulkUndo &undo)
                 change.reset();
             }
             ++undone.restored;
+        }
+        // A tag the change made goes with it once no document carries it.
+        if (undo.kind == BulkUndo::Kind::TagAdded && undo.tagMade
+            && !m_db->prepare(QString::fromLatin1(sql::tagCarried.text), {undo.tag}).next()) {
+            m_db->execute(sql::deleteTaggedOfTag, {undo.tag});
+            m_db->execute(sql::deleteTag, {undo.tag});
+            undone.tagRemoved = true;
         }
         reach(Step::RowsWritten);
         transaction.commit();

@@ -66,6 +66,8 @@ private slots:
     void undo_keepsWhatAnotherProgramChanged_data();
     void undo_keepsWhatAnotherProgramChanged();
     void changes_refusedForAGoneTag();
+    void addTagNamedTo_makesTheTagWithTheChange_data();
+    void addTagNamedTo_makesTheTagWithTheChange();
     void deleteDocuments_data();
     void deleteDocuments();
     void deleteDocuments_keepsAPdfAnotherRowNames_data();
@@ -75,6 +77,7 @@ private:
     Archive &archive() { return m_fixture->archive(); }
     DocumentId file(const QDate &date, const QString &description, const QList<TagId> &tags);
     State state();
+    int carryingCount(TagId tag) { return int(archive().search({tag}, std::nullopt).size()); }
     // Every search by one tag, and by every tag on one day, finds what the rows say.
     void verifyIndexAgrees(const State &expected);
     Outcome<BulkChange> apply(Change change);
@@ -315,6 +318,50 @@ void TestBulkChange::changes_refusedForAGoneTag()
     QVERIFY(!undone);
     QCOMPARE(undone.problem().kind, Problem::Kind::NotFound);
     QCOMPARE(state(), before);
+}
+
+void TestBulkChange::addTagNamedTo_makesTheTagWithTheChange_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("onlyTheDeleted");
+    QTest::addColumn<int>("changed");
+    QTest::addColumn<bool>("made");
+
+    QTest::newRow("a new tag") << "Car" << false << 4 << true;
+    QTest::newRow("a new tag no document takes") << "Car" << true << 0 << false;
+    QTest::newRow("a tag there, in other letters") << "home" << false << 2 << false;
+}
+
+void TestBulkChange::addTagNamedTo_makesTheTagWithTheChange()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, onlyTheDeleted);
+    QFETCH(int, changed);
+    QFETCH(bool, made);
+
+    const QList<Tag> before = archive().tags();
+    const QList<DocumentId> chosen = onlyTheDeleted ? QList<DocumentId>{m_selected.last()} : m_selected;
+    g_transactions = 0;
+    Outcome<BulkChange> done = Problem{Problem::Kind::Invalid, {}};
+    {
+        const StepHook hook(countTransaction);
+        done = archive().addTagNamedTo(chosen, name);
+    }
+    QVERIFY2(done, done ? "" : qPrintable(done.problem().message));
+    QCOMPARE(g_transactions, 1);
+    QCOMPARE(done->changed, changed);
+    QCOMPARE(done->undo.tagMade, made);
+    QCOMPARE(done->tag.name.toCaseFolded(), name.toCaseFolded());
+    QCOMPARE(archive().tags().size(), before.size() + (made ? 1 : 0));
+    QCOMPARE(archive().tag(done->tag.id).has_value(), changed > 0);
+    QCOMPARE(carryingCount(done->tag.id), changed > 0 ? 4 : 0);
+
+    const Outcome<BulkUndone> undone = archive().undoBulkChange(done->undo);
+    QVERIFY(undone);
+    QCOMPARE(undone->restored, changed);
+    QCOMPARE(undone->tagRemoved, made);
+    // Only a tag the change made goes with its undo.
+    QCOMPARE(archive().tags(), before);
 }
 
 void TestBulkChange::deleteDocuments_data()

@@ -1,7 +1,5 @@
 #include "ui/common/Desktop.h"
 
-#include "core/Product.h"
-#include "ui/common/Messages.h"
 #include "ui/common/ShortList.h"
 
 #include <QCoreApplication>
@@ -58,24 +56,14 @@ bool SystemDesktop::showInFileManager(const QStringList &paths)
 #endif
 }
 
-namespace {
-
-void sayFailed(Messages &messages, QWidget *parent, const QString &text, const QStringList &paths)
-{
-    messages.show(parent, Messages::Icon::Information, QLatin1String(productName), withPaths(text, paths),
-                  Messages::Buttons::Ok);
-}
-
-} // namespace
-
 void sayCannotOpenPdf(Messages &messages, QWidget *parent, const QString &path)
 {
-    sayFailed(messages, parent, QStringLiteral("No program on this computer could open the PDF file:"), {path});
+    sayWithPaths(messages, parent, QStringLiteral("No program on this computer could open the PDF file:"), {path});
 }
 
 void sayCannotShowFiles(Messages &messages, QWidget *parent, const QStringList &paths)
 {
-    sayFailed(messages, parent,
+    sayWithPaths(messages, parent,
               paths.size() == 1 ? QStringLiteral("No file manager on this computer could show the file:")
                                 : QCoreApplication::translate("Desktop",
                                                               "No file manager on this computer could show the files:"),

@@ -1,5 +1,8 @@
 #include "ui/common/ShortList.h"
 
+#include "core/Product.h"
+#include "ui/common/Messages.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -18,12 +21,13 @@ QStringList shortList(const QStringList &lines)
     return shown;
 }
 
-QString withPaths(const QString &text, const QStringList &paths)
+void sayWithPaths(Messages &messages, QWidget *parent, const QString &text, const QStringList &paths)
 {
     QStringList lines;
     for (const QString &path : paths)
         lines << QDir::toNativeSeparators(path);
-    return (QStringList{text} + shortList(lines)).join(QStringLiteral("\r\n"));
+    messages.show(parent, Messages::Icon::Information, QLatin1String(productName),
+                  (QStringList{text} + shortList(lines)).join(QStringLiteral("\r\n")), Messages::Buttons::Ok);
 }
 
 } // namespace filora

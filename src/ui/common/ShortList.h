@@ -2,13 +2,18 @@
 
 #include <QStringList>
 
+class QWidget;
+
 namespace filora {
+
+class Messages;
 
 // The first lines of a long list for a message box, and a last line that counts the rest, so that
 // a box never grows taller than the screen.
 QStringList shortList(const QStringList &lines);
 
-// `text`, then the first of `paths` one a line as the system writes them, then the count of the rest.
-QString withPaths(const QString &text, const QStringList &paths);
+// An information box: `text`, then the first of `paths` one a line as the system writes them,
+// then the count of the rest.
+void sayWithPaths(Messages &messages, QWidget *parent, const QString &text, const QStringList &paths);
 
 } // namespace filora

@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace filora {
 
 namespace {
@@ -94,27 +96,12 @@ QList<DocumentId> BulkActions::selectedIds() const
     return ResultSelection(m_view.selectionModel()->selection()).ids(m_results);
 }
 
-std::optional<Tag> BulkActions::askForTag(const QString &title, const QString &prompt, bool create)
+std::optional<QString> BulkActions::askForTagName(const QString &title, const QString &prompt)
 {
-    const QList<Tag> tags = m_archive.tags();
-    TagChoiceDialog dialog(title, prompt, tags, &m_window);
+    TagChoiceDialog dialog(title, prompt, m_archive.tags(), &m_window);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    const QString name = dialog.tagName();
-    for (const Tag &tag : tags) {
-        if (tag.name.toCaseFolded() == name.toCaseFolded())
-            return tag;
-    }
-    if (!create) {
-        m_messages.error(&m_window, tr("There is no tag called \"%1\".").arg(name));
-        return std::nullopt;
-    }
-    const Outcome<Tag> added = m_archive.findOrAddTag(name);
-    if (!added) {
-        m_messages.error(&m_window, added.problem().message);
-        return std::nullopt;
-    }
-    return *added;
+    return dialog.tagName();
 }
 
 void BulkActions::onAddTagTriggered()
@@ -123,12 +110,13 @@ void BulkActions::onAddTagTriggered()
         const QList<DocumentId> ids = selectedIds();
         if (ids.isEmpty())
             return;
-        const std::optional<Tag> tag = askForTag(tr("Add a Tag"), tr("&Tag to add to %n document(s):", nullptr,
-                                                                     int(ids.size())), true);
-        if (!tag)
+        const std::optional<QString> name =
+            askForTagName(tr("Add a Tag"), tr("&Tag to add to %n document(s):", nullptr, int(ids.size())));
+        if (!name)
             return;
-        const Outcome<BulkChange> done = m_archive.addTagTo(ids, tag->id);
-        finish(done, done ? tr("Tag '%1' added to %n document(s).", nullptr, done->changed).arg(tag->name) : QString());
+        const Outcome<BulkChange> done = m_archive.addTagNamedTo(ids, *name);
+        finish(done,
+               done ? tr("Tag '%1' added to %n document(s).", nullptr, done->changed).arg(done->tag.name) : QString());
     });
 }
 
@@ -138,10 +126,17 @@ void BulkActions::onRemoveTagTriggered()
         const QList<DocumentId> ids = selectedIds();
         if (ids.isEmpty())
             return;
-        const std::optional<Tag> tag = askForTag(
-            tr("Remove a Tag"), tr("&Tag to remove from %n document(s):", nullptr, int(ids.size())), false);
-        if (!tag)
+        const std::optional<QString> name =
+            askForTagName(tr("Remove a Tag"), tr("&Tag to remove from %n document(s):", nullptr, int(ids.size())));
+        if (!name)
             return;
+        const QList<Tag> tags = m_archive.tags();
+        const auto tag = std::ranges::find_if(
+            tags, [&](const Tag &listed) { return listed.name.toCaseFolded() == name->toCaseFolded(); });
+        if (tag == tags.cend()) {
+            m_messages.error(&m_window, tr("There is no tag called \"%1\".").arg(*name));
+            return;
+        }
         const Outcome<BulkChange> done = m_archive.removeTagFrom(ids, tag->id);
         finish(done,
                done ? tr("Tag '%1' removed from %n document(s).", nullptr, done->changed).arg(tag->name) : QString());

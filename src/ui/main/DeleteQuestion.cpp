@@ -1,7 +1,6 @@
 #include "ui/main/DeleteQuestion.h"
 
 #include "archive/BulkChange.h"
-#include "core/Product.h"
 #include "ui/common/Messages.h"
 #include "ui/common/ShortList.h"
 #include "ui/main/DocumentLine.h"
@@ -28,27 +27,17 @@ std::optional<PdfFate> askHowToDelete(Messages &messages, QWidget *parent, int c
     return *chosen == 0 ? PdfFate::Keep : PdfFate::Trash;
 }
 
-namespace {
-
-void sayKept(Messages &messages, QWidget *parent, const QString &text, const QStringList &pdfs)
-{
-    messages.show(parent, Messages::Icon::Information, QLatin1String(productName), withPaths(text, pdfs),
-                  Messages::Buttons::Ok);
-}
-
-} // namespace
-
 void sayKeptPdfs(Messages &messages, QWidget *parent, const DeletedDocuments &deleted)
 {
     if (!deleted.keptAsNamed.isEmpty())
-        sayKept(messages, parent,
+        sayWithPaths(messages, parent,
                 QCoreApplication::translate(
                     "DeleteQuestion",
                     "%n PDF file(s) stay where they are, as another document still names them:", nullptr,
                     int(deleted.keptAsNamed.size())),
                 deleted.keptAsNamed);
     if (!deleted.keptWithoutTrash.isEmpty())
-        sayKept(messages, parent,
+        sayWithPaths(messages, parent,
                 QCoreApplication::translate("DeleteQuestion",
                                             "%n PDF file(s) could not go to the trash, as their volume has none; "
                                             "they stay where they are:",

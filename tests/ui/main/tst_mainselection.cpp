@@ -49,6 +49,18 @@ void typeAndEnter(const QString &text)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
 
+// In the date field with the focus: one step of the arrow key, then Enter; the date chosen.
+QDate stepDateAndEnter()
+{
+    auto *field = qobject_cast<QDateEdit *>(QApplication::focusWidget());
+    if (!field)
+        qFatal("the date field has not the focus");
+    QTest::keyClick(field, Qt::Key_Down);
+    const QDate chosen = field->date();
+    QTest::keyClick(field, Qt::Key_Return);
+    return chosen;
+}
+
 } // namespace
 
 class TestMainSelection : public QObject
@@ -71,6 +83,7 @@ private slots:
     void tags_fromTheMenuAndTheKeys_data();
     void tags_fromTheMenuAndTheKeys();
     void tagRemoval_namesTheDocumentsItLeaves();
+    void tagAdded_newTagGoesWithItsUndo();
     void date_setAndUndone();
     void undo_forgottenByALaterChange_data();
     void undo_forgottenByALaterChange();
@@ -388,19 +401,28 @@ void TestMainSelection::tagRemoval_namesTheDocumentsItLeaves()
     QVERIFY2(!told.contains(QStringLiteral("Bill 7")), qPrintable(told));
 }
 
+void TestMainSelection::tagAdded_newTagGoesWithItsUndo()
+{
+    const QList<Tag> before = archive().tags();
+    focusFirstResult();
+    press(Qt::Key_Down, Qt::ShiftModifier, 2);
+    onNextDialog([](QWidget &) { typeAndEnter(QStringLiteral("Car")); });
+    press(Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(archive().tags().size(), before.size() + 1);
+    QVERIFY2(status().startsWith(QStringLiteral("Tag 'Car' added to 3 document")), qPrintable(status()));
+
+    QVERIFY(showActive(*m_window));
+    results()->setFocus();
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(archive().tags(), before);
+}
+
 void TestMainSelection::date_setAndUndone()
 {
     focusFirstResult();
     press(Qt::Key_Down, Qt::ShiftModifier);
     QDate chosen;
-    onNextDialog([&chosen](QWidget &) {
-        auto *field = qobject_cast<QDateEdit *>(QApplication::focusWidget());
-        if (!field)
-            qFatal("the date field has not the focus");
-        QTest::keyClick(field, Qt::Key_Down);
-        chosen = field->date();
-        QTest::keyClick(field, Qt::Key_Return);
-    });
+    onNextDialog([&chosen](QWidget &) { chosen = stepDateAndEnter(); });
     press(Qt::Key_D, Qt::ControlModifier);
 
     QVERIFY(chosen.isValid());
@@ -490,12 +512,7 @@ void TestMainSelection::commands_takeTheDocumentsAskedAbout()
     } else {
         onNextDialog([&](QWidget &) {
             searchAgain();
-            auto *field = qobject_cast<QDateEdit *>(QApplication::focusWidget());
-            if (!field)
-                qFatal("the date field has not the focus");
-            QTest::keyClick(field, Qt::Key_Down);
-            chosen = field->date();
-            QTest::keyClick(field, Qt::Key_Return);
+            chosen = stepDateAndEnter();
         });
         press(Qt::Key_D, Qt::ControlModifier);
     }
