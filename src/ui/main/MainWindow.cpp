@@ -26,6 +26,7 @@
 #include "ui/main/PreviewPane.h"
 #include "ui/main/ResultSelection.h"
 #include "ui/main/ResultsModel.h"
+#include "ui/main/ResultsView.h"
 #include "ui/main/SnippetDelegate.h"
 #include "ui/main/TagMatchChoice.h"
 #include "ui/main/TextReadingStatus.h"
@@ -437,7 +438,7 @@ void MainWindow::buildResults(QWidget *central)
     results->addLayout(wordsRow);
 
     m_results = new ResultsModel(m_archive, this);
-    m_resultsView = new QTableView(m_resultsFrame);
+    m_resultsView = new ResultsView(m_resultsFrame);
     m_resultsView->setObjectName(QStringLiteral("resultsView"));
     m_resultsView->setAccessibleName(QStringLiteral("Documents found"));
     m_resultsView->setModel(m_results);

@@ -360,6 +360,9 @@ void TestMainSelection::tags_fromTheMenuAndTheKeys()
         QApplication::sendEvent(QApplication::focusWidget(), &menuKey);
         QTRY_VERIFY(QApplication::activePopupWidget());
         QCOMPARE(QApplication::activePopupWidget()->objectName(), QStringLiteral("resultsMenu"));
+        // At the current row.
+        const QRect current = results()->visualRect(results()->currentIndex());
+        QCOMPARE(QApplication::activePopupWidget()->pos(), results()->viewport()->mapToGlobal(current.center()));
         onNextDialog([](QWidget &) { typeAndEnter(QStringLiteral("Taxes 2025")); });
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_T);
     } else {
