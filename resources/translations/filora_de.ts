@@ -61,6 +61,13 @@
             <numerusform>%n PDF-Dateien konnten nicht in den Papierkorb, da ihr Datenträger keinen hat; sie bleiben, wo sie sind:</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n PDF file(s) stay where they are, as another document still names them:</source>
+        <translation>
+            <numerusform>%n PDF-Datei bleibt, wo sie ist, da ein anderes Dokument sie noch nennt:</numerusform>
+            <numerusform>%n PDF-Dateien bleiben, wo sie sind, da ein anderes Dokument sie noch nennt:</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>FilterOptions</name>
@@ -78,6 +85,16 @@
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>ShortList</name>
+    <message numerus="yes">
+        <source>and %n more.</source>
+        <translation>
+            <numerusform>und %n weitere.</numerusform>
+            <numerusform>und %n weitere.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -656,24 +673,10 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n document(s) deleted meanwhile by another program.</source>
-        <translation>
-            <numerusform>%n Dokument wurde inzwischen von einem anderen Programm gelöscht.</numerusform>
-            <numerusform>%n Dokumente wurden inzwischen von einem anderen Programm gelöscht.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>%n document(s) kept the tag, as it is their only one:</source>
         <translation>
             <numerusform>%n Dokument behält das Schlagwort, da es sein einziges ist:</numerusform>
             <numerusform>%n Dokumente behalten das Schlagwort, da es ihr einziges ist:</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>and %n more.</source>
-        <translation>
-            <numerusform>und %n weiteres.</numerusform>
-            <numerusform>und %n weitere.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -684,10 +687,17 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n document(s) changed meanwhile by another program kept as they are.</source>
+        <source>%n document(s) no longer there.</source>
         <translation>
-            <numerusform>%n Dokument, das inzwischen von einem anderen Programm geändert wurde, bleibt, wie es ist.</numerusform>
-            <numerusform>%n Dokumente, die inzwischen von einem anderen Programm geändert wurden, bleiben, wie sie sind.</numerusform>
+            <numerusform>%n Dokument ist nicht mehr vorhanden.</numerusform>
+            <numerusform>%n Dokumente sind nicht mehr vorhanden.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n document(s) changed since, kept as they are.</source>
+        <translation>
+            <numerusform>%n Dokument wurde inzwischen geändert und bleibt, wie es ist.</numerusform>
+            <numerusform>%n Dokumente wurden inzwischen geändert und bleiben, wie sie sind.</numerusform>
         </translation>
     </message>
 </context>
@@ -1637,6 +1647,13 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     <message>
         <source>Text search needs an archive on this computer: an archive on a database server keeps no text.</source>
         <translation>Die Textsuche braucht ein Archiv auf diesem Computer: Ein Archiv auf einem Datenbankserver speichert keinen Text.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Show %n documents in the file manager?</source>
+        <translation>
+            <numerusform>%n Dokument im Dateimanager zeigen?</numerusform>
+            <numerusform>%n Dokumente im Dateimanager zeigen?</numerusform>
+        </translation>
     </message>
 </context>
 <context>

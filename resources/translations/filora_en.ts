@@ -31,6 +31,23 @@
             <numerusform>%n PDF files could not go to the trash, as their volume has none; they stay where they are:</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n PDF file(s) stay where they are, as another document still names them:</source>
+        <translation>
+            <numerusform>%n PDF file stays where it is, as another document still names it:</numerusform>
+            <numerusform>%n PDF files stay where they are, as another document still names them:</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ShortList</name>
+    <message numerus="yes">
+        <source>and %n more.</source>
+        <translation>
+            <numerusform>and %n more.</numerusform>
+            <numerusform>and %n more.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>filora::Application</name>
@@ -160,24 +177,10 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n document(s) deleted meanwhile by another program.</source>
-        <translation>
-            <numerusform>%n document deleted meanwhile by another program.</numerusform>
-            <numerusform>%n documents deleted meanwhile by another program.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>%n document(s) kept the tag, as it is their only one:</source>
         <translation>
             <numerusform>%n document kept the tag, as it is their only one:</numerusform>
             <numerusform>%n documents kept the tag, as it is their only one:</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>and %n more.</source>
-        <translation>
-            <numerusform>and %n more.</numerusform>
-            <numerusform>and %n more.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -188,10 +191,17 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n document(s) changed meanwhile by another program kept as they are.</source>
+        <source>%n document(s) no longer there.</source>
         <translation>
-            <numerusform>%n document changed meanwhile by another program kept as they are.</numerusform>
-            <numerusform>%n documents changed meanwhile by another program kept as they are.</numerusform>
+            <numerusform>%n document no longer there.</numerusform>
+            <numerusform>%n documents no longer there.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n document(s) changed since, kept as they are.</source>
+        <translation>
+            <numerusform>%n document changed since, kept as it is.</numerusform>
+            <numerusform>%n documents changed since, kept as they are.</numerusform>
         </translation>
     </message>
 </context>
@@ -379,6 +389,13 @@
         <translation>
             <numerusform>Open %n documents?</numerusform>
             <numerusform>Open %n documents?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Show %n documents in the file manager?</source>
+        <translation>
+            <numerusform>Show %n document in the file manager?</numerusform>
+            <numerusform>Show %n documents in the file manager?</numerusform>
         </translation>
     </message>
 </context>

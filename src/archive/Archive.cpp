@@ -575,35 +575,41 @@ Outcome<Tag> Archive::tagNamed(const QString &name, bool reuse)
 {
     if (name.trimmed().isEmpty())
         return blankName();
-    const QString fold = foldedName(name);
     return writing<Tag>([&]() -> Outcome<Tag> {
         Database::Transaction transaction(*m_db);
         begun();
-        // A tag another program inserted meanwhile gets its folded name before names are compared.
-        assignFoldedNames(*m_db, FoldScope::Missing);
-        std::optional<Tag> same;
-        {
-            QSqlQuery query = m_db->prepare(sql::tagOfFold, {fold});
-            if (query.next())
-                same = Tag{query.value(0).toInt(), query.value(1).toString()};
-        }
-        if (same) {
-            if (!reuse)
-                return duplicateName(name);
-            // Folded names filled in above are worth keeping.
-            transaction.commit();
-            committed();
-            return *same;
-        }
-        const Outcome<qint32> link = newRecordNumber();
-        if (!link)
-            return link.problem();
-        m_db->execute(sql::insertFoldedTag, {*link, name, fold});
-        reach(Step::RowsWritten);
+        bool made = false;
+        const Outcome<Tag> tag = tagInTransaction(name, reuse, &made);
+        if (!tag)
+            return tag;
+        if (made)
+            reach(Step::RowsWritten);
+        // Folded names filled in on the way are worth keeping, even for a tag that was there.
         transaction.commit();
         committed();
-        return Tag{*link, name};
+        return tag;
     });
+}
+
+Outcome<Tag> Archive::tagInTransaction(const QString &name, bool reuse, bool *made)
+{
+    const QString fold = foldedName(name);
+    // A tag another program inserted meanwhile gets its folded name before names are compared.
+    assignFoldedNames(*m_db, FoldScope::Missing);
+    {
+        QSqlQuery query = m_db->prepare(sql::tagOfFold, {fold});
+        if (query.next()) {
+            if (!reuse)
+                return duplicateName(name);
+            return Tag{query.value(0).toInt(), query.value(1).toString()};
+        }
+    }
+    const Outcome<qint32> link = newRecordNumber();
+    if (!link)
+        return link.problem();
+    m_db->execute(sql::insertFoldedTag, {*link, name, fold});
+    *made = true;
+    return Tag{*link, name};
 }
 
 Outcome<void> Archive::renameTag(TagId id, const QString &name)
@@ -1092,9 +1098,12 @@ Outcome<void> Archive::deleteDocument(DocumentId id)
 Outcome<DeletedDocuments> Archive::deleteDocuments(std::span<const DocumentId> ids, PdfFate fate)
 {
     QList<Document> removed;
+    QList<Document> stillNamed;
     const Outcome<DeletedDocuments> deleted = writing<DeletedDocuments>([&]() -> Outcome<DeletedDocuments> {
         Database::Transaction transaction(*m_db);
         begun();
+        removed.clear();
+        stillNamed.clear();
         DeletedDocuments result;
         for (const DocumentId id : ids) {
             if (std::optional<Document> stored = deleteRows(id))
@@ -1103,6 +1112,18 @@ Outcome<DeletedDocuments> Archive::deleteDocuments(std::span<const DocumentId> i
                 ++result.gone;
         }
         result.deleted = int(removed.size());
+        // A file another remaining row names stays: that document still needs it.
+        if (fate == PdfFate::Trash) {
+            const auto named = [&](const Document &document) {
+                return m_db->prepare(sql::documentNamingAnyCase,
+                                     {document.folder, document.fileName})
+                    .next();
+            };
+            const auto kept = std::stable_partition(removed.begin(), removed.end(),
+                                                    [&](const Document &document) { return !named(document); });
+            stillNamed = QList<Document>(kept, removed.end());
+            removed.erase(kept, removed.end());
+        }
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
@@ -1112,10 +1133,19 @@ Outcome<DeletedDocuments> Archive::deleteDocuments(std::span<const DocumentId> i
         return deleted;
     // The rows are gone for good: only now may the files follow.
     DeletedDocuments result = *deleted;
+    QSet<QString> seen;
+    for (const Document &document : std::as_const(stillNamed)) {
+        const Outcome<QString> path = pdfPath(document);
+        if (path && QFileInfo(*path).isFile() && !seen.contains(*path)) {
+            seen.insert(*path);
+            result.keptAsNamed << *path;
+        }
+    }
     for (const Document &document : std::as_const(removed)) {
         const Outcome<QString> path = pdfPath(document);
-        if (!path || !QFileInfo(*path).isFile())
+        if (!path || seen.contains(*path) || !QFileInfo(*path).isFile())
             continue;
+        seen.insert(*path);
         if (moveToDesktopTrash(*path))
             ++result.trashed;
         else
@@ -1134,43 +1164,72 @@ Outcome<BulkChange> Archive::removeTagFrom(std::span<const DocumentId> ids, TagI
     return changeTag(ids, tag, false);
 }
 
-Outcome<BulkChange> Archive::changeTag(std::span<const DocumentId> ids, TagId tag, bool adding)
+Outcome<BulkChange> Archive::addTagNamedTo(std::span<const DocumentId> ids, const QString &name)
 {
-    const BulkUndo::Kind kind = adding ? BulkUndo::Kind::TagAdded : BulkUndo::Kind::TagRemoved;
+    if (name.trimmed().isEmpty())
+        return blankName();
     return writing<BulkChange>([&]() -> Outcome<BulkChange> {
         Database::Transaction transaction(*m_db);
         begun();
-        if (const std::optional<Problem> gone = missingTag({tag}))
-            return *gone;
-        BulkChange change;
-        change.undo = BulkUndo{kind, tag, {}, {}, {}};
-        RawQuery state(*m_db, sql::documentTagState);
-        RawQuery write(*m_db, adding ? sql::insertTagged : sql::deleteTaggedPair);
-        QList<DocumentId> refused;
-        for (const DocumentId id : ids) {
-            const TagStanding standing = standingOf(state, id, tag);
-            if (!standing.exists) {
-                ++change.gone;
-            } else if (standing.carries == adding) {
-                ++change.unchanged;
-            } else if (!adding && !standing.others) {
-                refused << id;
-            } else {
-                runWithPair(write, id, tag);
-                change.undo.documents << id;
-            }
-        }
-        for (const DocumentId id : std::as_const(refused)) {
-            QSqlQuery query = m_db->prepare(sql::documentOfLink, {id});
-            if (query.next())
-                change.refused << documentOf(query);
-        }
-        change.changed = int(change.undo.documents.size());
+        bool made = false;
+        const Outcome<Tag> tag = tagInTransaction(name, true, &made);
+        if (!tag)
+            return tag.problem();
+        BulkChange change = changeTagRows(ids, tag->id, true);
+        change.tag = *tag;
+        // A new tag no document took is not kept: the transaction rolls back.
+        if (made && change.changed == 0)
+            return change;
+        change.undo.tagMade = made;
         reach(Step::RowsWritten);
         transaction.commit();
         committed();
         return change;
     });
+}
+
+Outcome<BulkChange> Archive::changeTag(std::span<const DocumentId> ids, TagId tag, bool adding)
+{
+    return writing<BulkChange>([&]() -> Outcome<BulkChange> {
+        Database::Transaction transaction(*m_db);
+        begun();
+        if (const std::optional<Problem> gone = missingTag({tag}))
+            return *gone;
+        BulkChange change = changeTagRows(ids, tag, adding);
+        reach(Step::RowsWritten);
+        transaction.commit();
+        committed();
+        return change;
+    });
+}
+
+BulkChange Archive::changeTagRows(std::span<const DocumentId> ids, TagId tag, bool adding)
+{
+    BulkChange change;
+    change.undo = BulkUndo{adding ? BulkUndo::Kind::TagAdded : BulkUndo::Kind::TagRemoved, tag, {}, {}, {}, false};
+    RawQuery state(*m_db, sql::documentTagState);
+    RawQuery write(*m_db, adding ? sql::insertTagged : sql::deleteTaggedPair);
+    QList<DocumentId> refused;
+    for (const DocumentId id : ids) {
+        const TagStanding standing = standingOf(state, id, tag);
+        if (!standing.exists) {
+            ++change.gone;
+        } else if (standing.carries == adding) {
+            ++change.unchanged;
+        } else if (!adding && !standing.others) {
+            refused << id;
+        } else {
+            runWithPair(write, id, tag);
+            change.undo.documents << id;
+        }
+    }
+    for (const DocumentId id : std::as_const(refused)) {
+        QSqlQuery query = m_db->prepare(sql::documentOfLink, {id});
+        if (query.next())
+            change.refused << documentOf(query);
+    }
+    change.changed = int(change.undo.documents.size());
+    return change;
 }
 
 Outcome<BulkChange> Archive::setDateOf(std::span<const DocumentId> ids, const QDate &date)
@@ -1182,7 +1241,7 @@ Outcome<BulkChange> Archive::setDateOf(std::span<const DocumentId> ids, const QD
         Database::Transaction transaction(*m_db);
         begun();
         BulkChange change;
-        change.undo = BulkUndo{BulkUndo::Kind::DateSet, 0, date, {}, {}};
+        change.undo = BulkUndo{BulkUndo::Kind::DateSet, 0, date, {}, {}, false};
         RawQuery current(*m_db, sql::dateOfLink);
         RawQuery update(*m_db, sql::setDocumentDate);
         for (const DocumentId id : ids) {
@@ -1258,6 +1317,13 @@ Outcome<BulkUndone> Archive::undoBulkChange(const BulkUndo &undo)
                 change.reset();
             }
             ++undone.restored;
+        }
+        // A tag the change made goes with it once no document carries it.
+        if (undo.kind == BulkUndo::Kind::TagAdded && undo.tagMade
+            && !m_db->prepare(sql::tagCarried, {undo.tag}).next()) {
+            m_db->execute(sql::deleteTaggedOfTag, {undo.tag});
+            m_db->execute(sql::deleteTag, {undo.tag});
+            undone.tagRemoved = true;
         }
         reach(Step::RowsWritten);
         transaction.commit();

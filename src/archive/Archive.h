@@ -286,6 +286,9 @@ public:
     // another program deleted are counted and passed over. Refused, changing nothing, when
     // the tag is gone.
     Outcome<BulkChange> addTagTo(std::span<const DocumentId> ids, TagId tag);
+    // The same for the tag of that name (the case aside), made in the same transaction when there
+    // is none; a tag made that no document took is not kept, and its undo removes it.
+    Outcome<BulkChange> addTagNamedTo(std::span<const DocumentId> ids, const QString &name);
     // A document that would keep no tag keeps this one and is listed as refused.
     Outcome<BulkChange> removeTagFrom(std::span<const DocumentId> ids, TagId tag);
     Outcome<BulkChange> setDateOf(std::span<const DocumentId> ids, const QDate &date);
@@ -395,6 +398,11 @@ private:
     std::optional<Document> deleteRows(DocumentId id);
     // Adds or removes a tag on many documents.
     Outcome<BulkChange> changeTag(std::span<const DocumentId> ids, TagId tag, bool adding);
+    // Inside a transaction: adds or removes the tag on the documents and tells what it did.
+    BulkChange changeTagRows(std::span<const DocumentId> ids, TagId tag, bool adding);
+    // Inside a transaction: the tag of that name, made when there is none (`made` set then);
+    // with `reuse` false an existing one is refused.
+    Outcome<Tag> tagInTransaction(const QString &name, bool reuse, bool *made);
     // Inside the write transaction: the hashes of a document's files; no stored hash when empty.
     void recordHashes(DocumentId id, const QByteArray &storedPdf, const QList<QByteArray> &sources);
 

@@ -19,6 +19,7 @@ struct BulkUndo
     QDate date; // the date set
     QList<DocumentId> documents;
     QList<QDate> earlierDates; // for DateSet, one per document; invalid for a row without a date
+    bool tagMade = false;      // for TagAdded, the change made the tag
 };
 
 // What a change to many documents did.
@@ -31,6 +32,8 @@ struct BulkChange
     QList<Document> refused;
     // Deleted by another program since they were selected.
     int gone = 0;
+    // The tag added by its name (addTagNamedTo), as stored.
+    Tag tag;
     BulkUndo undo;
 };
 
@@ -41,6 +44,8 @@ struct BulkUndone
     // Changed again by another program meanwhile, or (a tag added) kept as their only tag.
     int kept = 0;
     int gone = 0;
+    // The tag the change had made was removed, as no document carries it any more.
+    bool tagRemoved = false;
 };
 
 // What becomes of the PDFs of deleted documents.
@@ -57,6 +62,8 @@ struct DeletedDocuments
     int trashed = 0;
     // The PDFs that could not go to the trash (the volume has none) and stay where they are.
     QStringList keptWithoutTrash;
+    // The PDFs another remaining document still names, left where they are.
+    QStringList keptAsNamed;
 };
 
 } // namespace filora

@@ -108,6 +108,11 @@ inline constexpr Statement updateDocumentNaming{
 inline constexpr Statement documentNaming{
     "SELECT link FROM scans WHERE location = ? COLLATE BINARY AND fname = ? COLLATE BINARY LIMIT 1",
     "SELECT link FROM scans WHERE location = ? AND fname = ? LIMIT 1"};
+// Whether a row names the file in any case: another program may have stored the name in other
+// letters, and a volume that ignores case holds one file for both.
+inline constexpr Statement documentNamingAnyCase{
+    "SELECT link FROM scans WHERE location = ? COLLATE NOCASE AND fname = ? COLLATE NOCASE LIMIT 1",
+    "SELECT link FROM scans WHERE lower(location) = lower(?) AND lower(fname) = lower(?) LIMIT 1"};
 // Changes to many documents, one statement each, prepared once. Values: the document, the tag.
 // Whether the document exists, whether it carries the tag, and how many other existing tags it carries.
 inline constexpr Statement documentTagState{

@@ -4,6 +4,7 @@
 #include "archive/Archive.h"
 #include "archive/BulkChange.h"
 #include "support/Fixture.h"
+#include "support/PlainSql.h"
 #include "support/StepHook.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 
 using namespace filora;
 using filora::test::Fixture;
+using filora::test::PlainSql;
 using filora::test::StepHook;
 
 namespace {
@@ -64,13 +66,18 @@ private slots:
     void undo_keepsWhatAnotherProgramChanged_data();
     void undo_keepsWhatAnotherProgramChanged();
     void changes_refusedForAGoneTag();
+    void addTagNamedTo_makesTheTagWithTheChange_data();
+    void addTagNamedTo_makesTheTagWithTheChange();
     void deleteDocuments_data();
     void deleteDocuments();
+    void deleteDocuments_keepsAPdfAnotherRowNames_data();
+    void deleteDocuments_keepsAPdfAnotherRowNames();
 
 private:
     Archive &archive() { return m_fixture->archive(); }
     DocumentId file(const QDate &date, const QString &description, const QList<TagId> &tags);
     State state();
+    int carryingCount(TagId tag) { return int(archive().search({tag}, std::nullopt).size()); }
     // Every search by one tag, and by every tag on one day, finds what the rows say.
     void verifyIndexAgrees(const State &expected);
     Outcome<BulkChange> apply(Change change);
@@ -313,6 +320,50 @@ void TestBulkChange::changes_refusedForAGoneTag()
     QCOMPARE(state(), before);
 }
 
+void TestBulkChange::addTagNamedTo_makesTheTagWithTheChange_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("onlyTheDeleted");
+    QTest::addColumn<int>("changed");
+    QTest::addColumn<bool>("made");
+
+    QTest::newRow("a new tag") << "Car" << false << 4 << true;
+    QTest::newRow("a new tag no document takes") << "Car" << true << 0 << false;
+    QTest::newRow("a tag there, in other letters") << "home" << false << 2 << false;
+}
+
+void TestBulkChange::addTagNamedTo_makesTheTagWithTheChange()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, onlyTheDeleted);
+    QFETCH(int, changed);
+    QFETCH(bool, made);
+
+    const QList<Tag> before = archive().tags();
+    const QList<DocumentId> chosen = onlyTheDeleted ? QList<DocumentId>{m_selected.last()} : m_selected;
+    g_transactions = 0;
+    Outcome<BulkChange> done = Problem{Problem::Kind::Invalid, {}};
+    {
+        const StepHook hook(countTransaction);
+        done = archive().addTagNamedTo(chosen, name);
+    }
+    QVERIFY2(done, done ? "" : qPrintable(done.problem().message));
+    QCOMPARE(g_transactions, 1);
+    QCOMPARE(done->changed, changed);
+    QCOMPARE(done->undo.tagMade, made);
+    QCOMPARE(done->tag.name.toCaseFolded(), name.toCaseFolded());
+    QCOMPARE(archive().tags().size(), before.size() + (made ? 1 : 0));
+    QCOMPARE(archive().tag(done->tag.id).has_value(), changed > 0);
+    QCOMPARE(carryingCount(done->tag.id), changed > 0 ? 4 : 0);
+
+    const Outcome<BulkUndone> undone = archive().undoBulkChange(done->undo);
+    QVERIFY(undone);
+    QCOMPARE(undone->restored, changed);
+    QCOMPARE(undone->tagRemoved, made);
+    // Only a tag the change made goes with its undo.
+    QCOMPARE(archive().tags(), before);
+}
+
 void TestBulkChange::deleteDocuments_data()
 {
     QTest::addColumn<PdfFate>("fate");
@@ -366,6 +417,48 @@ void TestBulkChange::deleteDocuments()
     }
     // A PDF kept is never offered for filing again.
     QVERIFY(Archive::check(archive().dataFolder()).unfiledPdfs.isEmpty());
+}
+
+void TestBulkChange::deleteDocuments_keepsAPdfAnotherRowNames_data()
+{
+    QTest::addColumn<bool>("sameLetters");
+    QTest::addColumn<bool>("bothDeleted");
+
+    QTest::newRow("another row names it") << true << false;
+    QTest::newRow("another row names it in other letters") << false << false;
+    QTest::newRow("both rows deleted") << true << true;
+}
+
+void TestBulkChange::deleteDocuments_keepsAPdfAnotherRowNames()
+{
+    QFETCH(bool, sameLetters);
+    QFETCH(bool, bothDeleted);
+
+    const DocumentId rent = m_selected.at(0);
+    const std::optional<Document> stored = archive().document(rent);
+    QVERIFY(stored);
+    const QString pdf = *archive().pdfPath(*stored);
+    // Another program adds a second row for the same file.
+    DocumentId twin = 0;
+    {
+        PlainSql other(archive().dataFolder());
+        twin = DocumentId(other.number(QStringLiteral("SELECT max(link) + 1 FROM scans")));
+        QVERIFY(other.exec(QStringLiteral("INSERT INTO scans (link, description, date, fname, location) "
+                                          "SELECT ?, 'Rent, again', date, ?, ? FROM scans WHERE link = ?"),
+                           {twin, sameLetters ? stored->fileName : stored->fileName.toUpper(),
+                            sameLetters ? stored->folder : stored->folder.toUpper(), rent}));
+        QVERIFY(other.exec(QStringLiteral("INSERT INTO tagged (scan, tag) VALUES (?, ?)"), {twin, m_home}));
+    }
+    const QList<DocumentId> chosen = bothDeleted ? QList<DocumentId>{rent, twin} : QList<DocumentId>{rent};
+    const Outcome<DeletedDocuments> deleted = archive().deleteDocuments(chosen, PdfFate::Trash);
+    QVERIFY(deleted);
+    QCOMPARE(deleted->deleted, int(chosen.size()));
+    QCOMPARE(deleted->trashed, bothDeleted ? 1 : 0);
+    QCOMPARE(deleted->keptAsNamed, bothDeleted ? QStringList() : QStringList{pdf});
+    QVERIFY(deleted->keptWithoutTrash.isEmpty());
+    QCOMPARE(QFileInfo::exists(pdf), !bothDeleted);
+    const QString trashed = QDir(m_fixture->root()).filePath(QStringLiteral("xdg/Trash/files/"));
+    QCOMPARE(QDir(trashed).entryList(QDir::Files), bothDeleted ? QStringList{QFileInfo(pdf).fileName()} : QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestBulkChange)

@@ -1,7 +1,6 @@
 #include "ui/common/Desktop.h"
 
-#include "core/Product.h"
-#include "ui/common/Messages.h"
+#include "ui/common/ShortList.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -57,31 +56,19 @@ bool SystemDesktop::showInFileManager(const QStringList &paths)
 #endif
 }
 
-namespace {
-
-void sayFailed(Messages &messages, QWidget *parent, const QString &text, const QStringList &paths)
-{
-    QString shown = text;
-    for (const QString &path : paths)
-        shown += QStringLiteral("\r\n") + QDir::toNativeSeparators(path);
-    messages.show(parent, Messages::Icon::Information, QLatin1String(productName), shown, Messages::Buttons::Ok);
-}
-
-} // namespace
-
 void sayCannotOpenPdf(Messages &messages, QWidget *parent, const QString &path)
 {
-    sayFailed(messages, parent,
-              QCoreApplication::translate("filora::Desktop", "No program on this computer could open the PDF file:"),
-              {path});
+    sayWithPaths(messages, parent,
+                 QCoreApplication::translate("filora::Desktop", "No program on this computer could open the PDF file:"),
+                 {path});
 }
 
 void sayCannotShowFiles(Messages &messages, QWidget *parent, const QStringList &paths)
 {
-    sayFailed(messages, parent,
-              QCoreApplication::translate("filora::Desktop", "No file manager on this computer could show the file(s):",
-                                          nullptr, int(paths.size())),
-              paths);
+    sayWithPaths(messages, parent,
+                 QCoreApplication::translate("filora::Desktop", "No file manager on this computer could show the file(s):",
+                                             nullptr, int(paths.size())),
+                 paths);
 }
 
 } // namespace filora

@@ -4,6 +4,7 @@
 #include "core/Guard.h"
 #include "core/Product.h"
 #include "ui/common/Messages.h"
+#include "ui/common/ShortList.h"
 #include "ui/main/DateChoiceDialog.h"
 #include "ui/main/DocumentLine.h"
 #include "ui/main/ResultSelection.h"
@@ -16,15 +17,14 @@
 #include <QMenu>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace filora {
 
 namespace {
 
 // Labels of the error report.
 constexpr auto module = "frmMain";
-
-// Documents named one by one in a message; the rest are counted.
-constexpr qsizetype namedDocuments = 10;
 
 } // namespace
 
@@ -96,27 +96,12 @@ QList<DocumentId> BulkActions::selectedIds() const
     return ResultSelection(m_view.selectionModel()->selection()).ids(m_results);
 }
 
-std::optional<Tag> BulkActions::askForTag(const QString &title, const QString &prompt, bool create)
+std::optional<QString> BulkActions::askForTagName(const QString &title, const QString &prompt)
 {
-    const QList<Tag> tags = m_archive.tags();
-    TagChoiceDialog dialog(title, prompt, tags, &m_window);
+    TagChoiceDialog dialog(title, prompt, m_archive.tags(), &m_window);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    const QString name = dialog.tagName();
-    for (const Tag &tag : tags) {
-        if (tag.name.toCaseFolded() == name.toCaseFolded())
-            return tag;
-    }
-    if (!create) {
-        m_messages.error(&m_window, tr("There is no tag called \"%1\".").arg(name));
-        return std::nullopt;
-    }
-    const Outcome<Tag> added = m_archive.findOrAddTag(name);
-    if (!added) {
-        m_messages.error(&m_window, added.problem().message);
-        return std::nullopt;
-    }
-    return *added;
+    return dialog.tagName();
 }
 
 void BulkActions::onAddTagTriggered()
@@ -125,12 +110,13 @@ void BulkActions::onAddTagTriggered()
         const QList<DocumentId> ids = selectedIds();
         if (ids.isEmpty())
             return;
-        const std::optional<Tag> tag = askForTag(tr("Add a Tag"), tr("&Tag to add to %n document(s):", nullptr,
-                                                                     int(ids.size())), true);
-        if (!tag)
+        const std::optional<QString> name =
+            askForTagName(tr("Add a Tag"), tr("&Tag to add to %n document(s):", nullptr, int(ids.size())));
+        if (!name)
             return;
-        const Outcome<BulkChange> done = m_archive.addTagTo(ids, tag->id);
-        finish(done, done ? tr("Tag '%1' added to %n document(s).", nullptr, done->changed).arg(tag->name) : QString());
+        const Outcome<BulkChange> done = m_archive.addTagNamedTo(ids, *name);
+        finish(done,
+               done ? tr("Tag '%1' added to %n document(s).", nullptr, done->changed).arg(done->tag.name) : QString());
     });
 }
 
@@ -140,10 +126,17 @@ void BulkActions::onRemoveTagTriggered()
         const QList<DocumentId> ids = selectedIds();
         if (ids.isEmpty())
             return;
-        const std::optional<Tag> tag = askForTag(
-            tr("Remove a Tag"), tr("&Tag to remove from %n document(s):", nullptr, int(ids.size())), false);
-        if (!tag)
+        const std::optional<QString> name =
+            askForTagName(tr("Remove a Tag"), tr("&Tag to remove from %n document(s):", nullptr, int(ids.size())));
+        if (!name)
             return;
+        const QList<Tag> tags = m_archive.tags();
+        const auto tag = std::ranges::find_if(
+            tags, [&](const Tag &listed) { return listed.name.toCaseFolded() == name->toCaseFolded(); });
+        if (tag == tags.cend()) {
+            m_messages.error(&m_window, tr("There is no tag called \"%1\".").arg(*name));
+            return;
+        }
         const Outcome<BulkChange> done = m_archive.removeTagFrom(ids, tag->id);
         finish(done,
                done ? tr("Tag '%1' removed from %n document(s).", nullptr, done->changed).arg(tag->name) : QString());
@@ -158,12 +151,14 @@ void BulkActions::onSetDateTriggered()
             return;
         const std::optional<Document> first = m_results.document(*selection.firstRow());
         const QDate shown = first && first->date.isValid() ? first->date : clock::today();
+        // Taken before the dialog opens: a search may run again while it is open.
+        const QList<DocumentId> ids = selection.ids(m_results);
         DateChoiceDialog dialog(tr("Set the Date"), tr("&Date of %n document(s):", nullptr, selection.count()), shown,
                                 &m_window);
         if (dialog.exec() != QDialog::Accepted)
             return;
         const QDate date = dialog.date();
-        const Outcome<BulkChange> done = m_archive.setDateOf(selection.ids(m_results), date);
+        const Outcome<BulkChange> done = m_archive.setDateOf(ids, date);
         finish(done, done ? tr("Date %1 set on %n document(s).", nullptr, done->changed)
                                 .arg(QLocale().toString(date, QLocale::ShortFormat))
                           : QString());
@@ -181,25 +176,33 @@ void BulkActions::finish(const Outcome<BulkChange> &outcome, const QString &summ
     if (change.unchanged > 0)
         told << tr("%n document(s) already as asked.", nullptr, change.unchanged);
     if (change.gone > 0)
-        told << tr("%n document(s) deleted meanwhile by another program.", nullptr, change.gone);
+        told << tr("%n document(s) no longer there.", nullptr, change.gone);
+    // The undo is always of the latest change: one that changed nothing leaves nothing to undo.
     if (change.changed > 0) {
         m_lastChange = change.undo;
         m_undo->setEnabled(true);
+    } else {
+        forgetLastChange();
     }
     if (!change.refused.isEmpty()) {
-        QString text = told.join(QLatin1Char(' ')) + QStringLiteral("\r\n\r\n")
-            + tr("%n document(s) kept the tag, as it is their only one:", nullptr, int(change.refused.size()));
-        for (const Document &document : change.refused.first(std::min(change.refused.size(), namedDocuments)))
-            text += QStringLiteral("\r\n") + documentLine(document);
-        if (change.refused.size() > namedDocuments)
-            text += QStringLiteral("\r\n")
-                + tr("and %n more.", nullptr, int(change.refused.size() - namedDocuments));
+        QStringList lines;
+        for (const Document &document : change.refused)
+            lines << documentLine(document);
+        const QString text = told.join(QLatin1Char(' ')) + QStringLiteral("\r\n\r\n")
+            + tr("%n document(s) kept the tag, as it is their only one:", nullptr, int(change.refused.size()))
+            + QStringLiteral("\r\n") + shortList(lines).join(QStringLiteral("\r\n"));
         m_messages.show(&m_window, Messages::Icon::Information, QLatin1String(productName), text,
                         Messages::Buttons::Ok);
     }
     emit reported(told.join(QLatin1Char(' ')));
     if (change.changed > 0)
         emit changed();
+}
+
+void BulkActions::forgetLastChange()
+{
+    m_lastChange.reset();
+    m_undo->setEnabled(false);
 }
 
 void BulkActions::onUndoTriggered()
@@ -212,14 +215,13 @@ void BulkActions::onUndoTriggered()
             m_messages.error(&m_window, undone.problem().message);
             return;
         }
-        m_lastChange.reset();
-        m_undo->setEnabled(false);
+        forgetLastChange();
         QStringList told{tr("Last change undone on %n document(s).", nullptr, undone->restored)};
         if (undone->kept > 0)
-            told << tr("%n document(s) changed meanwhile by another program kept as they are.", nullptr,
+            told << tr("%n document(s) changed since, kept as they are.", nullptr,
                        undone->kept);
         if (undone->gone > 0)
-            told << tr("%n document(s) deleted meanwhile by another program.", nullptr, undone->gone);
+            told << tr("%n document(s) no longer there.", nullptr, undone->gone);
         emit reported(told.join(QLatin1Char(' ')));
         emit changed();
     });

@@ -33,6 +33,8 @@ public:
 
     // The context menu shows these first.
     void setDocumentActions(const QList<QAction *> &actions);
+    // Nothing to undo any more: the documents were changed since another way.
+    void forgetLastChange();
 
 signals:
     // The archive changed: the search is to run again.
@@ -51,8 +53,8 @@ private:
     QAction *addAction(const char *objectName, const QString &text, const QKeySequence &shortcut,
                        void (BulkActions::*slot)());
     QList<DocumentId> selectedIds() const;
-    // A tag by its name; with `create`, a new one when there is none. None after telling why.
-    std::optional<Tag> askForTag(const QString &title, const QString &prompt, bool create);
+    // The name of a tag, typed or picked from the archive's tags; none when cancelled.
+    std::optional<QString> askForTagName(const QString &title, const QString &prompt);
     // Takes a change's outcome: its undo, the summary, a message for the documents left alone.
     void finish(const Outcome<BulkChange> &outcome, const QString &summary);
 

@@ -1,11 +1,11 @@
 #include "ui/main/DeleteQuestion.h"
 
-#include "core/Product.h"
+#include "archive/BulkChange.h"
 #include "ui/common/Messages.h"
+#include "ui/common/ShortList.h"
 #include "ui/main/DocumentLine.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
 namespace filora {
 
@@ -27,14 +27,22 @@ std::optional<PdfFate> askHowToDelete(Messages &messages, QWidget *parent, int c
     return *chosen == 0 ? PdfFate::Keep : PdfFate::Trash;
 }
 
-void sayKeptWithoutTrash(Messages &messages, QWidget *parent, const QStringList &pdfs)
+void sayKeptPdfs(Messages &messages, QWidget *parent, const DeletedDocuments &deleted)
 {
-    QString text = QCoreApplication::translate(
-        "DeleteQuestion", "%n PDF file(s) could not go to the trash, as their volume has none; they stay where they are:",
-        nullptr, int(pdfs.size()));
-    for (const QString &pdf : pdfs)
-        text += QStringLiteral("\r\n") + QDir::toNativeSeparators(pdf);
-    messages.show(parent, Messages::Icon::Information, QLatin1String(productName), text, Messages::Buttons::Ok);
+    if (!deleted.keptAsNamed.isEmpty())
+        sayWithPaths(messages, parent,
+                QCoreApplication::translate(
+                    "DeleteQuestion",
+                    "%n PDF file(s) stay where they are, as another document still names them:", nullptr,
+                    int(deleted.keptAsNamed.size())),
+                deleted.keptAsNamed);
+    if (!deleted.keptWithoutTrash.isEmpty())
+        sayWithPaths(messages, parent,
+                QCoreApplication::translate("DeleteQuestion",
+                                            "%n PDF file(s) could not go to the trash, as their volume has none; "
+                                            "they stay where they are:",
+                                            nullptr, int(deleted.keptWithoutTrash.size())),
+                deleted.keptWithoutTrash);
 }
 
 } // namespace filora

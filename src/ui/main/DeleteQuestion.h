@@ -17,7 +17,8 @@ class Messages;
 std::optional<PdfFate> askHowToDelete(Messages &messages, QWidget *parent, int count,
                                       const std::optional<Document> &only);
 
-// Tells which PDFs stayed where they are because they could not go to the trash.
-void sayKeptWithoutTrash(Messages &messages, QWidget *parent, const QStringList &pdfs);
+// Tells which PDFs of a delete stayed where they are: another document still names them, or
+// they could not go to the trash.
+void sayKeptPdfs(Messages &messages, QWidget *parent, const DeletedDocuments &deleted);
 
 } // namespace filora

@@ -13,6 +13,7 @@
 #include "ui/common/LocaleDate.h"
 #include "ui/common/Messages.h"
 #include "ui/common/PopupMenu.h"
+#include "ui/common/ShortList.h"
 #include "ui/common/TagPicker.h"
 #include "ui/common/Twips.h"
 #include "ui/common/Windows.h"
@@ -26,6 +27,7 @@
 #include "ui/main/PreviewPane.h"
 #include "ui/main/ResultSelection.h"
 #include "ui/main/ResultsModel.h"
+#include "ui/main/ResultsView.h"
 #include "ui/main/SnippetDelegate.h"
 #include "ui/main/ServerStatus.h"
 #include "ui/main/TagMatchChoice.h"
@@ -448,7 +450,7 @@ void MainWindow::buildResults(QWidget *central)
     results->addLayout(wordsRow);
 
     m_results = new ResultsModel(m_archive, this);
-    m_resultsView = new QTableView(m_resultsFrame);
+    m_resultsView = new ResultsView(m_resultsFrame);
     m_resultsView->setObjectName(QStringLiteral("resultsView"));
     m_resultsView->setAccessibleName(tr("Documents found"));
     m_resultsView->setModel(m_results);
@@ -480,6 +482,7 @@ void MainWindow::buildResults(QWidget *central)
             onResultActivated();
     });
     auto *bulk = new BulkActions(m_archive, m_seams.messages, *m_resultsView, *m_results, *this);
+    m_bulkActions = bulk;
     bulk->setDocumentActions({findChild<QAction *>(QStringLiteral("openAction")),
                               findChild<QAction *>(QStringLiteral("locateAction")), m_editAction,
                               findChild<QAction *>(QStringLiteral("deleteAction"))});
@@ -1460,6 +1463,8 @@ void MainWindow::editDocument()
             return;
         const QList<FiledDocument> filed =
             m_seams.windows.showDocument(this, DocumentRequest{.edit = *selected, .unfiledPdf = {}});
+        if (!filed.isEmpty())
+            m_bulkActions->forgetLastChange();
         refreshAfterDialog();
         reportFiled(filed);
     });
@@ -1468,11 +1473,13 @@ void MainWindow::editDocument()
 void MainWindow::openDocument()
 {
     guarded(module, "open_scan", [&] {
-        const int count = resultSelection().count();
+        // Taken before asking: a search may run again while the question is open.
+        const QList<Document> documents = selectedDocuments();
+        const int count = int(documents.size());
         if (count > openedWithoutAsking
             && !m_seams.messages.ask(this, QLatin1String(productName), tr("Open %n documents?", nullptr, count)))
             return;
-        for (const Document &selected : selectedDocuments()) {
+        for (const Document &selected : documents) {
             const std::optional<QString> path = pdfOf(selected);
             if (!path)
                 continue;
@@ -1488,9 +1495,14 @@ void MainWindow::openDocument()
 void MainWindow::locateDocument()
 {
     guarded(module, "locate_scan", [&] {
+        const QList<Document> documents = selectedDocuments();
+        if (documents.size() > openedWithoutAsking
+            && !m_seams.messages.ask(this, QLatin1String(productName),
+                                     tr("Show %n documents in the file manager?", nullptr, int(documents.size()))))
+            return;
         QStringList found;
         QStringList missing;
-        for (const Document &selected : selectedDocuments()) {
+        for (const Document &selected : documents) {
             if (const std::optional<QString> path = pdfOf(selected))
                 (QFileInfo(*path).isFile() ? found : missing) << *path;
         }
@@ -1498,7 +1510,7 @@ void MainWindow::locateDocument()
             QStringList lines;
             for (const QString &path : std::as_const(missing))
                 lines << tr("Cannot find file: %1").arg(QDir::toNativeSeparators(path));
-            m_seams.messages.error(this, lines.join(QStringLiteral("\r\n")));
+            m_seams.messages.error(this, shortList(lines).join(QStringLiteral("\r\n")));
         }
         if (found.isEmpty())
             return;
@@ -1526,17 +1538,18 @@ void MainWindow::deleteDocument()
             if (!only)
                 return;
         }
+        // The ids are taken before asking: a search may run again while the question is open.
+        const QList<DocumentId> ids = only ? QList<DocumentId>{only->id} : selection.ids(*m_results);
         const std::optional<PdfFate> fate = askHowToDelete(m_seams.messages, this, selection.count(), only);
         if (!fate)
             return;
-        const QList<DocumentId> ids = only ? QList<DocumentId>{only->id} : selection.ids(*m_results);
         const Outcome<DeletedDocuments> deleted = m_archive.deleteDocuments(ids, *fate);
         if (!deleted) {
             m_seams.messages.error(this, deleted.problem().message);
             return;
         }
-        if (!deleted->keptWithoutTrash.isEmpty())
-            sayKeptWithoutTrash(m_seams.messages, this, deleted->keptWithoutTrash);
+        m_bulkActions->forgetLastChange();
+        sayKeptPdfs(m_seams.messages, this, *deleted);
         letPendingEventsRun();
         search(Words::AtOnce, View::Anew);
     });

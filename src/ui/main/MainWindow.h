@@ -29,6 +29,8 @@ class QToolButton;
 
 namespace filora {
 
+class BulkActions;
+
 class DateField;
 class DocumentExporter;
 class ElidedLabel;
@@ -209,6 +211,8 @@ private:
 
     QToolBar *m_toolbar = nullptr;
     QAction *m_editAction = nullptr;
+    // Its undo is forgotten once the window's own Edit or Delete changes documents.
+    BulkActions *m_bulkActions = nullptr;
     QAction *m_maintenanceAction = nullptr;
     QAction *m_helpAction = nullptr;
     QAction *m_previewAction = nullptr;

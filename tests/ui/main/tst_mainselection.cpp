@@ -49,6 +49,18 @@ void typeAndEnter(const QString &text)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
 
+// In the date field with the focus: one step of the arrow key, then Enter; the date chosen.
+QDate stepDateAndEnter()
+{
+    auto *field = qobject_cast<QDateEdit *>(QApplication::focusWidget());
+    if (!field)
+        qFatal("the date field has not the focus");
+    QTest::keyClick(field, Qt::Key_Down);
+    const QDate chosen = field->date();
+    QTest::keyClick(field, Qt::Key_Return);
+    return chosen;
+}
+
 } // namespace
 
 class TestMainSelection : public QObject
@@ -64,12 +76,19 @@ private slots:
     void open_asksAboveFive_data();
     void open_asksAboveFive();
     void locate_showsAllInOneRequest();
+    void locate_asksAboveFiveAndShortensTheList_data();
+    void locate_asksAboveFiveAndShortensTheList();
     void delete__data();
     void delete_();
     void tags_fromTheMenuAndTheKeys_data();
     void tags_fromTheMenuAndTheKeys();
     void tagRemoval_namesTheDocumentsItLeaves();
+    void tagAdded_newTagGoesWithItsUndo();
     void date_setAndUndone();
+    void undo_forgottenByALaterChange_data();
+    void undo_forgottenByALaterChange();
+    void commands_takeTheDocumentsAskedAbout_data();
+    void commands_takeTheDocumentsAskedAbout();
 
 private:
     Archive &archive() { return m_fixture->archive(); }
@@ -232,6 +251,48 @@ void TestMainSelection::locate_showsAllInOneRequest()
                          + QDir::toNativeSeparators(storedPdf(archive(), m_documents.at(1)))});
 }
 
+void TestMainSelection::locate_asksAboveFiveAndShortensTheList_data()
+{
+    QTest::addColumn<Messages::Answer>("answer");
+
+    QTest::newRow("answered No") << Messages::Answer::No;
+    QTest::newRow("answered Yes") << Messages::Answer::Yes;
+}
+
+void TestMainSelection::locate_asksAboveFiveAndShortensTheList()
+{
+    QFETCH(Messages::Answer, answer);
+
+    // Thirteen documents whose PDFs were all removed by hand.
+    for (int i = 0; i < 6; ++i)
+        fileDocument(*m_fixture, today, QStringLiteral("Late bill %1").arg(i + 1), {m_bills});
+    addToFilter(*m_window, QStringLiteral("Taxes 2025"));
+    QCOMPARE(resultIds(*m_window).size(), 13);
+    QStringList missing;
+    for (const DocumentId id : resultIds(*m_window)) {
+        missing << QDir::toNativeSeparators(storedPdf(archive(), id));
+        QVERIFY(QFile::remove(storedPdf(archive(), id)));
+    }
+    QVERIFY(showActive(*m_window));
+    focusFirstResult();
+    press(Qt::Key_A, Qt::ControlModifier);
+    m_fixture->messages.answers.enqueue(answer);
+    press(Qt::Key_L, Qt::AltModifier);
+
+    QVERIFY(m_fixture->desktop.shownFiles.isEmpty());
+    QStringList told = m_fixture->messages.texts();
+    QCOMPARE(told.size(), answer == Messages::Answer::Yes ? 2 : 1);
+    QCOMPARE(m_fixture->messages.shown.first().buttons, Messages::Buttons::YesNo);
+    QVERIFY2(told.first().contains(QLatin1String("13 documents")), qPrintable(told.first()));
+    if (answer == Messages::Answer::No)
+        return;
+    const QStringList lines = told.last().split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 11);
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(lines.at(i), QStringLiteral("Cannot find file: ") + missing.at(i));
+    QCOMPARE(lines.last(), QStringLiteral("and 3 more."));
+}
+
 void TestMainSelection::delete__data()
 {
     QTest::addColumn<std::optional<int>>("choice");
@@ -299,6 +360,9 @@ void TestMainSelection::tags_fromTheMenuAndTheKeys()
         QApplication::sendEvent(QApplication::focusWidget(), &menuKey);
         QTRY_VERIFY(QApplication::activePopupWidget());
         QCOMPARE(QApplication::activePopupWidget()->objectName(), QStringLiteral("resultsMenu"));
+        // At the current row.
+        const QRect current = results()->visualRect(results()->currentIndex());
+        QCOMPARE(QApplication::activePopupWidget()->pos(), results()->viewport()->mapToGlobal(current.center()));
         onNextDialog([](QWidget &) { typeAndEnter(QStringLiteral("Taxes 2025")); });
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_T);
     } else {
@@ -340,19 +404,28 @@ void TestMainSelection::tagRemoval_namesTheDocumentsItLeaves()
     QVERIFY2(!told.contains(QStringLiteral("Bill 7")), qPrintable(told));
 }
 
+void TestMainSelection::tagAdded_newTagGoesWithItsUndo()
+{
+    const QList<Tag> before = archive().tags();
+    focusFirstResult();
+    press(Qt::Key_Down, Qt::ShiftModifier, 2);
+    onNextDialog([](QWidget &) { typeAndEnter(QStringLiteral("Car")); });
+    press(Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(archive().tags().size(), before.size() + 1);
+    QVERIFY2(status().startsWith(QStringLiteral("Tag 'Car' added to 3 document")), qPrintable(status()));
+
+    QVERIFY(showActive(*m_window));
+    results()->setFocus();
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(archive().tags(), before);
+}
+
 void TestMainSelection::date_setAndUndone()
 {
     focusFirstResult();
     press(Qt::Key_Down, Qt::ShiftModifier);
     QDate chosen;
-    onNextDialog([&chosen](QWidget &) {
-        auto *field = qobject_cast<QDateEdit *>(QApplication::focusWidget());
-        if (!field)
-            qFatal("the date field has not the focus");
-        QTest::keyClick(field, Qt::Key_Down);
-        chosen = field->date();
-        QTest::keyClick(field, Qt::Key_Return);
-    });
+    onNextDialog([&chosen](QWidget &) { chosen = stepDateAndEnter(); });
     press(Qt::Key_D, Qt::ControlModifier);
 
     QVERIFY(chosen.isValid());
@@ -366,6 +439,98 @@ void TestMainSelection::date_setAndUndone()
     press(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(archive().document(m_documents.at(0))->date, today.addDays(-7));
     QCOMPARE(archive().document(m_documents.at(1))->date, today.addDays(-6));
+}
+
+void TestMainSelection::undo_forgottenByALaterChange_data()
+{
+    QTest::addColumn<bool>("deleting");
+
+    QTest::newRow("a removal refused for every document") << false;
+    QTest::newRow("a delete") << true;
+}
+
+void TestMainSelection::undo_forgottenByALaterChange()
+{
+    QFETCH(bool, deleting);
+
+    focusFirstResult();
+    press(Qt::Key_Down, Qt::ShiftModifier, 2);
+    onNextDialog([](QWidget &) { typeAndEnter(QStringLiteral("Taxes 2025")); });
+    press(Qt::Key_T, Qt::ControlModifier);
+    const QList<DocumentId> taxed{m_documents.at(0), m_documents.at(1), m_documents.at(2), m_documents.at(6)};
+    QCOMPARE(carrying(m_taxes), taxed);
+    QVERIFY(control<QAction>(*m_window, "undoBulkChangeAction")->isEnabled());
+
+    // Then Bill 4 alone, which carries Bills only.
+    QVERIFY(showActive(*m_window));
+    focusFirstResult();
+    press(Qt::Key_Down, Qt::NoModifier, 3);
+    QCOMPARE(selectedIds(), QList<DocumentId>{m_documents.at(3)});
+    if (deleting) {
+        m_fixture->messages.choices.enqueue(0);
+        press(Qt::Key_D, Qt::AltModifier);
+        QVERIFY(!archive().document(m_documents.at(3)));
+    } else {
+        onNextDialog([](QWidget &) { typeAndEnter(QStringLiteral("Bills")); });
+        press(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(archive().tagsOf(m_documents.at(3)), QList<TagId>{m_bills});
+    }
+
+    QVERIFY(!control<QAction>(*m_window, "undoBulkChangeAction")->isEnabled());
+    QVERIFY(showActive(*m_window));
+    results()->setFocus();
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(carrying(m_taxes), taxed);
+}
+
+void TestMainSelection::commands_takeTheDocumentsAskedAbout_data()
+{
+    QTest::addColumn<bool>("deleting");
+
+    QTest::newRow("delete") << true;
+    QTest::newRow("set the date") << false;
+}
+
+void TestMainSelection::commands_takeTheDocumentsAskedAbout()
+{
+    QFETCH(bool, deleting);
+
+    focusFirstResult();
+    press(Qt::Key_Down, Qt::ShiftModifier, 2);
+    const QList<DocumentId> asked = m_documents.first(3);
+    // While the question is open a document older than all comes in and the search runs again:
+    // the rows asked about now show other documents.
+    DocumentId older = 0;
+    const auto searchAgain = [&] {
+        older = fileDocument(*m_fixture, today.addDays(-30), QStringLiteral("Older bill"), {m_bills});
+        addToFilter(*m_window, QStringLiteral("Taxes 2025"));
+        if (resultIds(*m_window).value(0) != older)
+            qFatal("the search did not run again");
+    };
+    QDate chosen;
+    if (deleting) {
+        m_fixture->messages.onShow = [&](const RecordingMessages::Shown &) { searchAgain(); };
+        m_fixture->messages.choices.enqueue(0);
+        press(Qt::Key_D, Qt::AltModifier);
+    } else {
+        onNextDialog([&](QWidget &) {
+            searchAgain();
+            chosen = stepDateAndEnter();
+        });
+        press(Qt::Key_D, Qt::ControlModifier);
+    }
+
+    QVERIFY(older != 0);
+    for (const DocumentId id : asked) {
+        const std::optional<Document> stored = archive().document(id);
+        QCOMPARE(stored.has_value(), !deleting);
+        if (stored)
+            QCOMPARE(stored->date, chosen);
+    }
+    const std::optional<Document> untouched = archive().document(older);
+    QVERIFY(untouched);
+    QCOMPARE(untouched->date, today.addDays(-30));
+    QCOMPARE(archive().document(m_documents.at(3))->date, today.addDays(-4));
 }
 
 QTEST_MAIN(TestMainSelection)
