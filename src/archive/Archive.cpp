@@ -297,20 +297,6 @@ Outcome<MonthPdf> monthPdf(const QString &dataFolder, const QString &storedPdf)
     return MonthPdf{resolved, file.dir().dirName(), fileName};
 }
 
-// Whether a file lies in a trash of the desktop's layout: <trash>/files, the trash being the user's
-// "Trash" or a volume's ".Trash-<uid>" or ".Trash/<uid>". Qt 6.4 moves a file for which it finds
-// no trash into a "files" folder beside the working directory instead.
-bool liesInTrash(const QString &path)
-{
-    QDir folder = QFileInfo(path).dir();
-    if (folder.dirName() != QLatin1String("files") || !folder.cdUp())
-        return false;
-    const QString trash = folder.dirName();
-    if (trash == QLatin1String("Trash") || trash.startsWith(QLatin1String(".Trash-")))
-        return true;
-    return folder.cdUp() && folder.dirName() == QLatin1String(".Trash");
-}
-
 Problem filedAlready(const QString &resolved)
 {
     return Problem{Problem::Kind::Duplicate,
@@ -941,23 +927,17 @@ Outcome<QString> Archive::moveUnfiledPdfToTrash(const QString &storedPdf)
                               QCoreApplication::translate("Archive", "\"%1\" cannot be moved to the trash: its disk "
                                                                      "has none that Filora can use. The file is kept.")
                                   .arg(shown(resolved))};
-        QString inTrash;
-        if (!QFile::moveToTrash(resolved, &inTrash))
+        const TrashedFile trashed = moveToDesktopTrash(resolved);
+        if (!trashed.moved && trashed.place == resolved)
             return noTrash;
-        if (!liesInTrash(inTrash)) {
-            // Put back where it was, with the note written beside it removed.
-            if (!QFile::rename(inTrash, resolved))
-                return Problem{Problem::Kind::Disk,
-                               QCoreApplication::translate("Archive", "\"%1\" was moved to \"%2\", which is no "
-                                                                      "trash, and cannot be put back.")
-                                   .arg(shown(resolved), shown(inTrash))};
-            QFileInfo moved(inTrash);
-            QFile::remove(moved.dir().filePath(QStringLiteral("../info/%1.trashinfo").arg(moved.fileName())));
-            return noTrash;
-        }
+        if (!trashed.moved)
+            return Problem{Problem::Kind::Disk,
+                           QCoreApplication::translate("Archive", "\"%1\" was moved to \"%2\", which is no "
+                                                                  "trash, and cannot be put back.")
+                               .arg(shown(resolved), shown(trashed.place))};
         transaction.commit();
         committed();
-        return inTrash;
+        return trashed.place;
     });
 }
 
@@ -1146,10 +1126,10 @@ Outcome<DeletedDocuments> Archive::deleteDocuments(std::span<const DocumentId> i
         if (!path || seen.contains(*path) || !QFileInfo(*path).isFile())
             continue;
         seen.insert(*path);
-        if (moveToDesktopTrash(*path))
+        if (const TrashedFile trashed = moveToDesktopTrash(*path); trashed.moved)
             ++result.trashed;
         else
-            result.keptWithoutTrash << *path;
+            result.keptWithoutTrash << trashed.place;
     }
     return result;
 }

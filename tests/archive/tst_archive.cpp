@@ -714,7 +714,7 @@ void tst_Archive::unfiledPdfAdoptedOrTrashed_data()
         row("missing") << "scanned_files/0224/gone.pdf" << std::optional<Kind>(Kind::Invalid);
         row("outside") << "../outside.pdf" << std::optional<Kind>(Kind::OutsideArchive);
     }
-    // No trash can be made in a user data folder that does not exist.
+    // No trash can be made where a file stands in its place.
     QTest::newRow("trash: no trash") << true << "scanned_files/0224/scan 7.pdf" << std::optional<Kind>(Kind::Disk);
 }
 
@@ -735,8 +735,9 @@ void tst_Archive::unfiledPdfAdoptedOrTrashed()
     if (trash) {
         // The user's trash, in a data home of the test's own.
         const QString dataHome = m_dir->filePath(QStringLiteral("xdg"));
-        if (expected != Kind::Disk)
-            QVERIFY(QDir().mkpath(dataHome));
+        QVERIFY(QDir().mkpath(dataHome));
+        if (expected == Kind::Disk)
+            QVERIFY(writeFile(dataHome + QStringLiteral("/Trash"), "not a folder"));
         const Outcome<QString> trashed = [&] {
             const test::TrashHome home(m_dir->path(), dataHome);
             return archive->moveUnfiledPdfToTrash(pdf);

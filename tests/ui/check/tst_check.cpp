@@ -259,7 +259,7 @@ void TestArchiveCheckWindow::findings_listedByDocumentAndPath()
 void TestArchiveCheckWindow::unfiledPdf_movedToTrashOrKept_data()
 {
     QTest::addColumn<Answer>("answer");
-    QTest::addColumn<bool>("trashThere"); // the user's data folder, where the trash is made, exists
+    QTest::addColumn<bool>("trashThere"); // no file stands where the user's trash is made
     QTest::newRow("moved to the trash") << Answer::Yes << true;
     QTest::newRow("kept") << Answer::No << true;
     QTest::newRow("no trash: kept") << Answer::Yes << false;
@@ -273,8 +273,11 @@ void TestArchiveCheckWindow::unfiledPdf_movedToTrashOrKept()
     file(QStringLiteral("Gas bill"));
     addUnfiledPdf();
     const QByteArray bytes = test::readFile(m_unfiled);
-    // The fixture's user data folder holds the user's trash, or a folder that does not exist.
-    const QString dataHome = QDir(m_fixture->root()).filePath(trashThere ? QStringLiteral("xdg") : QStringLiteral("none"));
+    // The fixture's user data folder holds the user's trash, or a file where it would be made.
+    const QString dataHome = QDir(m_fixture->root()).filePath(QStringLiteral("xdg"));
+    QVERIFY(QDir().mkpath(dataHome));
+    if (!trashThere)
+        QVERIFY(test::writeFile(dataHome + QStringLiteral("/Trash"), "not a folder"));
     const test::TrashHome home(m_fixture->root(), dataHome);
     m_fixture->messages.answers << answer;
     ArchiveCheckWindow &w = open();
