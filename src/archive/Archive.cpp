@@ -70,6 +70,21 @@ void reach(Archive::Step step)
         hook(step);
 }
 
+// Inside a write transaction: the staged PDF in place of its target, the file it replaces kept
+// under a second link (`replaced`) until the caller has committed.
+std::optional<Problem> swapIn(StagedFile &pdf, std::optional<ReplacedFile> &replaced)
+{
+    replaced.emplace(pdf.target());
+    if (std::optional<Problem> unkept = replaced->unkept())
+        return unkept;
+    QString error;
+    if (!pdf.replaceTarget(&error))
+        return Problem{Problem::Kind::Disk, error};
+    replaced->swapped();
+    reach(Archive::Step::FilePlaced);
+    return std::nullopt;
+}
+
 QString shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
@@ -893,14 +908,8 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
         reach(Step::RowsWritten);
         std::optional<ReplacedFile> replaced;
         if (pdf) {
-            replaced.emplace(pdf->target());
-            if (const std::optional<Problem> unkept = replaced->unkept())
-                return *unkept;
-            QString error;
-            if (!pdf->replaceTarget(&error))
-                return Problem{Problem::Kind::Disk, error};
-            replaced->swapped();
-            reach(Step::FilePlaced);
+            if (const std::optional<Problem> failed = swapIn(*pdf, replaced))
+                return *failed;
         }
         transaction.commit();
         if (replaced)
@@ -982,14 +991,8 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
         reach(Step::RowsWritten);
         std::optional<ReplacedFile> replaced;
         if (pdf) {
-            replaced.emplace(pdf->target());
-            if (const std::optional<Problem> unkept = replaced->unkept())
-                return *unkept;
-            QString error;
-            if (!pdf->replaceTarget(&error))
-                return Problem{Problem::Kind::Disk, error};
-            replaced->swapped();
-            reach(Step::FilePlaced);
+            if (const std::optional<Problem> failed = swapIn(*pdf, replaced))
+                return *failed;
         }
         transaction.commit();
         if (replaced)
@@ -1031,16 +1034,11 @@ Outcome<void> Archive::replaceStoredPdf(const Document &staged, const QByteArray
                                .arg(staged.id)
                                .arg(shown(copy.target()))};
         reach(Step::RowsWritten);
-        ReplacedFile replaced(copy.target());
-        if (const std::optional<Problem> unkept = replaced.unkept())
-            return *unkept;
-        QString error;
-        if (!copy.replaceTarget(&error))
-            return Problem{Problem::Kind::Disk, error};
-        replaced.swapped();
-        reach(Step::FilePlaced);
+        std::optional<ReplacedFile> replaced;
+        if (const std::optional<Problem> failed = swapIn(copy, replaced))
+            return *failed;
         transaction.commit();
-        replaced.committed();
+        replaced->committed();
         committed();
         return {};
     });
