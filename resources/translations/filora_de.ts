@@ -2267,6 +2267,10 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <source>%1 on %2</source>
         <translation>%1 auf %2</translation>
     </message>
+    <message>
+        <source>The connection URI gives the parameter &quot;%1&quot;, which Filora does not accept: only the server&apos;s address, port, database, user, TLS files and mode, timeouts, keepalives, application name and target session attributes may be given.</source>
+        <translation>Die Verbindungs-URI gibt den Parameter „%1“ an, den Filora nicht annimmt: Nur Adresse, Port, Datenbank und Benutzer des Servers, TLS-Dateien und -Modus, Zeitlimits, Keepalives, Anwendungsname und Zielsitzungsattribute dürfen angegeben werden.</translation>
+    </message>
 </context>
 <context>
     <name>filora::ServerPointer</name>
