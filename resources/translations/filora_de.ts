@@ -244,6 +244,14 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <source>Text search needs an archive on this computer: an archive on a database server keeps no text to read again.</source>
         <translation>Die Textsuche braucht ein Archiv auf diesem Computer: Ein Archiv auf einem Datenbankserver hat keinen Text, der erneut gelesen werden könnte.</translation>
     </message>
+    <message>
+        <source>The connection to the database server of %1 was lost while the document was being saved, and it was not saved. Its PDF is kept as &quot;%2&quot;, which the check offers to file.</source>
+        <translation>Die Verbindung zum Datenbankserver von %1 brach ab, während das Dokument gespeichert wurde, und es wurde nicht gespeichert. Seine PDF-Datei bleibt als „%2“ erhalten; die Prüfung bietet an, sie abzulegen.</translation>
+    </message>
+    <message>
+        <source>The connection to the database server of %1 was lost while the document was being saved: it may not have been saved. Its PDF is kept as &quot;%2&quot;; once the server is back, the check offers to file it if no document holds it.</source>
+        <translation>Die Verbindung zum Datenbankserver von %1 brach ab, während das Dokument gespeichert wurde: Es wurde möglicherweise nicht gespeichert. Seine PDF-Datei bleibt als „%2“ erhalten; sobald der Server wieder erreichbar ist, bietet die Prüfung an, sie abzulegen, falls kein Dokument sie enthält.</translation>
+    </message>
 </context>
 <context>
     <name>filora::ArchiveCheckWindow</name>

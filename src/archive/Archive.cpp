@@ -434,6 +434,31 @@ void Archive::committed()
     reach(Step::Committed);
 }
 
+Outcome<DocumentId> Archive::afterLostCommit(DocumentId link, const QString &location, const QString &fileName,
+                                             const QString &pdf)
+{
+    try {
+        if (!m_db->prepare(sql::documentNaming, {location, fileName}).next())
+            return Problem{Problem::Kind::Busy,
+                           QCoreApplication::translate("filora::Archive",
+                                                       "The connection to the database server of %1 was lost while "
+                                                       "the document was being saved, and it was not saved. Its PDF "
+                                                       "is kept as \"%2\", which the check offers to file.")
+                               .arg(m_db->shownName(), shown(pdf))};
+    } catch (const Failure &) {
+        return Problem{Problem::Kind::Busy,
+                       QCoreApplication::translate("filora::Archive",
+                                                   "The connection to the database server of %1 was lost while the "
+                                                   "document was being saved: it may not have been saved. Its PDF is "
+                                                   "kept as \"%2\"; once the server is back, the check offers to "
+                                                   "file it if no document holds it.")
+                           .arg(m_db->shownName(), shown(pdf))};
+    }
+    committed();
+    readTextOf(link);
+    return link;
+}
+
 void Archive::startIndexReading()
 {
     m_stopIndexReading.store(false);
@@ -863,7 +888,14 @@ Outcome<DocumentId> Archive::fileDocument(const DocumentDraft &draft)
             return Problem{Problem::Kind::Disk, error};
         PlacedFile placed(pdf.target());
         reach(Step::FilePlaced);
-        transaction.commit();
+        try {
+            transaction.commit();
+        } catch (const Failure &failure) {
+            if (failure.number() != Database::serverUnreachableNumber)
+                throw;
+            placed.keep();
+            return afterLostCommit(*link, location, fileName, pdf.target());
+        }
         placed.keep();
         committed();
         readTextOf(*link);

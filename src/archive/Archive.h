@@ -387,6 +387,11 @@ private:
     void begun();
     // Right after the commit.
     void committed();
+    // A new document's commit whose answer the lost connection took with it: the server may
+    // have committed. Its PDF stays; the document counts as filed when its row is found once
+    // connected again, and otherwise the message says what became of it.
+    Outcome<DocumentId> afterLostCommit(DocumentId link, const QString &location, const QString &fileName,
+                                        const QString &pdf);
     // Inside the write transaction. An engine failure other than a disk or lock problem leaves
     // the transaction, and writing() reports it once the transaction is rolled back.
     Outcome<qint32> newRecordNumber();

@@ -451,7 +451,17 @@ Database::Transaction::~Transaction()
 
 void Database::Transaction::commit(std::source_location where)
 {
-    m_db.execute(QStringLiteral("COMMIT"), {}, where);
+    try {
+        m_db.execute(QStringLiteral("COMMIT"), {}, where);
+    } catch (const Failure &failure) {
+        // With the connection gone there is nothing to roll back, and the server may have
+        // committed: the next statement connects again to find out.
+        if (failure.number() == serverUnreachableNumber) {
+            m_open = false;
+            m_db.transactionEnded();
+        }
+        throw;
+    }
     m_open = false;
     m_db.transactionEnded();
 }
