@@ -110,6 +110,7 @@ private slots:
     void serverArchiveIsMadeOnlyInAnEmptyDatabase();
     void connectionSaysWhetherItIsEncrypted_data();
     void connectsAgainAfterFailedAttempts();
+    void changesAreLoggedWhateverTheSearchPath();
     void writersWaitInTurnWhateverTheDatabaseDefault();
     void connectionSaysWhetherItIsEncrypted();
 
@@ -761,6 +762,25 @@ void tst_Store::connectsAgainAfterFailedAttempts()
     QCOMPARE(numbers, QList<int>(3, Database::serverUnreachableNumber));
     db.execute(sql::insertTag, {6, QStringLiteral("Back")});
     QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM tags")).toInt(), 2);
+}
+
+void tst_Store::changesAreLoggedWhateverTheSearchPath()
+{
+    FILORA_REQUIRE_SERVER();
+    Database db;
+    open(Engine::PostgreSQL, db);
+    // Another tool's session, whose search path finds a log of its own first.
+    db.execute(QStringLiteral("CREATE SCHEMA tool"), {});
+    db.execute(QStringLiteral("CREATE TABLE tool.changes (seq bigint GENERATED ALWAYS AS IDENTITY, link integer, "
+                              "kind text)"),
+               {});
+    db.execute(QStringLiteral("SET search_path = tool, public"), {});
+    db.execute(QStringLiteral("INSERT INTO public.tags (link, Description) VALUES (7, 'Tool')"), {});
+    db.execute(QStringLiteral("UPDATE public.tags SET Description = 'Tools' WHERE link = 7"), {});
+    QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM public.changes WHERE link = 7 AND kind = 'tag'"))
+                 .toInt(),
+             2);
+    QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM tool.changes")).toInt(), 0);
 }
 
 void tst_Store::writersWaitInTurnWhateverTheDatabaseDefault()
