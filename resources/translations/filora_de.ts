@@ -252,6 +252,10 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <source>The connection to the database server of %1 was lost while the document was being saved: it may not have been saved. Its PDF is kept as &quot;%2&quot;; once the server is back, the check offers to file it if no document holds it.</source>
         <translation>Die Verbindung zum Datenbankserver von %1 brach ab, während das Dokument gespeichert wurde: Es wurde möglicherweise nicht gespeichert. Seine PDF-Datei bleibt als „%2“ erhalten; sobald der Server wieder erreichbar ist, bietet die Prüfung an, sie abzulegen, falls kein Dokument sie enthält.</translation>
     </message>
+    <message>
+        <source>The archive in &quot;%1&quot; has moved to a database server: its folder holds %2 now, so nothing is written into its old database any more. Please close Filora and start it again to work on the server.</source>
+        <translation>Das Archiv in „%1“ ist auf einen Datenbankserver umgezogen: Sein Ordner enthält jetzt %2, daher wird nichts mehr in seine alte Datenbank geschrieben. Bitte schließen Sie Filora und starten Sie es neu, um auf dem Server zu arbeiten.</translation>
+    </message>
 </context>
 <context>
     <name>filora::ArchiveCheckWindow</name>

@@ -239,6 +239,11 @@ struct DrawFailure
     Failure failure;
 };
 
+// The folder's archive moved to a server since this db.mdb was opened: it is written no more.
+struct MovedToServer
+{
+};
+
 bool isOlderThanADay(const QFileInfo &file)
 {
     return file.lastModified().secsTo(QDateTime::currentDateTime()) > abandonedAfterSeconds;
@@ -359,6 +364,14 @@ Outcome<T> Archive::writing(Body &&body)
         return body();
     } catch (const DrawFailure &draw) {
         drawFailed = draw.failure;
+    } catch (const MovedToServer &) {
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Archive",
+                                                   "The archive in \"%1\" has moved to a database server: its folder "
+                                                   "holds %2 now, so nothing is written into its old database any "
+                                                   "more. Please close Filora and start it again to work on the "
+                                                   "server.")
+                           .arg(shown(m_dataFolder), QString::fromLatin1(ServerPointer::fileName))};
     } catch (const Failure &failure) {
         if (std::optional<Problem> problem = engineProblem(failure, m_db->shownName()))
             return *problem;
@@ -422,6 +435,10 @@ std::optional<ServerConnection> Archive::server() const
 
 void Archive::begun()
 {
+    // Looked at under the write lock, which a migration holds until it has written archive.conf.
+    if (m_db->engine() == Engine::SQLite
+        && QFileInfo::exists(QDir(m_dataFolder).filePath(QString::fromLatin1(ServerPointer::fileName))))
+        throw MovedToServer{};
     reach(Step::Begun);
     if (!m_schemaCurrent)
         upgradeSchema(*m_db);

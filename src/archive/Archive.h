@@ -382,8 +382,9 @@ private:
     // reports becomes a Problem.
     template <class T, class Body>
     Outcome<T> writing(Body &&body);
-    // Inside the write transaction, right after it began: brings a schema not yet known to be
-    // current up to date.
+    // Inside the write transaction, right after it began: refuses to write into the db.mdb of a
+    // folder that has an archive.conf now, and brings a schema not yet known to be current up to
+    // date.
     void begun();
     // Right after the commit.
     void committed();

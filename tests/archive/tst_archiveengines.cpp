@@ -78,6 +78,7 @@ private slots:
     void serverGoneAndBackLosesNothing();
     void connectionLostAtTheCommitKeepsThePdf_data();
     void connectionLostAtTheCommitKeepsThePdf();
+    void databaseFileOfAMovedArchiveIsNotWritten();
     void anotherToolsChangesAreFollowed_data() { addEngineRows(); }
     void changesToManyDocumentsAndTheirUndo_data() { addEngineRows(); }
     void changesToManyDocumentsAndTheirUndo();
@@ -365,6 +366,33 @@ void tst_ArchiveEngines::connectionLostAtTheCommitKeepsThePdf()
         m_first->adoptPdf(kept, DocumentDraft{QDate(2024, 3, 1), QStringLiteral("Filed from the check"), {bills}, {}});
     QVERIFY2(adopted, qPrintable(adopted ? QString() : adopted.problem().message));
     QVERIFY(Archive::check(m_data).unfiledPdfs.isEmpty());
+}
+
+void tst_ArchiveEngines::databaseFileOfAMovedArchiveIsNotWritten()
+{
+    openTwo(Engine::SQLite);
+    m_second.reset();
+    const TagId bills = m_first->addTag(QStringLiteral("Bills"))->id;
+    // Another desk moved the archive to a server meanwhile.
+    QVERIFY(writeFile(QDir(m_data).filePath(QStringLiteral("archive.conf")), "url=postgresql:///office\n"));
+    const Outcome<Tag> tag = m_first->addTag(QStringLiteral("Taxes"));
+    QVERIFY(!tag);
+    QCOMPARE(tag.problem().kind, Problem::Kind::Invalid);
+    QVERIFY2(tag.problem().message.contains(QStringLiteral("has moved to a database server")),
+             qPrintable(tag.problem().message));
+    const QString scan = workingPdf(QStringLiteral("a.pdf"), 'a');
+    const Outcome<DocumentId> filed =
+        m_first->fileDocument(DocumentDraft{QDate(2024, 3, 1), QStringLiteral("Too late"), {bills}, scan});
+    QVERIFY(!filed);
+    QCOMPARE(filed.problem().message, tag.problem().message);
+    QCOMPARE(readFile(scan), pdfBytes('a'));
+    QVERIFY(QDir(m_data + QStringLiteral("/scanned_files/0324")).entryList(QDir::Files).isEmpty());
+    Database db;
+    db.open(QDir(m_data).filePath(QStringLiteral("db.mdb")));
+    QSqlQuery counts = db.prepare(QStringLiteral("SELECT (SELECT count(*) FROM tags), (SELECT count(*) FROM scans)"), {});
+    QVERIFY(counts.next());
+    QCOMPARE(counts.value(0).toInt(), 1);
+    QCOMPARE(counts.value(1).toInt(), 0);
 }
 
 void tst_ArchiveEngines::anotherToolsChangesAreFollowed()
