@@ -65,7 +65,8 @@ CREATE TABLE changes (
 );
 
 -- The newest 10000 entries are kept, found by the key: a bound computed once, not for every row.
-CREATE FUNCTION filora_log_change(changed integer, what text) RETURNS void LANGUAGE plpgsql AS $$
+CREATE FUNCTION filora_log_change(changed integer, what text) RETURNS void LANGUAGE plpgsql
+    SET search_path = public AS $$
 DECLARE
     logged bigint;
 BEGIN
@@ -76,7 +77,8 @@ END $$;
 
 -- The hashes go with their document; a row that names another PDF loses its stored hash. A name
 -- changed without its folded name loses the stale one.
-CREATE FUNCTION filora_scans_hashes() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION filora_scans_hashes() RETURNS trigger LANGUAGE plpgsql
+    SET search_path = public AS $$
 BEGIN
     IF TG_OP = 'DELETE' THEN
         DELETE FROM file_hashes WHERE link = OLD.link;
@@ -86,7 +88,8 @@ BEGIN
     RETURN NULL;
 END $$;
 
-CREATE FUNCTION filora_tags_fold_stale() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION filora_tags_fold_stale() RETURNS trigger LANGUAGE plpgsql
+    SET search_path = public AS $$
 BEGIN
     IF NEW.fold IS NOT DISTINCT FROM OLD.fold AND NEW.Description IS DISTINCT FROM OLD.Description THEN
         NEW.fold := NULL;
@@ -96,7 +99,8 @@ END $$;
 
 -- Every change of a row is logged: the trigger's arguments name the column that holds the link
 -- and the kind of entry. A row given another link logs both.
-CREATE FUNCTION filora_row_changed() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION filora_row_changed() RETURNS trigger LANGUAGE plpgsql
+    SET search_path = public AS $$
 DECLARE
     old_link integer;
     new_link integer;

@@ -244,6 +244,18 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <source>Text search needs an archive on this computer: an archive on a database server keeps no text to read again.</source>
         <translation>Die Textsuche braucht ein Archiv auf diesem Computer: Ein Archiv auf einem Datenbankserver hat keinen Text, der erneut gelesen werden könnte.</translation>
     </message>
+    <message>
+        <source>The connection to the database server of %1 was lost while the document was being saved, and it was not saved. Its PDF is kept as &quot;%2&quot;, which the check offers to file.</source>
+        <translation>Die Verbindung zum Datenbankserver von %1 brach ab, während das Dokument gespeichert wurde, und es wurde nicht gespeichert. Seine PDF-Datei bleibt als „%2“ erhalten; die Prüfung bietet an, sie abzulegen.</translation>
+    </message>
+    <message>
+        <source>The connection to the database server of %1 was lost while the document was being saved: it may not have been saved. Its PDF is kept as &quot;%2&quot;; once the server is back, the check offers to file it if no document holds it.</source>
+        <translation>Die Verbindung zum Datenbankserver von %1 brach ab, während das Dokument gespeichert wurde: Es wurde möglicherweise nicht gespeichert. Seine PDF-Datei bleibt als „%2“ erhalten; sobald der Server wieder erreichbar ist, bietet die Prüfung an, sie abzulegen, falls kein Dokument sie enthält.</translation>
+    </message>
+    <message>
+        <source>The archive in &quot;%1&quot; has moved to a database server: its folder holds %2 now, so nothing is written into its old database any more. Please close Filora and start it again to work on the server.</source>
+        <translation>Das Archiv in „%1“ ist auf einen Datenbankserver umgezogen: Sein Ordner enthält jetzt %2, daher wird nichts mehr in seine alte Datenbank geschrieben. Bitte schließen Sie Filora und starten Sie es neu, um auf dem Server zu arbeiten.</translation>
+    </message>
 </context>
 <context>
     <name>filora::ArchiveCheckWindow</name>
@@ -2266,6 +2278,10 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     <message>
         <source>%1 on %2</source>
         <translation>%1 auf %2</translation>
+    </message>
+    <message>
+        <source>The connection URI gives the parameter &quot;%1&quot;, which Filora does not accept: only the server&apos;s address, port, database, user, TLS files and mode, timeouts, keepalives, application name and target session attributes may be given.</source>
+        <translation>Die Verbindungs-URI gibt den Parameter „%1“ an, den Filora nicht annimmt: Nur Adresse, Port, Datenbank und Benutzer des Servers, TLS-Dateien und -Modus, Zeitlimits, Keepalives, Anwendungsname und Zielsitzungsattribute dürfen angegeben werden.</translation>
     </message>
 </context>
 <context>

@@ -254,6 +254,11 @@ struct DrawFailure
     Failure failure;
 };
 
+// The folder's archive moved to a server since this db.mdb was opened: it is written no more.
+struct MovedToServer
+{
+};
+
 bool isOlderThanADay(const QFileInfo &file)
 {
     return file.lastModified().secsTo(QDateTime::currentDateTime()) > abandonedAfterSeconds;
@@ -360,6 +365,14 @@ Outcome<T> Archive::writing(Body &&body)
         return body();
     } catch (const DrawFailure &draw) {
         drawFailed = draw.failure;
+    } catch (const MovedToServer &) {
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::Archive",
+                                                   "The archive in \"%1\" has moved to a database server: its folder "
+                                                   "holds %2 now, so nothing is written into its old database any "
+                                                   "more. Please close Filora and start it again to work on the "
+                                                   "server.")
+                           .arg(shown(m_dataFolder), QString::fromLatin1(ServerPointer::fileName))};
     } catch (const Failure &failure) {
         if (std::optional<Problem> problem = engineProblem(failure, m_db->shownName()))
             return *problem;
@@ -423,6 +436,10 @@ std::optional<ServerConnection> Archive::server() const
 
 void Archive::begun()
 {
+    // Looked at under the write lock, which a migration holds until it has written archive.conf.
+    if (m_db->engine() == Engine::SQLite
+        && QFileInfo::exists(QDir(m_dataFolder).filePath(QString::fromLatin1(ServerPointer::fileName))))
+        throw MovedToServer{};
     reach(Step::Begun);
     if (!m_schemaCurrent)
         upgradeSchema(*m_db);
@@ -433,6 +450,31 @@ void Archive::committed()
     m_schemaCurrent = true;
     m_indexBehind = true;
     reach(Step::Committed);
+}
+
+Outcome<DocumentId> Archive::afterLostCommit(DocumentId link, const QString &location, const QString &fileName,
+                                             const QString &pdf)
+{
+    try {
+        if (!m_db->prepare(sql::documentNaming, {location, fileName}).next())
+            return Problem{Problem::Kind::Busy,
+                           QCoreApplication::translate("filora::Archive",
+                                                       "The connection to the database server of %1 was lost while "
+                                                       "the document was being saved, and it was not saved. Its PDF "
+                                                       "is kept as \"%2\", which the check offers to file.")
+                               .arg(m_db->shownName(), shown(pdf))};
+    } catch (const Failure &) {
+        return Problem{Problem::Kind::Busy,
+                       QCoreApplication::translate("filora::Archive",
+                                                   "The connection to the database server of %1 was lost while the "
+                                                   "document was being saved: it may not have been saved. Its PDF is "
+                                                   "kept as \"%2\"; once the server is back, the check offers to "
+                                                   "file it if no document holds it.")
+                           .arg(m_db->shownName(), shown(pdf))};
+    }
+    committed();
+    readTextOf(link);
+    return link;
 }
 
 void Archive::startIndexReading()
@@ -864,7 +906,14 @@ Outcome<DocumentId> Archive::fileDocument(const DocumentDraft &draft)
             return Problem{Problem::Kind::Disk, error};
         PlacedFile placed(pdf.target());
         reach(Step::FilePlaced);
-        transaction.commit();
+        try {
+            transaction.commit();
+        } catch (const Failure &failure) {
+            if (failure.number() != Database::serverUnreachableNumber)
+                throw;
+            placed.keep();
+            return afterLostCommit(*link, location, fileName, pdf.target());
+        }
         placed.keep();
         committed();
         readTextOf(*link);

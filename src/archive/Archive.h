@@ -382,11 +382,17 @@ private:
     // reports becomes a Problem.
     template <class T, class Body>
     Outcome<T> writing(Body &&body);
-    // Inside the write transaction, right after it began: brings a schema not yet known to be
-    // current up to date.
+    // Inside the write transaction, right after it began: refuses to write into the db.mdb of a
+    // folder that has an archive.conf now, and brings a schema not yet known to be current up to
+    // date.
     void begun();
     // Right after the commit.
     void committed();
+    // A new document's commit whose answer the lost connection took with it: the server may
+    // have committed. Its PDF stays; the document counts as filed when its row is found once
+    // connected again, and otherwise the message says what became of it.
+    Outcome<DocumentId> afterLostCommit(DocumentId link, const QString &location, const QString &fileName,
+                                        const QString &pdf);
     // Inside the write transaction. An engine failure other than a disk or lock problem leaves
     // the transaction, and writing() reports it once the transaction is rolled back.
     Outcome<qint32> newRecordNumber();

@@ -25,13 +25,13 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// Copies inside one read transaction of `from` and one write transaction of `to`, then reads the
-// copy back: the source's digests, or a Problem when the copy differs.
+// Copies inside the caller's transaction of `from`, which sees one moment, and one write
+// transaction of `to`, then reads the copy back: the source's digests, or a Problem when the copy
+// differs.
 Outcome<QList<TableDigest>> copyAndCompare(Database &from, Database &to)
 {
     QList<TableDigest> read;
     {
-        const Database::ReadTransaction reading(from);
         Database::Transaction writing(to);
         copyArchiveRows(from, to);
         read = archiveDigests(from);
@@ -90,6 +90,10 @@ Outcome<QList<TableDigest>> ArchiveMigration::toServer(const QString &dataFolder
     try {
         // Opened as the program opens it, so that an older database is brought up to date first.
         const std::unique_ptr<Archive> archive = Archive::open(dataFolder);
+        // db.mdb's write lock, held until archive.conf is written and then given up with nothing
+        // written: no program files into db.mdb during the copy, and each write after it finds
+        // archive.conf.
+        const Database::Transaction holding(archive->database());
         target.createOnServer(*server);
         const Outcome<QList<TableDigest>> copied = copyAndCompare(archive->database(), target);
         if (!copied)
@@ -130,7 +134,10 @@ Outcome<QList<TableDigest>> ArchiveMigration::toSqlite(const QString &dataFolder
         Database copy;
         Database::createTemplate(staged);
         copy.open(staged);
-        const Outcome<QList<TableDigest>> copied = copyAndCompare(source, copy);
+        Outcome<QList<TableDigest>> copied = [&] {
+            const Database::ReadTransaction reading(source);
+            return copyAndCompare(source, copy);
+        }();
         if (!copied)
             return copied;
         copy.connection().close();

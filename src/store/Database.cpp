@@ -162,8 +162,6 @@ QSqlDatabase Database::reconnect(const QString &driver)
     if (QSqlDatabase::contains(m_connectionName)
         && QSqlDatabase::database(m_connectionName, false).driverName() != driver)
         QSqlDatabase::removeDatabase(m_connectionName);
-    m_path.clear();
-    m_server.reset();
     m_openTransactions = 0;
     m_lost = false;
     ++m_generation;
@@ -180,10 +178,11 @@ void Database::open(const QString &path)
                       QStringLiteral("Database"), static_cast<int>(here.line()));
     QSqlDatabase db = reconnect(QStringLiteral("QSQLITE"));
     m_engine = Engine::SQLite;
-    db.setDatabaseName(info.absoluteFilePath());
+    m_path = info.absoluteFilePath();
+    m_server.reset();
+    db.setDatabaseName(m_path);
     if (!db.open())
         raise(db.lastError(), here);
-    m_path = info.absoluteFilePath();
     // Another program on the same data folder may hold the write lock for a moment.
     sqlite3_busy_handler(sqliteHandleOf(*this), &waitForLock, &m_lockWaitMs);
     checkTables(here);
@@ -221,6 +220,9 @@ void Database::connect(const ServerAddress &server, std::source_location here)
 {
     QSqlDatabase db = reconnect(QStringLiteral("QPSQL"));
     m_engine = Engine::PostgreSQL;
+    // Kept when the server cannot be reached: the next statement tries it again.
+    m_path.clear();
+    m_server = server;
     db.setHostName(server.host);
     if (server.port > 0)
         db.setPort(server.port);
@@ -234,7 +236,6 @@ void Database::connect(const ServerAddress &server, std::source_location here)
                           .arg(server.shown(), error.databaseText().isEmpty() ? error.driverText() : error.databaseText()),
                       QStringLiteral("Database"), static_cast<int>(here.line()));
     }
-    m_server = server;
     // The program's tables are those of schema public, whatever the user's search path says.
     execute(QStringLiteral("SET search_path = public"), {}, here);
     execute(QStringLiteral("SET lock_timeout = %1").arg(m_lockWaitMs), {}, here);
@@ -319,6 +320,7 @@ void Database::reconnectIfLost(std::source_location where)
     PGconn *server = serverHandleOf(connection());
     if (!m_lost && server && PQstatus(server) != CONNECTION_BAD)
         return;
+    // A copy: opening sets the member anew.
     const ServerAddress address = *m_server;
     qCInfo(sqlLog) << where.function_name() << "connecting again to" << address.shown();
     open(address);
@@ -421,7 +423,10 @@ Database::Transaction::Transaction(Database &db, std::source_location where)
         ++m_db.m_openTransactions;
         return;
     }
-    m_db.execute(QStringLiteral("BEGIN"), {}, where);
+    // The lock on comp orders the writers only where each statement sees what the one before it
+    // committed: a database whose default is repeatable read or serializable would fail the
+    // second writer instead of letting it go on.
+    m_db.execute(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED, READ WRITE"), {}, where);
     ++m_db.m_openTransactions;
     try {
         m_db.prepare(sql::lockCounter, {}, where);
@@ -446,7 +451,17 @@ Database::Transaction::~Transaction()
 
 void Database::Transaction::commit(std::source_location where)
 {
-    m_db.execute(QStringLiteral("COMMIT"), {}, where);
+    try {
+        m_db.execute(QStringLiteral("COMMIT"), {}, where);
+    } catch (const Failure &failure) {
+        // With the connection gone there is nothing to roll back, and the server may have
+        // committed: the next statement connects again to find out.
+        if (failure.number() == serverUnreachableNumber) {
+            m_open = false;
+            m_db.transactionEnded();
+        }
+        throw;
+    }
     m_open = false;
     m_db.transactionEnded();
 }

@@ -83,6 +83,8 @@ public:
 
     // A write transaction that holds the write lock from its start (on a server, the lock on the
     // row of comp, which every write of the program takes first). Rolls back unless committed.
+    // A commit that fails as the connection to the server is lost ends it all the same: the
+    // server may have committed, which only a statement on a new connection can tell.
     class Transaction
     {
     public:

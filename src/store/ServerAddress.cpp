@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 
 #include <memory>
+#include <utility>
 
 namespace filora {
 
@@ -20,6 +21,23 @@ QString quoted(const QString &value)
     escaped.replace(QLatin1Char('\''), QLatin1String("\\'"));
     return QLatin1Char('\'') + escaped + QLatin1Char('\'');
 }
+
+// The parameters a URI may give beyond host, port, database and user: how to reach the server
+// and check it. Every other one would either write a secret into archive.conf (sslpassword) or
+// change what each desk's session does (options, replication, service).
+const QStringList acceptedOptions{
+    QStringLiteral("sslmode"),          QStringLiteral("sslrootcert"),
+    QStringLiteral("sslcert"),          QStringLiteral("sslkey"),
+    QStringLiteral("sslcrl"),           QStringLiteral("connect_timeout"),
+    QStringLiteral("application_name"), QStringLiteral("target_session_attrs"),
+    QStringLiteral("keepalives"),       QStringLiteral("keepalives_idle"),
+    QStringLiteral("keepalives_interval"), QStringLiteral("keepalives_count"),
+    QStringLiteral("tcp_user_timeout")};
+
+// What a URI that does not give them gets: a server gone from the network is noticed within
+// half a minute instead of the system's many minutes, so the window waits no longer than that.
+const std::pair<const char *, const char *> defaultOptions[] = {
+    {"sslmode", "prefer"}, {"connect_timeout", "10"}, {"keepalives_idle", "30"}, {"tcp_user_timeout", "30000"}};
 
 } // namespace
 
@@ -46,7 +64,7 @@ std::optional<ServerAddress> ServerAddress::fromUri(const QString &uri, QString 
     ServerAddress address;
     address.uri = uri;
     QStringList options;
-    bool sslModeGiven = false;
+    QStringList given;
     for (const PQconninfoOption *option = parsed.get(); option->keyword; ++option) {
         if (!option->val)
             continue;
@@ -73,6 +91,14 @@ std::optional<ServerAddress> ServerAddress::fromUri(const QString &uri, QString 
             address.database = value;
         } else if (key == QLatin1String("user")) {
             address.user = value;
+        } else if (!acceptedOptions.contains(key)) {
+            *error = QCoreApplication::translate("filora::ServerAddress",
+                                                 "The connection URI gives the parameter \"%1\", which Filora does "
+                                                 "not accept: only the server's address, port, database, user, TLS "
+                                                 "files and mode, timeouts, keepalives, application name and target "
+                                                 "session attributes may be given.")
+                         .arg(key);
+            return std::nullopt;
         } else {
             if (value.contains(QLatin1Char(';'))) {
                 *error = QCoreApplication::translate("filora::ServerAddress",
@@ -81,7 +107,7 @@ std::optional<ServerAddress> ServerAddress::fromUri(const QString &uri, QString 
                              .arg(value);
                 return std::nullopt;
             }
-            sslModeGiven = sslModeGiven || key == QLatin1String("sslmode");
+            given << key;
             options << QString(key) + QLatin1Char('=') + quoted(value);
         }
     }
@@ -90,8 +116,10 @@ std::optional<ServerAddress> ServerAddress::fromUri(const QString &uri, QString 
                      .arg(uri);
         return std::nullopt;
     }
-    if (!sslModeGiven)
-        options << QStringLiteral("sslmode=prefer");
+    for (const auto &[key, value] : defaultOptions) {
+        if (!given.contains(QLatin1String(key)))
+            options << QLatin1String(key) + QLatin1Char('=') + QLatin1String(value);
+    }
     address.options = options.join(QLatin1Char(';'));
     return address;
 }

@@ -16,14 +16,17 @@ struct ServerAddress
     int port = -1; // -1 for libpq's default
     QString database;
     QString user;
-    // Every other parameter, as the QPSQL driver's connect options ("key='value';..."), with
-    // sslmode=prefer unless the URI asks for another.
+    // The other parameters, as the QPSQL driver's connect options ("key='value';..."), with
+    // sslmode=prefer, connect_timeout=10, keepalives_idle=30 and tcp_user_timeout=30000 where
+    // the URI gives none of its own.
     QString options;
     // The URI as given: what a data folder's archive.conf records.
     QString uri;
 
     // Nothing, with the reason in `error`, for what libpq cannot read, a URI that holds a
-    // password, and one that names no database.
+    // password or a parameter other than those that say how to reach and check the server (TLS
+    // files and mode, timeouts, keepalives, application name, target session attributes), and
+    // one that names no database.
     static std::optional<ServerAddress> fromUri(const QString &uri, QString *error);
 
     // The database as the messages name it: "db on /run/postgresql:5432".

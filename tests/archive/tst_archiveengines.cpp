@@ -9,6 +9,7 @@
 #include "store/Database.h"
 #include "support/Engines.h"
 #include "support/FileBytes.h"
+#include "support/StepHook.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,6 +46,19 @@ QStringList namesOf(const QList<Tag> &tags)
     return names;
 }
 
+// Whether the server, stopped as the PDF is placed before the commit, comes back at once.
+bool g_serverBackAtOnce = false;
+
+void stopServerBeforeTheCommit(Archive::Step step)
+{
+    if (step != Archive::Step::FilePlaced)
+        return;
+    PostgresServer &server = PostgresServer::instance();
+    server.stop();
+    if (g_serverBackAtOnce)
+        server.startAgain();
+}
+
 } // namespace
 
 class tst_ArchiveEngines : public QObject
@@ -62,6 +76,9 @@ private slots:
     void editOfADocumentAnotherProgramDeletedIsRefused_data() { addEngineRows(); }
     void editOfADocumentAnotherProgramDeletedIsRefused();
     void serverGoneAndBackLosesNothing();
+    void connectionLostAtTheCommitKeepsThePdf_data();
+    void connectionLostAtTheCommitKeepsThePdf();
+    void databaseFileOfAMovedArchiveIsNotWritten();
     void anotherToolsChangesAreFollowed_data() { addEngineRows(); }
     void changesToManyDocumentsAndTheirUndo_data() { addEngineRows(); }
     void changesToManyDocumentsAndTheirUndo();
@@ -306,6 +323,76 @@ void tst_ArchiveEngines::serverGoneAndBackLosesNothing()
     const Outcome<DocumentId> filed = m_first->fileDocument(draft);
     QVERIFY2(filed, qPrintable(filed ? QString() : filed.problem().message));
     QCOMPARE(idsOf(m_first->search({bills}, std::nullopt)), (QList<DocumentId>{saved, *filed}));
+}
+
+void tst_ArchiveEngines::connectionLostAtTheCommitKeepsThePdf_data()
+{
+    QTest::addColumn<bool>("backAtOnce");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("server still away") << false << QStringLiteral("it may not have been saved");
+    QTest::newRow("server back before the look") << true << QStringLiteral("and it was not saved");
+}
+
+void tst_ArchiveEngines::connectionLostAtTheCommitKeepsThePdf()
+{
+    QFETCH(bool, backAtOnce);
+    QFETCH(QString, message);
+    FILORA_REQUIRE_SERVER();
+    openTwo(Engine::PostgreSQL);
+    m_second.reset();
+    const TagId bills = m_first->addTag(QStringLiteral("Bills"))->id;
+    const QString scan = workingPdf(QStringLiteral("a.pdf"), 'a');
+    g_serverBackAtOnce = backAtOnce;
+    std::optional<StepHook> hook(std::in_place, &stopServerBeforeTheCommit);
+    const Outcome<DocumentId> lost =
+        m_first->fileDocument(DocumentDraft{QDate(2024, 3, 1), QStringLiteral("Lost answer"), {bills}, scan});
+    hook.reset();
+    PostgresServer &server = PostgresServer::instance();
+    const bool back = server.isRunning() || server.startAgain();
+    QVERIFY2(back, qPrintable(server.problem()));
+    QVERIFY(!lost);
+    QCOMPARE(lost.problem().kind, Problem::Kind::Busy);
+    QVERIFY2(lost.problem().message.contains(message), qPrintable(lost.problem().message));
+
+    // The placed PDF stays whole, and the check offers it for filing.
+    const QStringList placed = QDir(m_data + QStringLiteral("/scanned_files/0324")).entryList(QDir::Files);
+    QCOMPARE(placed.size(), 1);
+    const QString kept = m_data + QStringLiteral("/scanned_files/0324/") + placed.first();
+    QCOMPARE(readFile(kept), pdfBytes('a'));
+    QVERIFY2(lost.problem().message.contains(QDir::toNativeSeparators(kept)), qPrintable(lost.problem().message));
+    QCOMPARE(Archive::check(m_data).unfiledPdfs, QStringList{kept});
+    QCOMPARE(readFile(scan), pdfBytes('a'));
+    const Outcome<DocumentId> adopted =
+        m_first->adoptPdf(kept, DocumentDraft{QDate(2024, 3, 1), QStringLiteral("Filed from the check"), {bills}, {}});
+    QVERIFY2(adopted, qPrintable(adopted ? QString() : adopted.problem().message));
+    QVERIFY(Archive::check(m_data).unfiledPdfs.isEmpty());
+}
+
+void tst_ArchiveEngines::databaseFileOfAMovedArchiveIsNotWritten()
+{
+    openTwo(Engine::SQLite);
+    m_second.reset();
+    const TagId bills = m_first->addTag(QStringLiteral("Bills"))->id;
+    // Another desk moved the archive to a server meanwhile.
+    QVERIFY(writeFile(QDir(m_data).filePath(QStringLiteral("archive.conf")), "url=postgresql:///office\n"));
+    const Outcome<Tag> tag = m_first->addTag(QStringLiteral("Taxes"));
+    QVERIFY(!tag);
+    QCOMPARE(tag.problem().kind, Problem::Kind::Invalid);
+    QVERIFY2(tag.problem().message.contains(QStringLiteral("has moved to a database server")),
+             qPrintable(tag.problem().message));
+    const QString scan = workingPdf(QStringLiteral("a.pdf"), 'a');
+    const Outcome<DocumentId> filed =
+        m_first->fileDocument(DocumentDraft{QDate(2024, 3, 1), QStringLiteral("Too late"), {bills}, scan});
+    QVERIFY(!filed);
+    QCOMPARE(filed.problem().message, tag.problem().message);
+    QCOMPARE(readFile(scan), pdfBytes('a'));
+    QVERIFY(QDir(m_data + QStringLiteral("/scanned_files/0324")).entryList(QDir::Files).isEmpty());
+    Database db;
+    db.open(QDir(m_data).filePath(QStringLiteral("db.mdb")));
+    QSqlQuery counts = db.prepare(QStringLiteral("SELECT (SELECT count(*) FROM tags), (SELECT count(*) FROM scans)"), {});
+    QVERIFY(counts.next());
+    QCOMPARE(counts.value(0).toInt(), 1);
+    QCOMPARE(counts.value(1).toInt(), 0);
 }
 
 void tst_ArchiveEngines::anotherToolsChangesAreFollowed()

@@ -12,6 +12,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,6 +68,7 @@ private slots:
     void toTheServerAndBack();
     void refusedMovesChangeNothing_data();
     void refusedMovesChangeNothing();
+    void noDeskWritesTheOldDatabaseWhileMoving();
 
 private:
     Run filora(const QStringList &arguments)
@@ -165,6 +171,59 @@ void tst_Migrate::toTheServerAndBack()
     const Contents copied = contentsOf(QFileInfo(back).path(), {m_tags[0], m_tags[1]});
     QCOMPARE(copied, onServer);
     QCOMPARE(QDir(QFileInfo(back).path()).entryList(QDir::Files), (QStringList{QStringLiteral("db.mdb")}));
+}
+
+void tst_Migrate::noDeskWritesTheOldDatabaseWhileMoving()
+{
+    FILORA_REQUIRE_SERVER();
+    fillArchive();
+    const std::unique_ptr<Archive> desk = Archive::open(m_data);
+    desk->database().setLockWait(0);
+    QString problem;
+    const QString uri = PostgresServer::instance().createDatabase(&problem);
+    QVERIFY2(!uri.isEmpty(), qPrintable(problem));
+    const ServerAddress address = *ServerAddress::fromUri(uri, &problem);
+    // A table the move's schema makes, created in a transaction left open: the move waits for it.
+    for (const QString &name : {QStringLiteral("blocker"), QStringLiteral("watcher")}) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(address.host);
+        db.setPort(address.port);
+        db.setDatabaseName(address.database);
+        db.setUserName(address.user);
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+    }
+    auto closeConnections = qScopeGuard([] {
+        for (const QString &name : {QStringLiteral("blocker"), QStringLiteral("watcher")}) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+    });
+    QSqlQuery blocker(QSqlDatabase::database(QStringLiteral("blocker")));
+    QVERIFY(blocker.exec(QStringLiteral("BEGIN")));
+    QVERIFY(blocker.exec(QStringLiteral("CREATE TABLE scans (link integer)")));
+
+    QProcess move;
+    move.setProcessEnvironment(
+        programEnvironment(m_dir->filePath(QStringLiteral("xdg")), m_dir->filePath(QStringLiteral("state"))));
+    move.start(QStringLiteral(FILORA_PROGRAM),
+               {QStringLiteral("migrate"), QStringLiteral("--from"), m_data, QStringLiteral("--to"), uri});
+    QSqlQuery watcher(QSqlDatabase::database(QStringLiteral("watcher")));
+    const QString waiting = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                           "AND wait_event_type = 'Lock'");
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.exec(waiting) && watcher.next() && watcher.value(0).toInt() == 1, 60000);
+    // Meanwhile the desk that has db.mdb open cannot write into it.
+    const Outcome<Tag> during = desk->addTag(QStringLiteral("Taxes"));
+    QVERIFY(!during);
+    QCOMPARE(during.problem().kind, Problem::Kind::Busy);
+
+    QVERIFY(blocker.exec(QStringLiteral("ROLLBACK")));
+    QVERIFY(move.waitForFinished(120000));
+    QVERIFY2(move.exitCode() == 0, move.readAllStandardError().constData());
+    // Afterwards the archive has moved: the desk's writes are refused, not filed into db.mdb.
+    const Outcome<Tag> after = desk->addTag(QStringLiteral("Taxes"));
+    QVERIFY(!after);
+    QVERIFY2(after.problem().message.contains(QStringLiteral("has moved to a database server")),
+             qPrintable(after.problem().message));
 }
 
 void tst_Migrate::refusedMovesChangeNothing_data()

@@ -109,6 +109,9 @@ private slots:
     void serverAddressFromUri();
     void serverArchiveIsMadeOnlyInAnEmptyDatabase();
     void connectionSaysWhetherItIsEncrypted_data();
+    void connectsAgainAfterFailedAttempts();
+    void changesAreLoggedWhateverTheSearchPath();
+    void writersWaitInTurnWhateverTheDatabaseDefault();
     void connectionSaysWhetherItIsEncrypted();
 
 private:
@@ -625,18 +628,31 @@ void tst_Store::serverAddressFromUri_data()
     QTest::addColumn<QString>("refusal"); // how it begins
     QTest::newRow("socket folder and port in the query")
         << "postgresql://clerk@/office?host=/run/postgresql&port=5433" << "/run/postgresql" << 5433 << "office"
-        << "clerk" << "sslmode=prefer" << "";
+        << "clerk" << "sslmode=prefer;connect_timeout=10;keepalives_idle=30;tcp_user_timeout=30000" << "";
     QTest::newRow("host, port and TLS asked for")
         << "postgresql://clerk@db.example.org:5432/office?sslmode=require&connect_timeout=5" << "db.example.org"
-        << 5432 << "office" << "clerk" << "connect_timeout='5';sslmode='require'" << "";
+        << 5432 << "office" << "clerk" << "connect_timeout='5';sslmode='require';keepalives_idle=30;tcp_user_timeout=30000"
+        << "";
+    QTest::newRow("timeouts and keepalives of its own")
+        << "postgresql:///office?keepalives_idle=5&tcp_user_timeout=1000&keepalives=0" << "" << -1 << "office" << ""
+        << "keepalives='0';keepalives_idle='5';tcp_user_timeout='1000';sslmode=prefer;connect_timeout=10" << "";
     QTest::newRow("escaped names") << "postgres://cl%40erk@[::1]/of%20fice" << "::1" << -1 << "of fice" << "cl@erk"
-                                   << "sslmode=prefer" << "";
+                                   << "sslmode=prefer;connect_timeout=10;keepalives_idle=30;tcp_user_timeout=30000" << "";
     QTest::newRow("a quote in an option") << "postgresql:///office?application_name=it%27s" << "" << -1 << "office"
-                                          << "" << "application_name='it\\'s';sslmode=prefer" << "";
+                                          << ""
+        << "application_name='it\\'s';sslmode=prefer;connect_timeout=10;keepalives_idle=30;tcp_user_timeout=30000" << "";
     QTest::newRow("password") << "postgresql://clerk:secret@/office" << "" << -1 << "" << "" << ""
                               << "The connection URI holds a password.";
     QTest::newRow("password in the query") << "postgresql:///office?password=secret" << "" << -1 << "" << "" << ""
                                            << "The connection URI holds a password.";
+    for (const char *parameter : {"sslpassword=secret", "options=-c%20default_transaction_read_only%3Don",
+                                  "replication=database", "service=office", "hostaddr=127.0.0.1", "passfile=/tmp/p"}) {
+        const QByteArray keyword = QByteArray(parameter).left(QByteArray(parameter).indexOf('='));
+        QTest::newRow(keyword.constData()) << QStringLiteral("postgresql:///office?") + QLatin1String(parameter) << ""
+                                           << -1 << "" << "" << ""
+                                           << QStringLiteral("The connection URI gives the parameter \"%1\"")
+                                                  .arg(QLatin1String(keyword));
+    }
     QTest::newRow("no database") << "postgresql://clerk@/" << "" << -1 << "" << "" << ""
                                  << "The connection URI \"postgresql://clerk@/\" names no database.";
     QTest::newRow("unknown parameter") << "postgresql:///office?colour=blue" << "" << -1 << "" << "" << ""
@@ -722,6 +738,79 @@ void tst_Store::connectionSaysWhetherItIsEncrypted()
     QCOMPARE(db.isEncrypted(), tls);
     Database file;
     QVERIFY(!file.isEncrypted());
+}
+
+void tst_Store::connectsAgainAfterFailedAttempts()
+{
+    FILORA_REQUIRE_SERVER();
+    Database db;
+    open(Engine::PostgreSQL, db);
+    db.execute(sql::insertTag, {5, QStringLiteral("Before")});
+    PostgresServer &server = PostgresServer::instance();
+    server.stop();
+    // Each attempt while the server is away tries it again and fails as unreachable.
+    QList<int> numbers;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        try {
+            db.execute(sql::insertTag, {6, QStringLiteral("Away")});
+        } catch (const Failure &f) {
+            numbers << f.number();
+        }
+    }
+    const bool back = server.startAgain();
+    QVERIFY2(back, qPrintable(server.problem()));
+    QCOMPARE(numbers, QList<int>(3, Database::serverUnreachableNumber));
+    db.execute(sql::insertTag, {6, QStringLiteral("Back")});
+    QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM tags")).toInt(), 2);
+}
+
+void tst_Store::changesAreLoggedWhateverTheSearchPath()
+{
+    FILORA_REQUIRE_SERVER();
+    Database db;
+    open(Engine::PostgreSQL, db);
+    // Another tool's session, whose search path finds a log of its own first.
+    db.execute(QStringLiteral("CREATE SCHEMA tool"), {});
+    db.execute(QStringLiteral("CREATE TABLE tool.changes (seq bigint GENERATED ALWAYS AS IDENTITY, link integer, "
+                              "kind text)"),
+               {});
+    db.execute(QStringLiteral("SET search_path = tool, public"), {});
+    db.execute(QStringLiteral("INSERT INTO public.tags (link, Description) VALUES (7, 'Tool')"), {});
+    db.execute(QStringLiteral("UPDATE public.tags SET Description = 'Tools' WHERE link = 7"), {});
+    QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM public.changes WHERE link = 7 AND kind = 'tag'"))
+                 .toInt(),
+             2);
+    QCOMPARE(firstValue(db, QStringLiteral("SELECT count(*) FROM tool.changes")).toInt(), 0);
+}
+
+void tst_Store::writersWaitInTurnWhateverTheDatabaseDefault()
+{
+    FILORA_REQUIRE_SERVER();
+    Database first;
+    Database watcher;
+    const QString uri = open(Engine::PostgreSQL, first, &watcher);
+    first.execute(QStringLiteral("ALTER DATABASE %1 SET default_transaction_isolation = 'serializable'")
+                      .arg(locationOf(uri).server->database),
+                  {});
+    first.open(locationOf(uri));
+    QCOMPARE(firstValue(first, QStringLiteral("SHOW default_transaction_isolation")).toString(),
+             QStringLiteral("serializable"));
+    std::optional<Database::Transaction> transaction(std::in_place, first);
+    const qint32 link = drawRecordNumber(first);
+    // Another program draws while this one holds the counter: it waits, then draws the next.
+    QProcess other;
+    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--draw"), uri, QStringLiteral("1")});
+    QTRY_COMPARE_WITH_TIMEOUT(
+        firstValue(watcher,
+                   QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                  "AND wait_event_type = 'Lock'"))
+            .toInt(),
+        1, 60000);
+    transaction->commit();
+    transaction.reset();
+    QVERIFY(other.waitForFinished(60000));
+    QVERIFY2(other.exitCode() == 0, other.readAllStandardError().constData());
+    QCOMPARE(other.readAllStandardOutput().trimmed().toInt(), link + 1);
 }
 
 int main(int argc, char **argv)
