@@ -25,7 +25,15 @@ struct ScriptNames
 {
     QStringList created;
     QStringList dropped;
+    QStringList functions;
 };
+
+const QRegularExpression &functionStatement()
+{
+    static const QRegularExpression create(QStringLiteral("^CREATE\\s+FUNCTION\\s+(\\w+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return create;
+}
 
 // The names a script creates and drops, read from the script itself.
 ScriptNames readScriptNames(const QString &script)
@@ -41,6 +49,8 @@ ScriptNames readScriptNames(const QString &script)
             found.created << made.captured(1).toLower();
         else if (const QRegularExpressionMatch gone = drop.match(statement); gone.hasMatch())
             found.dropped << gone.captured(1).toLower();
+        else if (const QRegularExpressionMatch function = functionStatement().match(statement); function.hasMatch())
+            found.functions << function.captured(1).toLower();
     }
     return found;
 }
@@ -70,6 +80,32 @@ bool isApplied(const ScriptNames &names, const QSet<QString> &objects)
                        [&](const QString &name) { return objects.contains(name); })
         && std::none_of(names.dropped.cbegin(), names.dropped.cend(),
                         [&](const QString &name) { return objects.contains(name); });
+}
+
+// No function of the script lacks the search path it sets, among those this session may replace:
+// another role's writes go on with the older ones until their owner opens the archive.
+bool functionsCurrent(Database &db)
+{
+    QSet<QString> older;
+    QSqlQuery query = db.prepare(sql::functionsWithoutSearchPath, {});
+    while (query.next())
+        older.insert(query.value(0).toString().toLower());
+    const QStringList &functions = serverScriptNames().functions;
+    return std::none_of(functions.cbegin(), functions.cend(),
+                        [&](const QString &name) { return older.contains(name); });
+}
+
+// Made again from the script: an archive made before a function changed keeps the old one.
+void replaceServerFunctions(Database &db)
+{
+    for (const QString &statement : Database::scriptStatements(serverScript)) {
+        const QRegularExpressionMatch function = functionStatement().match(statement);
+        if (function.hasMatch())
+            db.execute(QString(statement).replace(0, function.capturedLength(0),
+                                                  QStringLiteral("CREATE OR REPLACE FUNCTION ")
+                                                      + function.captured(1)),
+                       {});
+    }
 }
 
 bool hasRow(Database &db, const Statement &statement)
@@ -110,6 +146,7 @@ SchemaState inspectSchema(Database &db)
     state.scriptApplied = isApplied(server ? serverScriptNames() : scriptNames(), objects);
     // The server keeps no text: there is nothing to add.
     state.textTables = server || isApplied(textScriptNames(), objects);
+    state.serverFunctions = !server || functionsCurrent(db);
     bool counted = false;
     const qint64 counter = firstValue(db, sql::readCounter, &counted);
     state.counterBelowLinks = counted && counter <= firstValue(db, sql::highestLink);
@@ -128,6 +165,8 @@ void upgradeSchema(Database &db)
                                          "The database %1 lacks tables, indexes or triggers of the archive.")
                  .arg(db.shownName()),
              QStringLiteral("Database"));
+    if (!state.serverFunctions)
+        replaceServerFunctions(db);
     if (!state.foldColumn)
         db.execute(QStringLiteral("ALTER TABLE tags ADD COLUMN fold TEXT"), {});
     // Without the unique index nothing kept the folded names unique, or right: all are made again.

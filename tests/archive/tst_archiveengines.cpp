@@ -2,9 +2,11 @@
 // programs on the same data folder: filing, changing and deleting a document, tag names unique
 // without regard to case, the search by any of the tags and a date range (by statements and from
 // the index, which follows the other program's changes), and the edit of a document the other
-// program deleted.
+// program deleted. Then a server archive whose functions an earlier version made, brought up to
+// date on opening.
 #include "archive/Archive.h"
 #include "archive/BulkChange.h"
+#include "archive/ServerPointer.h"
 #include "core/FileDigest.h"
 #include "store/Database.h"
 #include "support/Engines.h"
@@ -14,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,6 +86,7 @@ private slots:
     void changesToManyDocumentsAndTheirUndo_data() { addEngineRows(); }
     void changesToManyDocumentsAndTheirUndo();
     void anotherToolsChangesAreFollowed();
+    void olderServerFunctionsAreMadeAnewOnOpening();
 
 private:
     // The row's data folder, opened by two programs.
@@ -455,6 +459,48 @@ void tst_ArchiveEngines::changesToManyDocumentsAndTheirUndo()
     QCOMPARE(m_second->document(ids[1])->date, QDate(2024, 3, 2));
     QVERIFY(m_first->undoBulkChange(added->undo));
     QCOMPARE(m_second->tagsOf(ids[1]), QList<TagId>{bills});
+}
+
+void tst_ArchiveEngines::olderServerFunctionsAreMadeAnewOnOpening()
+{
+    FILORA_REQUIRE_SERVER();
+    QString problem;
+    QVERIFY2(makeDataFolder(Engine::PostgreSQL, m_data, &problem), qPrintable(problem));
+    Database tool;
+    ServerPointer::open(tool, m_data);
+    // The functions as an archive made before they set their search path holds them.
+    const QRegularExpression searchPath(QStringLiteral("\\s+SET search_path = public"));
+    for (QString statement : Database::scriptStatements(QStringLiteral(":/sql/server.sql")))
+        if (statement.startsWith(QLatin1String("CREATE FUNCTION")))
+            tool.execute(statement.replace(QLatin1String("CREATE FUNCTION"), QLatin1String("CREATE OR REPLACE FUNCTION"))
+                             .remove(searchPath),
+                         {});
+    const QString settings = QStringLiteral(
+        "SELECT string_agg(p.proname || ' ' || coalesce(p.proconfig::text, '-'), ', ' ORDER BY p.proname) "
+        "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+        "WHERE n.nspname = 'public' AND p.proname LIKE 'filora%'");
+    const auto firstText = [&](const QString &statement) {
+        QSqlQuery query = tool.prepare(statement, {});
+        return query.next() ? query.value(0).toString() : QString();
+    };
+    QCOMPARE(firstText(settings), QStringLiteral("filora_log_change -, filora_row_changed -, filora_scans_hashes -, "
+                                                 "filora_tags_fold_stale -"));
+
+    m_first = Archive::open(m_data);
+    QCOMPARE(firstText(settings),
+             QStringLiteral("filora_log_change {search_path=public}, filora_row_changed {search_path=public}, "
+                            "filora_scans_hashes {search_path=public}, filora_tags_fold_stale {search_path=public}"));
+    // Another tool's session, whose search path finds a log of its own first, still logs its
+    // writes where every program reads them.
+    tool.execute(QStringLiteral("CREATE SCHEMA tool"), {});
+    tool.execute(QStringLiteral("CREATE TABLE tool.changes (seq bigint GENERATED ALWAYS AS IDENTITY, link integer, "
+                                "kind text)"),
+                 {});
+    tool.execute(QStringLiteral("SET search_path = tool, public"), {});
+    tool.execute(QStringLiteral("INSERT INTO public.tags (link, Description) VALUES (7, 'Tool')"), {});
+    QCOMPARE(firstText(QStringLiteral("SELECT count(*) FROM public.changes WHERE link = 7 AND kind = 'tag'")),
+             QStringLiteral("1"));
+    QCOMPARE(firstText(QStringLiteral("SELECT count(*) FROM tool.changes")), QStringLiteral("0"));
 }
 
 QTEST_GUILESS_MAIN(tst_ArchiveEngines)
