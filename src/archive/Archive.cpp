@@ -254,11 +254,6 @@ struct DrawFailure
     Failure failure;
 };
 
-// The folder's archive moved to a server since this db.mdb was opened: it is written no more.
-struct MovedToServer
-{
-};
-
 bool isOlderThanADay(const QFileInfo &file)
 {
     return file.lastModified().secsTo(QDateTime::currentDateTime()) > abandonedAfterSeconds;
@@ -365,7 +360,7 @@ Outcome<T> Archive::writing(Body &&body)
         return body();
     } catch (const DrawFailure &draw) {
         drawFailed = draw.failure;
-    } catch (const MovedToServer &) {
+    } catch (const ServerPointer::Moved &) {
         return Problem{Problem::Kind::Invalid,
                        QCoreApplication::translate("filora::Archive",
                                                    "The archive in \"%1\" has moved to a database server: its folder "
@@ -436,10 +431,7 @@ std::optional<ServerConnection> Archive::server() const
 
 void Archive::begun()
 {
-    // Looked at under the write lock, which a migration holds until it has written archive.conf.
-    if (m_db->engine() == Engine::SQLite
-        && QFileInfo::exists(QDir(m_dataFolder).filePath(QString::fromLatin1(ServerPointer::fileName))))
-        throw MovedToServer{};
+    ServerPointer::refuseWritesWhenMoved(*m_db, m_dataFolder);
     reach(Step::Begun);
     if (!m_schemaCurrent)
         upgradeSchema(*m_db);

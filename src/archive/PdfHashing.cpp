@@ -68,14 +68,21 @@ int recordMissingPdfHashes(const QString &dataFolder, const std::atomic<bool> &s
     std::vector<StoredPdf> toRecord;
     int recorded = 0;
     const auto record = [&] {
-        const bool written = patiently(db, stop, [&] {
-            Database::Transaction transaction(db);
-            for (const StoredPdf &pdf : toRecord)
-                db.execute(sql::addReadStoredHash, {QString::fromLatin1(pdf.sha256), pdf.link, pdf.location, pdf.fileName});
-            // No entry in the change log: the triggers log what the search reads, and a write
-            // that changed none of it leaves running programs' search indexes as they are.
-            transaction.commit();
-        });
+        bool written = false;
+        try {
+            written = patiently(db, stop, [&] {
+                Database::Transaction transaction(db);
+                ServerPointer::refuseWritesWhenMoved(db, dataFolder);
+                for (const StoredPdf &pdf : toRecord)
+                    db.execute(sql::addReadStoredHash,
+                               {QString::fromLatin1(pdf.sha256), pdf.link, pdf.location, pdf.fileName});
+                // No entry in the change log: the triggers log what the search reads, and a write
+                // that changed none of it leaves running programs' search indexes as they are.
+                transaction.commit();
+            });
+        } catch (const ServerPointer::Moved &) {
+            // The archive lives on a server now, which records its own hashes.
+        }
         if (written)
             recorded += static_cast<int>(toRecord.size());
         toRecord.clear();

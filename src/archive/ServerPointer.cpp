@@ -30,6 +30,12 @@ bool ServerPointer::holdsArchive(const QString &dataFolder)
         || QFileInfo(QDir(dataFolder).filePath(QLatin1String(Archive::databaseFileName))).isFile();
 }
 
+void ServerPointer::refuseWritesWhenMoved(const Database &db, const QString &dataFolder)
+{
+    if (db.engine() == Engine::SQLite && QFileInfo::exists(pointerPath(dataFolder)))
+        throw Moved{};
+}
+
 Outcome<Database::Location> ServerPointer::locationOf(const QString &dataFolder)
 {
     const QString path = pointerPath(dataFolder);

@@ -14,6 +14,15 @@ class ServerPointer
 {
 public:
     static constexpr auto fileName = "archive.conf";
+    // Thrown into a write on a data folder's db.mdb once the folder's archive moved to a server.
+    struct Moved
+    {
+    };
+
+    // Throws Moved when `db`, opened on the database of `dataFolder`, is a db.mdb beside which
+    // archive.conf stands now. Called under the write lock, which a migration holds until it
+    // has written archive.conf, so that nothing is written into the old db.mdb after that.
+    static void refuseWritesWhenMoved(const Database &db, const QString &dataFolder);
 
     // The database of a data folder: the server archive.conf names, or db.mdb. A Problem when
     // archive.conf cannot be read or names no usable URI.

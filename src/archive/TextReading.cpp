@@ -61,9 +61,11 @@ QVariantList claimValues(const Claim &claim, const FileOwner &self)
 }
 
 // Claims the document the query finds, inside one short write transaction; none when it finds none.
-std::optional<Claim> claimFound(Database &db, const Statement &statement, qint32 link, const FileOwner &self)
+std::optional<Claim> claimFound(Database &db, const QString &dataFolder, const Statement &statement, qint32 link,
+                                const FileOwner &self)
 {
     Database::Transaction transaction(db);
+    ServerPointer::refuseWritesWhenMoved(db, dataFolder);
     const qint64 now = nowSeconds();
     std::optional<Claim> claim;
     {
@@ -79,8 +81,10 @@ std::optional<Claim> claimFound(Database &db, const Statement &statement, qint32
 }
 
 // The claims this host's programs that died left: nobody finishes them, so they go at once.
-void releaseClaimsOfTheDead(Database &db, const FileOwner &self)
+void releaseClaimsOfTheDead(Database &db, const QString &dataFolder, const FileOwner &self)
 {
+    Database::Transaction transaction(db);
+    ServerPointer::refuseWritesWhenMoved(db, dataFolder);
     QList<QVariantList> dead;
     {
         QSqlQuery claims = db.prepare(sql::textClaimsOfHost, {self.host});
@@ -91,6 +95,7 @@ void releaseClaimsOfTheDead(Database &db, const FileOwner &self)
     }
     for (const QVariantList &claim : dead)
         db.execute(sql::releaseTextClaim, claim);
+    transaction.commit();
 }
 
 // A stored PDF as it was when its text was read: size, modification time and content.
@@ -198,10 +203,11 @@ private:
 // Writes what the reading gave while the claim is held and the row names the PDF that was read;
 // false when the claim or the PDF changed meanwhile, and nothing is written. With a layer, the
 // stored PDF is replaced in the same transaction.
-bool writeResult(Database &db, const Claim &claim, const FileOwner &self, const PdfTextResult &result,
-                 LayerReplacement *layer)
+bool writeResult(Database &db, const QString &dataFolder, const Claim &claim, const FileOwner &self,
+                 const PdfTextResult &result, LayerReplacement *layer)
 {
     Database::Transaction transaction(db);
+    ServerPointer::refuseWritesWhenMoved(db, dataFolder);
     if (!db.prepare(sql::heldTextClaim, QVariantList(claimValues(claim, self)) << claim.location << claim.fileName)
              .next())
         return false;
@@ -308,7 +314,7 @@ TextProgress TextReading::progress() const
 bool TextReading::waitUntilIdle(std::optional<std::chrono::milliseconds> timeout)
 {
     std::unique_lock lock(m_mutex);
-    const auto idle = [&] { return m_paused || (m_idle && !m_woken && m_added.empty()); };
+    const auto idle = [&] { return m_paused || m_ended || (m_idle && !m_woken && m_added.empty()); };
     if (!timeout) {
         m_changed.wait(lock, idle);
         return true;
@@ -327,10 +333,10 @@ void TextReading::run()
 {
     const FileOwner self = FileOwner::self();
     const ArchiveFolder folder(m_dataFolder);
-    const auto becomeIdle = [&] {
+    const auto end = [&] {
         {
             const std::lock_guard lock(m_mutex);
-            m_idle = true;
+            m_ended = true;
         }
         m_changed.notify_all();
     };
@@ -352,10 +358,10 @@ void TextReading::run()
                 hasTables = tables.next() && tables.value(0).toBool();
             })
             || !hasTables) {
-            becomeIdle();
+            end();
             return;
         }
-        patiently(db, m_stop, [&] { releaseClaimsOfTheDead(db, self); });
+        patiently(db, m_stop, [&] { releaseClaimsOfTheDead(db, m_dataFolder, self); });
         patiently(db, m_stop, count);
         std::optional<PdfTextReader> reader;
         QStringList requested;
@@ -379,8 +385,8 @@ void TextReading::run()
             }
             std::optional<Claim> claim;
             if (!patiently(db, m_stop, [&] {
-                    claim = added ? claimFound(db, sql::unreadDocument, *added, self)
-                                  : claimFound(db, sql::nextUnreadDocument, after, self);
+                    claim = added ? claimFound(db, m_dataFolder, sql::unreadDocument, *added, self)
+                                  : claimFound(db, m_dataFolder, sql::nextUnreadDocument, after, self);
                 }))
                 continue;
             if (!claim) {
@@ -422,21 +428,27 @@ void TextReading::run()
                 reader.emplace(resolved);
             reader->setLanguages(resolved);
             bool lost = false;
+            bool moved = false;
             const auto goOn = [&] {
                 if (!mayGoOn())
                     return false;
                 const qint64 now = nowSeconds();
                 if (now - claim->since >= renewAfterSeconds) {
                     try {
+                        Database::Transaction transaction(db);
+                        ServerPointer::refuseWritesWhenMoved(db, m_dataFolder);
                         QSqlQuery renewed = db.prepare(sql::renewTextClaim,
                                                        QVariantList{now} << claimValues(*claim, self));
                         lost = renewed.numRowsAffected() != 1;
+                        transaction.commit();
                         claim->since = lost ? claim->since : now;
                     } catch (const Failure &) {
                         // Held by another writer for a moment: renewed at the next page.
+                    } catch (const ServerPointer::Moved &) {
+                        moved = true;
                     }
                 }
-                return !lost;
+                return !lost && !moved;
             };
             const Outcome<QString> pdf = folder.storedFile(claim->location, claim->fileName, false);
             PdfTextResult result;
@@ -447,9 +459,14 @@ void TextReading::run()
             } else {
                 result.reason = pdf.problem().message;
             }
+            if (moved)
+                break;
             if (m_stop.load()) {
                 try {
+                    Database::Transaction transaction(db);
+                    ServerPointer::refuseWritesWhenMoved(db, m_dataFolder);
                     db.execute(sql::releaseTextClaim, claimValues(*claim, self));
+                    transaction.commit();
                 } catch (const Failure &) {
                     // Taken over once it is old.
                 }
@@ -464,8 +481,9 @@ void TextReading::run()
             if (const Hook hook = g_resultHook.load())
                 hook(claim->link);
             bool written = false;
-            if (!patiently(db, m_stop,
-                           [&] { written = writeResult(db, *claim, self, result, layer ? &*layer : nullptr); }))
+            if (!patiently(db, m_stop, [&] {
+                    written = writeResult(db, m_dataFolder, *claim, self, result, layer ? &*layer : nullptr);
+                }))
                 continue;
             if (written)
                 m_done.fetch_add(1);
@@ -479,8 +497,10 @@ void TextReading::run()
     } catch (const Failure &failure) {
         qWarning("The text of the documents in %s cannot be read: %s", qPrintable(QDir::toNativeSeparators(m_dataFolder)),
                  failure.what());
+    } catch (const ServerPointer::Moved &) {
+        // The archive lives on a server now: the program opened on the folder again reads there.
     }
-    becomeIdle();
+    end();
 }
 
 } // namespace filora

@@ -61,7 +61,8 @@ public:
     void resume();
     TextProgress progress() const;
     // Until the worker has nothing left it can read now: every document has text or is claimed by
-    // another program; at most `timeout` when given. True when it has nothing left, or is paused.
+    // another program, or it ended (its database cannot keep text, or the folder's archive moved
+    // to a server); at most `timeout` when given. True when it has nothing left, or is paused.
     bool waitUntilIdle(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
 private:
@@ -77,6 +78,8 @@ private:
     bool m_paused = false;
     // Nothing more to do until something is added or woken.
     bool m_idle = false;
+    // The worker ended: it reads nothing more.
+    bool m_ended = false;
     bool m_woken = false;
     std::atomic<bool> m_stop{false};
     std::atomic<qint64> m_done{0};

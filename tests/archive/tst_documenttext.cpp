@@ -2,7 +2,9 @@
 // claimed so that two programs never read one document, kept in the database's FTS5 table, and
 // searched with tags and dates.
 #include "archive/Archive.h"
+#include "archive/PdfHashing.h"
 #include "archive/SearchResult.h"
+#include "archive/ServerPointer.h"
 #include "archive/TextQuery.h"
 #include "core/Failure.h"
 #include "core/StagedFile.h"
@@ -115,6 +117,8 @@ private slots:
     void pauseHoldsTheReading();
     void filingNeverWaitsForAReading();
     void olderDatabaseIsUpgraded();
+    void movedArchiveIsLeftAlone_data();
+    void movedArchiveIsLeftAlone();
 
 private:
     DocumentId file(Archive &archive, const QString &description, const QByteArray &pdf,
@@ -648,5 +652,60 @@ void tst_DocumentText::olderDatabaseIsUpgraded()
     QCOMPARE(m_archive->textProgress(), (TextProgress{1, 1, false}));
 }
 
+void tst_DocumentText::movedArchiveIsLeftAlone_data()
+{
+    QTest::addColumn<bool>("hashing");
+    QTest::newRow("reading the text") << false;
+    QTest::newRow("recording the hashes") << true;
+}
+
+void tst_DocumentText::movedArchiveIsLeftAlone()
+{
+    QFETCH(bool, hashing);
+    const DocumentId first = file(*m_archive, QStringLiteral("first"), textLayerPdf({QStringLiteral("First")}));
+    file(*m_archive, QStringLiteral("second"), textLayerPdf({QStringLiteral("Second")}));
+    m_archive.reset();
+    plainSql({QStringLiteral("DELETE FROM file_hashes WHERE kind = 'stored'")});
+    const QString folder = QFileInfo(m_data).canonicalFilePath();
+    QFile db(QDir(folder).filePath(QStringLiteral("db.mdb")));
+    // The archive moves to a server while the worker is on its way: db.mdb as the move left it.
+    QByteArray moved;
+    const auto moveAway = [&] {
+        const Outcome<void> written = ServerPointer::write(
+            folder, QStringLiteral("postgresql://filora@/archive?host=%1").arg(path(QStringLiteral("nowhere"))));
+        if (!written || !db.open(QIODevice::ReadOnly))
+            qFatal("the archive could not be moved away");
+        moved = db.readAll();
+        db.close();
+    };
+
+    if (hashing) {
+        const std::atomic<bool> neverStop{false};
+        QCOMPARE(recordMissingPdfHashes(folder, neverStop, [&] {
+                     if (moved.isEmpty())
+                         moveAway();
+                 }),
+                 0);
+    } else {
+        g_reading.store(false);
+        g_goOn = std::promise<void>();
+        TextReading::setHook(holdReading);
+        TextReading reading(folder, english);
+        QTRY_VERIFY(g_reading.load());
+        moveAway();
+        TextReading::setHook(recordRead);
+        g_goOn.set_value();
+        QVERIFY(reading.waitUntilIdle());
+        // It ended: a document filed meanwhile is not read.
+        reading.add(first);
+        QVERIFY(reading.waitUntilIdle());
+        QVERIFY(readLinks().isEmpty());
+    }
+    QVERIFY(!moved.isEmpty());
+    QVERIFY(db.open(QIODevice::ReadOnly));
+    QVERIFY(db.readAll() == moved);
+}
+
 QTEST_MAIN(tst_DocumentText)
 #include "tst_documenttext.moc"
+
