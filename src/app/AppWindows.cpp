@@ -47,11 +47,12 @@ QList<FiledDocument> AppWindows::showDocument(QWidget *parent, const DocumentReq
     return dialog.filed();
 }
 
-void AppWindows::showTagMaintenance(QWidget *parent)
+QList<TagMerge> AppWindows::showTagMaintenance(QWidget *parent)
 {
     Application &app = *m_application;
     TagsDialog dialog(*app.archive(), app.settings(), app.seams(), parent);
     dialog.exec();
+    return dialog.merges();
 }
 
 void AppWindows::showArchiveCheck(QWidget *parent)

@@ -24,7 +24,7 @@ public:
     void showMainWindow() override;
     void showDataLocation(const QString &problem) override;
     QList<FiledDocument> showDocument(QWidget *parent, const DocumentRequest &request) override;
-    void showTagMaintenance(QWidget *parent) override;
+    QList<TagMerge> showTagMaintenance(QWidget *parent) override;
     void showArchiveCheck(QWidget *parent) override;
     void showAbout(QWidget *parent) override;
 

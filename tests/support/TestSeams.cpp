@@ -80,11 +80,10 @@ QList<FiledDocument> RecordingWindows::showDocument(QWidget *parent, const Docum
     return onDocument ? onDocument(parent, request) : QList<FiledDocument>();
 }
 
-void RecordingWindows::showTagMaintenance(QWidget *parent)
+QList<TagMerge> RecordingWindows::showTagMaintenance(QWidget *parent)
 {
     calls << QStringLiteral("TagsDialog");
-    if (onTagMaintenance)
-        onTagMaintenance(parent);
+    return onTagMaintenance ? onTagMaintenance(parent) : QList<TagMerge>();
 }
 
 void RecordingWindows::showArchiveCheck(QWidget *parent)

@@ -100,6 +100,7 @@ public:
 // Records which windows were asked for (by their names: "MainWindow", "DataLocationDialog",
 // "DocumentDialog", "TagsDialog", "ArchiveCheckWindow", "AboutDialog", "restart"); optional actions run the real ones.
 // showDocument returns what `onDocument` returns: what the test's dialog filed; nothing without it.
+// showTagMaintenance likewise returns the merges `onTagMaintenance` returns.
 class RecordingWindows : public Windows
 {
 public:
@@ -110,7 +111,7 @@ public:
     std::function<void()> onMainWindow;
     std::function<void(const QString &)> onDataLocation;
     std::function<QList<FiledDocument>(QWidget *, const DocumentRequest &)> onDocument;
-    std::function<void(QWidget *)> onTagMaintenance;
+    std::function<QList<TagMerge>(QWidget *)> onTagMaintenance;
     std::function<void(QWidget *)> onArchiveCheck;
     std::function<void(QWidget *)> onAbout;
 
@@ -118,7 +119,7 @@ public:
     void showMainWindow() override;
     void showDataLocation(const QString &problem) override;
     QList<FiledDocument> showDocument(QWidget *parent, const DocumentRequest &request) override;
-    void showTagMaintenance(QWidget *parent) override;
+    QList<TagMerge> showTagMaintenance(QWidget *parent) override;
     void showArchiveCheck(QWidget *parent) override;
     void showAbout(QWidget *parent) override;
 };

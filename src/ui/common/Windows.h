@@ -38,6 +38,13 @@ struct FiledDocument
     QStringList tags;
 };
 
+// A tag merged into another in the tag maintenance window: `merged` is gone, its documents carry `kept`.
+struct TagMerge
+{
+    TagId merged = 0;
+    TagId kept = 0;
+};
+
 // How one window opens another. The program makes the real windows; tests substitute a
 // recorder. Keeps each window's library free of the others.
 class Windows
@@ -53,7 +60,8 @@ public:
     // Modal windows; each returns when the window has closed. showDocument returns what was
     // filed while it was open, in the order of the saves ("Save & New" saves and stays open).
     virtual QList<FiledDocument> showDocument(QWidget *parent, const DocumentRequest &request) = 0;
-    virtual void showTagMaintenance(QWidget *parent) = 0;
+    // Returns the merges made while it was open, each naming the tag that finally kept the documents.
+    virtual QList<TagMerge> showTagMaintenance(QWidget *parent) = 0;
     virtual void showArchiveCheck(QWidget *parent) = 0;
     virtual void showAbout(QWidget *parent) = 0;
 };

@@ -853,8 +853,7 @@ void MainWindow::chooseDoubleClickAction(DoubleClickAction action)
 void MainWindow::onTagMaintenanceChosen()
 {
     handler(module, menuProcedure, [&] {
-        m_seams.windows.showTagMaintenance(this);
-        pruneTagList();
+        pruneTagList(m_seams.windows.showTagMaintenance(this));
     });
 }
 
@@ -965,17 +964,41 @@ void MainWindow::onAboutChosen()
     handler(module, menuProcedure, [&] { m_seams.windows.showAbout(this); });
 }
 
-// After tag maintenance: drop the listed tags that no longer exist. The results stay as they were.
-void MainWindow::pruneTagList()
+// After tag maintenance: a listed tag merged into another gives its row to the kept tag (which
+// is listed once) and the search runs again, so that the documents it found stay found. Listed
+// tags that no longer exist are dropped; without a merge the results stay as they were.
+void MainWindow::pruneTagList(const QList<TagMerge> &merges)
 {
     loadTags();
-    QSet<TagId> existing;
+    QHash<TagId, QString> existing;
     for (int i = 0; i < m_tagPicker->count(); ++i)
-        existing.insert(m_tagPicker->itemData(i, Qt::UserRole).toInt());
+        existing.insert(m_tagPicker->itemData(i, Qt::UserRole).toInt(), m_tagPicker->itemText(i));
+    QHash<TagId, TagId> keptFor;
+    for (const TagMerge &merge : merges)
+        keptFor.insert(merge.merged, merge.kept);
+    QSet<TagId> listed;
+    for (int row = 0; row < m_tagList->rowCount(); ++row)
+        listed.insert(listedTag(row));
+    bool merged = false;
     for (int row = m_tagList->rowCount() - 1; row >= 0; --row) {
-        if (!existing.contains(listedTag(row)))
+        const TagId id = listedTag(row);
+        const auto kept = keptFor.constFind(id);
+        if (kept == keptFor.cend()) {
+            if (!existing.contains(id))
+                m_tagList->removeRow(row);
+            continue;
+        }
+        merged = true;
+        listed.remove(id);
+        if (existing.contains(*kept) && !listed.contains(*kept)) {
+            fillTagRow(row, Tag{*kept, existing.value(*kept)});
+            listed.insert(*kept);
+        } else {
             m_tagList->removeRow(row);
+        }
     }
+    if (merged)
+        runSearch();
 }
 
 // The filter.
@@ -1006,6 +1029,11 @@ void MainWindow::appendTagRow(const Tag &tag)
 {
     const int row = m_tagList->rowCount();
     m_tagList->insertRow(row);
+    fillTagRow(row, tag);
+}
+
+void MainWindow::fillTagRow(int row, const Tag &tag)
+{
     auto *icon = new QTableWidgetItem(m_removeIcon, QString());
     icon->setFlags(Qt::ItemIsEnabled);
     icon->setToolTip(tr("Remove %1 from the filter").arg(tag.name));

@@ -140,8 +140,10 @@ private:
     void restoreResultsColumns();
 
     void loadTags();
-    void pruneTagList();
+    void pruneTagList(const QList<TagMerge> &merges);
     void appendTagRow(const Tag &tag);
+    // Shows `tag` in the filter's row `row`, with its remove icon.
+    void fillTagRow(int row, const Tag &tag);
     int listedRow(const QString &name) const;
     TagId listedTag(int row) const;
     void unshadeTagIcons();

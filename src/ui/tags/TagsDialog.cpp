@@ -360,13 +360,24 @@ void TagsDialog::mergeInto(const Tag &merged, const Tag &kept, int documents)
                                       .arg(merged.name, kept.name)))
             return;
         const Outcome<void> done = m_archive.mergeTags(kept.id, merged.id);
-        if (!done)
+        if (!done) {
             m_seams.messages.error(this, done.problem().message);
-        else
+        } else {
             m_statusBar->showMessage(tr("\"%1\" was merged into \"%2\".").arg(merged.name, kept.name));
+            for (TagMerge &earlier : m_merges) {
+                if (earlier.kept == merged.id)
+                    earlier.kept = kept.id;
+            }
+            m_merges << TagMerge{merged.id, kept.id};
+        }
         refreshList(kept.id);
         m_tagList->setFocus();
     });
+}
+
+QList<TagMerge> TagsDialog::merges() const
+{
+    return m_merges;
 }
 
 void TagsDialog::onTagDoubleClicked()

@@ -2,6 +2,7 @@
 
 #include "archive/Archive.h"
 #include "ui/common/Seams.h"
+#include "ui/common/Windows.h"
 
 #include <QDialog>
 #include <QString>
@@ -36,6 +37,9 @@ public:
 
     // The longest name that may be typed here.
     static constexpr int nameLength = 15;
+
+    // The merges done so far; a tag merged into one that was merged later names the last.
+    QList<TagMerge> merges() const;
 
     // Every way of closing the window ends here: its place is stored.
     void done(int result) override;
@@ -101,6 +105,7 @@ private:
 
     // The tag in the panel; none while a new tag is entered.
     std::optional<TagId> m_editedTag;
+    QList<TagMerge> m_merges;
 };
 
 } // namespace filora

@@ -11,6 +11,7 @@
 #include "ui/common/PopupMenu.h"
 #include "ui/common/Twips.h"
 #include "ui/main/ResultsModel.h"
+#include "ui/tags/TagsDialog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QToolBar>
+
+#include <algorithm>
 
 using namespace filora;
 using namespace filora::test;
@@ -138,6 +141,8 @@ private slots:
     void dataLocation_closesBeforeTheDialog();
     void tagMaintenance_prunesTheTagList_data();
     void tagMaintenance_prunesTheTagList();
+    void tagMaintenance_listsTheKeptTagOfAMerge_data();
+    void tagMaintenance_listsTheKeptTagOfAMerge();
     void newDocument_refillsPickerAndResults();
     void filed_shownByTheFilterIsSelected_data();
     void filed_shownByTheFilterIsSelected();
@@ -1011,11 +1016,12 @@ void TestMainWindow::tagMaintenance_prunesTheTagList()
     for (const char *tag : {"Bank", "Invoices", "Tax"})
         addToFilter(w, tag);
     m_fixture->windows.onTagMaintenance = [&](QWidget *parent) {
-        QCOMPARE(parent, &w);
+        [&] { QCOMPARE(parent, &w); }();
         // Straight to the table: the archive keeps a tag that documents carry.
         for (const QString &tag : deleted)
             archive().database().execute(QStringLiteral("DELETE FROM tags WHERE Description = ?"), {tag});
         addTag(QStringLiteral("Created"));
+        return QList<TagMerge>();
     };
 
     chooseFromMaintenanceMenu("tagMaintenanceAction");
@@ -1024,6 +1030,61 @@ void TestMainWindow::tagMaintenance_prunesTheTagList()
     QCOMPARE(listedTags(w), listed);
     QVERIFY(control<QComboBox>(w, "tagPicker")->findText(QStringLiteral("Created")) >= 0);
     QCOMPARE(resultIds(w).size(), 1); // the search is not run again
+}
+
+void TestMainWindow::tagMaintenance_listsTheKeptTagOfAMerge_data()
+{
+    QTest::addColumn<QStringList>("filter");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("kept tag listed") << QStringList{"Car", "Bank"} << QStringList{"Bank"};
+    QTest::newRow("kept tag not listed") << QStringList{"Car", "Invoices"} << QStringList{"Bank", "Invoices"};
+}
+
+void TestMainWindow::tagMaintenance_listsTheKeptTagOfAMerge()
+{
+    QFETCH(QStringList, filter);
+    QFETCH(QStringList, listed);
+    const TagId bank = addTag(QStringLiteral("Bank"));
+    const TagId car = addTag(QStringLiteral("Car"));
+    addTag(QStringLiteral("Invoices"));
+    const DocumentId repair = fileDocument(today, QStringLiteral("Repair"), {car});
+    MainWindow &w = open();
+    QVERIFY(showActive(w));
+    for (const QString &tag : filter)
+        addToFilter(w, tag);
+    QCOMPARE(resultIds(w), QList<DocumentId>{repair});
+    DocumentId loan = 0;
+    m_fixture->windows.onTagMaintenance = [&](QWidget *parent) {
+        TagsDialog dialog(archive(), m_fixture->settings, m_fixture->seams(), parent);
+        [&] {
+            QVERIFY(showActive(dialog));
+            QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // Car
+            m_fixture->messages.answers << Messages::Answer::Yes;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);
+            QComboBox *target = nullptr;
+            QTRY_VERIFY((target = dialog.findChild<QComboBox *>(QStringLiteral("mergeTarget"))));
+            QTRY_COMPARE(QApplication::focusWidget(), target);
+            QVERIFY(target->currentText().startsWith(QStringLiteral("Bank")));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_VERIFY(!archive().tag(car));
+        }();
+        // Filed while the window is open: found only when the search runs again.
+        loan = fileDocument(today, QStringLiteral("Loan"), {bank});
+        dialog.close();
+        return dialog.merges();
+    };
+
+    // The menu closes before the tags window opens, so that keys reach that window.
+    control<QAction>(w, "maintenanceAction")->trigger();
+    QAction *chosen = control<QAction>(*maintenanceMenu(), "tagMaintenanceAction");
+    maintenanceMenu()->close();
+    chosen->trigger();
+
+    QCOMPARE(listedTags(w), listed);
+    QList<DocumentId> found = resultIds(w);
+    std::sort(found.begin(), found.end());
+    QCOMPARE(found, (QList<DocumentId>{repair, loan}));
 }
 
 void TestMainWindow::newDocument_refillsPickerAndResults()
