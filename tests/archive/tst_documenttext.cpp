@@ -125,8 +125,9 @@ private:
                     const QDate &date = QDate(2026, 3, 14), const QList<TagId> &tags = {});
     QString path(const QString &name) const { return m_dir->filePath(name); }
     // Three documents with "meter" in their text, read: "power" (Bills, May 2026), "gas" (Bills
-    // and Letters, 2025), "water" (Letters, April 2026).
-    void fileMeterReadings();
+    // and Letters, 2025), "water" (Letters, April 2026); filed once the search index is read, which
+    // with `filedBeforeTheIndex` is then read anew over them. False when the index is not read.
+    bool fileMeterReadings(bool filedBeforeTheIndex);
     // The descriptions findLater answers with, once it has.
     QStringList foundLater(const QList<TagId> &tags, const std::optional<DateRange> &dates, const QString &words,
                            TagMatch match);
@@ -171,8 +172,10 @@ QStringList tst_DocumentText::foundLater(const QList<TagId> &tags, const std::op
     return later.value_or(QStringList{});
 }
 
-void tst_DocumentText::fileMeterReadings()
+bool tst_DocumentText::fileMeterReadings(bool filedBeforeTheIndex)
 {
+    if (!m_archive->waitForSearchIndex())
+        return false;
     m_archive->startTextReading(english);
     // Filed out of date order: the search's order is date, then link.
     file(*m_archive, QStringLiteral("power"), textLayerPdf({QStringLiteral("Electricity meter reading")}),
@@ -182,6 +185,10 @@ void tst_DocumentText::fileMeterReadings()
     file(*m_archive, QStringLiteral("water"), textLayerPdf({QStringLiteral("Water meter reading")}),
          QDate(2026, 4, 1));
     m_archive->waitForText();
+    if (!filedBeforeTheIndex)
+        return true;
+    m_archive = Archive::open(m_data);
+    return m_archive->waitForSearchIndex();
 }
 
 DocumentId tst_DocumentText::file(Archive &archive, const QString &description, const QByteArray &pdf,
@@ -266,12 +273,7 @@ void tst_DocumentText::textWithTagsAndDates()
     QFETCH(bool, byDates);
     QFETCH(bool, filedBeforeTheIndex);
     QFETCH(QStringList, found);
-    QVERIFY(m_archive->waitForSearchIndex());
-    fileMeterReadings();
-    if (filedBeforeTheIndex) {
-        m_archive = Archive::open(m_data);
-        QVERIFY(m_archive->waitForSearchIndex());
-    }
+    QVERIFY(fileMeterReadings(filedBeforeTheIndex));
     const QList<TagId> tags = byTag ? QList<TagId>{m_bills} : QList<TagId>{};
     const std::optional<DateRange> dates =
         byDates ? std::optional<DateRange>(DateRange{QDate(2026, 1, 1), QDate(2026, 12, 31)}) : std::nullopt;
@@ -360,12 +362,7 @@ void tst_DocumentText::textWithEachTagMatch()
     QFETCH(bool, byDates);
     QFETCH(bool, filedBeforeTheIndex);
     QFETCH(QStringList, found);
-    QVERIFY(m_archive->waitForSearchIndex());
-    fileMeterReadings();
-    if (filedBeforeTheIndex) {
-        m_archive = Archive::open(m_data);
-        QVERIFY(m_archive->waitForSearchIndex());
-    }
+    QVERIFY(fileMeterReadings(filedBeforeTheIndex));
     QList<TagId> ids;
     for (const QString &name : tags)
         ids << (name == QLatin1String("Bills") ? m_bills : m_letters);
