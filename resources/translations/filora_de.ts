@@ -2283,6 +2283,10 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <source>The connection URI gives the parameter &quot;%1&quot;, which Filora does not accept: only the server&apos;s address, port, database, user, TLS files and mode, timeouts, keepalives, application name and target session attributes may be given.</source>
         <translation>Die Verbindungs-URI gibt den Parameter „%1“ an, den Filora nicht annimmt: Nur Adresse, Port, Datenbank und Benutzer des Servers, TLS-Dateien und -Modus, Zeitlimits, Keepalives, Anwendungsname und Zielsitzungsattribute dürfen angegeben werden.</translation>
     </message>
+    <message>
+        <source>The connection URI names several servers (&quot;%1&quot;). Filora connects to one server only, so that every desk files into the same database: please give just one host and port.</source>
+        <translation>Die Verbindungs-URI nennt mehrere Server („%1“). Filora verbindet sich nur mit einem Server, damit jeder Arbeitsplatz in dieselbe Datenbank ablegt: Bitte geben Sie nur einen Host und Port an.</translation>
+    </message>
 </context>
 <context>
     <name>filora::ServerPointer</name>

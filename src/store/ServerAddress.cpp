@@ -76,6 +76,14 @@ std::optional<ServerAddress> ServerAddress::fromUri(const QString &uri, QString 
                                                  "~/.pgpass instead, so that it is written down nowhere else.");
             return std::nullopt;
         }
+        if ((key == QLatin1String("host") || key == QLatin1String("port")) && value.contains(QLatin1Char(','))) {
+            *error = QCoreApplication::translate("filora::ServerAddress",
+                                                 "The connection URI names several servers (\"%1\"). Filora connects "
+                                                 "to one server only, so that every desk files into the same "
+                                                 "database: please give just one host and port.")
+                         .arg(value);
+            return std::nullopt;
+        }
         if (key == QLatin1String("host")) {
             address.host = value;
         } else if (key == QLatin1String("port")) {

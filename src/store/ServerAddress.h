@@ -25,8 +25,9 @@ struct ServerAddress
 
     // Nothing, with the reason in `error`, for what libpq cannot read, a URI that holds a
     // password or a parameter other than those that say how to reach and check the server (TLS
-    // files and mode, timeouts, keepalives, application name, target session attributes), and
-    // one that names no database.
+    // files and mode, timeouts, keepalives, application name, target session attributes), one
+    // that names several hosts or ports (libpq would pick one of them per desk), and one that
+    // names no database.
     static std::optional<ServerAddress> fromUri(const QString &uri, QString *error);
 
     // The database as the messages name it: "db on /run/postgresql:5432".

@@ -653,6 +653,15 @@ void tst_Store::serverAddressFromUri_data()
                                            << QStringLiteral("The connection URI gives the parameter \"%1\"")
                                                   .arg(QLatin1String(keyword));
     }
+    const QString severalServers = QStringLiteral("The connection URI names several servers (\"%1\").");
+    QTest::newRow("several hosts") << "postgresql://clerk@db1,db2/office" << "" << -1 << "" << "" << ""
+                                   << severalServers.arg(QLatin1String("db1,db2"));
+    QTest::newRow("several hosts with ports") << "postgresql://db1:5432,db2:5433/office" << "" << -1 << "" << ""
+                                              << "" << severalServers.arg(QLatin1String("db1,db2"));
+    QTest::newRow("several socket folders") << "postgresql:///office?host=/run/postgresql,/tmp" << "" << -1 << ""
+                                            << "" << "" << severalServers.arg(QLatin1String("/run/postgresql,/tmp"));
+    QTest::newRow("several ports") << "postgresql://db1/office?port=5432,5433" << "" << -1 << "" << "" << ""
+                                   << severalServers.arg(QLatin1String("5432,5433"));
     QTest::newRow("no database") << "postgresql://clerk@/" << "" << -1 << "" << "" << ""
                                  << "The connection URI \"postgresql://clerk@/\" names no database.";
     QTest::newRow("unknown parameter") << "postgresql:///office?colour=blue" << "" << -1 << "" << "" << ""
