@@ -2317,6 +2317,14 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <source>The connection to the database server is not encrypted: the server offers no TLS, or the connection is a local socket.</source>
         <translation>Die Verbindung zum Datenbankserver ist nicht verschlüsselt: Der Server bietet kein TLS an, oder die Verbindung ist ein lokaler Socket.</translation>
     </message>
+    <message>
+        <source>Archive on %1, not connected</source>
+        <translation>Archiv auf %1, nicht verbunden</translation>
+    </message>
+    <message>
+        <source>The database server cannot be reached now. Filora connects again at its next read or write.</source>
+        <translation>Der Datenbankserver ist gerade nicht erreichbar. Filora verbindet sich beim nächsten Lesen oder Schreiben erneut.</translation>
+    </message>
 </context>
 <context>
     <name>filora::StagedFile</name>

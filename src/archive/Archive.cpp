@@ -426,7 +426,7 @@ std::optional<ServerConnection> Archive::server() const
 {
     if (m_db->engine() != Engine::PostgreSQL)
         return std::nullopt;
-    return ServerConnection{m_db->shownName(), m_db->isEncrypted()};
+    return ServerConnection{m_db->shownName(), m_db->isEncrypted(), m_db->isConnected()};
 }
 
 void Archive::begun()

@@ -131,6 +131,7 @@ struct ServerConnection
 {
     QString shown;          // "filora on db.office.lan:5432"
     bool encrypted = false; // the connection uses TLS
+    bool connected = true;  // false while the server cannot be reached
 };
 
 // What a check of the archive found.

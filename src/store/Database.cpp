@@ -313,6 +313,14 @@ bool Database::isEncrypted() const
     return server && PQsslInUse(server) == 1;
 }
 
+bool Database::isConnected() const
+{
+    if (m_engine != Engine::PostgreSQL)
+        return true;
+    PGconn *server = serverHandleOf(connection());
+    return !m_lost && server && PQstatus(server) == CONNECTION_OK;
+}
+
 void Database::reconnectIfLost(std::source_location where)
 {
     if (m_engine != Engine::PostgreSQL || m_openTransactions > 0 || !m_server)

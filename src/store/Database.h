@@ -58,6 +58,9 @@ public:
     Engine engine() const { return m_engine; }
     // Whether the connection to the server is encrypted (TLS); false for a file.
     bool isEncrypted() const;
+    // Whether the connection to the server stands, as far as its last statement tells; true for
+    // a file.
+    bool isConnected() const;
     // Counts the connections made: a statement prepared on an earlier one is prepared again.
     quint64 generation() const { return m_generation; }
 

@@ -157,14 +157,15 @@ bool PostgresServer::start()
     return startAgain();
 }
 
-bool PostgresServer::startAgain()
+bool PostgresServer::startAgain(bool offerTls)
 {
     const QString data = m_dir->filePath(QStringLiteral("data"));
+    QStringList arguments{QStringLiteral("-D"), data, QStringLiteral("-l"), m_dir->filePath(QStringLiteral("server.log")),
+                          QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60")};
+    if (!offerTls)
+        arguments << QStringLiteral("-o") << QStringLiteral("-c ssl=off");
     QString output;
-    if (!run(QStringLiteral("pg_ctl"),
-             {QStringLiteral("-D"), data, QStringLiteral("-l"), m_dir->filePath(QStringLiteral("server.log")),
-              QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")},
-             &output)) {
+    if (!run(QStringLiteral("pg_ctl"), arguments << QStringLiteral("start"), &output)) {
         QFile log(m_dir->filePath(QStringLiteral("server.log")));
         log.open(QIODevice::ReadOnly);
         m_problem = QStringLiteral("pg_ctl start failed: %1 %2").arg(output, QString::fromLocal8Bit(log.readAll()));

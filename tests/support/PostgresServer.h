@@ -33,9 +33,10 @@ public:
     // server has no certificate (openssl is missing).
     QString tlsUri(const QString &database, QString *problem) const;
 
-    // Stops it, as a server that goes away; startAgain() brings it back with its databases.
+    // Stops it, as a server that goes away; startAgain() brings it back with its databases, and
+    // without TLS when `offerTls` is false.
     void stop();
-    bool startAgain();
+    bool startAgain(bool offerTls = true);
 
 private:
     PostgresServer();

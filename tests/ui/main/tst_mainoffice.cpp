@@ -1,8 +1,10 @@
 // The main window over an archive moved onto the test's PostgreSQL server: the same tags and the
 // same documents found by the same filter as over the SQLite archive it came from, the server
-// named in the status bar, and the field of words saying why it finds nothing there.
+// named in the status bar, and the field of words saying why it finds nothing there. The status
+// bar's note follows the connection as the server goes and comes back with or without TLS.
 #include "MainWindowTest.h"
 #include "archive/ArchiveMigration.h"
+#include "archive/ServerPointer.h"
 #include "support/Engines.h"
 
 #include <QCheckBox>
@@ -38,6 +40,7 @@ class TestMainOffice : public QObject
 
 private slots:
     void migratedArchiveShowsTheSame();
+    void serverNoteFollowsTheConnection();
 };
 
 void TestMainOffice::migratedArchiveShowsTheSame()
@@ -84,6 +87,42 @@ void TestMainOffice::migratedArchiveShowsTheSame()
     QVERIFY(!words->isEnabled());
     QVERIFY(words->toolTip().startsWith(QStringLiteral("Text search needs an archive on this computer")));
     QVERIFY(fixture.messages.shown.isEmpty());
+}
+
+void TestMainOffice::serverNoteFollowsTheConnection()
+{
+    FILORA_REQUIRE_SERVER();
+    Fixture fixture;
+    const QString folder = fixture.root() + QStringLiteral("/office");
+    QString problem;
+    QVERIFY2(makeDataFolder(Engine::PostgreSQL, folder, &problem), qPrintable(problem));
+    PostgresServer &server = PostgresServer::instance();
+    const QString database = ServerPointer::locationOf(folder)->server->database;
+    QString tls = server.tlsUri(database, &problem);
+    if (tls.isEmpty())
+        QSKIP(qPrintable(problem));
+    // TLS when the server offers it, a plain connection when it does not.
+    QVERIFY(ServerPointer::write(folder, tls.replace(QLatin1String("sslmode=require"), QLatin1String("sslmode=prefer"))));
+    Archive &archive = fixture.openDataFolder(folder);
+    const std::unique_ptr<MainWindow> window = openMainWindow(fixture);
+    const auto *status = control<QLabel>(*window, "serverStatus");
+    const QString shown = archive.server()->shown;
+    QCOMPARE(status->text(), QStringLiteral("Archive on %1, encrypted").arg(shown));
+
+    server.stop();
+    QVERIFY(!archive.addTag(QStringLiteral("Away")));
+    QTRY_COMPARE(status->text(), QStringLiteral("Archive on %1, not connected").arg(shown));
+    QVERIFY2(server.startAgain(false), qPrintable(server.problem()));
+    QVERIFY(archive.addTag(QStringLiteral("Without TLS")));
+    QTRY_COMPARE(status->text(), QStringLiteral("Archive on %1, not encrypted").arg(shown));
+
+    // Back with TLS: the first statement finds the old connection gone, the next connects anew.
+    server.stop();
+    const bool back = server.startAgain();
+    QVERIFY2(back, qPrintable(server.problem()));
+    QVERIFY(!archive.addTag(QStringLiteral("Lost")));
+    QVERIFY(archive.addTag(QStringLiteral("With TLS again")));
+    QTRY_COMPARE(status->text(), QStringLiteral("Archive on %1, encrypted").arg(shown));
 }
 
 QTEST_MAIN(TestMainOffice)
