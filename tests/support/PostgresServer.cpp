@@ -23,6 +23,12 @@ namespace {
 const QString binaries = QStringLiteral("/usr/lib/postgresql/15/bin");
 // The server's own user, made by initdb; the tests connect as it.
 const QString superuser = QStringLiteral("filora");
+// The folders of the servers, named with this prefix in /tmp.
+const QString temporaryFolder = QStringLiteral("/tmp");
+const QString folderPrefix = QStringLiteral("filora-pg-");
+// In each folder: the process id of the program that started the server and its start time
+// (since boot, in clock ticks), which tells that program from a later one given the same id.
+const QString ownerFile = QStringLiteral("owner");
 
 void stopAtExit()
 {
@@ -66,6 +72,38 @@ int freePort()
         port = ntohs(address.sin_port);
     ::close(probe);
     return port;
+}
+
+// What identifies a running process: its start time, from /proc; empty when it does not run.
+QByteArray startTimeOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    // The command's name, in parentheses, may hold spaces; the fields after it do not. The
+    // state is the first of them, the start time the twentieth.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 20 || fields.at(0) == "Z")
+        return {};
+    return fields.at(19);
+}
+
+QByteArray ownerRecord(qint64 pid)
+{
+    return QByteArray::number(pid) + ' ' + startTimeOf(pid) + '\n';
+}
+
+// Whether the program that wrote the folder's owner record still runs; true without a record,
+// which a program starting now has not written yet.
+bool ownerRuns(const QString &folder)
+{
+    QFile owner(QDir(folder).filePath(ownerFile));
+    if (!owner.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray record = owner.readAll();
+    const qint64 pid = record.left(record.indexOf(' ')).toLongLong();
+    return pid <= 0 || ownerRecord(pid) == record;
 }
 
 } // namespace
@@ -117,13 +155,14 @@ bool PostgresServer::start()
         return false;
     }
     // Short: the socket's path must stay under the 107 bytes a Unix socket name may have.
-    m_dir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/filora-pg-XXXXXX"));
+    m_dir = std::make_unique<QTemporaryDir>(temporaryFolder + QLatin1Char('/') + folderPrefix + QStringLiteral("XXXXXX"));
     if (!m_dir->isValid()) {
         m_problem = QStringLiteral("no temporary folder: %1").arg(m_dir->errorString());
         return false;
     }
-    if (isRoot() && !giveToPostgres(m_dir->path(), &m_problem))
+    if ((isRoot() && !giveToPostgres(m_dir->path(), &m_problem)) || !recordOwner(&m_problem))
         return false;
+    stopAbandoned();
     const QString data = m_dir->filePath(QStringLiteral("data"));
     QString output;
     if (!run(QStringLiteral("initdb"),
@@ -203,6 +242,44 @@ void PostgresServer::stop()
               QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")},
              &output))
         qWarning("The test's PostgreSQL server did not stop: %s", qPrintable(output));
+}
+
+bool PostgresServer::recordOwner(QString *problem)
+{
+    QFile owner(m_dir->filePath(ownerFile));
+    if (!owner.open(QIODevice::WriteOnly) || owner.write(ownerRecord(::getpid())) < 0 || !owner.flush()) {
+        *problem = QStringLiteral("%1 cannot be written: %2").arg(owner.fileName(), owner.errorString());
+        return false;
+    }
+    return true;
+}
+
+void PostgresServer::stopAbandoned()
+{
+    const QDir temporary(temporaryFolder);
+    const QStringList folders =
+        temporary.entryList({folderPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &name : folders) {
+        const QString folder = temporary.filePath(name);
+        if (folder == m_dir->path() || ownerRuns(folder))
+            continue;
+        const QString data = QDir(folder).filePath(QStringLiteral("data"));
+        QString output;
+        if (QFileInfo::exists(QDir(data).filePath(QStringLiteral("postmaster.pid")))) {
+            run(QStringLiteral("pg_ctl"),
+                {QStringLiteral("-D"), data, QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"),
+                 QStringLiteral("stop")},
+                &output);
+            // pg_ctl status succeeds only while the server runs.
+            if (run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data, QStringLiteral("status")}, &output)) {
+                qWarning("The PostgreSQL server a test program left in %s does not stop: %s", qPrintable(folder),
+                         qPrintable(output));
+                continue;
+            }
+        }
+        if (!QDir(folder).removeRecursively())
+            qWarning("The folder %s of a test program that ended cannot be removed", qPrintable(folder));
+    }
 }
 
 QString PostgresServer::uri(const QString &database) const

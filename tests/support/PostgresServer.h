@@ -11,7 +11,10 @@ namespace filora::test {
 // listening on a Unix socket in it and, for TLS with a certificate made for it, on a free port of
 // the loopback address. Started at the first call of instance(), stopped when the program's
 // QCoreApplication ends. As root it runs as the system user postgres, which owns its folders,
-// since PostgreSQL refuses to run as root.
+// since PostgreSQL refuses to run as root. Its folder records the program that owns it, so a
+// program that crashed or was killed leaves no server behind for long: the next start, by any
+// test program, stops the servers of owners that no longer run and removes their folders.
+
 class PostgresServer
 {
 public:
@@ -21,6 +24,8 @@ public:
     PostgresServer &operator=(const PostgresServer &) = delete;
 
     bool isRunning() const { return m_running; }
+    // The temporary folder of its data and socket.
+    QString folder() const { return m_dir ? m_dir->path() : QString(); }
     // Why it is not running.
     const QString &problem() const { return m_problem; }
 
@@ -41,6 +46,11 @@ public:
 private:
     PostgresServer();
     bool start();
+    // Writes the owner's record into the new folder.
+    bool recordOwner(QString *problem);
+    // Stops the servers of other test programs that ended without stopping them, and removes
+    // their folders.
+    void stopAbandoned();
     // Runs a program (one of the server's, named without its folder), as the postgres user when
     // this is root.
     bool run(const QString &program, const QStringList &arguments, QString *output);

@@ -1,0 +1,94 @@
+// The tests' own PostgreSQL server does not outlive its program: a program killed while its
+// server runs leaves it to the next start, which stops it and removes its folder.
+#include "support/PostgresServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace filora::test;
+
+namespace {
+
+const char holdServer[] = "--hold-server";
+
+// The program started with holdServer: starts its server, names its folder (or why there is
+// none) on a line of its output and waits to be killed.
+int holdTheServer()
+{
+    PostgresServer &server = PostgresServer::instance();
+    const QByteArray line = server.isRunning() ? "folder " + QFile::encodeName(server.folder())
+                                               : "problem " + server.problem().toUtf8();
+    std::fputs((line + '\n').constData(), stdout);
+    std::fflush(stdout);
+    // Reads until its input ends, which its parent never closes.
+    while (std::getchar() != EOF) {
+    }
+    return 0;
+}
+
+// Whether the process runs (a zombie, ended and not yet collected, does not).
+bool runs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return !line.mid(line.lastIndexOf(')') + 2).startsWith('Z');
+}
+
+} // namespace
+
+class tst_PostgresServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void serverOfAKilledProgramIsStoppedByTheNextStart();
+};
+
+void tst_PostgresServer::serverOfAKilledProgramIsStoppedByTheNextStart()
+{
+    QProcess holder;
+    holder.start(QCoreApplication::applicationFilePath(), {QLatin1String(holdServer)});
+    QVERIFY2(holder.waitForStarted(), qPrintable(holder.errorString()));
+    while (!holder.canReadLine() && holder.waitForReadyRead(-1)) {
+    }
+    const QString line = QString::fromUtf8(holder.readLine()).trimmed();
+    if (line.startsWith(QLatin1String("problem ")))
+        QSKIP(qPrintable(QStringLiteral("PostgreSQL cannot be started here: ") + line.mid(8)));
+    QVERIFY2(line.startsWith(QLatin1String("folder ")), qPrintable(line));
+    const QString folder = line.mid(7);
+    QFile pidFile(folder + QStringLiteral("/data/postmaster.pid"));
+    QVERIFY2(pidFile.open(QIODevice::ReadOnly), qPrintable(pidFile.fileName()));
+    const qint64 postmaster = pidFile.readLine().trimmed().toLongLong();
+    QVERIFY(runs(postmaster));
+
+    holder.kill();
+    QVERIFY(holder.waitForFinished(-1));
+    // Nothing stopped it: its program ended without a word.
+    QVERIFY(runs(postmaster));
+
+    QVERIFY(PostgresServer::instance().isRunning());
+    QVERIFY(!QFileInfo::exists(folder));
+    QTRY_VERIFY(!runs(postmaster));
+    QVERIFY(QFileInfo::exists(PostgresServer::instance().folder()));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], holdServer) == 0) {
+        QCoreApplication application(argc, argv);
+        return holdTheServer();
+    }
+    QCoreApplication application(argc, argv);
+    tst_PostgresServer test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_postgresserver.moc"
