@@ -90,6 +90,71 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// Commits a write that swapped in a new PDF for the document `id` (`replaced`, when one was
+// swapped), recording `newHash` as its SHA-256. A commit whose answer the lost connection took
+// with it is looked up once connected again: committed, with the new hash recorded, the new
+// file stays; not committed, the old one is put back and the Problem says so; the server still
+// away, or unable to tell, both stay (the old one where the check finds it) and the Problem says
+// that the change may not have been saved.
+std::optional<Problem> commitReplacing(Database &db, Database::Transaction &transaction,
+                                       std::optional<ReplacedFile> &replaced, DocumentId id, const QByteArray &newHash)
+{
+    try {
+        transaction.commit();
+    } catch (const Failure &failure) {
+        if (failure.number() != Database::serverUnreachableNumber || !replaced)
+            throw;
+        enum class Saved { Yes, No, Unknown };
+        Saved saved = Saved::Unknown;
+        try {
+            if (const std::optional<bool> committed = transaction.committedAfterAll()) {
+                // Another transaction may have been given the same id after a crash of the
+                // server: the recorded hash must be the new one, too.
+                QSqlQuery recorded = db.prepare(sql::storedHashOf, {id});
+                const bool newRecorded =
+                    (recorded.next() ? recorded.value(0).toString().toLatin1() : QByteArray()) == newHash;
+                saved = !*committed ? Saved::No : newRecorded ? Saved::Yes : Saved::Unknown;
+            }
+        } catch (const Failure &again) {
+            if (again.number() != Database::serverUnreachableNumber)
+                throw;
+        }
+        if (saved == Saved::No)
+            return Problem{Problem::Kind::Busy,
+                           QCoreApplication::translate("filora::Archive",
+                                                       "The connection to the database server of %1 was lost while "
+                                                       "the PDF of document %2 was being replaced, and the change was "
+                                                       "not saved: the PDF is as it was. Please try again.")
+                               .arg(db.shownName())
+                               .arg(id)};
+        if (saved == Saved::Unknown) {
+            const QString old = replaced->keepBoth();
+            return Problem{
+                Problem::Kind::Busy,
+                old.isEmpty()
+                    ? QCoreApplication::translate("filora::Archive",
+                                                  "The connection to the database server of %1 was lost while the PDF "
+                                                  "of document %2 was being replaced: the change may not have been "
+                                                  "saved. The new PDF is in place as \"%3\".")
+                          .arg(db.shownName())
+                          .arg(id)
+                          .arg(shown(replaced->target()))
+                    : QCoreApplication::translate("filora::Archive",
+                                                  "The connection to the database server of %1 was lost while the PDF "
+                                                  "of document %2 was being replaced: the change may not have been "
+                                                  "saved. The new PDF is in place as \"%3\"; the PDF as it was is "
+                                                  "kept as \"%4\", which the check lists among the PDFs no document "
+                                                  "names.")
+                          .arg(db.shownName())
+                          .arg(id)
+                          .arg(shown(replaced->target()), shown(old))};
+        }
+    }
+    if (replaced)
+        replaced->committed();
+    return std::nullopt;
+}
+
 // How a document stands to one tag, read inside a change to many documents.
 struct TagStanding
 {
@@ -952,9 +1017,8 @@ Outcome<DocumentId> Archive::adoptPdf(const QString &storedPdf, const DocumentDr
             if (const std::optional<Problem> failed = swapIn(*pdf, replaced))
                 return *failed;
         }
-        transaction.commit();
-        if (replaced)
-            replaced->committed();
+        if (const std::optional<Problem> lost = commitReplacing(*m_db, transaction, replaced, *link, storedHash))
+            return *lost;
         committed();
         readTextOf(*link);
         return *link;
@@ -1026,7 +1090,8 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
         addTagged(id, draft.tags);
         if (newPdf && draft.replacesPages)
             m_db->execute(sql::deleteSourceHashes, {id});
-        recordHashes(id, newPdf ? digest.result().toHex() : QByteArray(), draft.sourceHashes);
+        const QByteArray newHash = newPdf ? digest.result().toHex() : QByteArray();
+        recordHashes(id, newHash, draft.sourceHashes);
         if (newPdf)
             forgetText(id);
         reach(Step::RowsWritten);
@@ -1035,9 +1100,8 @@ Outcome<void> Archive::updateDocument(DocumentId id, const DocumentDraft &draft)
             if (const std::optional<Problem> failed = swapIn(*pdf, replaced))
                 return *failed;
         }
-        transaction.commit();
-        if (replaced)
-            replaced->committed();
+        if (const std::optional<Problem> lost = commitReplacing(*m_db, transaction, replaced, id, newHash))
+            return *lost;
         committed();
         if (newPdf)
             readTextOf(id);
@@ -1078,8 +1142,8 @@ Outcome<void> Archive::replaceStoredPdf(const Document &staged, const QByteArray
         std::optional<ReplacedFile> replaced;
         if (const std::optional<Problem> failed = swapIn(copy, replaced))
             return *failed;
-        transaction.commit();
-        replaced->committed();
+        if (const std::optional<Problem> lost = commitReplacing(*m_db, transaction, replaced, staged.id, storedHash))
+            return *lost;
         committed();
         return {};
     });

@@ -271,6 +271,9 @@ public:
     // draft with a PDF replaces the stored one, which is swapped only once the new file is
     // whole and the old one is kept under a second link until the commit (Problem::Disk when
     // no such link can be made). Refused, changing nothing, when the document or one of the tags is gone.
+    // With the connection to a server lost at the commit, the server is asked once connected
+    // again: the new file stays when it committed, the old one is put back when it did not, and
+    // both stay when it cannot tell (the old one as a PDF no document names).
     Outcome<void> updateDocument(DocumentId id, const DocumentDraft &draft);
     // Puts `copy`, staged for the stored PDF of the document `staged` as it was then (its folder
     // and file name, with `storedHash` the SHA-256 recorded for it, empty when none), in place of

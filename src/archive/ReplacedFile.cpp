@@ -37,6 +37,8 @@ ReplacedFile::ReplacedFile(QString target)
 
 ReplacedFile::~ReplacedFile()
 {
+    if (m_keptBoth)
+        return;
     if (m_committed || !m_swapped) {
         if (m_existed && !m_linkError)
             QFile::remove(m_backup);
@@ -46,6 +48,30 @@ ReplacedFile::~ReplacedFile()
                       qPrintable(shown(m_backup)), std::strerror(errno));
     } else {
         QFile::remove(m_target);
+    }
+}
+
+QString ReplacedFile::keepBoth()
+{
+    m_keptBoth = true;
+    if (!m_existed || m_linkError)
+        return {};
+    const QFileInfo target(m_target);
+    const QByteArray backup = QFile::encodeName(m_backup);
+    for (int number = 1;; ++number) {
+        const QString kept = target.dir().filePath(
+            target.completeBaseName() + QStringLiteral("_as_it_was")
+            + (number > 1 ? QLatin1Char('_') + QString::number(number) : QString()) + QLatin1Char('.') + target.suffix());
+        // A link, unlike a rename, never replaces a file of that name.
+        if (::link(backup.constData(), QFile::encodeName(kept).constData()) == 0) {
+            QFile::remove(m_backup);
+            return kept;
+        }
+        if (errno != EEXIST) {
+            qCritical("The replaced PDF %s cannot be kept as %s and stays as %s: %s", qPrintable(shown(m_target)),
+                      qPrintable(shown(kept)), qPrintable(shown(m_backup)), std::strerror(errno));
+            return m_backup;
+        }
     }
 }
 

@@ -10,7 +10,8 @@ namespace filora {
 
 // The stored PDF a replacement swaps out, kept under a temporary name of this process (a second
 // link, no copy), so that a commit that fails puts it back. Made inside the write transaction
-// before the new file is swapped in; swapped() once it is, committed() once the transaction is.
+// before the new file is swapped in; swapped() once it is, committed() once the transaction is,
+// or keepBoth() when it cannot be told whether it was.
 class ReplacedFile
 {
 public:
@@ -22,8 +23,13 @@ public:
     ReplacedFile &operator=(const ReplacedFile &) = delete;
     // Without a second link a commit that fails could not put the old file back.
     std::optional<Problem> unkept() const;
+    const QString &target() const { return m_target; }
     void swapped() { m_swapped = true; }
     void committed() { m_committed = true; }
+    // The new file stays in place and the old one beside it, under a name of its own that the
+    // archive check lists among the PDFs no document names; that name, or the second link's
+    // when no such name can be made, or empty when there was no old file.
+    QString keepBoth();
 
 private:
     QString m_target;
@@ -32,6 +38,7 @@ private:
     int m_linkError = 0;
     bool m_swapped = false;
     bool m_committed = false;
+    bool m_keptBoth = false;
 };
 
 } // namespace filora

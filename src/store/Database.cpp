@@ -437,7 +437,9 @@ Database::Transaction::Transaction(Database &db, std::source_location where)
     m_db.execute(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED, READ WRITE"), {}, where);
     ++m_db.m_openTransactions;
     try {
-        m_db.prepare(sql::lockCounter, {}, where);
+        QSqlQuery lock = m_db.prepare(sql::lockForWriting, {}, where);
+        if (lock.next())
+            m_serverId = lock.value(0).toLongLong();
     } catch (const Failure &) {
         end(QStringLiteral("ROLLBACK"));
         throw;
@@ -472,6 +474,17 @@ void Database::Transaction::commit(std::source_location where)
     }
     m_open = false;
     m_db.transactionEnded();
+}
+
+std::optional<bool> Database::Transaction::committedAfterAll(std::source_location where)
+{
+    QSqlQuery status = m_db.prepare(sql::transactionStatus, {m_serverId, m_serverId}, where);
+    const QString state = status.next() ? status.value(0).toString() : QString();
+    if (state == QLatin1String("committed"))
+        return true;
+    if (state == QLatin1String("aborted"))
+        return false;
+    return std::nullopt;
 }
 
 Database::ReadStatements &Database::readStatements(std::source_location where)

@@ -94,6 +94,10 @@ public:
         explicit Transaction(Database &db, std::source_location where = std::source_location::current());
         ~Transaction();
         void commit(std::source_location where = std::source_location::current());
+        // After a commit that failed as the connection to the server was lost: whether the
+        // server committed, asked on a new connection; none when it cannot tell yet (the old
+        // connection's commit still running). Throws the Failure of a server still away.
+        std::optional<bool> committedAfterAll(std::source_location where = std::source_location::current());
         Transaction(const Transaction &) = delete;
         Transaction &operator=(const Transaction &) = delete;
 
@@ -102,6 +106,8 @@ public:
 
         Database &m_db;
         bool m_open = true;
+        // On a server: the transaction's id.
+        qint64 m_serverId = 0;
     };
 
     // A read transaction: every statement inside it sees the database at one moment, which it

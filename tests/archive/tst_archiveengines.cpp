@@ -8,7 +8,10 @@
 #include "archive/BulkChange.h"
 #include "archive/ServerPointer.h"
 #include "core/FileDigest.h"
+#include "core/StagedFile.h"
+#include "store/Catalogue.h"
 #include "store/Database.h"
+#include "support/ConnectionCutter.h"
 #include "support/Engines.h"
 #include "support/FileBytes.h"
 #include "support/StepHook.h"
@@ -17,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,7 +66,43 @@ void stopServerBeforeTheCommit(Archive::Step step)
         server.startAgain();
 }
 
+QSet<QString> filesOf(const QString &folder)
+{
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    return QSet<QString>(files.begin(), files.end());
+}
+
+// How the commit of a replaced PDF loses its connection.
+enum class LostCommit {
+    Committed, // the server's answer is cut off: it committed
+    NotCommitted, // the server stopped before the commit and is back at once
+    ServerAway, // the server stopped before the commit and is still away
+};
+
+LostCommit g_lostCommit = LostCommit::Committed;
+ConnectionCutter *g_cutter = nullptr;
+
+void loseTheCommit(Archive::Step step)
+{
+    if (step != Archive::Step::FilePlaced)
+        return;
+    PostgresServer &server = PostgresServer::instance();
+    if (g_lostCommit == LostCommit::Committed) {
+        g_cutter->cutAtNextCommit();
+        return;
+    }
+    server.stop();
+    if (g_lostCommit == LostCommit::NotCommitted)
+        server.startAgain();
+}
+
+// The ways a stored PDF is replaced.
+enum class Replacement { NewPages, Restore, AdoptWithNewPages };
+
 } // namespace
+
+Q_DECLARE_METATYPE(LostCommit)
+Q_DECLARE_METATYPE(Replacement)
 
 class tst_ArchiveEngines : public QObject
 {
@@ -81,6 +121,8 @@ private slots:
     void serverGoneAndBackLosesNothing();
     void connectionLostAtTheCommitKeepsThePdf_data();
     void connectionLostAtTheCommitKeepsThePdf();
+    void connectionLostAtTheCommitOfAReplacedPdf_data();
+    void connectionLostAtTheCommitOfAReplacedPdf();
     void databaseFileOfAMovedArchiveIsNotWritten();
     void anotherToolsChangesAreFollowed_data() { addEngineRows(); }
     void changesToManyDocumentsAndTheirUndo_data() { addEngineRows(); }
@@ -370,6 +412,119 @@ void tst_ArchiveEngines::connectionLostAtTheCommitKeepsThePdf()
         m_first->adoptPdf(kept, DocumentDraft{QDate(2024, 3, 1), QStringLiteral("Filed from the check"), {bills}, {}});
     QVERIFY2(adopted, qPrintable(adopted ? QString() : adopted.problem().message));
     QVERIFY(Archive::check(m_data).unfiledPdfs.isEmpty());
+}
+
+void tst_ArchiveEngines::connectionLostAtTheCommitOfAReplacedPdf_data()
+{
+    QTest::addColumn<Replacement>("replacement");
+    QTest::addColumn<LostCommit>("lostCommit");
+    const std::pair<const char *, Replacement> replacements[] = {{"new pages", Replacement::NewPages},
+                                                                 {"restored PDF", Replacement::Restore},
+                                                                 {"adopted PDF", Replacement::AdoptWithNewPages}};
+    const std::pair<const char *, LostCommit> losses[] = {{"committed", LostCommit::Committed},
+                                                          {"not committed", LostCommit::NotCommitted},
+                                                          {"server still away", LostCommit::ServerAway}};
+    for (const auto &[replacementName, replacement] : replacements)
+        for (const auto &[lossName, loss] : losses)
+            QTest::addRow("%s, %s", replacementName, lossName) << replacement << loss;
+}
+
+void tst_ArchiveEngines::connectionLostAtTheCommitOfAReplacedPdf()
+{
+    QFETCH(Replacement, replacement);
+    QFETCH(LostCommit, lostCommit);
+    FILORA_REQUIRE_SERVER();
+    PostgresServer &server = PostgresServer::instance();
+    ConnectionCutter cutter(server.port());
+    QVERIFY(cutter.port() > 0);
+    QString problem;
+    QVERIFY2(makeDataFolder(Engine::PostgreSQL, m_data, &problem), qPrintable(problem));
+    const QString database = ServerPointer::locationOf(m_data)->server->database;
+    QVERIFY(ServerPointer::write(m_data, server.plainUriThrough(cutter.port(), database)));
+    m_first = Archive::open(m_data);
+    const TagId bills = m_first->addTag(QStringLiteral("Bills"))->id;
+    const QString month = m_data + QStringLiteral("/scanned_files/0324");
+
+    // The stored PDF as it was (`before`) and what replaces it (`after`).
+    const QByteArray before = pdfBytes(replacement == Replacement::Restore ? 'x' : 'a');
+    const QByteArray after = pdfBytes(replacement == Replacement::Restore ? 'a' : 'b');
+    const DocumentDraft draft{QDate(2024, 3, 1), QStringLiteral("New pages"), {bills},
+                              workingPdf(QStringLiteral("b.pdf"), 'b')};
+    QString target;
+    DocumentId id = 0;
+    if (replacement == Replacement::AdoptWithNewPages) {
+        QDir().mkpath(month);
+        target = month + QStringLiteral("/found.pdf");
+        writeFile(target, before);
+    } else {
+        id = *m_first->fileDocument(
+            DocumentDraft{QDate(2024, 3, 1), QStringLiteral("As filed"), {bills}, workingPdf(QStringLiteral("a.pdf"), 'a')});
+        target = *m_first->pdfPath(*m_first->document(id));
+        if (replacement == Replacement::Restore)
+            writeFile(target, before); // damaged
+    }
+    const QSet<QString> filesBefore = filesOf(month);
+    QVERIFY(m_first->waitForSearchIndex());
+
+    g_lostCommit = lostCommit;
+    g_cutter = &cutter;
+    std::optional<StepHook> hook(std::in_place, &loseTheCommit);
+    std::optional<Problem> refused;
+    if (replacement == Replacement::NewPages) {
+        if (const Outcome<void> updated = m_first->updateDocument(id, draft); !updated)
+            refused = updated.problem();
+    } else if (replacement == Replacement::Restore) {
+        const QByteArray storedHash = [&] {
+            QSqlQuery recorded = m_first->database().prepare(sql::storedHashOf, {id});
+            return recorded.next() ? recorded.value(0).toString().toLatin1() : QByteArray();
+        }();
+        StagedFile copy(target);
+        QString error;
+        QIODevice *out = copy.open(&error);
+        QVERIFY2(out && out->write(after) == after.size() && copy.finish(&error), qPrintable(error));
+        if (const Outcome<void> restored = m_first->replaceStoredPdf(*m_first->document(id), storedHash, copy); !restored)
+            refused = restored.problem();
+    } else {
+        const Outcome<DocumentId> adopted = m_first->adoptPdf(target, draft);
+        if (adopted)
+            id = *adopted;
+        else
+            refused = adopted.problem();
+    }
+    hook.reset();
+    const bool back = server.isRunning() || server.startAgain();
+    QVERIFY2(back, qPrintable(server.problem()));
+
+    const QString kept = month + QLatin1Char('/') + QFileInfo(target).completeBaseName() + QStringLiteral("_as_it_was.pdf");
+    switch (lostCommit) {
+    case LostCommit::Committed:
+        QVERIFY2(!refused, qPrintable(refused->message));
+        QCOMPARE(readFile(target), after);
+        QCOMPARE(filesOf(month), filesBefore);
+        if (replacement != Replacement::Restore)
+            QCOMPARE(m_first->document(id)->description, QStringLiteral("New pages"));
+        QVERIFY(Archive::check(m_data).unfiledPdfs.isEmpty());
+        break;
+    case LostCommit::NotCommitted:
+        QVERIFY(refused);
+        QVERIFY2(refused->message.contains(QStringLiteral("and the change was not saved: the PDF is as it was")),
+                 qPrintable(refused->message));
+        QCOMPARE(readFile(target), before);
+        QCOMPARE(filesOf(month), filesBefore);
+        break;
+    case LostCommit::ServerAway:
+        QVERIFY(refused);
+        QVERIFY2(refused->message.contains(QStringLiteral("the change may not have been saved")),
+                 qPrintable(refused->message));
+        QVERIFY2(refused->message.contains(QDir::toNativeSeparators(kept)), qPrintable(refused->message));
+        // Both versions stay: the new one in place, the old one where the check finds it.
+        QCOMPARE(readFile(target), after);
+        QCOMPARE(readFile(kept), before);
+        QCOMPARE(filesOf(month),
+                 QSet<QString>(filesBefore) << QFileInfo(kept).fileName());
+        QVERIFY(Archive::check(m_data).unfiledPdfs.contains(kept));
+        break;
+    }
 }
 
 void tst_ArchiveEngines::databaseFileOfAMovedArchiveIsNotWritten()

@@ -296,6 +296,11 @@ QString PostgresServer::tlsUri(const QString &database, QString *problem) const
     return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3?sslmode=require").arg(superuser).arg(m_port).arg(database);
 }
 
+QString PostgresServer::plainUriThrough(int port, const QString &database) const
+{
+    return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3?sslmode=disable").arg(superuser).arg(port).arg(database);
+}
+
 QString PostgresServer::createDatabase(QString *problem)
 {
     if (!m_running) {

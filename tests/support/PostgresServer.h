@@ -37,6 +37,10 @@ public:
     // The same over TLS on the loopback address; empty, with the reason in `problem`, when the
     // server has no certificate (openssl is missing).
     QString tlsUri(const QString &database, QString *problem) const;
+    // The loopback port it listens on, and a URI of a database through another port of the
+    // loopback address (a relay's) without TLS.
+    int port() const { return m_port; }
+    QString plainUriThrough(int port, const QString &database) const;
 
     // Stops it, as a server that goes away; startAgain() brings it back with its databases, and
     // without TLS when `offerTls` is false.
