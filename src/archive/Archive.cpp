@@ -697,7 +697,7 @@ Outcome<Tag> Archive::tagInTransaction(const QString &name, bool reuse, bool *ma
     // A tag another program inserted meanwhile gets its folded name before names are compared.
     assignFoldedNames(*m_db, FoldScope::Missing);
     {
-        QSqlQuery query = m_db->prepare(sql::tagOfFold, {fold});
+        QSqlQuery query = m_db->prepare(sql::tagOfSameName, {fold, name});
         if (query.next()) {
             if (!reuse)
                 return duplicateName(name);
@@ -724,9 +724,11 @@ Outcome<void> Archive::renameTag(TagId id, const QString &name)
         if (!m_db->prepare(sql::tagOfLink, {id}).next())
             return tagGone(id);
         {
-            QSqlQuery same = m_db->prepare(sql::tagOfFold, {fold});
-            if (same.next() && same.value(0).toInt() != id)
-                return duplicateName(name);
+            QSqlQuery same = m_db->prepare(sql::tagOfSameName, {fold, name});
+            while (same.next()) {
+                if (same.value(0).toInt() != id)
+                    return duplicateName(name);
+            }
         }
         m_db->execute(sql::renameTag, {name, id});
         m_db->execute(sql::setTagFold, {fold, id});

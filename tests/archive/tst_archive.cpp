@@ -466,6 +466,7 @@ private slots:
     void foldedNamesAreOneTag();
     void renameToAnotherTagsNameRefused();
     void plainSqlTagsAreReusedAndMerged();
+    void foldedNamesOfAnEarlierVersionAreMadeAgain();
     void deleteTagRefusals();
     void twoProgramsFileAndAddTagsAtOnce();
 
@@ -862,6 +863,27 @@ void tst_Archive::plainSqlTagsAreReusedAndMerged()
     QVERIFY(archive->findOrAddTag(QStringLiteral("spare"))->id != s.spare);
     PlainSql db(s.data);
     QCOMPARE(db.number(QStringLiteral("SELECT count(*) FROM tagged WHERE scan = 52")), 1);
+}
+
+void tst_Archive::foldedNamesOfAnEarlierVersionAreMadeAgain()
+{
+    const Scene s = scene();
+    {
+        // An earlier version folded the decomposed "İ" to an "i" keeping its dot, so these were
+        // two tags, each on a document.
+        PlainSql other(s.data);
+        QVERIFY(other.exec(QStringLiteral("INSERT INTO tags (link, Description, fold) VALUES (60, ?, ?), (61, ?, ?)"),
+                           {QStringLiteral("\u0130zmir"), QStringLiteral("i\u0307zmir"), QStringLiteral("izmir"),
+                            QStringLiteral("izmir")}));
+        QVERIFY(other.exec(QStringLiteral("INSERT INTO tagged (scan, tag) VALUES (?, 61)"), {s.filed}));
+    }
+    auto archive = Archive::open(s.data);
+    QVERIFY(!archive->tag(61));
+    QCOMPARE(archive->tagsOf(s.filed), (QList<TagId>{s.bills, s.taxes, 60}));
+    QCOMPARE(archive->findOrAddTag(QStringLiteral("IZMIR"))->id, 60);
+    PlainSql db(s.data);
+    QCOMPARE(db.number(QStringLiteral("SELECT count(*) FROM tags WHERE fold = 'izmir'")), 1);
+    verifyInvariants(s.data, m_sources);
 }
 
 void tst_Archive::deleteTagRefusals()

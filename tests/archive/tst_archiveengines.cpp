@@ -114,6 +114,9 @@ private slots:
     void fileChangeAndDeleteADocument();
     void tagNamesAreUniqueWithoutRegardToCase_data() { addEngineRows(); }
     void tagNamesAreUniqueWithoutRegardToCase();
+    void tagNamesWhoseLowerCasesDiffer_data();
+    void tagNamesWhoseLowerCasesDiffer();
+    void tagNamesTheSameInTheServersLocale();
     void searchByAnyTagAndDates_data();
     void searchByAnyTagAndDates();
     void editOfADocumentAnotherProgramDeletedIsRefused_data() { addEngineRows(); }
@@ -248,6 +251,65 @@ void tst_ArchiveEngines::tagNamesAreUniqueWithoutRegardToCase()
     QVERIFY(m_first->renameTag(apple, QStringLiteral("Apple")));
     QCOMPARE(namesOf(m_first->tags()), (QStringList{QStringLiteral("Apple"), QStringLiteral("Cherry"),
                                                     QStringLiteral("Ärzte")}));
+}
+
+void tst_ArchiveEngines::tagNamesWhoseLowerCasesDiffer_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("other"); // the same name to the server's lower(), not to its folding
+    for (const Engine engine : engines()) {
+        QTest::newRow(engineRow(engine, "capital I with dot")) << engine << QStringLiteral("istanbul")
+                                                                << QStringLiteral("\u0130stanbul");
+        QTest::newRow(engineRow(engine, "capital I with dot, the other first"))
+            << engine << QStringLiteral("\u0130zmir") << QStringLiteral("izmir");
+    }
+}
+
+void tst_ArchiveEngines::tagNamesWhoseLowerCasesDiffer()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QString, name);
+    QFETCH(QString, other);
+    FILORA_REQUIRE_ENGINE(engine);
+    openTwo(engine);
+    const TagId first = m_first->addTag(name)->id;
+    const Outcome<Tag> added = m_second->addTag(other);
+    QVERIFY(!added);
+    QCOMPARE(added.problem().kind, Problem::Kind::Duplicate);
+    QCOMPARE(added.problem().message, QStringLiteral("Another record called %1 already on file. Cannot create.").arg(other));
+    QCOMPARE(m_second->findOrAddTag(other)->id, first);
+    const TagId apple = m_second->addTag(QStringLiteral("Apple"))->id;
+    const Outcome<void> renamed = m_first->renameTag(apple, other);
+    QVERIFY(!renamed);
+    QCOMPARE(renamed.problem().kind, Problem::Kind::Duplicate);
+    // Renamed to the other form, the tag keeps its record.
+    QVERIFY(m_first->renameTag(first, other));
+    QCOMPARE(namesOf(m_second->tags()), (QStringList{QStringLiteral("Apple"), other}));
+}
+
+void tst_ArchiveEngines::tagNamesTheSameInTheServersLocale()
+{
+    FILORA_REQUIRE_SERVER();
+    // In Turkish the lower case of "I" is the dotless "ı", which no folding of the program's
+    // makes of it: the server's unique index on lower(Description) holds the two the same.
+    QString problem;
+    const QString uri = PostgresServer::instance().createDatabase(
+        &problem, QStringLiteral("TEMPLATE template0 LOCALE_PROVIDER icu ICU_LOCALE 'tr-TR' LOCALE 'C.UTF-8'"));
+    if (uri.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no database with a Turkish locale: ") + problem));
+    Database db;
+    db.createOnServer(*ServerAddress::fromUri(uri, &problem));
+    QDir().mkpath(m_data);
+    QVERIFY(ServerPointer::write(m_data, uri));
+    m_first = Archive::open(m_data);
+    const TagId dotless = m_first->addTag(QStringLiteral("\u0131rmak"))->id;
+    const Outcome<Tag> added = m_first->addTag(QStringLiteral("Irmak"));
+    QVERIFY(!added);
+    QCOMPARE(added.problem().message, QStringLiteral("Another record called Irmak already on file. Cannot create."));
+    QCOMPARE(m_first->findOrAddTag(QStringLiteral("IRMAK"))->id, dotless);
+    const TagId other = m_first->addTag(QStringLiteral("Deniz"))->id;
+    QCOMPARE(m_first->renameTag(other, QStringLiteral("IRMAK")).problem().kind, Problem::Kind::Duplicate);
 }
 
 void tst_ArchiveEngines::searchByAnyTagAndDates_data()

@@ -301,7 +301,7 @@ QString PostgresServer::plainUriThrough(int port, const QString &database) const
     return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3?sslmode=disable").arg(superuser).arg(port).arg(database);
 }
 
-QString PostgresServer::createDatabase(QString *problem)
+QString PostgresServer::createDatabase(QString *problem, const QString &options)
 {
     if (!m_running) {
         *problem = m_problem;
@@ -316,7 +316,7 @@ QString PostgresServer::createDatabase(QString *problem)
         db.setDatabaseName(QStringLiteral("postgres"));
         db.setUserName(superuser);
         QSqlQuery create(db);
-        if (!db.open() || !create.exec(QStringLiteral("CREATE DATABASE %1").arg(database)))
+        if (!db.open() || !create.exec(QStringLiteral("CREATE DATABASE %1 %2").arg(database, options)))
             *problem = db.isOpen() ? create.lastError().text() : db.lastError().text();
         db.close();
     }

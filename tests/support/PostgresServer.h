@@ -29,9 +29,10 @@ public:
     // Why it is not running.
     const QString &problem() const { return m_problem; }
 
-    // A new empty database on it, owned by the server's user; its URI as psql takes it. Empty,
-    // with the reason in `problem`, when it cannot be made.
-    QString createDatabase(QString *problem);
+    // A new empty database on it, owned by the server's user, made with the options of CREATE
+    // DATABASE given (a locale); its URI as psql takes it. Empty, with the reason in `problem`,
+    // when it cannot be made.
+    QString createDatabase(QString *problem, const QString &options = {});
     // The URI of a database on it, through the socket.
     QString uri(const QString &database) const;
     // The same over TLS on the loopback address; empty, with the reason in `problem`, when the
