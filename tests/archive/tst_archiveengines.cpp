@@ -99,6 +99,34 @@ void loseTheCommit(Archive::Step step)
 // The ways a stored PDF is replaced.
 enum class Replacement { NewPages, Restore, AdoptWithNewPages };
 
+// The server's functions as an archive made before they set their search path holds them.
+void makeOlderServerFunctions(Database &db)
+{
+    const QRegularExpression searchPath(QStringLiteral("\\s+SET search_path = public"));
+    for (QString statement : Database::scriptStatements(QStringLiteral(":/sql/server.sql")))
+        if (statement.startsWith(QLatin1String("CREATE FUNCTION")))
+            db.execute(statement.replace(QLatin1String("CREATE FUNCTION"), QLatin1String("CREATE OR REPLACE FUNCTION"))
+                           .remove(searchPath),
+                       {});
+}
+
+// Each of the server's functions with its settings.
+const QString serverFunctionSettings = QStringLiteral(
+    "SELECT string_agg(p.proname || ' ' || coalesce(p.proconfig::text, '-'), ', ' ORDER BY p.proname) "
+    "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+    "WHERE n.nspname = 'public' AND p.proname LIKE 'filora%'");
+const QString olderSettings =
+    QStringLiteral("filora_log_change -, filora_row_changed -, filora_scans_hashes -, filora_tags_fold_stale -");
+const QString currentSettings =
+    QStringLiteral("filora_log_change {search_path=public}, filora_row_changed {search_path=public}, "
+                   "filora_scans_hashes {search_path=public}, filora_tags_fold_stale {search_path=public}");
+
+QString firstText(Database &db, const QString &statement)
+{
+    QSqlQuery query = db.prepare(statement, {});
+    return query.next() ? query.value(0).toString() : QString();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(LostCommit)
@@ -132,6 +160,7 @@ private slots:
     void changesToManyDocumentsAndTheirUndo();
     void anotherToolsChangesAreFollowed();
     void olderServerFunctionsAreMadeAnewOnOpening();
+    void deskOfAnotherRoleWorksWithOlderServerFunctions();
 
 private:
     // The row's data folder, opened by two programs.
@@ -685,28 +714,11 @@ void tst_ArchiveEngines::olderServerFunctionsAreMadeAnewOnOpening()
     QVERIFY2(makeDataFolder(Engine::PostgreSQL, m_data, &problem), qPrintable(problem));
     Database tool;
     ServerPointer::open(tool, m_data);
-    // The functions as an archive made before they set their search path holds them.
-    const QRegularExpression searchPath(QStringLiteral("\\s+SET search_path = public"));
-    for (QString statement : Database::scriptStatements(QStringLiteral(":/sql/server.sql")))
-        if (statement.startsWith(QLatin1String("CREATE FUNCTION")))
-            tool.execute(statement.replace(QLatin1String("CREATE FUNCTION"), QLatin1String("CREATE OR REPLACE FUNCTION"))
-                             .remove(searchPath),
-                         {});
-    const QString settings = QStringLiteral(
-        "SELECT string_agg(p.proname || ' ' || coalesce(p.proconfig::text, '-'), ', ' ORDER BY p.proname) "
-        "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-        "WHERE n.nspname = 'public' AND p.proname LIKE 'filora%'");
-    const auto firstText = [&](const QString &statement) {
-        QSqlQuery query = tool.prepare(statement, {});
-        return query.next() ? query.value(0).toString() : QString();
-    };
-    QCOMPARE(firstText(settings), QStringLiteral("filora_log_change -, filora_row_changed -, filora_scans_hashes -, "
-                                                 "filora_tags_fold_stale -"));
+    makeOlderServerFunctions(tool);
+    QCOMPARE(firstText(tool, serverFunctionSettings), olderSettings);
 
     m_first = Archive::open(m_data);
-    QCOMPARE(firstText(settings),
-             QStringLiteral("filora_log_change {search_path=public}, filora_row_changed {search_path=public}, "
-                            "filora_scans_hashes {search_path=public}, filora_tags_fold_stale {search_path=public}"));
+    QCOMPARE(firstText(tool, serverFunctionSettings), currentSettings);
     // Another tool's session, whose search path finds a log of its own first, still logs its
     // writes where every program reads them.
     tool.execute(QStringLiteral("CREATE SCHEMA tool"), {});
@@ -715,9 +727,45 @@ void tst_ArchiveEngines::olderServerFunctionsAreMadeAnewOnOpening()
                  {});
     tool.execute(QStringLiteral("SET search_path = tool, public"), {});
     tool.execute(QStringLiteral("INSERT INTO public.tags (link, Description) VALUES (7, 'Tool')"), {});
-    QCOMPARE(firstText(QStringLiteral("SELECT count(*) FROM public.changes WHERE link = 7 AND kind = 'tag'")),
+    QCOMPARE(firstText(tool, QStringLiteral("SELECT count(*) FROM public.changes WHERE link = 7 AND kind = 'tag'")),
              QStringLiteral("1"));
-    QCOMPARE(firstText(QStringLiteral("SELECT count(*) FROM tool.changes")), QStringLiteral("0"));
+    QCOMPARE(firstText(tool, QStringLiteral("SELECT count(*) FROM tool.changes")), QStringLiteral("0"));
+}
+
+void tst_ArchiveEngines::deskOfAnotherRoleWorksWithOlderServerFunctions()
+{
+    FILORA_REQUIRE_SERVER();
+    QString problem;
+    QVERIFY2(makeDataFolder(Engine::PostgreSQL, m_data, &problem), qPrintable(problem));
+    const ServerAddress owner = *ServerPointer::locationOf(m_data)->server;
+    Database tool;
+    tool.open(owner);
+    makeOlderServerFunctions(tool);
+    // A desk's own role with the rights on the rows only: it may not replace the owner's functions.
+    const QString desk = QStringLiteral("desk_") + owner.database;
+    tool.execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(desk), {});
+    tool.execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(desk), {});
+    tool.execute(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(desk), {});
+    QString deskUri = owner.uri;
+    deskUri.replace(QRegularExpression(QStringLiteral("^postgresql://[^@]*@")), QStringLiteral("postgresql://%1@").arg(desk));
+    const QString deskFolder = m_dir->filePath(QStringLiteral("desk"));
+    QDir().mkpath(deskFolder);
+    QVERIFY(ServerPointer::write(deskFolder, deskUri));
+
+    m_second = Archive::open(deskFolder);
+    const Outcome<Tag> bills = m_second->addTag(QStringLiteral("Bills"));
+    QVERIFY2(bills, qPrintable(bills ? QString() : bills.problem().message));
+    const Outcome<DocumentId> filed = m_second->fileDocument(
+        DocumentDraft{QDate(2024, 3, 1), QStringLiteral("Filed at a desk"), {bills->id}, workingPdf(QStringLiteral("a.pdf"), 'a')});
+    QVERIFY2(filed, qPrintable(filed ? QString() : filed.problem().message));
+    QCOMPARE(firstText(tool, serverFunctionSettings), olderSettings);
+    // The older functions log the desk's writes as the current ones do.
+    QCOMPARE(firstText(tool, QStringLiteral("SELECT count(*) FROM changes WHERE kind = 'tag'")), QStringLiteral("1"));
+
+    // The role owning them brings them up to date at its next opening.
+    m_first = Archive::open(m_data);
+    QCOMPARE(firstText(tool, serverFunctionSettings), currentSettings);
+    QCOMPARE(m_first->search({bills->id}, std::nullopt).size(), std::size_t(1));
 }
 
 QTEST_GUILESS_MAIN(tst_ArchiveEngines)
