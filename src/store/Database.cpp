@@ -478,6 +478,8 @@ void Database::Transaction::commit(std::source_location where)
 
 std::optional<bool> Database::Transaction::committedAfterAll(std::source_location where)
 {
+    if (m_serverId == 0)
+        return std::nullopt;
     QSqlQuery status = m_db.prepare(sql::transactionStatus, {m_serverId, m_serverId}, where);
     const QString state = status.next() ? status.value(0).toString() : QString();
     if (state == QLatin1String("committed"))
