@@ -102,8 +102,11 @@ Outcome<OfficeArchive::Joined> OfficeArchive::join(const QString &folder, const 
                 return *refused;
         }
     } catch (const Failure &failure) {
-        if (std::optional<Problem> problem = engineProblem(failure, server.shown()))
-            return *problem;
+        // A server that refuses the connection says why, in a sentence of its own.
+        if (failure.number() != Database::serverUnreachableNumber) {
+            if (std::optional<Problem> problem = engineProblem(failure, server.shown()))
+                return *problem;
+        }
         return Problem{Problem::Kind::Invalid, failure.description()};
     }
     QString error;

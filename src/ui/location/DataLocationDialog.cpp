@@ -32,6 +32,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace filora {
 
 namespace {
@@ -255,6 +257,9 @@ void DataLocationDialog::buildControls()
     // Sized with its texts in place, so that the description gets the lines it needs.
     m_descriptionLabel->setText(explanatoryText());
     m_titleLabel->setText(m_problem.isEmpty() ? tr("Database Location") : tr("ERROR opening database file"));
+    // As wide as a line of so many characters of its font, so that a larger font wraps the
+    // description into no more lines.
+    resize(std::max(width(), fontMetrics().averageCharWidth() * 110), height());
     fitDialog(this);
 }
 
