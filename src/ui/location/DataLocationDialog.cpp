@@ -158,9 +158,10 @@ void DataLocationDialog::buildControls()
     m_portEdit = serverField(panel, "portEdit", tr("Po&rt"), serverFields, 0, 2);
     m_portEdit->setValidator(new QIntValidator(1, 65535, m_portEdit));
     m_portEdit->setPlaceholderText(tr("default"));
+    m_portEdit->setMinimumWidth(m_portEdit->fontMetrics().horizontalAdvance(m_portEdit->placeholderText() + QStringLiteral("00")));
     m_databaseEdit = serverField(panel, "databaseEdit", tr("&Database"), serverFields, 0, 4);
-    m_userEdit = serverField(panel, "userEdit", tr("&User"), serverFields, 1, 0);
-    m_passwordEdit = serverField(panel, "passwordEdit", tr("Pass&word"), serverFields, 1, 2);
+    m_userEdit = serverField(panel, "userEdit", tr("&User"), serverFields, 0, 6);
+    m_passwordEdit = serverField(panel, "passwordEdit", tr("Pass&word"), serverFields, 1, 0);
     m_passwordEdit->setEchoMode(QLineEdit::Password);
     m_sharedFolderEdit = named(new QLineEdit(panel), "sharedFolderEdit");
     m_sharedFolderEdit->setMaxLength(boxLength);
@@ -168,15 +169,14 @@ void DataLocationDialog::buildControls()
     auto *sharedFolderLabel = plainLabel(tr("&Shared folder"), panel, "sharedFolderLabel");
     sharedFolderLabel->setBuddy(m_sharedFolderEdit);
     m_browseSharedFolderButton = browseButton(panel, "browseSharedFolderButton");
-    serverFields->addWidget(sharedFolderLabel, 2, 0);
+    serverFields->addWidget(sharedFolderLabel, 1, 2);
     auto *sharedFolderRow = new QHBoxLayout;
     sharedFolderRow->addWidget(m_sharedFolderEdit);
     sharedFolderRow->addWidget(m_browseSharedFolderButton);
-    serverFields->addLayout(sharedFolderRow, 2, 1, 1, 5);
-    // A port is short: the other fields get the room.
-    serverFields->setColumnStretch(1, 3);
-    serverFields->setColumnStretch(3, 2);
-    serverFields->setColumnStretch(5, 3);
+    serverFields->addLayout(sharedFolderRow, 1, 3, 1, 5);
+    // Two rows, so that the dialog fits a small screen; a port is short, the other fields get the room.
+    for (const auto &[column, stretch] : {std::pair{1, 3}, std::pair{3, 1}, std::pair{5, 3}, std::pair{7, 3}})
+        serverFields->setColumnStretch(column, stretch);
     auto *options = new QButtonGroup(this);
     options->addButton(m_newOption);
     options->addButton(m_existingOption);
@@ -191,6 +191,8 @@ void DataLocationDialog::buildControls()
 
     const int indent = twips::toPixels(300);
     auto *layout = new QVBoxLayout(panel);
+    // Closer than a style's default, so that three choices with their fields fit a small screen.
+    layout->setSpacing(twips::toPixels(60));
     layout->addWidget(m_titleLabel);
     layout->addWidget(m_descriptionLabel, 1);
     layout->addSpacing(twips::toPixels(120));
@@ -276,9 +278,7 @@ QString DataLocationDialog::explanatoryText() const
         tr("If this is NOT your first installation and you already have a database file, then you need to select "
            "option 2 and point %1 to the correct location. ")
             .arg(name),
-        tr("If your office keeps one archive on a database server for every desk, then select option 3 and give the "
-           "server, the database, your user name and password, and the shared folder that holds the archive's "
-           "scanned documents.")};
+        tr("If your office shares one archive on a database server, then select option 3.")};
     const QString text = crlf + paragraphs.join(crlf + crlf);
     if (m_problem.isEmpty())
         return text + crlf + crlf

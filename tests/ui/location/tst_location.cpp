@@ -47,9 +47,7 @@ const QString explanation = crlf
     + QStringLiteral("If this is NOT your first installation and you already have a database file, then you need to "
                      "select option 2 and point Filora to the correct location. ")
     + crlf + crlf
-    + QStringLiteral("If your office keeps one archive on a database server for every desk, then select option 3 and "
-                     "give the server, the database, your user name and password, and the shared folder that holds "
-                     "the archive's scanned documents.");
+    + QStringLiteral("If your office shares one archive on a database server, then select option 3.");
 const QString subFolderNote =
     crlf + crlf + QStringLiteral("PLEASE NOTE! Filora will create sub folders to group all your scanned documents.");
 
@@ -1068,21 +1066,22 @@ void tst_Location::layout()
         // then the buttons.
         const QList<const char *> column{"titleLabel",     "descriptionLabel", "newOption",      "locationLabel",
                                          "locationEdit",   "folderNameLabel",  "folderNameEdit", "existingOption",
-                                         "existingEdit",   "serverOption",     "hostEdit",       "userEdit",
-                                         "sharedFolderEdit", "okButton"};
+                                         "existingEdit",   "serverOption",     "hostEdit",       "sharedFolderEdit",
+                                         "okButton"};
         for (qsizetype i = 1; i < column.size(); ++i)
             QVERIFY2(place(column[i - 1]).bottom() < place(column[i]).top(), column[i]);
         // A choice's fields stand in from it; a browse button right of its field, level with it.
         for (const char *field : {"locationLabel", "locationEdit", "folderNameLabel", "folderNameEdit"})
             QVERIFY2(place(field).left() > place("newOption").left(), field);
         QVERIFY(place("existingEdit").left() > place("existingOption").left());
-        for (const char *field : {"hostEditLabel", "userEditLabel", "sharedFolderLabel"})
+        for (const char *field : {"hostEditLabel", "passwordEditLabel"})
             QVERIFY2(place(field).left() > place("serverOption").left(), field);
         // The server's fields in rows, each right of its label, level with it.
         for (const auto &[left, right] :
-             {std::pair{"hostEdit", "portEditLabel"}, std::pair{"portEdit", "databaseEditLabel"},
-              std::pair{"userEdit", "passwordEditLabel"}, std::pair{"hostEditLabel", "hostEdit"},
-              std::pair{"passwordEditLabel", "passwordEdit"}, std::pair{"sharedFolderLabel", "sharedFolderEdit"}}) {
+             {std::pair{"hostEditLabel", "hostEdit"}, std::pair{"hostEdit", "portEditLabel"},
+              std::pair{"portEdit", "databaseEditLabel"}, std::pair{"databaseEdit", "userEditLabel"},
+              std::pair{"userEditLabel", "userEdit"}, std::pair{"passwordEditLabel", "passwordEdit"},
+              std::pair{"passwordEdit", "sharedFolderLabel"}, std::pair{"sharedFolderLabel", "sharedFolderEdit"}}) {
             QVERIFY2(place(left).right() < place(right).left(), right);
             QVERIFY2(place(left).top() < place(right).bottom() && place(right).top() < place(left).bottom(), right);
         }
