@@ -864,10 +864,6 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <translation>&amp;Gemeinsamer Ordner</translation>
     </message>
     <message>
-        <source>If your office keeps one archive on a database server for every desk, then select option 3 and give the server, the database, your user name and password, and the shared folder that holds the archive&apos;s scanned documents.</source>
-        <translation>Wenn Ihr Büro ein Archiv für alle Arbeitsplätze auf einem Datenbankserver führt, wählen Sie Option 3 und geben Sie den Server, die Datenbank, Ihren Benutzernamen und Ihr Passwort sowie den gemeinsamen Ordner mit den gescannten Dokumenten des Archivs an.</translation>
-    </message>
-    <message>
         <source>Choose the shared folder of the office archive</source>
         <translation>Gemeinsamen Ordner des Büroarchivs wählen</translation>
     </message>
@@ -882,6 +878,10 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     <message>
         <source>Please enter a port from 1 to 65535, or none for the server&apos;s default</source>
         <translation>Bitte geben Sie einen Port von 1 bis 65535 ein, oder keinen für den Standard des Servers</translation>
+    </message>
+    <message>
+        <source>If your office shares one archive on a database server, then select option 3.</source>
+        <translation>Wenn Ihr Büro ein gemeinsames Archiv auf einem Datenbankserver führt, wählen Sie Option 3.</translation>
     </message>
 </context>
 <context>
