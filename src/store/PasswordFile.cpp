@@ -9,6 +9,7 @@
 #include <QList>
 
 #include <libpq-fe.h>
+#include <pg_config_manual.h>
 
 #include <memory>
 
@@ -69,7 +70,8 @@ QString PasswordFile::path()
 QByteArray PasswordFile::lineFor(const ServerAddress &server, const QString &password)
 {
     QString host = server.host.isEmpty() ? defaultOf("host") : server.host;
-    if (host.isEmpty())
+    // libpq looks up its own socket folder, as no host at all, under this name.
+    if (host.isEmpty() || host == QLatin1String(DEFAULT_PGSOCKET_DIR))
         host = QStringLiteral("localhost");
     const QString port = server.port > 0 ? QString::number(server.port) : defaultOf("port");
     const QString user = server.user.isEmpty() ? defaultOf("user") : server.user;

@@ -16,8 +16,9 @@ class PasswordFile
 public:
     static QString path();
 
-    // The line libpq looks up for the server: its host ("localhost" for libpq's default), its
-    // port, database and user, libpq's defaults where the server gives none, and the password.
+    // The line libpq looks up for the server: its host ("localhost" for libpq's default host and
+    // socket folder), its port, database and user, libpq's defaults where the server gives none,
+    // and the password.
     static QByteArray lineFor(const ServerAddress &server, const QString &password);
 
     // Stores the password for the server: its line first, so that no wildcard line before it

@@ -81,6 +81,8 @@ void tst_PasswordFile::storesTheLineLibpqLooksUp_data()
                              << QByteArray("/run/a\\:b\\\\c:5432:office:clerk:p\\:a\\\\ss\\:\n");
     QTest::newRow("default host and port") << QByteArray() << "" << -1 << "pw"
                                            << QByteArray("localhost:5432:office:clerk:pw\n");
+    QTest::newRow("libpq's own socket folder") << QByteArray() << "/var/run/postgresql" << 5432 << "pw"
+                                               << QByteArray("localhost:5432:office:clerk:pw\n");
     QTest::newRow("first, before the others, kept byte for byte")
         << others << "db" << 5432 << "pw" << "db:5432:office:clerk:pw\n" + others;
     QTest::newRow("the same server's line replaced")
