@@ -158,7 +158,8 @@ void DataLocationDialog::buildControls()
     m_portEdit = serverField(panel, "portEdit", tr("Po&rt"), serverFields, 0, 2);
     m_portEdit->setValidator(new QIntValidator(1, 65535, m_portEdit));
     m_portEdit->setPlaceholderText(tr("default"));
-    m_portEdit->setMinimumWidth(m_portEdit->fontMetrics().horizontalAdvance(m_portEdit->placeholderText() + QStringLiteral("00")));
+    m_portEdit->setMinimumWidth(
+        m_portEdit->fontMetrics().horizontalAdvance(m_portEdit->placeholderText() + QStringLiteral("00")));
     m_databaseEdit = serverField(panel, "databaseEdit", tr("&Database"), serverFields, 0, 4);
     m_userEdit = serverField(panel, "userEdit", tr("&User"), serverFields, 0, 6);
     m_passwordEdit = serverField(panel, "passwordEdit", tr("Pass&word"), serverFields, 1, 0);
