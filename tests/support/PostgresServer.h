@@ -24,8 +24,6 @@ public:
     PostgresServer &operator=(const PostgresServer &) = delete;
 
     bool isRunning() const { return m_running; }
-    // The temporary folder of its data and socket.
-    QString folder() const { return m_dir ? m_dir->path() : QString(); }
     // Why it is not running.
     const QString &problem() const { return m_problem; }
 
@@ -33,14 +31,21 @@ public:
     // DATABASE given (a locale); its URI as psql takes it. Empty, with the reason in `problem`,
     // when it cannot be made.
     QString createDatabase(QString *problem, const QString &options = {});
+    // A new empty database owned by the user that signs in with a password (made at the first
+    // call); its name, empty with the reason in `problem` when it cannot be made.
+    QString createPasswordUserDatabase(QString *problem);
+    static QString passwordUserName();
+    // Its password, with the characters a password file escapes (':' and '\').
+    static QString password();
+    // Where it listens: the folder of its Unix socket (which holds its data, too), and its port.
+    QString socketFolder() const { return m_dir->path(); }
+    int port() const { return m_port; }
     // The URI of a database on it, through the socket.
     QString uri(const QString &database) const;
     // The same over TLS on the loopback address; empty, with the reason in `problem`, when the
     // server has no certificate (openssl is missing).
     QString tlsUri(const QString &database, QString *problem) const;
-    // The loopback port it listens on, and a URI of a database through another port of the
-    // loopback address (a relay's) without TLS.
-    int port() const { return m_port; }
+    // A URI of a database through another port of the loopback address (a relay's), without TLS.
     QString plainUriThrough(int port, const QString &database) const;
 
     // Stops it, as a server that goes away; startAgain() brings it back with its databases, and
@@ -59,6 +64,9 @@ private:
     // Runs a program (one of the server's, named without its folder), as the postgres user when
     // this is root.
     bool run(const QString &program, const QStringList &arguments, QString *output);
+    // Runs statements in the database postgres as the server's superuser; false, with the first
+    // failure's reason, when one fails.
+    bool runAsSuperuser(const QStringList &statements, QString *problem);
     // A self-signed certificate in the data folder for the server's TLS.
     bool makeCertificate(const QString &data);
 
@@ -68,6 +76,7 @@ private:
     QString m_tlsProblem;
     int m_port = 0;
     int m_databases = 0;
+    bool m_passwordUserMade = false;
 };
 
 } // namespace filora::test

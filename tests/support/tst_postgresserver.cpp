@@ -22,7 +22,7 @@ const char holdServer[] = "--hold-server";
 int holdTheServer()
 {
     PostgresServer &server = PostgresServer::instance();
-    const QByteArray line = server.isRunning() ? "folder " + QFile::encodeName(server.folder())
+    const QByteArray line = server.isRunning() ? "folder " + QFile::encodeName(server.socketFolder())
                                                : "problem " + server.problem().toUtf8();
     std::fputs((line + '\n').constData(), stdout);
     std::fflush(stdout);
@@ -75,7 +75,7 @@ void tst_PostgresServer::serverOfAKilledProgramIsStoppedByTheNextStart()
     QVERIFY(PostgresServer::instance().isRunning());
     QVERIFY(!QFileInfo::exists(folder));
     QTRY_VERIFY(!runs(postmaster));
-    QVERIFY(QFileInfo::exists(PostgresServer::instance().folder()));
+    QVERIFY(QFileInfo::exists(PostgresServer::instance().socketFolder()));
 }
 
 int main(int argc, char **argv)
