@@ -659,16 +659,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         onResultActivated();
         return true;
     }
-    const bool homeOrEnd = key == Qt::Key_Home || key == Qt::Key_End;
-    const bool plain = !(static_cast<QKeyEvent *>(event)->modifiers() & ~Qt::KeypadModifier);
-    if (watched == m_resultsView && homeOrEnd && plain) {
-        // Whole rows are selected: Home and End go to the first and the last row, as in a list.
-        const QModelIndex row =
-            m_results->index(key == Qt::Key_Home ? 0 : m_results->rowCount() - 1, ResultsModel::DescriptionColumn);
-        if (row.isValid())
-            m_resultsView->setCurrentIndex(row);
-        return true;
-    }
     if (watched == m_tagList && key == Qt::Key_Delete) {
         onTagListClicked(m_tagList->currentRow(), IconColumn);
         return true;

@@ -1,6 +1,7 @@
 #include "ui/main/ResultsView.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 
 namespace filora {
 
@@ -19,6 +20,28 @@ bool ResultsView::event(QEvent *event)
         return true;
     }
     return QTableView::event(event);
+}
+
+void ResultsView::keyPressEvent(QKeyEvent *event)
+{
+    const bool homeOrEnd = event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
+    if (homeOrEnd && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        // Selected even when it is the current row already, as after a click.
+        const QModelIndex row = moveCursor(event->key() == Qt::Key_Home ? MoveHome : MoveEnd, event->modifiers());
+        if (row.isValid())
+            setCurrentIndex(row);
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+QModelIndex ResultsView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // A table's Home and End stay in the row unless Ctrl is held; here each row is one item.
+    if (cursorAction == MoveHome || cursorAction == MoveEnd)
+        modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(cursorAction, modifiers);
 }
 
 } // namespace filora

@@ -182,6 +182,15 @@ void TestMainSelection::keys_select_data()
                                         {Qt::Key_Down, Qt::ControlModifier},
                                         {Qt::Key_Space, Qt::ControlModifier}}
                                 << 2 << false;
+    // Home, End and the page keys with Shift reach the first and last row, as in every list.
+    QTest::newRow("Shift+End") << Keys{{Qt::Key_End, Qt::ShiftModifier}} << 7 << false;
+    QTest::newRow("Shift+Home from the fourth")
+        << Keys{{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier},
+                {Qt::Key_Home, Qt::ShiftModifier}}
+        << 4 << false;
+    QTest::newRow("Shift+PgDown") << Keys{{Qt::Key_PageDown, Qt::ShiftModifier}} << 7 << false;
+    QTest::newRow("End, then Shift+PgUp") << Keys{{Qt::Key_End, Qt::NoModifier}, {Qt::Key_PageUp, Qt::ShiftModifier}}
+                                          << 7 << false;
     QTest::newRow("back to one") << Keys{{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_Down, Qt::NoModifier}} << 1
                                  << true;
 }
