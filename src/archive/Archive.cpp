@@ -4,6 +4,7 @@
 #include "archive/BulkChange.h"
 #include "archive/DesktopTrash.h"
 #include "archive/EngineProblem.h"
+#include "archive/LinkRuns.h"
 #include "archive/PdfHashing.h"
 #include "archive/ReplacedFile.h"
 #include "archive/SchemaUpgrade.h"
@@ -579,13 +580,23 @@ void Archive::addTagged(DocumentId id, const QList<TagId> &tags)
     }
 }
 
-QList<Tag> Archive::tags()
+namespace {
+
+// The rows of a statement that reads each tag's link and name.
+QList<Tag> tagsRead(QSqlQuery &query)
 {
     QList<Tag> found;
-    QSqlQuery query = m_db->prepare(sql::tagsByName, {});
     while (query.next())
         found << Tag{query.value(0).toInt(), query.value(1).toString()};
     return found;
+}
+
+} // namespace
+
+QList<Tag> Archive::tags()
+{
+    QSqlQuery query = m_db->prepare(sql::tagsByName, {});
+    return tagsRead(query);
 }
 
 std::optional<Tag> Archive::tag(TagId id)
@@ -737,6 +748,12 @@ QList<TagId> Archive::tagsOf(DocumentId id)
     while (query.next())
         found << query.value(0).toInt();
     return found;
+}
+
+QList<Tag> Archive::tagsCarriedBy(std::span<const DocumentId> ids)
+{
+    QSqlQuery query = m_db->prepare(sql::tagsOfLinkRuns, {linkRunsJson(ids)});
+    return tagsRead(query);
 }
 
 Outcome<Document> Archive::storedDocument(DocumentId id)

@@ -221,6 +221,8 @@ public:
     // The same; refused (Problem::NotFound) when another program deleted it.
     Outcome<Document> storedDocument(DocumentId id);
     QList<TagId> tagsOf(DocumentId id);
+    // The tags any of the documents carries, ordered by name as tags() is; read in one statement.
+    QList<Tag> tagsCarriedBy(std::span<const DocumentId> ids);
     // Documents carrying at least one of the tags (every one, none of them, as `match` says) and,
     // when a range is given, dated within it; each once, in date and id order. No tags find nothing. Answered from an index in
     // memory, which a worker thread reads when the archive opens and which follows every
