@@ -1132,6 +1132,10 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <source>The folder &quot;%1&quot; already holds files. Export into it? No file there is replaced.</source>
         <translation>Der Ordner &quot;%1&quot; enthält bereits Dateien. Dorthin exportieren? Keine Datei dort wird ersetzt.</translation>
     </message>
+    <message>
+        <source>No PDF could be read; no merged PDF was written.</source>
+        <translation>Keine PDF-Datei konnte gelesen werden; es wurde keine zusammengeführte PDF-Datei geschrieben.</translation>
+    </message>
 </context>
 <context>
     <name>filora::EngineProblem</name>
