@@ -430,6 +430,10 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <source>Move &quot;%1&quot;, which no document names, to the trash? No keeps it.</source>
         <translation>&quot;%1&quot;, das zu keinem Dokument gehört, in den Papierkorb verschieben? Nein behält es.</translation>
     </message>
+    <message>
+        <source>The check was stopped while it waited for another program to finish writing.</source>
+        <translation>Die Prüfung wurde angehalten, während sie darauf wartete, dass ein anderes Programm das Schreiben beendet.</translation>
+    </message>
 </context>
 <context>
     <name>filora::ArchiveFolder</name>

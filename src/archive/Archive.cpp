@@ -1665,7 +1665,7 @@ int Archive::removeAbandonedFiles()
     return removed;
 }
 
-ArchiveCheck Archive::check(const QString &dataFolder)
+ArchiveCheck Archive::check(const QString &dataFolder, const std::atomic<bool> *stop)
 {
     // Once everything below is freed.
     const auto released = qScopeGuard(releaseFreedMemory);
@@ -1735,6 +1735,8 @@ ArchiveCheck Archive::check(const QString &dataFolder)
     ServerPointer::open(db, resolved.isEmpty() ? dataFolder : resolved);
     // The server reads the rows at one moment without waiting for writers.
     if (db.engine() == Engine::SQLite) {
+        // Only this wait may be long: the stop reaches it, and the reads after it are waited out.
+        db.setLockWaitStop(stop);
         try {
             db.execute(QStringLiteral("BEGIN IMMEDIATE"), {});
             db.execute(QStringLiteral("ROLLBACK"), {});
@@ -1742,7 +1744,13 @@ ArchiveCheck Archive::check(const QString &dataFolder)
             // A read-only database, or a writer holding on past the wait: the rows are read as they are.
             if (!engineProblem(failure, db.path()))
                 throw;
+            if (stop && stop->load()) {
+                ArchiveCheck stopped;
+                stopped.stopped = true;
+                return stopped;
+            }
         }
+        db.setLockWaitStop(nullptr);
     }
     // An older database that could not be brought up to date has no table of deleted PDFs.
     const bool remembersDeleted = db.prepare(sql::deletedFilesTable, {}).next();
