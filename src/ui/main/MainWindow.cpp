@@ -563,9 +563,13 @@ void MainWindow::restoreResultsColumns()
         m_resultsView->setColumnWidth(column, stored.isEmpty() ? fittingWidth(column)
                                                                : twips::toPixels(stored[kept] * twipsPerStoredPixel));
     }
+    // In a narrow window the file name gives the description room, until the user sizes them.
+    if (stored.isEmpty())
+        m_resultsView->fitColumn(ResultsModel::FileNameColumn, fittingWidth(ResultsModel::FileNameColumn));
     // Connected once the window's own widths are set: only the user's widths are kept.
     connect(header, &QHeaderView::sectionResized, this, [this](int column) {
-        if (std::find(sizedResultsColumns.begin(), sizedResultsColumns.end(), column) == sizedResultsColumns.end())
+        if (m_resultsView->isFittingColumn()
+            || std::find(sizedResultsColumns.begin(), sizedResultsColumns.end(), column) == sizedResultsColumns.end())
             return;
         QList<int> widths;
         for (const int sized : sizedResultsColumns) {
