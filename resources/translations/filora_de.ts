@@ -442,6 +442,10 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <source>Move &quot;%1&quot;, which no document names, to the trash? No keeps it.</source>
         <translation>&quot;%1&quot;, das zu keinem Dokument gehört, in den Papierkorb verschieben? Nein behält es.</translation>
     </message>
+    <message>
+        <source>The check was stopped while it waited for another program to finish writing.</source>
+        <translation>Die Prüfung wurde angehalten, während sie darauf wartete, dass ein anderes Programm das Schreiben beendet.</translation>
+    </message>
 </context>
 <context>
     <name>filora::ArchiveFolder</name>
@@ -1203,6 +1207,10 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     <message>
         <source>The folder &quot;%1&quot; already holds files. Export into it? No file there is replaced.</source>
         <translation>Der Ordner &quot;%1&quot; enthält bereits Dateien. Dorthin exportieren? Keine Datei dort wird ersetzt.</translation>
+    </message>
+    <message>
+        <source>No PDF could be read; no merged PDF was written.</source>
+        <translation>Keine PDF-Datei konnte gelesen werden; es wurde keine zusammengeführte PDF-Datei geschrieben.</translation>
     </message>
 </context>
 <context>

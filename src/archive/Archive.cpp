@@ -4,6 +4,7 @@
 #include "archive/BulkChange.h"
 #include "archive/DesktopTrash.h"
 #include "archive/EngineProblem.h"
+#include "archive/LinkRuns.h"
 #include "archive/PdfHashing.h"
 #include "archive/ReplacedFile.h"
 #include "archive/SchemaUpgrade.h"
@@ -644,13 +645,23 @@ void Archive::addTagged(DocumentId id, const QList<TagId> &tags)
     }
 }
 
-QList<Tag> Archive::tags()
+namespace {
+
+// The rows of a statement that reads each tag's link and name.
+QList<Tag> tagsRead(QSqlQuery &query)
 {
     QList<Tag> found;
-    QSqlQuery query = m_db->prepare(sql::tagsByName, {});
     while (query.next())
         found << Tag{query.value(0).toInt(), query.value(1).toString()};
     return found;
+}
+
+} // namespace
+
+QList<Tag> Archive::tags()
+{
+    QSqlQuery query = m_db->prepare(sql::tagsByName, {});
+    return tagsRead(query);
 }
 
 std::optional<Tag> Archive::tag(TagId id)
@@ -804,6 +815,12 @@ QList<TagId> Archive::tagsOf(DocumentId id)
     while (query.next())
         found << query.value(0).toInt();
     return found;
+}
+
+QList<Tag> Archive::tagsCarriedBy(std::span<const DocumentId> ids)
+{
+    QSqlQuery query = m_db->prepare(sql::tagsOfLinkRuns, {linkRunsJson(ids)});
+    return tagsRead(query);
 }
 
 Outcome<Document> Archive::storedDocument(DocumentId id)
@@ -1714,7 +1731,7 @@ int Archive::removeAbandonedFiles()
     return removed;
 }
 
-ArchiveCheck Archive::check(const QString &dataFolder)
+ArchiveCheck Archive::check(const QString &dataFolder, const std::atomic<bool> *stop)
 {
     // Once everything below is freed.
     const auto released = qScopeGuard(releaseFreedMemory);
@@ -1784,6 +1801,8 @@ ArchiveCheck Archive::check(const QString &dataFolder)
     ServerPointer::open(db, resolved.isEmpty() ? dataFolder : resolved);
     // The server reads the rows at one moment without waiting for writers.
     if (db.engine() == Engine::SQLite) {
+        // Only this wait may be long: the stop reaches it, and the reads after it are waited out.
+        db.setLockWaitStop(stop);
         try {
             db.execute(QStringLiteral("BEGIN IMMEDIATE"), {});
             db.execute(QStringLiteral("ROLLBACK"), {});
@@ -1791,7 +1810,13 @@ ArchiveCheck Archive::check(const QString &dataFolder)
             // A read-only database, or a writer holding on past the wait: the rows are read as they are.
             if (!engineProblem(failure, db.path()))
                 throw;
+            if (stop && stop->load()) {
+                ArchiveCheck stopped;
+                stopped.stopped = true;
+                return stopped;
+            }
         }
+        db.setLockWaitStop(nullptr);
     }
     // An older database that could not be brought up to date has no table of deleted PDFs.
     const bool remembersDeleted = db.prepare(sql::deletedFilesTable, {}).next();

@@ -143,6 +143,8 @@ struct ArchiveCheck
     // Documents whose PDF is missing, or cannot be used (names that are not plain names, a
     // link that leads outside the data folder).
     QList<Document> missingPdfs;
+    // The check was stopped while it waited for another program's write to end: nothing is listed.
+    bool stopped = false;
 };
 
 // One data folder: its database db.mdb and the PDFs under scanned_files/MMYY/. The only way
@@ -222,6 +224,8 @@ public:
     // The same; refused (Problem::NotFound) when another program deleted it.
     Outcome<Document> storedDocument(DocumentId id);
     QList<TagId> tagsOf(DocumentId id);
+    // The tags any of the documents carries, ordered by name as tags() is; read in one statement.
+    QList<Tag> tagsCarriedBy(std::span<const DocumentId> ids);
     // Documents carrying at least one of the tags (every one, none of them, as `match` says) and,
     // when a range is given, dated within it; each once, in date and id order. No tags find nothing. Answered from an index in
     // memory, which a worker thread reads when the archive opens and which follows every
@@ -371,8 +375,9 @@ public:
     // than a day. Returns how many were removed.
     int removeAbandonedFiles();
     // Finds PDFs no document names and documents without their PDF. Opens its own connection,
-    // so it may run on a worker thread while the archive is in use.
-    static ArchiveCheck check(const QString &dataFolder);
+    // so it may run on a worker thread while the archive is in use. Setting `stop` ends its wait
+    // for another program's write at once, and the check with nothing found.
+    static ArchiveCheck check(const QString &dataFolder, const std::atomic<bool> *stop = nullptr);
 
     // The engine, for the benchmarks and tests that compare statements.
     Database &database() { return *m_db; }

@@ -182,7 +182,7 @@ Outcome<ExportReport> exportMerged(const std::vector<ExportItem> &items, const Q
         }
     }
     if (parts.empty())
-        return Problem{Problem::Kind::Invalid, translated("There is no PDF to merge.")};
+        return report;
     try {
         const std::optional<std::vector<size_t>> unreadable = PdfMerge::merge(parts, target, [&](int done) {
             return !progress || progress(CopyProgress{done, static_cast<int>(parts.size()), 0, 0});

@@ -60,7 +60,8 @@ Outcome<ExportReport> exportToFolder(const std::vector<ExportItem> &items, const
 
 // Writes the documents' PDFs merged into the one PDF `target`, with a bookmark per document
 // ("2026-12-18 Electricity bill"). Stops as above, leaving no file; `target` is replaced only
-// by a merged PDF written whole. A stored PDF that cannot be read or parsed is skipped and named.
+// by a merged PDF written whole. A stored PDF that cannot be read or parsed is skipped and named;
+// when none can be merged, no file is written and the report's `exported` is 0.
 Outcome<ExportReport> exportMerged(const std::vector<ExportItem> &items, const QString &target,
                                    const ProgressReport &progress = {});
 

@@ -137,11 +137,15 @@ int ExportCommand::run(const Request &request, Archive &archive, QTextStream &ou
     }
     for (const QString &skipped : report->skipped)
         err << commandName << ": " << skipped << '\n';
-    if (merged.isEmpty())
+    if (merged.isEmpty()) {
         out << translated("Exported %n document(s) to %1.", report->exported).arg(folder) << '\n';
-    else
+    } else if (report->exported == 0) {
+        err << commandName << ": " << translated("No PDF could be read; no merged PDF was written.") << '\n';
+        return 1;
+    } else {
         out << translated("Merged %n document(s) into %1.", report->exported).arg(QDir::toNativeSeparators(merged))
             << '\n';
+    }
     return report->skipped.isEmpty() ? 0 : 1;
 }
 

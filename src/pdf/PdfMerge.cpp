@@ -143,6 +143,8 @@ std::optional<std::vector<size_t>> PdfMerge::merge(const std::vector<MergePart> 
         if (progress && !progress(static_cast<int>(i + 1)))
             return std::nullopt;
     }
+    if (unreadable.size() == parts.size())
+        return unreadable;
     if (grouped) {
         groups << staged(*merged, *staging, &written);
         sources.clear();

@@ -25,7 +25,7 @@ public:
     // Writes the parts, in their order, to `target` through StagedFile, and gives the indices of
     // the parts left out because they cannot be read or parsed as PDFs. `progress` is called after
     // each part with how many are done; returning false stops the merge before `target` is
-    // written, and merge() gives nothing. A write that fails throws PdfError and leaves `target`
+    // written, and merge() gives nothing. When no part can be read, `target` is not written. A write that fails throws PdfError and leaves `target`
     // as it was. However many parts there are, at most openAtOnce files are open at a time: the
     // parts are merged in groups into temporary PDFs beside `target`, which are merged in turn.
     static std::optional<std::vector<size_t>> merge(const std::vector<MergePart> &parts, const QString &target,

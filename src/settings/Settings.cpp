@@ -38,6 +38,7 @@ constexpr std::array keyTable = {
     KeyEntry{Settings::Key::OcrLanguages, "ocrlanguages", ""},
     KeyEntry{Settings::Key::LastBackup, "lastBackup", ""},
     KeyEntry{Settings::Key::BackupTarget, "backupTarget", ""},
+    KeyEntry{Settings::Key::TagsOrder, "tagsOrder", "name ascending"},
 };
 
 const KeyEntry &entry(Settings::Key key)
@@ -321,6 +322,34 @@ void Settings::setLastBackup(const QDate &day, const QString &target)
 {
     setValue(Key::LastBackup, dateText(day));
     setValue(Key::BackupTarget, target);
+}
+
+namespace {
+
+QString tagListOrderText(const TagListOrder &order)
+{
+    return QStringLiteral("%1 %2").arg(order.byDocuments ? QStringLiteral("documents") : QStringLiteral("name"),
+                                       order.ascending ? QStringLiteral("ascending") : QStringLiteral("descending"));
+}
+
+} // namespace
+
+TagListOrder Settings::tagListOrder() const
+{
+    const QString stored = value(Key::TagsOrder);
+    for (const bool byDocuments : {false, true}) {
+        for (const bool ascending : {true, false}) {
+            const TagListOrder order{byDocuments, ascending};
+            if (stored == tagListOrderText(order))
+                return order;
+        }
+    }
+    return {};
+}
+
+void Settings::setTagListOrder(const TagListOrder &order)
+{
+    setValue(Key::TagsOrder, tagListOrderText(order));
 }
 
 QString Settings::windowSetting(const QString &window, const QString &setting) const

@@ -29,6 +29,15 @@ struct SavedFilter
     bool operator==(const SavedFilter &) const = default;
 };
 
+// How the tags window orders its list: by name or by the number of documents carrying each tag.
+struct TagListOrder
+{
+    bool byDocuments = false;
+    bool ascending = true;
+
+    bool operator==(const TagListOrder &) const = default;
+};
+
 // The user's settings over the preferences file. Every element name lives in one table of
 // keys and defaults (Settings.cpp); callers never spell an element name.
 class Settings
@@ -51,6 +60,8 @@ public:
         OcrLanguages,   // ocrlanguages: Tesseract's names joined by "+", "deu+eng"; empty for the default
         LastBackup,     // lastBackup: the date number of the last backup made from the window
         BackupTarget,   // backupTarget: the folder it went into
+        TagsOrder,      // tagsOrder: the tags window's order, "name ascending" (the default), "name descending",
+                        // "documents descending" or "documents ascending"
     };
 
     // How reading the file went.
@@ -123,6 +134,12 @@ public:
     std::optional<QDate> lastBackup() const;
     QString backupTarget() const;
     void setLastBackup(const QDate &day, const QString &target);
+
+    // The order the user last gave the tags window's list; by name, ascending, when none is
+    // stored or the stored text is none of the four. Stored only once the user changes it, so
+    // the file stays as earlier versions wrote it until then.
+    TagListOrder tagListOrder() const;
+    void setTagListOrder(const TagListOrder &order);
 
     // A window's stored position setting, element <window><setting> ("frmMainTop"); empty when none.
     QString windowSetting(const QString &window, const QString &setting) const;

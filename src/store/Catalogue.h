@@ -80,6 +80,17 @@ inline constexpr Statement tagUses{
     "AND EXISTS (SELECT 1 FROM scans s WHERE s.link = t.scan)) FROM tags g ORDER BY g.Description, g.link",
     "SELECT g.link, g.Description, (SELECT COUNT(DISTINCT t.scan) FROM tagged t WHERE t.tag = g.link "
     "AND EXISTS (SELECT 1 FROM scans s WHERE s.link = t.scan)) FROM tags g ORDER BY lower(g.Description), g.link"};
+// The tags any of several documents carry, ordered as tagsByName. The value: the documents' links
+// as runs of consecutive links, a JSON array of [first, last] pairs, so that a selection of a
+// million documents filed one after the other is one pair.
+inline constexpr Statement tagsOfLinkRuns{
+    "SELECT g.link, g.Description FROM tags g WHERE g.link IN (SELECT t.tag FROM json_each(?) r JOIN tagged t "
+    "ON t.scan BETWEEN json_extract(r.value, '$[0]') AND json_extract(r.value, '$[1]')) "
+    "ORDER BY g.Description, g.link",
+    "SELECT g.link, g.Description FROM tags g WHERE g.link IN (SELECT t.tag FROM "
+    "jsonb_array_elements(CAST(? AS jsonb)) r JOIN tagged t "
+    "ON t.scan BETWEEN CAST(r.value ->> 0 AS integer) AND CAST(r.value ->> 1 AS integer)) "
+    "ORDER BY lower(g.Description), g.link"};
 inline constexpr Statement tagOfLink{"SELECT link, Description FROM tags WHERE link = ?"};
 inline constexpr Statement tagOfFold{"SELECT link, Description FROM tags WHERE fold = ?"};
 // The tag a name is taken by: the same folded name, or the same name in the engine's lower case.

@@ -25,15 +25,6 @@ namespace filora {
 
 namespace {
 
-// SQLite's busy handler: one more millisecond, while the connection's wait lasts.
-int waitForLock(void *milliseconds, int waitedSoFar)
-{
-    if (waitedSoFar >= *static_cast<const int *>(milliseconds))
-        return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return 1;
-}
-
 QAtomicInt g_connectionCounter;
 const QStringList requiredTables{QStringLiteral("scans"), QStringLiteral("tags"), QStringLiteral("tagged"),
                                  QStringLiteral("comp")};
@@ -184,7 +175,7 @@ void Database::open(const QString &path)
     if (!db.open())
         raise(db.lastError(), here);
     // Another program on the same data folder may hold the write lock for a moment.
-    sqlite3_busy_handler(sqliteHandleOf(*this), &waitForLock, &m_lockWaitMs);
+    sqlite3_busy_handler(sqliteHandleOf(*this), &waitForLock, &m_lockWait);
     checkTables(here);
 }
 
@@ -239,7 +230,7 @@ void Database::connect(const ServerAddress &server, std::source_location here)
     }
     // The program's tables are those of schema public, whatever the user's search path says.
     execute(QStringLiteral("SET search_path = public"), {}, here);
-    execute(QStringLiteral("SET lock_timeout = %1").arg(m_lockWaitMs), {}, here);
+    execute(QStringLiteral("SET lock_timeout = %1").arg(m_lockWait.milliseconds), {}, here);
 }
 
 void Database::open(const Location &location)
@@ -335,9 +326,19 @@ void Database::reconnectIfLost(std::source_location where)
     open(address);
 }
 
+// SQLite's busy handler: one more millisecond, while the connection's wait lasts and no stop is set.
+int Database::waitForLock(void *wait, int waitedSoFar)
+{
+    const LockWait &lockWait = *static_cast<const LockWait *>(wait);
+    if (waitedSoFar >= lockWait.milliseconds || (lockWait.stop && lockWait.stop->load()))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
 void Database::setLockWait(int milliseconds)
 {
-    m_lockWaitMs = milliseconds;
+    m_lockWait.milliseconds = milliseconds;
     if (m_engine == Engine::PostgreSQL && isOpen())
         execute(QStringLiteral("SET lock_timeout = %1").arg(milliseconds), {});
 }

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <source_location>
@@ -72,6 +73,9 @@ public:
     // lock is released, where SQLite's own wait sleeps in steps growing to 100 ms; on a server it
     // is the server's lock_timeout, kept across a reconnection.
     void setLockWait(int milliseconds);
+    // On SQLite, a wait for a lock also ends, the statement failing as busy, as soon as `stop`
+    // is set (none: only the wait's length ends it). The flag must outlive the connection's use.
+    void setLockWaitStop(const std::atomic<bool> *stop) { m_lockWait.stop = stop; }
 
     // The statement's text in the dialect of the engine.
     QString textOf(const Statement &statement) const;
@@ -167,8 +171,16 @@ private:
     QStringList tableNames(std::source_location where);
     void checkTables(std::source_location where);
 
+    // What SQLite's busy handler reads while the connection waits for a lock.
+    struct LockWait
+    {
+        int milliseconds = 10000;
+        const std::atomic<bool> *stop = nullptr;
+    };
+    static int waitForLock(void *wait, int waitedSoFar);
+
     QString m_connectionName;
-    int m_lockWaitMs = 10000;
+    LockWait m_lockWait;
     QString m_path;
     std::optional<ServerAddress> m_server;
     QString m_password;

@@ -159,6 +159,8 @@ private slots:
     void changesToManyDocumentsAndTheirUndo_data() { addEngineRows(); }
     void changesToManyDocumentsAndTheirUndo();
     void anotherToolsChangesAreFollowed();
+    void tagsCarriedBySeveralDocuments_data();
+    void tagsCarriedBySeveralDocuments();
     void olderServerFunctionsAreMadeAnewOnOpening();
     void deskOfAnotherRoleWorksWithOlderServerFunctions();
 
@@ -705,6 +707,53 @@ void tst_ArchiveEngines::changesToManyDocumentsAndTheirUndo()
     QCOMPARE(m_second->document(ids[1])->date, QDate(2024, 3, 2));
     QVERIFY(m_first->undoBulkChange(added->undo));
     QCOMPARE(m_second->tagsOf(ids[1]), QList<TagId>{bills});
+}
+
+void tst_ArchiveEngines::tagsCarriedBySeveralDocuments_data()
+{
+    QTest::addColumn<Engine>("engine");
+    // By their place among the documents filed: Bills; Home; Taxes and Bills; Paid; Home.
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<QStringList>("carried");
+
+    for (const Engine engine : engines()) {
+        QTest::newRow(engineRow(engine, "one")) << engine << QList<int>{2} << QStringList{"Bills", "Taxes"};
+        QTest::newRow(engineRow(engine, "a run")) << engine << QList<int>{0, 1, 2} << QStringList{"Bills", "Home", "Taxes"};
+        // Apart, out of order and twice: each tag once, by name; Taxes, carried only by a
+        // document between them, is not theirs.
+        QTest::newRow(engineRow(engine, "apart")) << engine << QList<int>{4, 0, 4, 3} << QStringList{"Bills", "Home", "Paid"};
+        QTest::newRow(engineRow(engine, "none")) << engine << QList<int>{} << QStringList{};
+    }
+}
+
+void tst_ArchiveEngines::tagsCarriedBySeveralDocuments()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QList<int>, selected);
+    QFETCH(QStringList, carried);
+    FILORA_REQUIRE_ENGINE(engine);
+    openTwo(engine);
+    QHash<QString, TagId> tags;
+    for (const char *name : {"Taxes", "Paid", "Home", "Bills", "Unused"})
+        tags.insert(QLatin1String(name), m_first->addTag(QLatin1String(name))->id);
+    const QList<QStringList> filed{{"Bills"}, {"Home"}, {"Taxes", "Bills"}, {"Paid"}, {"Home"}};
+    QList<DocumentId> documents;
+    for (const QStringList &names : filed) {
+        QList<TagId> ids;
+        for (const QString &name : names)
+            ids << tags.value(name);
+        const int n = int(documents.size());
+        documents << *m_first->fileDocument(DocumentDraft{QDate(2024, 5, 1 + n), QStringLiteral("Letter %1").arg(n), ids,
+                                                          workingPdf(QStringLiteral("%1.pdf").arg(n), char('a' + n))});
+    }
+    QList<DocumentId> ids;
+    for (const int place : std::as_const(selected))
+        ids << documents.at(place);
+
+    QStringList found;
+    for (const Tag &tag : m_second->tagsCarriedBy(ids))
+        found << tag.name;
+    QCOMPARE(found, carried);
 }
 
 void tst_ArchiveEngines::olderServerFunctionsAreMadeAnewOnOpening()

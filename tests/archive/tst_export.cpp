@@ -86,6 +86,8 @@ private slots:
     void stoppedExportLeavesFolderAsItWas();
     void unreadablePdfSkipped_data();
     void unreadablePdfSkipped();
+    void mergeOfNoUsablePdfWritesNothing_data();
+    void mergeOfNoUsablePdfWritesNothing();
     void fullDiskFailsClearly();
     void mergedPdfHasBookmarkPerDocument();
     void stoppedMergeWritesNothing();
@@ -358,6 +360,32 @@ void tst_Export::unreadablePdfSkipped()
     } else {
         QCOMPARE(filesIn(folder).size(), 3);
     }
+}
+
+void tst_Export::mergeOfNoUsablePdfWritesNothing_data()
+{
+    QTest::addColumn<QString>("damage");
+
+    QTest::newRow("none a PDF") << "not a PDF";
+    QTest::newRow("all missing") << "missing";
+}
+
+void tst_Export::mergeOfNoUsablePdfWritesNothing()
+{
+    QFETCH(QString, damage);
+    for (const DocumentId id : std::as_const(m_documents)) {
+        const QString stored = *m_archive->pdfPath(*m_archive->document(id));
+        QVERIFY(damage == QLatin1String("missing") ? QFile::remove(stored) : writeFile(stored, "notes"));
+    }
+    const QString folder = path(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(folder));
+
+    const Outcome<ExportReport> report =
+        exportMerged(exportItems(*m_archive, m_documents), QDir(folder).filePath(QStringLiteral("all.pdf")));
+    QVERIFY2(report, qPrintable(messageOf(report)));
+    QCOMPARE(report->exported, 0);
+    QCOMPARE(report->skipped.size(), m_documents.size());
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 void tst_Export::fullDiskFailsClearly()

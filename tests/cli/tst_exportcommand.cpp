@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace filora;
@@ -33,6 +34,7 @@ private slots:
     void targetsRefused_data();
     void targetsRefused();
     void existingMergedFileKept();
+    void mergeOfNoReadablePdfWritesNothing();
     void mergeBeyondOpenFileLimit();
     void wrongUse_data();
     void wrongUse();
@@ -238,6 +240,25 @@ void tst_ExportCommand::existingMergedFileKept()
     QCOMPARE(readFile(folder + QStringLiteral("/all.pdf")), QByteArray("mine"));
     QCOMPARE(PdfPages::pageCount(folder + QStringLiteral("/all (2).pdf")), 4);
     QVERIFY2(run.out.contains(QStringLiteral("all (2).pdf")), qPrintable(run.out));
+}
+
+void tst_ExportCommand::mergeOfNoReadablePdfWritesNothing()
+{
+    {
+        const std::unique_ptr<Archive> archive = Archive::open(m_data);
+        const QList<Tag> tags = archive->tags();
+        const auto car = std::ranges::find(tags, QStringLiteral("Car"), &Tag::name);
+        QVERIFY(car != tags.end());
+        for (const Document &document : archive->search({car->id}, std::nullopt))
+            QVERIFY(writeFile(*archive->pdfPath(document), "notes"));
+    }
+    const QString folder = path(QStringLiteral("out"));
+    const Run run = filora({"--to", folder, "--tag", "Car", "--merge", "all.pdf"});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err.count(QStringLiteral("was not exported")), 2);
+    QVERIFY2(run.err.contains(QStringLiteral("No PDF could be read; no merged PDF was written.")), qPrintable(run.err));
+    QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 void tst_ExportCommand::mergeBeyondOpenFileLimit()

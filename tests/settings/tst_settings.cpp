@@ -85,6 +85,8 @@ private slots:
     void resultsColumns();
     void preview_data();
     void preview();
+    void tagListOrder_data();
+    void tagListOrder();
     void ocrLanguages_data();
     void ocrLanguages();
 
@@ -564,6 +566,8 @@ void tst_Settings::keys_data()
     QTest::newRow("preview width") << Settings::Key::PreviewWidth << "previewWidth" << QString() << "240";
     QTest::newRow("add pages") << Settings::Key::AddPages << "addpages" << "0" << "1";
     QTest::newRow("OCR languages") << Settings::Key::OcrLanguages << "ocrlanguages" << QString() << "deu+eng";
+    QTest::newRow("tags order") << Settings::Key::TagsOrder << "tagsOrder" << "name ascending"
+                                << "documents descending";
 }
 
 void tst_Settings::keys()
@@ -913,6 +917,37 @@ void tst_Settings::preview()
     QCOMPARE(again.load(), Settings::LoadResult::Read);
     QCOMPARE(again.previewShown(), !shown);
     QCOMPARE(again.previewWidth(), std::optional<int>(300));
+}
+
+void tst_Settings::tagListOrder_data()
+{
+    QTest::addColumn<QString>("stored"); // null: no element
+    QTest::addColumn<bool>("byDocuments");
+    QTest::addColumn<bool>("ascending");
+
+    QTest::newRow("none") << QString() << false << true;
+    QTest::newRow("name descending") << "name descending" << false << false;
+    QTest::newRow("documents descending") << "documents descending" << true << false;
+    QTest::newRow("documents ascending") << "documents ascending" << true << true;
+    QTest::newRow("unknown") << "documents" << false << true;
+}
+
+void tst_Settings::tagListOrder()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, byDocuments);
+    QFETCH(bool, ascending);
+    Settings settings(m_dir->path());
+    if (!stored.isNull())
+        settings.setValue(Settings::Key::TagsOrder, stored);
+    QCOMPARE(settings.tagListOrder(), (TagListOrder{byDocuments, ascending}));
+
+    const TagListOrder turned{!byDocuments, !ascending};
+    settings.setTagListOrder(turned);
+    QVERIFY(settings.save());
+    Settings again(m_dir->path());
+    QCOMPARE(again.load(), Settings::LoadResult::Read);
+    QCOMPARE(again.tagListOrder(), turned);
 }
 
 QTEST_GUILESS_MAIN(tst_Settings)

@@ -214,7 +214,7 @@ void ArchiveCheckWindow::startCheck()
     m_checking = true;
     onSelectionChanged();
     m_checkButton->setEnabled(false);
-    m_stopButton->setEnabled(m_verifiedRun);
+    m_stopButton->setEnabled(true);
     m_progress->setRange(0, 0);
     m_progress->show();
     m_summary->setText(tr("Checking the archive..."));
@@ -310,6 +310,8 @@ void ArchiveCheckWindow::listFindings(const CheckRun &run)
 
 QString ArchiveCheckWindow::summaryOf(const CheckRun &run) const
 {
+    if (run.found.stopped)
+        return tr("The check was stopped while it waited for another program to finish writing.");
     if (run.verified && !run.verified->ok())
         return run.verified->problem().message;
     QStringList sentences;

@@ -12,8 +12,8 @@ CheckRun runCheck(const QString &dataFolder, bool verifyContents, const Progress
     CheckRun run;
     run.dataFolder = dataFolder;
     try {
-        run.found = Archive::check(dataFolder);
-        if (verifyContents)
+        run.found = Archive::check(dataFolder, &stop);
+        if (verifyContents && !run.found.stopped)
             run.verified = verifyArchive(dataFolder, progress, &stop);
     } catch (...) {
         run.failure = std::current_exception();

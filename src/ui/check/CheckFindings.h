@@ -39,7 +39,8 @@ struct CheckRun
 // Looks for documents without their PDF and PDFs that no document names; with `verifyContents`,
 // then reads every stored PDF and compares its SHA-256 (recording those not recorded yet).
 // Opens its own connections: it may run on a worker while the archive is in use. Setting `stop`
-// ends the reading soon (see verifyArchive).
+// ends the wait for another program's write at once (see Archive::check) and the reading soon
+// (see verifyArchive).
 CheckRun runCheck(const QString &dataFolder, bool verifyContents, const ProgressReport &progress,
                   std::atomic<bool> &stop);
 

@@ -96,9 +96,10 @@ QList<DocumentId> BulkActions::selectedIds() const
     return ResultSelection(m_view.selectionModel()->selection()).ids(m_results);
 }
 
-std::optional<QString> BulkActions::askForTagName(const QString &title, const QString &prompt)
+std::optional<QString> BulkActions::askForTagName(const QString &title, const QString &prompt,
+                                                  const QList<Tag> &offered)
 {
-    TagChoiceDialog dialog(title, prompt, m_archive.tags(), &m_window);
+    TagChoiceDialog dialog(title, prompt, offered, &m_window);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.tagName();
@@ -111,7 +112,8 @@ void BulkActions::onAddTagTriggered()
         if (ids.isEmpty())
             return;
         const std::optional<QString> name =
-            askForTagName(tr("Add a Tag"), tr("&Tag to add to %n document(s):", nullptr, int(ids.size())));
+            askForTagName(tr("Add a Tag"), tr("&Tag to add to %n document(s):", nullptr, int(ids.size())),
+                          m_archive.tags());
         if (!name)
             return;
         const Outcome<BulkChange> done = m_archive.addTagNamedTo(ids, *name);
@@ -127,7 +129,8 @@ void BulkActions::onRemoveTagTriggered()
         if (ids.isEmpty())
             return;
         const std::optional<QString> name =
-            askForTagName(tr("Remove a Tag"), tr("&Tag to remove from %n document(s):", nullptr, int(ids.size())));
+            askForTagName(tr("Remove a Tag"), tr("&Tag to remove from %n document(s):", nullptr, int(ids.size())),
+                          m_archive.tagsCarriedBy(ids));
         if (!name)
             return;
         const QList<Tag> tags = m_archive.tags();

@@ -53,8 +53,8 @@ private:
     QAction *addAction(const char *objectName, const QString &text, const QKeySequence &shortcut,
                        void (BulkActions::*slot)());
     QList<DocumentId> selectedIds() const;
-    // The name of a tag, typed or picked from the archive's tags; none when cancelled.
-    std::optional<QString> askForTagName(const QString &title, const QString &prompt);
+    // The name of a tag, typed or picked from the tags offered; none when cancelled.
+    std::optional<QString> askForTagName(const QString &title, const QString &prompt, const QList<Tag> &offered);
     // Takes a change's outcome: its undo, the summary, a message for the documents left alone.
     void finish(const Outcome<BulkChange> &outcome, const QString &summary);
 

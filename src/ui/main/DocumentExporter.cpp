@@ -122,12 +122,16 @@ void DocumentExporter::exportDocuments(const QList<DocumentId> &links, bool merg
             return;
         }
         const ExportReport &report = **outcome;
-        QString text = merged ? tr("%n document(s) merged into \"%1\".", nullptr, report.exported)
-                                    .arg(QDir::toNativeSeparators(target))
-                              : tr("%n document(s) exported to \"%1\".", nullptr, report.exported).arg(shown);
+        const bool nothingMerged = merged && report.exported == 0;
+        QString text = nothingMerged ? tr("No PDF could be read; no merged PDF was written.")
+                       : merged      ? tr("%n document(s) merged into \"%1\".", nullptr, report.exported)
+                                      .arg(QDir::toNativeSeparators(target))
+                                     : tr("%n document(s) exported to \"%1\".", nullptr, report.exported).arg(shown);
         for (const QString &skipped : report.skipped)
             text += QStringLiteral("\r\n") + skipped;
-        m_seams.messages.show(m_window, report.skipped.isEmpty() ? Messages::Icon::Information : Messages::Icon::Critical,
+        m_seams.messages.show(m_window,
+                              report.skipped.isEmpty() && !nothingMerged ? Messages::Icon::Information
+                                                                         : Messages::Icon::Critical,
                               tr("Export"), text, Messages::Buttons::Ok);
     });
 }

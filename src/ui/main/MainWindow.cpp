@@ -563,9 +563,13 @@ void MainWindow::restoreResultsColumns()
         m_resultsView->setColumnWidth(column, stored.isEmpty() ? fittingWidth(column)
                                                                : twips::toPixels(stored[kept] * twipsPerStoredPixel));
     }
+    // In a narrow window the file name gives the description room, until the user sizes them.
+    if (stored.isEmpty())
+        m_resultsView->fitColumn(ResultsModel::FileNameColumn, fittingWidth(ResultsModel::FileNameColumn));
     // Connected once the window's own widths are set: only the user's widths are kept.
     connect(header, &QHeaderView::sectionResized, this, [this](int column) {
-        if (std::find(sizedResultsColumns.begin(), sizedResultsColumns.end(), column) == sizedResultsColumns.end())
+        if (m_resultsView->isFittingColumn()
+            || std::find(sizedResultsColumns.begin(), sizedResultsColumns.end(), column) == sizedResultsColumns.end())
             return;
         QList<int> widths;
         for (const int sized : sizedResultsColumns) {
@@ -657,16 +661,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (watched == m_resultsView && enter) {
         onResultActivated();
-        return true;
-    }
-    const bool homeOrEnd = key == Qt::Key_Home || key == Qt::Key_End;
-    const bool plain = !(static_cast<QKeyEvent *>(event)->modifiers() & ~Qt::KeypadModifier);
-    if (watched == m_resultsView && homeOrEnd && plain) {
-        // Whole rows are selected: Home and End go to the first and the last row, as in a list.
-        const QModelIndex row =
-            m_results->index(key == Qt::Key_Home ? 0 : m_results->rowCount() - 1, ResultsModel::DescriptionColumn);
-        if (row.isValid())
-            m_resultsView->setCurrentIndex(row);
         return true;
     }
     if (watched == m_tagList && key == Qt::Key_Delete) {

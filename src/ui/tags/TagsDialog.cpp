@@ -3,6 +3,7 @@
 #include "ui/tags/TagMergeDialog.h"
 
 #include "core/Guard.h"
+#include "settings/Settings.h"
 #include "ui/common/DialogLook.h"
 #include "ui/common/Messages.h"
 #include "ui/common/Twips.h"
@@ -133,9 +134,15 @@ void TagsDialog::buildControls()
     // A click on a column's header sorts by it, the counts first from the largest; a second click turns the order.
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
-    header->setSortIndicator(nameColumn, Qt::AscendingOrder);
+    // In the order the user gave the list last; each change is kept for the next time.
+    const TagListOrder stored = m_settings.tagListOrder();
+    header->setSortIndicator(stored.byDocuments ? countColumn : nameColumn,
+                             stored.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     m_tagList->horizontalHeaderItem(countColumn)->setData(Qt::InitialSortOrderRole, Qt::DescendingOrder);
-    connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { refreshList(selectedTag()); });
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+        m_settings.setTagListOrder(TagListOrder{column == countColumn, order == Qt::AscendingOrder});
+        refreshList(selectedTag());
+    });
     // The same from the keyboard.
     m_tagList->setContextMenuPolicy(Qt::ActionsContextMenu);
     const std::pair<int, QString> sortings[] = {{nameColumn, tr("Sort by name")}, {countColumn, tr("Sort by documents")}};

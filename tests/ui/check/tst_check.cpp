@@ -75,6 +75,8 @@ private slots:
     void damagedPdf_restoredFromBackup();
     void stop_endsTheRecordingOfHashes_data();
     void stop_endsTheRecordingOfHashes();
+    void cancel_reachesTheWaitForAnotherProgramsWrite_data();
+    void cancel_reachesTheWaitForAnotherProgramsWrite();
     void escape_closesAndTheWindowOpensWhereItWas();
 
 private:
@@ -434,6 +436,46 @@ void TestArchiveCheckWindow::stop_endsTheRecordingOfHashes()
         QStringLiteral("SELECT count(*) FROM file_hashes WHERE kind = 'stored'"), {});
     QVERIFY(hashes.next());
     QCOMPARE(hashes.value(0).toInt(), 0);
+    QVERIFY(m_fixture->sink.reports.isEmpty());
+}
+
+void TestArchiveCheckWindow::cancel_reachesTheWaitForAnotherProgramsWrite_data()
+{
+    QTest::addColumn<bool>("verifying");
+    QTest::newRow("check") << false;
+    QTest::newRow("verify contents") << true;
+}
+
+void TestArchiveCheckWindow::cancel_reachesTheWaitForAnotherProgramsWrite()
+{
+    QFETCH(bool, verifying);
+    file(QStringLiteral("Gas bill"));
+    addUnfiledPdf();
+    ArchiveCheckWindow &w = open();
+    if (verifying) {
+        press(Qt::Key_V, Qt::AltModifier);
+        QTRY_VERIFY(w.findChild<QCheckBox *>(QStringLiteral("verifyBox"))->isChecked());
+    }
+    // Another program writes, on its own connection, and holds on: the check waits for it,
+    // about ten seconds before it reads the rows as they are.
+    Database writer;
+    writer.open(QDir(archive().dataFolder()).filePath(QLatin1String(Archive::databaseFileName)));
+    writer.execute(QStringLiteral("BEGIN IMMEDIATE"), {});
+    const auto *checkButton = w.findChild<QPushButton *>(QStringLiteral("checkButton"));
+    QSignalSpy checked(&w, &ArchiveCheckWindow::checkFinished);
+    press(Qt::Key_Return);
+    QVERIFY(!checkButton->isEnabled());
+
+    press(Qt::Key_A, Qt::AltModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(checkButton->isEnabled(), 3000);
+    QCOMPARE(checked.size(), 1);
+    QCOMPARE(summary(w), QStringLiteral("The check was stopped while it waited for another program to finish writing."));
+    QVERIFY(w.findings().isEmpty());
+
+    // Once the other program is done, the check finds what there is.
+    writer.execute(QStringLiteral("ROLLBACK"), {});
+    pressAndWaitForCheck(w, Qt::Key_Return, Qt::NoModifier);
+    QCOMPARE(kinds(w), QList<Kind>{Kind::Unfiled});
     QVERIFY(m_fixture->sink.reports.isEmpty());
 }
 

@@ -70,6 +70,7 @@ private slots:
     void folderHoldingFilesAsksFirst_data();
     void folderHoldingFilesAsksFirst();
     void nothingFoundSaysSo();
+    void mergeOfNoReadablePdfSaysSo();
     void dataFolderRefused_data();
     void dataFolderRefused();
     void dialogLayout_data();
@@ -289,6 +290,30 @@ void TestMainExport::dataFolderRefused()
     QVERIFY2(m_fixture->messages.shown.first().text.contains(QStringLiteral("lies inside the data folder")),
              qPrintable(m_fixture->messages.shown.first().text));
     QCOMPARE(listing(), before);
+}
+
+void TestMainExport::mergeOfNoReadablePdfSaysSo()
+{
+    MainWindow &w = openWithDocuments();
+    // The window's own workers are done with the PDFs.
+    QTRY_VERIFY(!m_archiveChecked->isEmpty());
+    m_fixture->archive().waitForPdfHashes();
+    QVERIFY(m_fixture->archive().waitForText());
+    for (const DocumentId id : std::as_const(m_documents))
+        QVERIFY(writeFile(*m_fixture->archive().pdfPath(*m_fixture->archive().document(id)), "notes"));
+    m_fixture->picker.answers.enqueue(m_folder);
+
+    openExportDialog();
+    choose(QStringLiteral("exportMerged"));
+    press(Qt::Key_Return);
+
+    QTRY_COMPARE(m_fixture->messages.shown.size(), 1);
+    const RecordingMessages::Shown &told = m_fixture->messages.shown.first();
+    QCOMPARE(told.icon, Messages::Icon::Critical);
+    QVERIFY2(told.text.startsWith(QStringLiteral("No PDF could be read; no merged PDF was written.")), qPrintable(told.text));
+    QCOMPARE(told.text.count(QStringLiteral("was not exported")), 3);
+    QCOMPARE(filesIn(m_folder), QStringList());
+    QTRY_VERIFY(!w.findChild<QDialog *>(QStringLiteral("exportDialog")));
 }
 
 void TestMainExport::nothingFoundSaysSo()

@@ -10,6 +10,7 @@
 #include "ui/main/ResultsModel.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QDialog>
@@ -82,6 +83,8 @@ private slots:
     void delete_();
     void tags_fromTheMenuAndTheKeys_data();
     void tags_fromTheMenuAndTheKeys();
+    void tagDialogs_offerTheTags_data();
+    void tagDialogs_offerTheTags();
     void tagRemoval_namesTheDocumentsItLeaves();
     void tagAdded_newTagGoesWithItsUndo();
     void date_setAndUndone();
@@ -182,6 +185,15 @@ void TestMainSelection::keys_select_data()
                                         {Qt::Key_Down, Qt::ControlModifier},
                                         {Qt::Key_Space, Qt::ControlModifier}}
                                 << 2 << false;
+    // Home, End and the page keys with Shift reach the first and last row, as in every list.
+    QTest::newRow("Shift+End") << Keys{{Qt::Key_End, Qt::ShiftModifier}} << 7 << false;
+    QTest::newRow("Shift+Home from the fourth")
+        << Keys{{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier},
+                {Qt::Key_Home, Qt::ShiftModifier}}
+        << 4 << false;
+    QTest::newRow("Shift+PgDown") << Keys{{Qt::Key_PageDown, Qt::ShiftModifier}} << 7 << false;
+    QTest::newRow("End, then Shift+PgUp") << Keys{{Qt::Key_End, Qt::NoModifier}, {Qt::Key_PageUp, Qt::ShiftModifier}}
+                                          << 7 << false;
     QTest::newRow("back to one") << Keys{{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_Down, Qt::NoModifier}} << 1
                                  << true;
 }
@@ -385,6 +397,44 @@ void TestMainSelection::tags_fromTheMenuAndTheKeys()
     QVERIFY2(status().startsWith(QStringLiteral("Last change undone on 3 document")), qPrintable(status()));
     // One step: nothing more to undo.
     QVERIFY(!control<QAction>(*m_window, "undoBulkChangeAction")->isEnabled());
+}
+
+void TestMainSelection::tagDialogs_offerTheTags_data()
+{
+    QTest::addColumn<Qt::KeyboardModifiers>("command");
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<QStringList>("offered");
+
+    const Qt::KeyboardModifiers add = Qt::ControlModifier;
+    const Qt::KeyboardModifiers remove = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::newRow("add: every tag") << add << false << QStringList{"Bills", "Taxes 2025", "Unused"};
+    QTest::newRow("remove: the three's tag") << remove << false << QStringList{"Bills"};
+    QTest::newRow("remove: all the documents' tags") << remove << true << QStringList{"Bills", "Taxes 2025"};
+}
+
+void TestMainSelection::tagDialogs_offerTheTags()
+{
+    QFETCH(Qt::KeyboardModifiers, command);
+    QFETCH(bool, all);
+    QFETCH(QStringList, offered);
+
+    addTag(archive(), QStringLiteral("Unused"));
+    focusFirstResult();
+    if (all)
+        press(Qt::Key_A, Qt::ControlModifier);
+    else
+        press(Qt::Key_Down, Qt::ShiftModifier, 2);
+    QStringList listed;
+    onNextDialog([&listed](QWidget &dialog) {
+        auto *choice = dialog.findChild<QComboBox *>(QStringLiteral("tagChoice"));
+        for (int i = 0; choice && i < choice->count(); ++i)
+            listed << choice->itemText(i);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    press(Qt::Key_T, command);
+
+    QCOMPARE(listed, offered);
+    QCOMPARE(carrying(m_bills), m_documents);
 }
 
 void TestMainSelection::tagRemoval_namesTheDocumentsItLeaves()

@@ -632,8 +632,9 @@ void TestMainWindow::resizing_minimisedKeepsEverySize()
 void TestMainWindow::resultsColumns_fitTheWindow_data()
 {
     QTest::addColumn<QSize>("size");
-    // Beside the preview pane the description of an 800 pixels wide window is the narrowest column.
-    QTest::addColumn<bool>("descriptionWidest");
+    // Beside the preview pane an 800 pixels wide window has no room for a whole file name and a
+    // description: the two share what the date leaves.
+    QTest::addColumn<bool>("roomy");
     QTest::newRow("800x600") << QSize(800, 600) << false;
     QTest::newRow("1280x1024") << QSize(1280, 1024) << true;
     QTest::newRow("1920x1080") << QSize(1920, 1080) << true;
@@ -642,7 +643,7 @@ void TestMainWindow::resultsColumns_fitTheWindow_data()
 void TestMainWindow::resultsColumns_fitTheWindow()
 {
     QFETCH(QSize, size);
-    QFETCH(bool, descriptionWidest);
+    QFETCH(bool, roomy);
     fileOneDocument();
     MainWindow &w = *m_window;
     QVERIFY(showRestoredAt(w, size));
@@ -650,7 +651,9 @@ void TestMainWindow::resultsColumns_fitTheWindow()
     auto *view = control<QTableView>(w, "resultsView");
     QCOMPARE(view->model()->rowCount(), 1);
     const QFontMetrics metrics = view->fontMetrics();
-    for (const int column : {ResultsModel::DateColumn, ResultsModel::FileNameColumn}) {
+    const QList<int> whole = roomy ? QList<int>{ResultsModel::DateColumn, ResultsModel::FileNameColumn}
+                                   : QList<int>{ResultsModel::DateColumn};
+    for (const int column : whole) {
         const QString shown = view->model()->index(0, column).data().toString();
         QVERIFY(!shown.isEmpty());
         QVERIFY2(view->columnWidth(column) >= metrics.horizontalAdvance(shown), qPrintable(shown));
@@ -660,25 +663,30 @@ void TestMainWindow::resultsColumns_fitTheWindow()
     // Whole texts as the view draws them, inside the item's margins: a file name, and a date of
     // every month (the names differ in width).
     const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
-    QVERIFY(view->columnWidth(ResultsModel::FileNameColumn)
-            >= metrics.horizontalAdvance(QStringLiteral("121826143005_1234567.pdf")) + margins);
+    QCOMPARE(view->columnWidth(ResultsModel::FileNameColumn)
+                 >= metrics.horizontalAdvance(QStringLiteral("121826143005_1234567.pdf")) + margins,
+             roomy);
     for (int month = 1; month <= 12; ++month) {
         const QString date = QLocale().toString(QDate(2026, month, 30 - (month == 2) * 2), QLocale::ShortFormat);
         QVERIFY2(view->columnWidth(ResultsModel::DateColumn) >= metrics.horizontalAdvance(date) + margins,
                  qPrintable(date));
     }
 
-    // The description takes what the other two leave, so nothing scrolls sideways.
+    // The description takes what the other two leave, so nothing scrolls sideways, and never
+    // less than the file name.
     QTRY_COMPARE(view->horizontalHeader()->length(), view->viewport()->width());
     QCOMPARE(view->columnWidth(ResultsModel::DescriptionColumn),
              view->viewport()->width() - view->columnWidth(ResultsModel::DateColumn)
                  - view->columnWidth(ResultsModel::FileNameColumn));
-    if (descriptionWidest)
+    QVERIFY(view->columnWidth(ResultsModel::DescriptionColumn) >= view->columnWidth(ResultsModel::FileNameColumn));
+    if (roomy)
         QVERIFY(view->columnWidth(ResultsModel::DescriptionColumn) > view->columnWidth(ResultsModel::FileNameColumn));
-    else
-        QVERIFY(view->columnWidth(ResultsModel::DescriptionColumn) >= 10 * metrics.averageCharWidth());
     QVERIFY(!view->horizontalScrollBar()->isVisible());
     QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+
+    // The window's own sharing is no choice of the user's: nothing is stored for it.
+    w.close();
+    QVERIFY(!m_fixture->preferencesFileText().contains(QStringLiteral("resultsColumns")));
 }
 
 void TestMainWindow::resultsColumns_resizedAreRemembered()

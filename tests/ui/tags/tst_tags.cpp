@@ -1133,6 +1133,18 @@ void TagsTest::countsAndSorts()
     QCOMPARE(listedWithCounts(w), rows);
     // The selected tag stays selected.
     QCOMPARE(tagList(w)->item(selectedRow(w), 0)->text(), QStringLiteral("Car"));
+
+    // The next window lists them in the same order, read from the preferences file, which holds
+    // the order only once it was changed.
+    QVERIFY(w.close());
+    QVERIFY(m_fixture->settings.save());
+    QFile stored(m_fixture->settings.path());
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QCOMPARE(stored.readAll().contains("<tagsOrder>"), !columns.isEmpty());
+    QCOMPARE(m_fixture->settings.load(), Settings::LoadResult::Read);
+    TagsDialog &again = makeDialog();
+    showWindow(again);
+    QCOMPARE(listedWithCounts(again), rows);
 }
 
 void TagsTest::mergesWithKeys()
