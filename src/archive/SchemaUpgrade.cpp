@@ -19,6 +19,7 @@ namespace {
 const QString upgradeScript = QStringLiteral(":/sql/indexes.sql");
 const QString textScript = QStringLiteral(":/sql/text.sql");
 const QString serverScript = QStringLiteral(":/sql/server.sql");
+const QString serverTextScript = QStringLiteral(":/sql/server_text.sql");
 const QString foldIndex = QStringLiteral("tags_by_fold");
 
 struct ScriptNames
@@ -70,6 +71,12 @@ const ScriptNames &serverScriptNames()
 const ScriptNames &textScriptNames()
 {
     static const ScriptNames names = readScriptNames(textScript);
+    return names;
+}
+
+const ScriptNames &serverTextScriptNames()
+{
+    static const ScriptNames names = readScriptNames(serverTextScript);
     return names;
 }
 
@@ -144,8 +151,7 @@ SchemaState inspectSchema(Database &db)
     state.uniqueFolds = objects.contains(foldIndex);
     state.missingFolds = state.foldColumn && hasRow(db, sql::anyTagWithoutFold);
     state.scriptApplied = isApplied(server ? serverScriptNames() : scriptNames(), objects);
-    // The server keeps no text: there is nothing to add.
-    state.textTables = server || isApplied(textScriptNames(), objects);
+    state.textTables = isApplied(server ? serverTextScriptNames() : textScriptNames(), objects);
     state.serverFunctions = !server || functionsCurrent(db);
     bool counted = false;
     const qint64 counter = firstValue(db, sql::readCounter, &counted);
@@ -156,10 +162,11 @@ SchemaState inspectSchema(Database &db)
 void upgradeSchema(Database &db)
 {
     const SchemaState state = inspectSchema(db);
+    const bool server = db.engine() == Engine::PostgreSQL;
     if (state.current())
         return;
     // A server's schema is written whole when its archive is made: what lacks there was removed.
-    if (db.engine() == Engine::PostgreSQL && !(state.foldColumn && state.uniqueFolds && state.scriptApplied))
+    if (server && !(state.foldColumn && state.uniqueFolds && state.scriptApplied))
         fail(Database::missingTableNumber,
              QCoreApplication::translate("filora::SchemaUpgrade",
                                          "The database %1 lacks tables, indexes or triggers of the archive.")
@@ -177,7 +184,7 @@ void upgradeSchema(Database &db)
     if (!state.scriptApplied)
         db.runScript(upgradeScript);
     if (!state.textTables)
-        db.runScript(textScript);
+        db.runScript(server ? serverTextScript : textScript);
     if (state.counterBelowLinks)
         db.execute(sql::advanceCounter, {firstValue(db, sql::highestLink) + 1});
 }

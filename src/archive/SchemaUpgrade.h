@@ -15,7 +15,7 @@ struct SchemaState
     bool missingFolds = false; // tags without their folded name
     bool scriptApplied = false; // every table, index and trigger of indexes.sql, none it drops
     bool counterBelowLinks = false;
-    bool textTables = false; // every table and trigger of text.sql
+    bool textTables = false; // every table and trigger of text.sql, on the server of server_text.sql
     bool serverFunctions = false; // the functions of server.sql with their search path
 
     bool current() const
@@ -30,8 +30,8 @@ SchemaState inspectSchema(Database &db);
 // Brings the database up to date inside the caller's write transaction: the folded tag names
 // with their unique index (duplicate names merged into their oldest tag), the indexes, the
 // table of deleted PDFs, the log of changes with the triggers that write it, the table of file
-// hashes, the documents' text (text.sql), the server's functions as server.sql defines them, and
-// the counter raised above every stored record number.
+// hashes, the documents' text (text.sql, on the server server_text.sql), the server's functions
+// as server.sql defines them, and the counter raised above every stored record number.
 void upgradeSchema(Database &db);
 
 } // namespace filora

@@ -177,9 +177,10 @@ void tst_ArchiveEngines::fileChangeAndDeleteADocument()
     QVERIFY(check.missingPdfs.isEmpty());
     // A tag no document carries any more can go.
     QVERIFY(m_first->deleteTag(taxes));
-    // Text is kept on this computer only: a server refuses to read it again, and finds no words.
+    // No reading was started: nothing to read again, no words found.
     const Outcome<int> again = m_first->readTextAgain(TextAgain::Every);
-    QCOMPARE(again.ok(), engine == Engine::SQLite);
+    QVERIFY(again);
+    QCOMPARE(*again, 0);
     QVERIFY(m_first->search({bills}, std::nullopt, QStringLiteral("water")).empty());
     QCOMPARE(m_first->textOf(*filed).state, DocumentText::State::Waiting);
 }
@@ -484,12 +485,13 @@ void tst_ArchiveEngines::olderServerFunctionsAreMadeAnewOnOpening()
         return query.next() ? query.value(0).toString() : QString();
     };
     QCOMPARE(firstText(settings), QStringLiteral("filora_log_change -, filora_row_changed -, filora_scans_hashes -, "
-                                                 "filora_tags_fold_stale -"));
+                                                 "filora_scans_text {search_path=public}, filora_tags_fold_stale -"));
 
     m_first = Archive::open(m_data);
     QCOMPARE(firstText(settings),
              QStringLiteral("filora_log_change {search_path=public}, filora_row_changed {search_path=public}, "
-                            "filora_scans_hashes {search_path=public}, filora_tags_fold_stale {search_path=public}"));
+                            "filora_scans_hashes {search_path=public}, filora_scans_text {search_path=public}, "
+                            "filora_tags_fold_stale {search_path=public}"));
     // Another tool's session, whose search path finds a log of its own first, still logs its
     // writes where every program reads them.
     tool.execute(QStringLiteral("CREATE SCHEMA tool"), {});
