@@ -35,7 +35,8 @@ void addValue(QCryptographicHash &hash, const QVariant &value)
         return;
     }
     const int type = value.typeId();
-    if (type == QMetaType::Int || type == QMetaType::LongLong) {
+    // The server's driver gives a bigint as an unsigned number.
+    if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::ULongLong) {
         hash.addData(QByteArray("I") + QByteArray::number(value.toLongLong()) + ';');
         return;
     }

@@ -57,7 +57,11 @@ void holdReading(qint32)
     g_goOn.get_future().wait();
 }
 
-// What the current main's databases lack: the text tables and their triggers.
+// What the databases of the version before the text lack: the text tables and their triggers;
+// on the server, of the version before its text.
+const QStringList serverWithoutText{QStringLiteral("DROP TABLE document_text"), QStringLiteral("DROP TABLE text_state"),
+                                    QStringLiteral("DROP TABLE text_claims"),
+                                    QStringLiteral("DROP FUNCTION filora_scans_text CASCADE")};
 const QStringList withoutText{QStringLiteral("DROP TRIGGER document_text_of_deleted_scan"),
                               QStringLiteral("DROP TRIGGER text_state_of_deleted_scan"),
                               QStringLiteral("DROP TRIGGER text_claims_of_deleted_scan"),
@@ -121,6 +125,7 @@ private slots:
     void resumedAfterClose();
     void pauseHoldsTheReading();
     void filingNeverWaitsForAReading();
+    void olderDatabaseIsUpgraded_data();
     void olderDatabaseIsUpgraded();
     void movedArchiveIsLeftAlone_data();
     void movedArchiveIsLeftAlone();
@@ -720,11 +725,23 @@ void tst_DocumentText::filingNeverWaitsForAReading()
     QCOMPARE(m_archive->textOf(first).state, State::Read);
 }
 
+void tst_DocumentText::olderDatabaseIsUpgraded_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QStringList>("older");
+    QTest::newRow("sqlite") << Engine::SQLite << withoutText;
+    QTest::newRow("postgresql") << Engine::PostgreSQL << serverWithoutText;
+}
+
 void tst_DocumentText::olderDatabaseIsUpgraded()
 {
+    QFETCH(Engine, engine);
+    QFETCH(QStringList, older);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
     const DocumentId id = file(*m_archive, QStringLiteral("old"), textLayerPdf({QStringLiteral("Filed long ago")}));
     m_archive.reset();
-    plainSql(withoutText);
+    plainSql(older);
     m_archive = Archive::open(m_data);
     // Found by its tag before and after, its text read once the tables are there.
     QCOMPARE(descriptions(m_archive->search({m_letters}, std::nullopt)), QStringList{"old"});
