@@ -297,20 +297,20 @@ void tst_DocumentText::textWithTagsAndDates_data()
     // The search index holds documents filed before it was read in its ranks, those filed after
     // beside them: both orders must agree.
     for (const Engine engine : engines()) {
-    for (const bool before : {false, true}) {
-        const auto row = [&](const char *name) -> QTestData & {
-            return QTest::addRow("%s: %s, %s", engineRow(engine).constData(), name,
-                                 before ? "filed before the index was read" : "filed after")
-                << engine;
-        };
-        row("text alone") << "meter reading" << false << false << before << QStringList{"gas", "water", "power"};
-        row("every word must occur") << "meter water" << false << false << before << QStringList{"water"};
-        row("with a tag") << "meter" << true << false << before << QStringList{"gas", "power"};
-        row("with dates") << "meter" << false << true << before << QStringList{"water", "power"};
-        row("with a tag and dates") << "meter" << true << true << before << QStringList{"power"};
-        row("a word nowhere") << "meter garden" << false << false << before << QStringList{};
-        row("no words: the tag alone") << "  " << true << false << before << QStringList{"gas", "power"};
-    }
+        for (const bool before : {false, true}) {
+            const auto row = [&](const char *name) -> QTestData & {
+                return QTest::addRow("%s: %s, %s", engineRow(engine).constData(), name,
+                                     before ? "filed before the index was read" : "filed after")
+                    << engine;
+            };
+            row("text alone") << "meter reading" << false << false << before << QStringList{"gas", "water", "power"};
+            row("every word must occur") << "meter water" << false << false << before << QStringList{"water"};
+            row("with a tag") << "meter" << true << false << before << QStringList{"gas", "power"};
+            row("with dates") << "meter" << false << true << before << QStringList{"water", "power"};
+            row("with a tag and dates") << "meter" << true << true << before << QStringList{"power"};
+            row("a word nowhere") << "meter garden" << false << false << before << QStringList{};
+            row("no words: the tag alone") << "  " << true << false << before << QStringList{"gas", "power"};
+        }
     }
 }
 
@@ -394,23 +394,23 @@ void tst_DocumentText::textWithEachTagMatch_data()
     const QStringList both{QStringLiteral("Bills"), QStringLiteral("Letters")};
     // Both the index's ranks and the documents filed beside them must follow the match.
     for (const Engine engine : engines()) {
-    for (const bool before : {false, true}) {
-        const auto row = [&](const char *name) -> QTestData & {
-            return QTest::addRow("%s: %s, %s", engineRow(engine).constData(), name,
-                                 before ? "filed before the index was read" : "filed after")
-                << engine;
-        };
-        row("any of a tag") << TagMatch::Any << bills << false << before << QStringList{"gas", "power"};
-        row("all of two tags") << TagMatch::All << both << false << before << QStringList{"gas"};
-        row("all of two tags, with dates") << TagMatch::All << both << true << before << QStringList{};
-        row("none of a tag") << TagMatch::None << letters << false << before << QStringList{"power"};
-        row("none of a tag, with dates") << TagMatch::None << bills << true << before << QStringList{"water"};
-        row("none of two tags") << TagMatch::None << both << false << before << QStringList{};
-        row("no tag: the text alone, whatever the match")
-            << TagMatch::None << QStringList{} << false << before << QStringList{"gas", "water", "power"};
-        row("no tag, all: the text alone") << TagMatch::All << QStringList{} << true << before
-                                           << QStringList{"water", "power"};
-    }
+        for (const bool before : {false, true}) {
+            const auto row = [&](const char *name) -> QTestData & {
+                return QTest::addRow("%s: %s, %s", engineRow(engine).constData(), name,
+                                     before ? "filed before the index was read" : "filed after")
+                    << engine;
+            };
+            row("any of a tag") << TagMatch::Any << bills << false << before << QStringList{"gas", "power"};
+            row("all of two tags") << TagMatch::All << both << false << before << QStringList{"gas"};
+            row("all of two tags, with dates") << TagMatch::All << both << true << before << QStringList{};
+            row("none of a tag") << TagMatch::None << letters << false << before << QStringList{"power"};
+            row("none of a tag, with dates") << TagMatch::None << bills << true << before << QStringList{"water"};
+            row("none of two tags") << TagMatch::None << both << false << before << QStringList{};
+            row("no tag: the text alone, whatever the match")
+                << TagMatch::None << QStringList{} << false << before << QStringList{"gas", "water", "power"};
+            row("no tag, all: the text alone") << TagMatch::All << QStringList{} << true << before
+                                               << QStringList{"water", "power"};
+        }
     }
 }
 
@@ -442,23 +442,23 @@ void tst_DocumentText::syntaxCharactersArePlainWords_data()
     QTest::addColumn<QString>("words");
     QTest::addColumn<bool>("found");
     for (const Engine engine : engines()) {
-    const auto row = [&](const char *name) -> QTestData & {
-        return QTest::newRow(engineRow(engine, name)) << engine;
-    };
-    row("NEAR") << "NEAR" << true;
-    row("NEAR with a bracket") << "NEAR(fees" << true;
-    row("AND OR NOT") << "contract AND NOT" << false;
-    row("a quote inside") << "con\"tract" << false;
-    row("an open quote") << "\"contract" << true;
-    row("a star") << "contr*" << true;
-    row("a minus") << "-fees" << true;
-    row("a column filter") << "body:fees" << false;
-    row("a caret") << "^contract" << true;
-    row("brackets") << "(fees)" << true;
-    row("only punctuation") << "\" * - : ^ ( ) +" << false;
-    row("a lone quote") << "\"" << false;
-    row("tsquery's own syntax") << "fees & !contract | names:* <->" << true;
-    row("a quote and a backslash") << "fees' \\contract" << true;
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow(engineRow(engine, name)) << engine;
+        };
+        row("NEAR") << "NEAR" << true;
+        row("NEAR with a bracket") << "NEAR(fees" << true;
+        row("AND OR NOT") << "contract AND NOT" << false;
+        row("a quote inside") << "con\"tract" << false;
+        row("an open quote") << "\"contract" << true;
+        row("a star") << "contr*" << true;
+        row("a minus") << "-fees" << true;
+        row("a column filter") << "body:fees" << false;
+        row("a caret") << "^contract" << true;
+        row("brackets") << "(fees)" << true;
+        row("only punctuation") << "\" * - : ^ ( ) +" << false;
+        row("a lone quote") << "\"" << false;
+        row("tsquery's own syntax") << "fees & !contract | names:* <->" << true;
+        row("a quote and a backslash") << "fees' \\contract" << true;
     }
 }
 
