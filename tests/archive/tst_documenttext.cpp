@@ -69,6 +69,15 @@ const QStringList withoutText{QStringLiteral("DROP TRIGGER document_text_of_dele
                               QStringLiteral("DROP TABLE document_text"), QStringLiteral("DROP TABLE text_state"),
                               QStringLiteral("DROP TABLE text_claims")};
 
+// A row of the engine: its case, and whether the documents were filed before the search index
+// was read.
+QTestData &filedRow(Engine engine, const char *name, bool before)
+{
+    return QTest::addRow("%s: %s, %s", engineRow(engine).constData(), name,
+                         before ? "filed before the index was read" : "filed after")
+        << engine;
+}
+
 QStringList descriptions(const std::vector<Document> &documents)
 {
     QStringList found;
@@ -298,11 +307,7 @@ void tst_DocumentText::textWithTagsAndDates_data()
     // beside them: both orders must agree.
     for (const Engine engine : engines()) {
         for (const bool before : {false, true}) {
-            const auto row = [&](const char *name) -> QTestData & {
-                return QTest::addRow("%s: %s, %s", engineRow(engine).constData(), name,
-                                     before ? "filed before the index was read" : "filed after")
-                    << engine;
-            };
+            const auto row = [&](const char *name) -> QTestData & { return filedRow(engine, name, before); };
             row("text alone") << "meter reading" << false << false << before << QStringList{"gas", "water", "power"};
             row("every word must occur") << "meter water" << false << false << before << QStringList{"water"};
             row("with a tag") << "meter" << true << false << before << QStringList{"gas", "power"};
@@ -395,11 +400,7 @@ void tst_DocumentText::textWithEachTagMatch_data()
     // Both the index's ranks and the documents filed beside them must follow the match.
     for (const Engine engine : engines()) {
         for (const bool before : {false, true}) {
-            const auto row = [&](const char *name) -> QTestData & {
-                return QTest::addRow("%s: %s, %s", engineRow(engine).constData(), name,
-                                     before ? "filed before the index was read" : "filed after")
-                    << engine;
-            };
+            const auto row = [&](const char *name) -> QTestData & { return filedRow(engine, name, before); };
             row("any of a tag") << TagMatch::Any << bills << false << before << QStringList{"gas", "power"};
             row("all of two tags") << TagMatch::All << both << false << before << QStringList{"gas"};
             row("all of two tags, with dates") << TagMatch::All << both << true << before << QStringList{};
