@@ -1,11 +1,15 @@
 #include "store/TextWords.h"
 
+#include <QSet>
+
 namespace filora {
 
 namespace {
 
-// The server keeps a word of at most this many bytes.
+// The server keeps a word of at most this many bytes, and the distinct words of one document in
+// at most this many (a tsvector's own limit, 1 MiB, less room for what it keeps with them).
 constexpr qsizetype longestWordBytes = 2047;
+constexpr qsizetype mostWordsBytes = 1000000;
 
 bool isMark(char32_t c)
 {
@@ -66,7 +70,20 @@ QVariantList textRow(Engine engine, qint32 link, const QString &text)
 {
     if (engine == Engine::SQLite)
         return {link, text};
-    return {link, text, textWords(text).join(QLatin1Char(' '))};
+    // Each word once; past the server's limit (a text layer of garbage) the rest is not found there.
+    QSet<QString> seen;
+    QStringList kept;
+    qsizetype bytes = 0;
+    for (const QString &word : textWords(text)) {
+        if (seen.contains(word))
+            continue;
+        bytes += word.toUtf8().size();
+        if (bytes > mostWordsBytes)
+            break;
+        seen.insert(word);
+        kept << word;
+    }
+    return {link, text, kept.join(QLatin1Char(' '))};
 }
 
 } // namespace filora

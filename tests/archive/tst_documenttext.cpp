@@ -5,9 +5,13 @@
 #include "archive/PdfHashing.h"
 #include "archive/SearchResult.h"
 #include "archive/ServerPointer.h"
+#include "archive/TextSearch.h"
 #include "core/Failure.h"
 #include "core/StagedFile.h"
+#include "store/Catalogue.h"
 #include "store/Database.h"
+#include "store/TextQuery.h"
+#include "store/TextWords.h"
 #include "support/Engines.h"
 #include "support/PrintedPages.h"
 
@@ -122,6 +126,8 @@ private slots:
     void snippetOfAOneLetterBeginning_data() { addEngineRows(); }
     void snippetOfAOneLetterBeginning();
     void unreadablePdfIsMarked();
+    void textOfGarbageIsKept_data() { addEngineRows(); }
+    void textOfGarbageIsKept();
     void readAgain_data();
     void readAgain();
     void newScanIsReadAnew();
@@ -532,6 +538,22 @@ void tst_DocumentText::unreadablePdfIsMarked()
     QCOMPARE(unread.front().first.id, broken);
     QCOMPARE(unread.front().second, text.reason);
     QCOMPARE(m_archive->textProgress(), (TextProgress{2, 2, false}));
+}
+
+void tst_DocumentText::textOfGarbageIsKept()
+{
+    QFETCH(Engine, engine);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
+    // A text layer of garbage: far more distinct words than the server's index takes for one
+    // document, and one too long for it.
+    QStringList words{QStringLiteral("Gibberish"), QString(3000, QLatin1Char('w'))};
+    for (int i = 0; i < 40000; ++i)
+        words << QStringLiteral("garbage%1%2").arg(i).arg(QString(24, QLatin1Char('q')));
+    Database db;
+    ServerPointer::open(db, m_data);
+    db.execute(sql::insertText, textRow(engine, 77, words.join(QLatin1Char(' '))));
+    QCOMPARE(TextSearch::matchingLinks(db, textMatchQuery(engine, QStringLiteral("gibberish"))), std::vector<qint32>{77});
 }
 
 void tst_DocumentText::readAgain_data()
