@@ -819,6 +819,66 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <source>Path/File access error</source>
         <translation>Fehler beim Zugriff auf Pfad/Datei</translation>
     </message>
+    <message>
+        <source>I want to use an office archive on a ser&amp;ver.</source>
+        <translation>Ich möchte ein Büroarchiv auf einem Se&amp;rver verwenden.</translation>
+    </message>
+    <message>
+        <source>Hos&amp;t</source>
+        <translation>Hos&amp;t</translation>
+    </message>
+    <message>
+        <source>The server&apos;s name or address, or the folder of its socket</source>
+        <translation>Name oder Adresse des Servers oder der Ordner seines Sockets</translation>
+    </message>
+    <message>
+        <source>Po&amp;rt</source>
+        <translation>&amp;Port</translation>
+    </message>
+    <message>
+        <source>default</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>&amp;Database</source>
+        <translation>&amp;Datenbank</translation>
+    </message>
+    <message>
+        <source>&amp;User</source>
+        <translation>&amp;Benutzer</translation>
+    </message>
+    <message>
+        <source>Pass&amp;word</source>
+        <translation>Pass&amp;wort</translation>
+    </message>
+    <message>
+        <source>The folder every desk reaches that holds the archive&apos;s scanned documents</source>
+        <translation>Der Ordner, den jeder Arbeitsplatz erreicht und der die gescannten Dokumente des Archivs enthält</translation>
+    </message>
+    <message>
+        <source>&amp;Shared folder</source>
+        <translation>&amp;Gemeinsamer Ordner</translation>
+    </message>
+    <message>
+        <source>Choose the shared folder of the office archive</source>
+        <translation>Gemeinsamen Ordner des Büroarchivs wählen</translation>
+    </message>
+    <message>
+        <source>Please enter the name of the database on the server</source>
+        <translation>Bitte geben Sie den Namen der Datenbank auf dem Server ein</translation>
+    </message>
+    <message>
+        <source>Please enter or select the shared folder of the office archive</source>
+        <translation>Bitte geben Sie den gemeinsamen Ordner des Büroarchivs ein oder wählen Sie ihn aus</translation>
+    </message>
+    <message>
+        <source>Please enter a port from 1 to 65535, or none for the server&apos;s default</source>
+        <translation>Bitte geben Sie einen Port von 1 bis 65535 ein, oder keinen für den Standard des Servers</translation>
+    </message>
+    <message>
+        <source>If your office shares one archive on a database server, then select option 3.</source>
+        <translation>Wenn Ihr Büro ein gemeinsames Archiv auf einem Datenbankserver führt, wählen Sie Option 3.</translation>
+    </message>
 </context>
 <context>
     <name>filora::Database</name>
@@ -1709,6 +1769,37 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     </message>
 </context>
 <context>
+    <name>filora::OfficeArchive</name>
+    <message>
+        <source>The shared folder &quot;%1&quot; does not exist.</source>
+        <translation>Der gemeinsame Ordner „%1“ existiert nicht.</translation>
+    </message>
+    <message>
+        <source>The shared folder &quot;%1&quot; cannot be written to.</source>
+        <translation>In den gemeinsamen Ordner „%1“ kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>The shared folder &quot;%1&quot; belongs to the office archive %2 already. Choose option 2 to open that archive.</source>
+        <translation>Der gemeinsame Ordner „%1“ gehört bereits zum Büroarchiv %2. Wählen Sie Option 2, um dieses Archiv zu öffnen.</translation>
+    </message>
+    <message>
+        <source>The shared folder &quot;%1&quot; holds an archive of its own (%2). &quot;filora migrate --from FOLDER --to URI&quot; moves such an archive onto the server.</source>
+        <translation>Der gemeinsame Ordner „%1“ enthält ein eigenes Archiv (%2). „filora migrate --from FOLDER --to URI“ verschiebt ein solches Archiv auf den Server.</translation>
+    </message>
+    <message>
+        <source>The database %1 holds tables of another program: an office archive is made only in an empty database.</source>
+        <translation>Die Datenbank %1 enthält Tabellen eines anderen Programms: Ein Büroarchiv wird nur in einer leeren Datenbank angelegt.</translation>
+    </message>
+    <message>
+        <source>The database %1 holds tables this version of Filora does not know (%2): a newer version of Filora or another program made them.</source>
+        <translation>Die Datenbank %1 enthält Tabellen, die diese Version von Filora nicht kennt (%2): Eine neuere Version von Filora oder ein anderes Programm hat sie angelegt.</translation>
+    </message>
+    <message>
+        <source>The database %1 holds the tables of an archive without all their indexes and triggers: it is no whole office archive.</source>
+        <translation>Die Datenbank %1 enthält die Tabellen eines Archivs ohne alle ihre Indizes und Trigger: Sie ist kein vollständiges Büroarchiv.</translation>
+    </message>
+</context>
+<context>
     <name>filora::PageStrip</name>
     <message>
         <source>Rotate &amp;Left</source>
@@ -1729,6 +1820,21 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     <message>
         <source>&amp;Delete Page</source>
         <translation>&amp;Seite löschen</translation>
+    </message>
+</context>
+<context>
+    <name>filora::PasswordFile</name>
+    <message>
+        <source>A line break cannot be written into the password file &quot;%1&quot;.</source>
+        <translation>Ein Zeilenumbruch kann nicht in die Passwortdatei „%1“ geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>The password file &quot;%1&quot; cannot be read: %2</source>
+        <translation>Die Passwortdatei „%1“ kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>The password file &quot;%1&quot; cannot be made readable to its owner only.</source>
+        <translation>Die Passwortdatei „%1“ kann nicht nur für ihren Besitzer lesbar gemacht werden.</translation>
     </message>
 </context>
 <context>

@@ -159,14 +159,26 @@ SchemaState inspectSchema(Database &db)
     return state;
 }
 
+QStringList unknownServerTables(Database &db)
+{
+    QStringList unknown;
+    QSqlQuery query = db.prepare(sql::tableNames, {});
+    while (query.next()) {
+        const QString table = query.value(0).toString();
+        if (!serverScriptNames().created.contains(table.toLower())
+            && !serverTextScriptNames().created.contains(table.toLower()))
+            unknown << table;
+    }
+    return unknown;
+}
+
 void upgradeSchema(Database &db)
 {
     const SchemaState state = inspectSchema(db);
     const bool server = db.engine() == Engine::PostgreSQL;
     if (state.current())
         return;
-    // A server's schema is written whole when its archive is made: what lacks there was removed.
-    if (server && !(state.foldColumn && state.uniqueFolds && state.scriptApplied))
+    if (server && !state.upgradableOnServer())
         fail(Database::missingTableNumber,
              QCoreApplication::translate("filora::SchemaUpgrade",
                                          "The database %1 lacks tables, indexes or triggers of the archive.")

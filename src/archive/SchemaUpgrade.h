@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 
 namespace filora {
 
@@ -23,9 +24,15 @@ struct SchemaState
         return foldColumn && uniqueFolds && !missingFolds && scriptApplied && !counterBelowLinks && textTables
             && serverFunctions;
     }
+    // A server's schema is written whole when its archive is made: what lacks there was removed
+    // since, and no upgrade adds it.
+    bool upgradableOnServer() const { return foldColumn && uniqueFolds && scriptApplied; }
 };
 
 SchemaState inspectSchema(Database &db);
+// The tables of a server's schema public that neither the server's schema nor its text tables
+// make: another program's, or those of a newer version.
+QStringList unknownServerTables(Database &db);
 
 // Brings the database up to date inside the caller's write transaction: the folded tag names
 // with their unique index (duplicate names merged into their oldest tag), the indexes, the

@@ -229,6 +229,7 @@ void Database::connect(const ServerAddress &server, std::source_location here)
         db.setPort(server.port);
     db.setDatabaseName(server.database);
     db.setUserName(server.user);
+    db.setPassword(m_password);
     db.setConnectOptions(server.options);
     if (!db.open()) {
         const QSqlError error = db.lastError();

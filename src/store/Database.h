@@ -49,6 +49,9 @@ public:
     // ~/.pgpass. A lock another program holds is waited for as long as a file's.
     void open(const ServerAddress &server);
     void open(const Location &location);
+    // The password the connections to a server give from now on, kept in memory only; without
+    // one libpq takes it from the password file (or the server asks for none).
+    void setPassword(const QString &password) { m_password = password; }
     bool isOpen() const;
     // The file; empty for a database on a server.
     QString path() const { return m_path; }
@@ -159,6 +162,7 @@ private:
     int m_lockWaitMs = 10000;
     QString m_path;
     std::optional<ServerAddress> m_server;
+    QString m_password;
     Engine m_engine = Engine::SQLite;
     int m_openTransactions = 0;
     quint64 m_generation = 0;

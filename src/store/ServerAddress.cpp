@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QUrl>
 
 #include <libpq-fe.h>
 
@@ -122,6 +123,30 @@ std::optional<ServerAddress> ServerAddress::fromUri(const QString &uri, QString 
     }
     address.options = options.join(QLatin1Char(';'));
     return address;
+}
+
+std::optional<ServerAddress> ServerAddress::fromParts(const Parts &parts, QString *error)
+{
+    const auto encoded = [](const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
+    // libpq takes a path as the folder of the server's Unix socket.
+    const bool socketFolder = parts.host.startsWith(QLatin1Char('/'));
+    QString uri = QStringLiteral("postgresql://");
+    if (!parts.user.isEmpty())
+        uri += encoded(parts.user) + QLatin1Char('@');
+    QStringList query;
+    if (socketFolder) {
+        query << QStringLiteral("host=") + encoded(parts.host);
+        if (parts.port > 0)
+            query << QStringLiteral("port=%1").arg(parts.port);
+    } else {
+        uri += encoded(parts.host);
+        if (parts.port > 0)
+            uri += QStringLiteral(":%1").arg(parts.port);
+    }
+    uri += QLatin1Char('/') + encoded(parts.database);
+    if (!query.isEmpty())
+        uri += QLatin1Char('?') + query.join(QLatin1Char('&'));
+    return fromUri(uri, error);
 }
 
 QString ServerAddress::shown() const

@@ -29,6 +29,20 @@ struct ServerAddress
     // one that names no database.
     static std::optional<ServerAddress> fromUri(const QString &uri, QString *error);
 
+    // What a person types to name a database on a server. Host: a name, an address or a
+    // socket folder (a path), empty for libpq's default; port 0 or less for libpq's default;
+    // user empty for libpq's default (the system user).
+    struct Parts
+    {
+        QString host;
+        int port = -1;
+        QString database;
+        QString user;
+    };
+    // The URI of those parts, every value percent-encoded (a socket folder in the query as
+    // host=), read back as fromUri reads it; nothing, with the reason, where fromUri refuses it.
+    static std::optional<ServerAddress> fromParts(const Parts &parts, QString *error);
+
     // The database as the messages name it: "db on /run/postgresql:5432".
     QString shown() const;
 };

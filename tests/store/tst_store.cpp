@@ -107,6 +107,8 @@ private slots:
 
     void serverAddressFromUri_data();
     void serverAddressFromUri();
+    void serverAddressFromParts_data();
+    void serverAddressFromParts();
     void serverArchiveIsMadeOnlyInAnEmptyDatabase();
     void connectionSaysWhetherItIsEncrypted_data();
     void connectsAgainAfterFailedAttempts();
@@ -684,6 +686,46 @@ void tst_Store::serverAddressFromUri()
     QCOMPARE(address->user, user);
     QCOMPARE(address->options, options);
     QCOMPARE(address->uri, uri);
+}
+
+void tst_Store::serverAddressFromParts_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("uri");
+    QTest::newRow("defaults") << "" << -1 << "office" << "" << "postgresql:///office";
+    QTest::newRow("name and port") << "db.example.org" << 5433 << "office" << "clerk"
+                                   << "postgresql://clerk@db.example.org:5433/office";
+    QTest::newRow("IPv6 address") << "::1" << 5432 << "office" << "" << "postgresql://%3A%3A1:5432/office";
+    QTest::newRow("socket folder") << "/run/postgresql" << 5432 << "office" << "clerk"
+                                   << "postgresql://clerk@/office?host=%2Frun%2Fpostgresql&port=5432";
+    QTest::newRow("socket folder, default port") << "/tmp/pg sock" << -1 << "office" << ""
+                                                 << "postgresql:///office?host=%2Ftmp%2Fpg%20sock";
+    QTest::newRow("awkward characters")
+        << "h\u00f6st" << 1 << "a/b?c#d&e=f%g;h's" << "ann@x:y/z"
+        << "postgresql://ann%40x%3Ay%2Fz@h%C3%B6st:1/a%2Fb%3Fc%23d%26e%3Df%25g%3Bh%27s";
+}
+
+void tst_Store::serverAddressFromParts()
+{
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, database);
+    QFETCH(QString, user);
+    QFETCH(QString, uri);
+    QString error;
+    const std::optional<ServerAddress> address = ServerAddress::fromParts({host, port, database, user}, &error);
+    QVERIFY2(address, qPrintable(error));
+    QCOMPARE(address->uri, uri);
+    // What archive.conf records reads back as the parts typed.
+    const std::optional<ServerAddress> read = ServerAddress::fromUri(address->uri, &error);
+    QVERIFY2(read, qPrintable(error));
+    QCOMPARE(read->host, host);
+    QCOMPARE(read->port, port);
+    QCOMPARE(read->database, database);
+    QCOMPARE(read->user, user);
 }
 
 void tst_Store::serverArchiveIsMadeOnlyInAnEmptyDatabase()

@@ -23,6 +23,7 @@ namespace {
 const QString binaries = QStringLiteral("/usr/lib/postgresql/15/bin");
 // The server's own user, made by initdb; the tests connect as it.
 const QString superuser = QStringLiteral("filora");
+const QString passwordUser = QStringLiteral("clerk");
 
 void stopAtExit()
 {
@@ -133,6 +134,20 @@ bool PostgresServer::start()
         m_problem = QStringLiteral("initdb failed: %1").arg(output);
         return false;
     }
+    // The password user signs in with its password, over the socket and TCP alike; every other
+    // user is trusted.
+    QFile hba(QDir(data).filePath(QStringLiteral("pg_hba.conf")));
+    if (!hba.open(QIODevice::ReadWrite)) {
+        m_problem = QStringLiteral("%1 cannot be written").arg(hba.fileName());
+        return false;
+    }
+    const QByteArray trusted = hba.readAll();
+    hba.seek(0);
+    hba.write(QStringLiteral("local all %1 scram-sha-256\nhost all %1 127.0.0.1/32 scram-sha-256\n")
+                  .arg(passwordUser)
+                  .toUtf8()
+              + trusted);
+    hba.close();
     m_port = freePort();
     if (m_port == 0) {
         m_problem = QStringLiteral("no free port on the loopback address");
@@ -218,13 +233,12 @@ QString PostgresServer::tlsUri(const QString &database, QString *problem) const
     return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3?sslmode=require").arg(superuser).arg(m_port).arg(database);
 }
 
-QString PostgresServer::createDatabase(QString *problem)
+bool PostgresServer::runAsSuperuser(const QStringList &statements, QString *problem)
 {
     if (!m_running) {
         *problem = m_problem;
-        return {};
+        return false;
     }
-    const QString database = QStringLiteral("archive%1").arg(++m_databases);
     const QString connection = QStringLiteral("filora-test-server");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
@@ -232,13 +246,46 @@ QString PostgresServer::createDatabase(QString *problem)
         db.setPort(m_port);
         db.setDatabaseName(QStringLiteral("postgres"));
         db.setUserName(superuser);
-        QSqlQuery create(db);
-        if (!db.open() || !create.exec(QStringLiteral("CREATE DATABASE %1").arg(database)))
-            *problem = db.isOpen() ? create.lastError().text() : db.lastError().text();
+        if (!db.open())
+            *problem = db.lastError().text();
+        for (const QString &statement : statements) {
+            QSqlQuery query(db);
+            if (problem->isEmpty() && !query.exec(statement))
+                *problem = query.lastError().text();
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
-    return problem->isEmpty() ? uri(database) : QString();
+    return problem->isEmpty();
+}
+
+QString PostgresServer::createDatabase(QString *problem)
+{
+    const QString database = QStringLiteral("archive%1").arg(++m_databases);
+    return runAsSuperuser({QStringLiteral("CREATE DATABASE %1").arg(database)}, problem) ? uri(database) : QString();
+}
+
+QString PostgresServer::passwordUserName()
+{
+    return passwordUser;
+}
+
+QString PostgresServer::password()
+{
+    return QStringLiteral("se:cr\\et pass");
+}
+
+QString PostgresServer::createPasswordUserDatabase(QString *problem)
+{
+    const QString database = QStringLiteral("archive%1").arg(++m_databases);
+    QStringList statements;
+    if (!m_passwordUserMade)
+        statements << QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(passwordUser, password());
+    statements << QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(database, passwordUser);
+    if (!runAsSuperuser(statements, problem))
+        return {};
+    m_passwordUserMade = true;
+    return database;
 }
 
 } // namespace filora::test

@@ -27,6 +27,15 @@ public:
     // A new empty database on it, owned by the server's user; its URI as psql takes it. Empty,
     // with the reason in `problem`, when it cannot be made.
     QString createDatabase(QString *problem);
+    // A new empty database owned by the user that signs in with a password (made at the first
+    // call); its name, empty with the reason in `problem` when it cannot be made.
+    QString createPasswordUserDatabase(QString *problem);
+    static QString passwordUserName();
+    // Its password, with the characters a password file escapes (':' and '\').
+    static QString password();
+    // Where it listens: the folder of its Unix socket, and its port.
+    QString socketFolder() const { return m_dir->path(); }
+    int port() const { return m_port; }
     // The URI of a database on it, through the socket.
     QString uri(const QString &database) const;
     // The same over TLS on the loopback address; empty, with the reason in `problem`, when the
@@ -43,6 +52,9 @@ private:
     // Runs a program (one of the server's, named without its folder), as the postgres user when
     // this is root.
     bool run(const QString &program, const QStringList &arguments, QString *output);
+    // Runs statements in the database postgres as the server's superuser; false, with the first
+    // failure's reason, when one fails.
+    bool runAsSuperuser(const QStringList &statements, QString *problem);
     // A self-signed certificate in the data folder for the server's TLS.
     bool makeCertificate(const QString &data);
 
@@ -52,6 +64,7 @@ private:
     QString m_tlsProblem;
     int m_port = 0;
     int m_databases = 0;
+    bool m_passwordUserMade = false;
 };
 
 } // namespace filora::test

@@ -1,6 +1,7 @@
 #include "ui/location/DataLocationDialog.h"
 
 #include "archive/Archive.h"
+#include "archive/OfficeArchive.h"
 #include "core/Failure.h"
 #include "core/Guard.h"
 #include "core/Product.h"
@@ -19,13 +20,19 @@
 #include <QEventLoopLocker>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace filora {
 
@@ -82,6 +89,19 @@ void dropTrailingSeparator(QLineEdit *box)
         box->setText(text.chopped(1));
 }
 
+// A field of the server's in the grid, with its label as the buddy its access key goes to.
+QLineEdit *serverField(QWidget *parent, const char *name, const QString &label, QGridLayout *grid, int row,
+                       int column)
+{
+    auto *field = named(new QLineEdit(parent), name);
+    field->setMaxLength(DataLocationDialog::boxLength);
+    auto *caption = plainLabel(label, parent, (QByteArray(name) + "Label").constData());
+    caption->setBuddy(field);
+    grid->addWidget(caption, row, column);
+    grid->addWidget(field, row, column + 1);
+    return field;
+}
+
 } // namespace
 
 DataLocationDialog::DataLocationDialog(Settings &settings, const Seams &seams, const QString &templatePath,
@@ -100,7 +120,7 @@ void DataLocationDialog::buildControls()
 {
     // The object name is the key the window's place is stored under.
     fixDialog(this, QStringLiteral("frmLocateDatabase"),
-              tr("Tell %1 where your data folder is.").arg(QLatin1String(productName)), 9585, 7425);
+              tr("Tell %1 where your data folder is.").arg(QLatin1String(productName)), 11700, 7425);
     setModal(false);
 
     QFrame *panel = named(gradientPanel(this), "panel");
@@ -130,9 +150,38 @@ void DataLocationDialog::buildControls()
     m_existingEdit = named(new QLineEdit(panel), "existingEdit");
     m_existingEdit->setAccessibleName(tr("Existing data folder"));
     m_browseExistingButton = browseButton(panel, "browseExistingButton");
+    m_serverOption = named(new QRadioButton(tr("I want to use an office archive on a ser&ver."), panel),
+                           "serverOption");
+    auto *serverFields = new QGridLayout;
+    m_hostEdit = serverField(panel, "hostEdit", tr("Hos&t"), serverFields, 0, 0);
+    m_hostEdit->setToolTip(tr("The server's name or address, or the folder of its socket"));
+    m_portEdit = serverField(panel, "portEdit", tr("Po&rt"), serverFields, 0, 2);
+    m_portEdit->setValidator(new QIntValidator(1, 65535, m_portEdit));
+    m_portEdit->setPlaceholderText(tr("default"));
+    m_portEdit->setMinimumWidth(
+        m_portEdit->fontMetrics().horizontalAdvance(m_portEdit->placeholderText() + QStringLiteral("00")));
+    m_databaseEdit = serverField(panel, "databaseEdit", tr("&Database"), serverFields, 0, 4);
+    m_userEdit = serverField(panel, "userEdit", tr("&User"), serverFields, 0, 6);
+    m_passwordEdit = serverField(panel, "passwordEdit", tr("Pass&word"), serverFields, 1, 0);
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
+    m_sharedFolderEdit = named(new QLineEdit(panel), "sharedFolderEdit");
+    m_sharedFolderEdit->setMaxLength(boxLength);
+    m_sharedFolderEdit->setToolTip(tr("The folder every desk reaches that holds the archive's scanned documents"));
+    auto *sharedFolderLabel = plainLabel(tr("&Shared folder"), panel, "sharedFolderLabel");
+    sharedFolderLabel->setBuddy(m_sharedFolderEdit);
+    m_browseSharedFolderButton = browseButton(panel, "browseSharedFolderButton");
+    serverFields->addWidget(sharedFolderLabel, 1, 2);
+    auto *sharedFolderRow = new QHBoxLayout;
+    sharedFolderRow->addWidget(m_sharedFolderEdit);
+    sharedFolderRow->addWidget(m_browseSharedFolderButton);
+    serverFields->addLayout(sharedFolderRow, 1, 3, 1, 5);
+    // Two rows, so that the dialog fits a small screen; a port is short, the other fields get the room.
+    for (const auto &[column, stretch] : {std::pair{1, 3}, std::pair{3, 1}, std::pair{5, 3}, std::pair{7, 3}})
+        serverFields->setColumnStretch(column, stretch);
     auto *options = new QButtonGroup(this);
     options->addButton(m_newOption);
     options->addButton(m_existingOption);
+    options->addButton(m_serverOption);
 
     m_helpButton = named(new QPushButton(tr("&Help"), panel), "helpButton");
     m_helpButton->setAutoDefault(false);
@@ -143,6 +192,8 @@ void DataLocationDialog::buildControls()
 
     const int indent = twips::toPixels(300);
     auto *layout = new QVBoxLayout(panel);
+    // Closer than a style's default, so that three choices with their fields fit a small screen.
+    layout->setSpacing(twips::toPixels(60));
     layout->addWidget(m_titleLabel);
     layout->addWidget(m_descriptionLabel, 1);
     layout->addSpacing(twips::toPixels(120));
@@ -163,6 +214,9 @@ void DataLocationDialog::buildControls()
     existingRow->addWidget(m_existingEdit);
     existingRow->addWidget(m_browseExistingButton);
     layout->addLayout(existingRow);
+    layout->addWidget(m_serverOption);
+    serverFields->setContentsMargins(indent, 0, 0, 0);
+    layout->addLayout(serverFields);
     layout->addSpacing(twips::toPixels(120));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_helpButton);
@@ -181,21 +235,34 @@ void DataLocationDialog::buildControls()
     setTabOrder(m_folderNameEdit, m_existingOption);
     setTabOrder(m_existingOption, m_existingEdit);
     setTabOrder(m_existingEdit, m_browseExistingButton);
-    setTabOrder(m_browseExistingButton, m_helpButton);
+    setTabOrder(m_browseExistingButton, m_serverOption);
+    setTabOrder(m_serverOption, m_hostEdit);
+    setTabOrder(m_hostEdit, m_portEdit);
+    setTabOrder(m_portEdit, m_databaseEdit);
+    setTabOrder(m_databaseEdit, m_userEdit);
+    setTabOrder(m_userEdit, m_passwordEdit);
+    setTabOrder(m_passwordEdit, m_sharedFolderEdit);
+    setTabOrder(m_sharedFolderEdit, m_browseSharedFolderButton);
+    setTabOrder(m_browseSharedFolderButton, m_helpButton);
     setTabOrder(m_helpButton, m_okButton);
     setTabOrder(m_okButton, m_cancelButton);
 
     connect(m_browseLocationButton, &QPushButton::clicked, this, &DataLocationDialog::onBrowseLocationClicked);
     connect(m_browseExistingButton, &QPushButton::clicked, this, &DataLocationDialog::onBrowseExistingClicked);
+    connect(m_browseSharedFolderButton, &QPushButton::clicked, this, &DataLocationDialog::onBrowseSharedFolderClicked);
     connect(m_okButton, &QPushButton::clicked, this, &DataLocationDialog::onOkClicked);
     connect(m_cancelButton, &QPushButton::clicked, this, &DataLocationDialog::onCancelClicked);
     connect(m_helpButton, &QPushButton::clicked, this, &DataLocationDialog::onHelpClicked);
     browseByKey(m_locationEdit, m_browseLocationButton);
     browseByKey(m_existingEdit, m_browseExistingButton);
+    browseByKey(m_sharedFolderEdit, m_browseSharedFolderButton);
 
     // Sized with its texts in place, so that the description gets the lines it needs.
     m_descriptionLabel->setText(explanatoryText());
     m_titleLabel->setText(m_problem.isEmpty() ? tr("Database Location") : tr("ERROR opening database file"));
+    // As wide as a line of so many characters of its font, so that a larger font wraps the
+    // description into no more lines.
+    resize(std::max(width(), fontMetrics().averageCharWidth() * 110), height());
     fitDialog(this);
 }
 
@@ -211,7 +278,8 @@ QString DataLocationDialog::explanatoryText() const
             .arg(name),
         tr("If this is NOT your first installation and you already have a database file, then you need to select "
            "option 2 and point %1 to the correct location. ")
-            .arg(name)};
+            .arg(name),
+        tr("If your office shares one archive on a database server, then select option 3.")};
     const QString text = crlf + paragraphs.join(crlf + crlf);
     if (m_problem.isEmpty())
         return text + crlf + crlf
@@ -262,11 +330,22 @@ void DataLocationDialog::onBrowseExistingClicked()
         m_existingEdit->setText(path);
 }
 
+void DataLocationDialog::onBrowseSharedFolderClicked()
+{
+    const QString path = browse(tr("Choose the shared folder of the office archive"));
+    if (!path.isEmpty())
+        m_sharedFolderEdit->setText(path);
+}
+
 void DataLocationDialog::onOkClicked()
 {
     handler(module, okProcedure, [&] {
         QString folder;
-        if (!m_newOption->isChecked()) {
+        if (m_serverOption->isChecked()) {
+            folder = m_sharedFolderEdit->text();
+            if (!joinOfficeArchive(folder))
+                return;
+        } else if (!m_newOption->isChecked()) {
             folder = m_existingEdit->text();
         } else {
             if (m_locationEdit->text().isEmpty()) {
@@ -343,6 +422,40 @@ bool DataLocationDialog::createDatabase(const QString &folder)
     QDir().rmdir(folder);
     m_seams.messages.error(this, made.problem().message);
     return false;
+}
+
+bool DataLocationDialog::joinOfficeArchive(const QString &folder)
+{
+    const auto refuse = [this](const QString &message, QLineEdit *field) {
+        m_seams.messages.error(this, message);
+        field->setFocus();
+        return false;
+    };
+    if (m_databaseEdit->text().isEmpty())
+        return refuse(tr("Please enter the name of the database on the server"), m_databaseEdit);
+    if (folder.isEmpty())
+        return refuse(tr("Please enter or select the shared folder of the office archive"), m_sharedFolderEdit);
+    ServerAddress::Parts parts{m_hostEdit->text(), -1, m_databaseEdit->text(), m_userEdit->text()};
+    if (!m_portEdit->text().isEmpty()) {
+        if (!m_portEdit->hasAcceptableInput())
+            return refuse(tr("Please enter a port from 1 to 65535, or none for the server's default"), m_portEdit);
+        parts.port = m_portEdit->text().toInt();
+    }
+    QString error;
+    const std::optional<ServerAddress> server = ServerAddress::fromParts(parts, &error);
+    if (!server)
+        return refuse(error, m_hostEdit);
+    const Outcome<OfficeArchive::Joined> joined = [&] {
+        // A server that does not answer takes its connect timeout.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        return OfficeArchive::join(folder, *server, m_passwordEdit->text());
+    }();
+    if (!joined) {
+        m_seams.messages.error(this, joined.problem().message);
+        return false;
+    }
+    return true;
 }
 
 void DataLocationDialog::onCancelClicked()

@@ -14,8 +14,9 @@ namespace filora {
 
 class Settings;
 
-// The data-location dialog: makes a new data folder with a database from the template, or
-// points to an existing one, stores it as the data folder and runs the start-up sequence
+// The data-location dialog: makes a new data folder with a database from the template, points
+// to an existing one, or points a shared folder at an office archive on a database server (made
+// there when its database is empty), stores it as the data folder and runs the start-up sequence
 // again. Modeless; whenever it is shown it is the program's only window. `problem` says why
 // the stored data folder could not be opened; empty when there was none to open.
 class DataLocationDialog : public QDialog
@@ -35,6 +36,7 @@ public:
 private slots:
     void onBrowseLocationClicked();
     void onBrowseExistingClicked();
+    void onBrowseSharedFolderClicked();
     void onOkClicked();
     void onCancelClicked();
     void onHelpClicked();
@@ -51,6 +53,10 @@ private:
     bool createFolder();
     // The new database in the new folder; false, after its message, when it cannot be made.
     bool createDatabase(const QString &folder);
+    // Points the shared folder at the office archive the server's fields name, made there when
+    // its database is empty; false, after its message, when a field is missing or the folder or
+    // the server is refused.
+    bool joinOfficeArchive(const QString &folder);
 
     Settings &m_settings;
     const Seams m_seams;
@@ -66,6 +72,14 @@ private:
     QRadioButton *m_existingOption = nullptr;
     QLineEdit *m_existingEdit = nullptr;
     QPushButton *m_browseExistingButton = nullptr;
+    QRadioButton *m_serverOption = nullptr;
+    QLineEdit *m_hostEdit = nullptr;
+    QLineEdit *m_portEdit = nullptr;
+    QLineEdit *m_databaseEdit = nullptr;
+    QLineEdit *m_userEdit = nullptr;
+    QLineEdit *m_passwordEdit = nullptr;
+    QLineEdit *m_sharedFolderEdit = nullptr;
+    QPushButton *m_browseSharedFolderButton = nullptr;
     QPushButton *m_helpButton = nullptr;
     QPushButton *m_okButton = nullptr;
     QPushButton *m_cancelButton = nullptr;

@@ -1,9 +1,14 @@
 #include "app/Application.h"
 #include "archive/Archive.h"
+#include "archive/ServerPointer.h"
 #include "core/CrashGuard.h"
+#include "core/Failure.h"
+#include "store/Database.h"
+#include "store/PasswordFile.h"
 #include "support/Engines.h"
 #include "support/Fixture.h"
 #include "support/LayoutCheck.h"
+#include "support/SamplePdf.h"
 #include "support/SmallDisk.h"
 #include "support/WindowCheck.h"
 #include "ui/common/Twips.h"
@@ -18,6 +23,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -37,7 +45,9 @@ const QString explanation = crlf
                      "create a new data folder. ")
     + crlf + crlf
     + QStringLiteral("If this is NOT your first installation and you already have a database file, then you need to "
-                     "select option 2 and point Filora to the correct location. ");
+                     "select option 2 and point Filora to the correct location. ")
+    + crlf + crlf
+    + QStringLiteral("If your office shares one archive on a database server, then select option 3.");
 const QString subFolderNote =
     crlf + crlf + QStringLiteral("PLEASE NOTE! Filora will create sub folders to group all your scanned documents.");
 
@@ -89,6 +99,80 @@ void click(QWidget *dialog, const char *button)
     QTest::mouseClick(control<QAbstractButton>(dialog, button), Qt::LeftButton);
 }
 
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The office archive's fields, as typed.
+struct OfficeFields
+{
+    QString host;
+    QString port;
+    QString database;
+    QString user;
+    QString password;
+    QString folder;
+};
+
+// Chooses the office archive by its access key, types its fields in turn with Tab between them, as
+// a person does, and presses OK's access key.
+void typeOfficeArchive(DataLocationDialog *dialog, const OfficeFields &fields)
+{
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("serverOption"));
+    for (const QString &value :
+         {fields.host, fields.port, fields.database, fields.user, fields.password, fields.folder}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), value);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+}
+
+// The test server as the password user reaches it through its socket.
+ServerAddress passwordUserAddress(const QString &database)
+{
+    const test::PostgresServer &server = test::PostgresServer::instance();
+    QString error;
+    return *ServerAddress::fromParts(
+        {server.socketFolder(), server.port(), database, test::PostgresServer::passwordUserName()}, &error);
+}
+
+OfficeFields passwordUserFields(const QString &database, const QString &password, const QString &folder)
+{
+    const test::PostgresServer &server = test::PostgresServer::instance();
+    return {server.socketFolder(), QString::number(server.port()), database, test::PostgresServer::passwordUserName(),
+            password, folder};
+}
+
+// Plain SQL as the server's superuser on one of its databases: the tables of schema public after
+// the statement, sorted; "failed: ..." when the statement fails.
+QStringList superuserSql(const QString &database, const QString &statement = {})
+{
+    QString error;
+    const ServerAddress address = *ServerAddress::fromUri(test::PostgresServer::instance().uri(database), &error);
+    const QString connection = QStringLiteral("superuser");
+    QStringList result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+        db.setHostName(address.host);
+        db.setPort(address.port);
+        db.setDatabaseName(database);
+        db.setUserName(address.user);
+        QSqlQuery query(db);
+        if (!db.open() || (!statement.isEmpty() && !query.exec(statement))
+            || !query.exec(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = 'public' ORDER BY 1")))
+            result << QStringLiteral("failed: ") + query.lastError().text() + db.lastError().text();
+        while (query.next())
+            result << query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return result;
+}
+
 // As a keyboard sends it: to the widget that has the focus.
 void press(Qt::Key key)
 {
@@ -113,6 +197,13 @@ private slots:
     void emptyExistingPathShowsDialogAgain();
     void folderWithoutDatabaseShowsProblem();
     void programKeepsRunningIntoNextWindow();
+    void officeArchiveMadeInAnEmptyDatabase();
+    void officeArchiveJoined_data();
+    void officeArchiveJoined();
+    void officeArchiveRefused_data();
+    void officeArchiveRefused();
+    void officeFieldsChecked_data();
+    void officeFieldsChecked();
 
     void loading_data();
     void loading();
@@ -152,6 +243,7 @@ private:
     void runRealStartUp(Application &app);
     // The data folder as the preferences file on disk holds it.
     QString storedLocationInFile() const;
+    QString passwordFilePath() const { return here(QStringLiteral("@/pgpass")); }
 
     std::optional<test::Fixture> m_fixture;
 };
@@ -159,6 +251,8 @@ private:
 void tst_Location::init()
 {
     m_fixture.emplace();
+    // Never the user's own password file.
+    qputenv("PGPASSFILE", QFile::encodeName(passwordFilePath()));
 }
 
 void tst_Location::cleanup()
@@ -168,6 +262,7 @@ void tst_Location::cleanup()
             delete w;
     QVERIFY2(m_fixture->sink.lastMessages.isEmpty(), qPrintable(m_fixture->sink.lastMessages.join(QLatin1Char('\n'))));
     m_fixture.reset();
+    qunsetenv("PGPASSFILE");
 }
 
 DataLocationDialog *tst_Location::showDialog(const QString &problem)
@@ -368,6 +463,192 @@ void tst_Location::programKeepsRunningIntoNextWindow()
     QCOMPARE(m_fixture->windows.calls, QStringList{QStringLiteral("restart")});
 }
 
+void tst_Location::officeArchiveMadeInAnEmptyDatabase()
+{
+    FILORA_REQUIRE_SERVER();
+    QString problem;
+    const QString database = test::PostgresServer::instance().createPasswordUserDatabase(&problem);
+    QVERIFY2(!database.isEmpty(), qPrintable(problem));
+    const QString shared = here(QStringLiteral("@/shared"));
+    QVERIFY(QDir().mkpath(shared));
+    Application app(m_fixture->seams());
+    runRealStartUp(app);
+    DataLocationDialog *dialog = ::showDialog(app.settings(), m_fixture->seams(), app.templateDatabase());
+    const QString password = test::PostgresServer::password();
+    typeOfficeArchive(dialog, passwordUserFields(database, password, shared));
+
+    QTRY_COMPARE(m_fixture->windows.calls, (QStringList{QStringLiteral("restart"), QStringLiteral("MainWindow")}));
+    QVERIFY2(m_fixture->messages.shown.isEmpty(), qPrintable(m_fixture->messages.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(storedLocationInFile(), shared);
+    const ServerAddress address = passwordUserAddress(database);
+    QCOMPARE(contentOf(QDir(shared).filePath(QStringLiteral("archive.conf"))), "url=" + address.uri.toUtf8() + '\n');
+    QCOMPARE(contentOf(passwordFilePath()), PasswordFile::lineFor(address, password) + '\n');
+    QVERIFY(contentOf(passwordFilePath()).endsWith(":clerk:se\\:cr\\\\et pass\n"));
+    QVERIFY(!m_fixture->preferencesFileText().contains(password));
+    QVERIFY(!QFileInfo::exists(QDir(shared).filePath(QStringLiteral("db.mdb"))));
+    QVERIFY(app.archive());
+    QVERIFY(app.archive()->server());
+    QVERIFY(openDialogs().isEmpty());
+
+    // Another desk on the same folder files a document into the server; this one reads it there.
+    const std::unique_ptr<Archive> desk = Archive::open(shared);
+    const Outcome<Tag> bills = desk->addTag(QStringLiteral("Bills"));
+    QVERIFY(bills);
+    const QString scan = here(QStringLiteral("@/scan.pdf"));
+    test::writeSamplePdf(scan, 1);
+    const Outcome<DocumentId> filed
+        = desk->fileDocument(DocumentDraft{QDate(2024, 3, 1), QStringLiteral("Water bill"), {bills->id}, scan});
+    QVERIFY2(filed, qPrintable(filed ? QString() : filed.problem().message));
+    const std::optional<Document> read = app.archive()->document(*filed);
+    QVERIFY(read);
+    QCOMPARE(read->description, QStringLiteral("Water bill"));
+    QVERIFY(QFileInfo(QDir(shared).filePath(QStringLiteral("scanned_files/%1/%2").arg(read->folder, read->fileName))).isFile());
+}
+
+void tst_Location::officeArchiveJoined_data()
+{
+    QTest::addColumn<bool>("folderPointed"); // the folder's archive.conf names the server already
+    QTest::addColumn<bool>("typePassword"); // else the password file holds it
+    QTest::newRow("another desk's folder, password typed") << true << true;
+    QTest::newRow("a new folder, password from the file") << false << false;
+}
+
+void tst_Location::officeArchiveJoined()
+{
+    QFETCH(bool, folderPointed);
+    QFETCH(bool, typePassword);
+    FILORA_REQUIRE_SERVER();
+    QString problem;
+    const QString database = test::PostgresServer::instance().createPasswordUserDatabase(&problem);
+    QVERIFY2(!database.isEmpty(), qPrintable(problem));
+    const ServerAddress address = passwordUserAddress(database);
+    const QString password = test::PostgresServer::password();
+    QVERIFY2(PasswordFile::store(address, password, &problem), qPrintable(problem));
+    // The archive another desk made, with a tag of its own.
+    const QString shared = here(QStringLiteral("@/shared"));
+    QVERIFY(QDir().mkpath(shared));
+    {
+        Database made;
+        made.createOnServer(address);
+    }
+    QVERIFY(ServerPointer::write(shared, address.uri));
+    QVERIFY(Archive::open(shared)->addTag(QStringLiteral("Taxes")));
+    if (!folderPointed)
+        QVERIFY(QFile::remove(QDir(shared).filePath(QStringLiteral("archive.conf"))));
+    const QByteArray passwords = contentOf(passwordFilePath());
+
+    Application app(m_fixture->seams());
+    runRealStartUp(app);
+    DataLocationDialog *dialog = ::showDialog(app.settings(), m_fixture->seams(), app.templateDatabase());
+    typeOfficeArchive(dialog, passwordUserFields(database, typePassword ? password : QString(), shared));
+
+    QTRY_COMPARE(m_fixture->windows.calls, (QStringList{QStringLiteral("restart"), QStringLiteral("MainWindow")}));
+    QVERIFY2(m_fixture->messages.shown.isEmpty(), qPrintable(m_fixture->messages.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(storedLocationInFile(), shared);
+    QCOMPARE(contentOf(QDir(shared).filePath(QStringLiteral("archive.conf"))), "url=" + address.uri.toUtf8() + '\n');
+    QCOMPARE(contentOf(passwordFilePath()), passwords);
+    QVERIFY(app.archive());
+    QCOMPARE(app.archive()->tags().size(), 1);
+    QCOMPARE(app.archive()->tags().first().name, QStringLiteral("Taxes"));
+}
+
+void tst_Location::officeArchiveRefused_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("message"); // how it begins; "@" for this test's folder, "#" the database
+    QTest::addColumn<QString>("reason"); // what it says further on
+    const QString folder = QStringLiteral("The shared folder \"@/shared\" ");
+    QTest::newRow("folder with an archive of its own")
+        << "db.mdb" << folder + "holds an archive of its own (db.mdb)." << "\"filora migrate --from FOLDER --to URI\"";
+    QTest::newRow("folder of another server's archive")
+        << "other archive.conf" << folder + "belongs to the office archive postgresql://filora"
+        << "/elsewhere?host=";
+    QTest::newRow("missing folder") << "no folder" << folder + "does not exist." << "";
+    QTest::newRow("another program's tables") << "foreign table" << "The database # on " << "tables of another program";
+    QTest::newRow("a newer version's archive")
+        << "archive and unknown table" << "The database # on " << "does not know (later): a newer version";
+    QTest::newRow("wrong password") << "wrong password" << "The database # on "
+                                    << "cannot be reached: connection to server on socket";
+    QTest::newRow("no server there") << "no server" << "The database # on @:" << "cannot be reached:";
+}
+
+void tst_Location::officeArchiveRefused()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, message);
+    QFETCH(QString, reason);
+    FILORA_REQUIRE_SERVER();
+    QString problem;
+    const QString database = test::PostgresServer::instance().createPasswordUserDatabase(&problem);
+    QVERIFY2(!database.isEmpty(), qPrintable(problem));
+    const ServerAddress address = passwordUserAddress(database);
+    const QString shared = here(QStringLiteral("@/shared"));
+    if (setup != QLatin1String("no folder"))
+        QVERIFY(QDir().mkpath(shared));
+    OfficeFields fields = passwordUserFields(database, test::PostgresServer::password(), shared);
+    if (setup == QLatin1String("db.mdb")) {
+        QVERIFY(QFile::copy(test::Fixture::templatePath(), QDir(shared).filePath(QStringLiteral("db.mdb"))));
+    } else if (setup == QLatin1String("other archive.conf")) {
+        QVERIFY(ServerPointer::write(shared, test::PostgresServer::instance().uri(QStringLiteral("elsewhere"))));
+    } else if (setup == QLatin1String("foreign table")) {
+        QCOMPARE(superuserSql(database, QStringLiteral("CREATE TABLE invoices (id integer)")),
+                 QStringList{QStringLiteral("invoices")});
+    } else if (setup == QLatin1String("archive and unknown table")) {
+        Database made;
+        made.setPassword(fields.password);
+        made.createOnServer(address);
+        QVERIFY(superuserSql(database, QStringLiteral("CREATE TABLE later (id integer)")).contains(QLatin1String("later")));
+    } else if (setup == QLatin1String("wrong password")) {
+        fields.password = QStringLiteral("wrong");
+    } else if (setup == QLatin1String("no server")) {
+        fields.host = here(QStringLiteral("@"));
+    }
+    const QStringList tables = superuserSql(database);
+    const QByteArray pointer = contentOf(QDir(shared).filePath(QStringLiteral("archive.conf")));
+    DataLocationDialog *dialog = showDialog();
+    typeOfficeArchive(dialog, fields);
+
+    QTRY_COMPARE(m_fixture->messages.shown.size(), 1);
+    const QString shown = m_fixture->messages.shown.first().text;
+    QVERIFY2(shown.startsWith(here(message).replace(QLatin1Char('#'), database)), qPrintable(shown));
+    QVERIFY2(shown.contains(reason), qPrintable(shown));
+    // Nothing written: not the preferences, the password file, archive.conf nor the database.
+    QVERIFY(dialog->isVisible());
+    QVERIFY(m_fixture->windows.calls.isEmpty());
+    QVERIFY(!QFileInfo::exists(m_fixture->settings.path()));
+    QVERIFY(!QFileInfo::exists(passwordFilePath()));
+    QCOMPARE(contentOf(QDir(shared).filePath(QStringLiteral("archive.conf"))), pointer);
+    QCOMPARE(superuserSql(database), tables);
+    QVERIFY(m_fixture->sink.reports.isEmpty());
+}
+
+void tst_Location::officeFieldsChecked_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("no database") << "" << "@" << "Please enter the name of the database on the server"
+                                 << "databaseEdit";
+    QTest::newRow("no folder") << "office" << "" << "Please enter or select the shared folder of the office archive"
+                               << "sharedFolderEdit";
+}
+
+void tst_Location::officeFieldsChecked()
+{
+    QFETCH(QString, database);
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    DataLocationDialog *dialog = showDialog();
+    typeOfficeArchive(dialog, {QString(), QString(), database, QString(), QString(), here(folder)});
+
+    QTRY_COMPARE(m_fixture->messages.texts(), QStringList{message});
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QVERIFY(m_fixture->windows.calls.isEmpty());
+    QVERIFY(!QFileInfo::exists(m_fixture->settings.path()));
+}
+
 void tst_Location::loading_data()
 {
     QTest::addColumn<QString>("problem");
@@ -409,8 +690,10 @@ void tst_Location::windowAndControls()
     DataLocationDialog *dialog = showDialog();
     QCOMPARE(dialog->objectName(), QStringLiteral("frmLocateDatabase"));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Tell Filora where your data folder is."));
-    QCOMPARE(dialog->size(), QSize(twips::toPixels(9585), twips::toPixels(7425)));
+    QVERIFY(dialog->width() >= twips::toPixels(11700));
+    QVERIFY(dialog->height() >= twips::toPixels(7425));
     QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+    QCOMPARE(dialog->minimumSize(), dialog->size());
     QVERIFY(!dialog->isModal());
     QVERIFY(!(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 
@@ -422,11 +705,18 @@ void tst_Location::windowAndControls()
     QCOMPARE(shown("locationLabel"), QStringLiteral("Create a new data folder in the following location."));
     QCOMPARE(shown("folderNameLabel"), QStringLiteral("Folder Name"));
     QCOMPARE(shown("existingOption"), QStringLiteral("I would like to point to an existing data base."));
+    QCOMPARE(shown("serverOption"), QStringLiteral("I want to use an office archive on a server."));
+    for (const auto &[label, text] : {std::pair{"hostEditLabel", "Host"}, std::pair{"portEditLabel", "Port"},
+                                      std::pair{"databaseEditLabel", "Database"}, std::pair{"userEditLabel", "User"},
+                                      std::pair{"passwordEditLabel", "Password"},
+                                      std::pair{"sharedFolderLabel", "Shared folder"}})
+        QCOMPARE(shown(label), QLatin1String(text));
+    QCOMPARE(control<QLineEdit>(dialog, "passwordEdit")->echoMode(), QLineEdit::Password);
     QCOMPARE(shown("helpButton"), QStringLiteral("Help"));
     QCOMPARE(shown("okButton"), QStringLiteral("OK"));
     QCOMPARE(control<QPushButton>(dialog, "okButton")->text(), QStringLiteral("&OK"));
     QCOMPARE(shown("cancelButton"), QStringLiteral("Cancel"));
-    for (const char *browse : {"browseLocationButton", "browseExistingButton"}) {
+    for (const char *browse : {"browseLocationButton", "browseExistingButton", "browseSharedFolderButton"}) {
         QCOMPARE(shown(browse), QString());
         QCOMPARE(control<QWidget>(dialog, browse)->toolTip(), QStringLiteral("Browse Location"));
     }
@@ -675,6 +965,8 @@ void tst_Location::browse_data()
                                      << "browseExistingButton" << existing;
     QTest::newRow("existing cancelled") << "browseExistingButton" << "" << "before 1" << "before 2"
                                         << "browseExistingButton" << existing;
+    QTest::newRow("shared folder picked") << "browseSharedFolderButton" << "/srv/shared" << "before 1" << "before 2"
+                                          << "browseSharedFolderButton" << "Choose the shared folder of the office archive";
 }
 
 void tst_Location::browse()
@@ -696,6 +988,7 @@ void tst_Location::browse()
     QCOMPARE(m_fixture->picker.titles, QStringList{title});
     QCOMPARE(text(dialog, "locationEdit"), location);
     QCOMPARE(text(dialog, "existingEdit"), existing);
+    QCOMPARE(text(dialog, "sharedFolderEdit"), button == QLatin1String("browseSharedFolderButton") ? picked : QString());
     QCOMPARE(dialog->focusWidget()->objectName(), focus);
     QVERIFY(m_fixture->messages.shown.isEmpty());
 }
@@ -771,9 +1064,9 @@ void tst_Location::layout()
         };
         // Top to bottom: the texts, the first choice with its fields, the second with its own,
         // then the buttons.
-        const QList<const char *> column{"titleLabel",      "descriptionLabel", "newOption",
-                                         "locationLabel",   "locationEdit",     "folderNameLabel",
-                                         "folderNameEdit",  "existingOption",   "existingEdit",
+        const QList<const char *> column{"titleLabel",     "descriptionLabel", "newOption",      "locationLabel",
+                                         "locationEdit",   "folderNameLabel",  "folderNameEdit", "existingOption",
+                                         "existingEdit",   "serverOption",     "hostEdit",       "sharedFolderEdit",
                                          "okButton"};
         for (qsizetype i = 1; i < column.size(); ++i)
             QVERIFY2(place(column[i - 1]).bottom() < place(column[i]).top(), column[i]);
@@ -781,8 +1074,20 @@ void tst_Location::layout()
         for (const char *field : {"locationLabel", "locationEdit", "folderNameLabel", "folderNameEdit"})
             QVERIFY2(place(field).left() > place("newOption").left(), field);
         QVERIFY(place("existingEdit").left() > place("existingOption").left());
+        for (const char *field : {"hostEditLabel", "passwordEditLabel"})
+            QVERIFY2(place(field).left() > place("serverOption").left(), field);
+        // The server's fields in rows, each right of its label, level with it.
+        for (const auto &[left, right] :
+             {std::pair{"hostEditLabel", "hostEdit"}, std::pair{"hostEdit", "portEditLabel"},
+              std::pair{"portEdit", "databaseEditLabel"}, std::pair{"databaseEdit", "userEditLabel"},
+              std::pair{"userEditLabel", "userEdit"}, std::pair{"passwordEditLabel", "passwordEdit"},
+              std::pair{"passwordEdit", "sharedFolderLabel"}, std::pair{"sharedFolderLabel", "sharedFolderEdit"}}) {
+            QVERIFY2(place(left).right() < place(right).left(), right);
+            QVERIFY2(place(left).top() < place(right).bottom() && place(right).top() < place(left).bottom(), right);
+        }
         for (const auto &[field, browse] : {std::pair{"locationEdit", "browseLocationButton"},
-                                            std::pair{"existingEdit", "browseExistingButton"}}) {
+                                            std::pair{"existingEdit", "browseExistingButton"},
+                                            std::pair{"sharedFolderEdit", "browseSharedFolderButton"}}) {
             QVERIFY2(place(field).right() < place(browse).left(), browse);
             QVERIFY2(place(browse).top() < place(field).bottom() && place(field).top() < place(browse).bottom(),
                      browse);
@@ -802,14 +1107,17 @@ void tst_Location::tabOrder_data()
     QTest::addColumn<bool>("pathStored");
     QTest::addColumn<QStringList>("path");
     // The two choices are one stop, as radio buttons are: Tab lands on the chosen one.
+    const QStringList server{"hostEdit", "portEdit", "databaseEdit", "userEdit", "passwordEdit", "sharedFolderEdit",
+                             "browseSharedFolderButton"};
     QTest::newRow("new data base chosen")
         << false
-        << QStringList{"locationEdit", "browseLocationButton", "folderNameEdit", "existingEdit", "browseExistingButton",
-                       "helpButton", "okButton", "cancelButton", "newOption"};
+        << QStringList{"locationEdit", "browseLocationButton", "folderNameEdit", "existingEdit", "browseExistingButton"}
+               + server + QStringList{"helpButton", "okButton", "cancelButton", "newOption"};
     QTest::newRow("existing one chosen")
         << true
-        << QStringList{"existingEdit", "browseExistingButton", "helpButton", "okButton", "cancelButton",
-                       "locationEdit", "browseLocationButton", "folderNameEdit", "existingOption"};
+        << QStringList{"existingEdit", "browseExistingButton"} + server
+               + QStringList{"helpButton", "okButton", "cancelButton", "locationEdit", "browseLocationButton",
+                             "folderNameEdit", "existingOption"};
 }
 
 void tst_Location::tabOrder()
@@ -844,6 +1152,15 @@ void tst_Location::keys_data()
                                                         << Qt::KeyboardModifiers() << "browse existing";
     QTest::newRow("Alt+Down browses for the existing folder") << "existingEdit" << int(Qt::Key_Down) << alt
                                                               << "browse existing";
+    QTest::newRow("Alt+V chooses the office archive") << "existingEdit" << int(Qt::Key_V) << alt << "server";
+    QTest::newRow("Alt+T goes to the host") << "existingEdit" << int(Qt::Key_T) << alt << "hostEdit";
+    QTest::newRow("Alt+R goes to the port") << "existingEdit" << int(Qt::Key_R) << alt << "portEdit";
+    QTest::newRow("Alt+D goes to the database") << "existingEdit" << int(Qt::Key_D) << alt << "databaseEdit";
+    QTest::newRow("Alt+U goes to the user") << "existingEdit" << int(Qt::Key_U) << alt << "userEdit";
+    QTest::newRow("Alt+W goes to the password") << "existingEdit" << int(Qt::Key_W) << alt << "passwordEdit";
+    QTest::newRow("Alt+S goes to the shared folder") << "existingEdit" << int(Qt::Key_S) << alt << "sharedFolderEdit";
+    QTest::newRow("F4 browses for the shared folder") << "sharedFolderEdit" << int(Qt::Key_F4)
+                                                      << Qt::KeyboardModifiers() << "browse shared folder";
     QTest::newRow("Alt+H opens the help") << "existingEdit" << int(Qt::Key_H) << alt << "help";
     QTest::newRow("Alt+O is OK") << "existingEdit" << int(Qt::Key_O) << alt << "ok";
     QTest::newRow("Enter is OK") << "existingEdit" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << "ok";
@@ -878,6 +1195,14 @@ void tst_Location::keys()
     } else if (command == QLatin1String("existing")) {
         QTRY_VERIFY(control<QRadioButton>(dialog, "existingOption")->isChecked());
         QCOMPARE(focusName(), QStringLiteral("existingOption"));
+    } else if (command == QLatin1String("server")) {
+        QTRY_VERIFY(control<QRadioButton>(dialog, "serverOption")->isChecked());
+        QCOMPARE(focusName(), QStringLiteral("serverOption"));
+    } else if (command.endsWith(QLatin1String("Edit"))) {
+        QTRY_COMPARE(focusName(), command);
+    } else if (command == QLatin1String("browse shared folder")) {
+        QTRY_COMPARE(m_fixture->picker.titles.size(), 1);
+        QCOMPARE(text(dialog, "sharedFolderEdit"), QStringLiteral("/srv/picked"));
     } else if (command == QLatin1String("location")) {
         QTRY_COMPARE(focusName(), QStringLiteral("locationEdit"));
     } else if (command == QLatin1String("folder name")) {

@@ -1,0 +1,122 @@
+#include "archive/OfficeArchive.h"
+
+#include "archive/Archive.h"
+#include "archive/EngineProblem.h"
+#include "archive/SchemaUpgrade.h"
+#include "archive/ServerPointer.h"
+#include "core/Failure.h"
+#include "store/Database.h"
+#include "store/PasswordFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace filora {
+
+namespace {
+
+bool sameDatabase(const ServerAddress &a, const ServerAddress &b)
+{
+    return a.host == b.host && a.port == b.port && a.database == b.database && a.user == b.user;
+}
+
+// Why the folder cannot hold the office archive's PDFs; none when it can. `pointed` tells
+// whether its archive.conf names the server already.
+std::optional<Problem> folderRefusal(const QString &folder, const ServerAddress &server, bool *pointed)
+{
+    const QString shown = QDir::toNativeSeparators(folder);
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        return Problem{Problem::Kind::Invalid, QCoreApplication::translate("filora::OfficeArchive", "The shared folder \"%1\" does not exist.").arg(shown)};
+    if (!info.isWritable())
+        return Problem{Problem::Kind::Disk, QCoreApplication::translate("filora::OfficeArchive", "The shared folder \"%1\" cannot be written to.").arg(shown)};
+    *pointed = false;
+    if (QFileInfo::exists(QDir(folder).filePath(QLatin1String(ServerPointer::fileName)))) {
+        const Outcome<Database::Location> location = ServerPointer::locationOf(folder);
+        if (!location)
+            return location.problem();
+        if (!sameDatabase(*location->server, server))
+            return Problem{Problem::Kind::Invalid,
+                           QCoreApplication::translate("filora::OfficeArchive", "The shared folder \"%1\" belongs to the office archive %2 already. Choose option 2 "
+                              "to open that archive.")
+                               .arg(shown, location->server->uri)};
+        *pointed = true;
+        return std::nullopt;
+    }
+    if (QFileInfo::exists(QDir(folder).filePath(QLatin1String(Archive::databaseFileName))))
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::OfficeArchive", "The shared folder \"%1\" holds an archive of its own (%2). \"filora migrate --from "
+                          "FOLDER --to URI\" moves such an archive onto the server.")
+                           .arg(shown, QLatin1String(Archive::databaseFileName))};
+    return std::nullopt;
+}
+
+// Why the database, which holds tables, is no archive to join; none when it is one.
+std::optional<Problem> databaseRefusal(Database &db, const ServerAddress &server)
+{
+    try {
+        db.open(server);
+    } catch (const Failure &failure) {
+        if (failure.number() != Database::missingTableNumber)
+            throw;
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::OfficeArchive", "The database %1 holds tables of another program: an office archive is made only in an "
+                          "empty database.")
+                           .arg(server.shown())};
+    }
+    if (const QStringList unknown = unknownServerTables(db); !unknown.isEmpty())
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::OfficeArchive", "The database %1 holds tables this version of Filora does not know (%2): a newer version "
+                          "of Filora or another program made them.")
+                           .arg(server.shown(), unknown.join(QStringLiteral(", ")))};
+    if (!inspectSchema(db).upgradableOnServer())
+        return Problem{Problem::Kind::Invalid,
+                       QCoreApplication::translate("filora::OfficeArchive", "The database %1 holds the tables of an archive without all their indexes and triggers: "
+                          "it is no whole office archive.")
+                           .arg(server.shown())};
+    return std::nullopt;
+}
+
+} // namespace
+
+Outcome<OfficeArchive::Joined> OfficeArchive::join(const QString &folder, const ServerAddress &server,
+                                                    const QString &password)
+{
+    bool pointed = false;
+    if (std::optional<Problem> refused = folderRefusal(folder, server, &pointed))
+        return *refused;
+    Joined joined = Joined::Made;
+    try {
+        Database db;
+        db.setPassword(password);
+        try {
+            db.createOnServer(server);
+        } catch (const Failure &failure) {
+            if (failure.number() != Database::notEmptyNumber)
+                throw;
+            joined = Joined::Existing;
+        }
+        if (joined == Joined::Existing) {
+            if (std::optional<Problem> refused = databaseRefusal(db, server))
+                return *refused;
+        }
+    } catch (const Failure &failure) {
+        // A server that refuses the connection says why, in a sentence of its own.
+        if (failure.number() != Database::serverUnreachableNumber) {
+            if (std::optional<Problem> problem = engineProblem(failure, server.shown()))
+                return *problem;
+        }
+        return Problem{Problem::Kind::Invalid, failure.description()};
+    }
+    QString error;
+    if (!password.isEmpty() && !PasswordFile::store(server, password, &error))
+        return Problem{Problem::Kind::Disk, error};
+    if (!pointed) {
+        if (const Outcome<void> written = ServerPointer::write(folder, server.uri); !written)
+            return written.problem();
+    }
+    return joined;
+}
+
+} // namespace filora
