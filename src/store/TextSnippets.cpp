@@ -25,6 +25,15 @@ struct TextToken
     int term = -1;
 };
 
+// Whether a word begins a sentence: the first, or one after a full stop and a blank.
+bool isSentenceStart(const QString &text, const std::vector<TextToken> &tokens, qsizetype i)
+{
+    if (i == 0)
+        return true;
+    const QString between = text.sliced(tokens[i - 1].span.end, tokens[i].span.begin - tokens[i - 1].span.end);
+    return !between.isEmpty() && between.back().isSpace() && between.trimmed().endsWith(QLatin1Char('.'));
+}
+
 // The snippet of a text for the folded terms, the last one a beginning when `lastIsPrefix`;
 // empty when the text lacks one of them.
 QString snippetOf(const QString &text, const QStringList &terms, bool lastIsPrefix, QChar open, QChar close)
@@ -46,7 +55,9 @@ QString snippetOf(const QString &text, const QStringList &terms, bool lastIsPref
     }
     if (std::find(found.begin(), found.end(), false) != found.end())
         return {};
-    // The span of words holding the most of the terms, the first of them; then centred on its matches.
+    // The span of words holding the most of the terms, the first of them; then, as FTS5 does, from
+    // the beginning of the sentence of its first match where all its matches still fit, or else
+    // centred on them.
     const auto count = static_cast<qsizetype>(tokens.size());
     const qsizetype window = std::min(snippetWords, count);
     qsizetype best = 0;
@@ -69,7 +80,14 @@ QString snippetOf(const QString &text, const QStringList &terms, bool lastIsPref
         ++first;
     while (tokens[last].term < 0)
         --last;
-    const qsizetype start = std::clamp(first - (window - (last - first + 1)) / 2, qsizetype(0), count - window);
+    qsizetype start = first - (window - (last - first + 1)) / 2;
+    for (qsizetype i = first; i >= 0 && i + window > last; --i) {
+        if (isSentenceStart(text, tokens, i)) {
+            start = i;
+            break;
+        }
+    }
+    start = std::clamp(start, qsizetype(0), count - window);
     const qsizetype end = start + window;
     QString snippet = start > 0 ? ellipsis : text.first(tokens[0].span.begin);
     for (qsizetype i = start; i < end; ++i) {

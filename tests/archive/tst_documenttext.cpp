@@ -123,6 +123,8 @@ private slots:
     void foundLaterOnlyForTheLatestWords_data() { addEngineRows(); }
     void snippetMarksTheWords_data() { addEngineRows(); }
     void snippetMarksTheWords();
+    void snippetOfALongText_data() { addEngineRows(); }
+    void snippetOfALongText();
     void snippetOfAOneLetterBeginning_data() { addEngineRows(); }
     void snippetOfAOneLetterBeginning();
     void unreadablePdfIsMarked();
@@ -502,6 +504,27 @@ void tst_DocumentText::snippetMarksTheWords()
     QCOMPARE(marked, (QStringList{"tax", "assessment"}));
     QVERIFY2(snippet.text.contains(QLatin1String("Your tax assessment for 2025")), qPrintable(snippet.text));
     QCOMPARE(snippets.back(), TextSnippet{});
+}
+
+void tst_DocumentText::snippetOfALongText()
+{
+    QFETCH(Engine, engine);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
+    m_archive->startTextReading(english);
+    const DocumentId id = file(
+        *m_archive, QStringLiteral("letter"),
+        textLayerPdf({QStringLiteral("We write to you about the yearly statement of your account, which we"),
+                      QStringLiteral("enclose with this letter. Your pension fund, Müller & Söhne, paid"),
+                      QStringLiteral("its dues in full and on time; nothing is left for you to do this year.")}));
+    m_archive->waitForText();
+    const TextSnippet snippet = m_archive->snippets(std::vector<DocumentId>{id}, "PENSION sohne").front();
+    QStringList marked;
+    for (const auto &[start, length] : snippet.marked)
+        marked << snippet.text.mid(start, length);
+    QCOMPARE(marked, (QStringList{"pension", "Söhne"}));
+    // Twelve words from the beginning of the sentence of the first match, cut at both ends.
+    QCOMPARE(snippet.text, QStringLiteral("...Your pension fund, Müller & Söhne, paid\nits dues in full and on..."));
 }
 
 void tst_DocumentText::snippetOfAOneLetterBeginning()
