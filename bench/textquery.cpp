@@ -9,7 +9,7 @@
 #include "Session.h"
 #include "Words.h"
 
-#include "archive/TextQuery.h"
+#include "store/TextQuery.h"
 #include "core/Clock.h"
 #include "support/Fixture.h"
 
@@ -50,7 +50,7 @@ void queryFigures(Session &session, const ArchiveSpec &spec)
         session.setWords({});
         session.setFilter(one.tags, true, spec.tags);
         session.setWords(one.words);
-        const QString match = textMatchQuery(one.words);
+        const QString match = textMatchQuery(Engine::SQLite, one.words);
         const std::vector<double> times =
             rotated(runs, {[&] { session.searchWordsAndPaint(); }, [&] { reference.run(bareMatch, match); }});
         const double oursMs = times.at(0);

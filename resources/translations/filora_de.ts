@@ -241,10 +241,6 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <translation>Zu Dokument %1 ist keine SHA-256 festgehalten, daher lässt sich nicht sagen, ob sein PDF &quot;%2&quot; beschädigt ist; es bleibt, wie es ist.</translation>
     </message>
     <message>
-        <source>Text search needs an archive on this computer: an archive on a database server keeps no text to read again.</source>
-        <translation>Die Textsuche braucht ein Archiv auf diesem Computer: Ein Archiv auf einem Datenbankserver hat keinen Text, der erneut gelesen werden könnte.</translation>
-    </message>
-    <message>
         <source>The connection to the database server of %1 was lost while the document was being saved, and it was not saved. Its PDF is kept as &quot;%2&quot;, which the check offers to file.</source>
         <translation>Die Verbindung zum Datenbankserver von %1 brach ab, während das Dokument gespeichert wurde, und es wurde nicht gespeichert. Seine PDF-Datei bleibt als „%2“ erhalten; die Prüfung bietet an, sie abzulegen.</translation>
     </message>
@@ -1735,10 +1731,6 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
             <numerusform>%n Dokument öffnen?</numerusform>
             <numerusform>%n Dokumente öffnen?</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>Text search needs an archive on this computer: an archive on a database server keeps no text.</source>
-        <translation>Die Textsuche braucht ein Archiv auf diesem Computer: Ein Archiv auf einem Datenbankserver speichert keinen Text.</translation>
     </message>
     <message numerus="yes">
         <source>Show %n documents in the file manager?</source>

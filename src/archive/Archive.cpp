@@ -12,7 +12,6 @@
 #include "archive/SearchResult.h"
 #include "archive/ServerPointer.h"
 #include "archive/TagNames.h"
-#include "archive/TextQuery.h"
 #include "archive/TextSearch.h"
 #include "core/Clock.h"
 #include "core/DateNumber.h"
@@ -25,6 +24,8 @@
 #include "store/RawQuery.h"
 #include "store/RecordNumber.h"
 #include "store/ScanSearch.h"
+#include "store/TextQuery.h"
+#include "store/TextSnippets.h"
 #include "text/OcrEngine.h"
 
 #include <QAtomicInteger>
@@ -1459,7 +1460,7 @@ bool Archive::hasTextTables()
 std::vector<qint32> Archive::textLinks(const QList<TagId> &tags, const std::optional<DateRange> &dates,
                                        const QString &words, TagMatch tagMatch)
 {
-    const QString match = textMatchQuery(words);
+    const QString match = textMatchQuery(m_db->engine(), words);
     // An older database that could not be brought up to date holds no text yet.
     if (match.isEmpty() || !hasTextTables())
         return {};
@@ -1500,7 +1501,7 @@ void Archive::findLater(const QList<TagId> &tags, const std::optional<DateRange>
         m_textSearch = std::make_unique<TextSearch>(m_db->location());
     // An older database that could not be brought up to date holds no text yet: an empty query
     // finds nothing, and still takes the place of an earlier one.
-    const QString match = hasTextTables() ? textMatchQuery(words) : QString();
+    const QString match = hasTextTables() ? textMatchQuery(m_db->engine(), words) : QString();
     const bool noWords = words.trimmed().isEmpty();
     m_textSearch->ask(match, [this, tags, dates, tagMatch, match, noWords,
                               found = std::move(found)](TextSearch::Answer answer) {
@@ -1520,23 +1521,15 @@ std::vector<TextSnippet> Archive::snippets(std::span<const DocumentId> links, co
     const QChar open(0x02);
     const QChar close(0x03);
     std::vector<TextSnippet> found(links.size());
-    const QString match = textMarkQuery(words);
-    if (links.empty() || match.isEmpty() || !hasTextTables())
+    if (links.empty() || !hasTextTables())
         return found;
     QHash<DocumentId, std::size_t> places;
-    QStringList numbers;
-    for (std::size_t i = 0; i < links.size(); ++i) {
+    for (std::size_t i = 0; i < links.size(); ++i)
         places.insert(links[i], i);
-        numbers << QString::number(links[i]);
-    }
-    const auto [lowest, highest] = std::minmax_element(links.begin(), links.end());
-    QSqlQuery snippets = m_db->prepare(sql::textSnippets,
-                                       {QString(open), QString(close), match, *lowest, *highest,
-                                        QLatin1Char('[') + numbers.join(QLatin1Char(',')) + QLatin1Char(']')});
-    while (snippets.next()) {
-        TextSnippet &into = found[places.value(snippets.value(0).toInt())];
+    for (const auto &[link, marked] : markedSnippets(*m_db, links, words, open, close)) {
+        TextSnippet &into = found[places.value(link)];
         qsizetype start = -1;
-        for (const QChar c : snippets.value(1).toString()) {
+        for (const QChar c : marked) {
             if (c == open) {
                 start = into.text.size();
             } else if (c == close && start >= 0) {
@@ -1623,11 +1616,6 @@ DocumentText Archive::textOf(DocumentId id)
 
 Outcome<int> Archive::readTextAgain(TextAgain which)
 {
-    if (server())
-        return Problem{Problem::Kind::Invalid,
-                       QCoreApplication::translate("filora::Archive", "Text search needs an archive on this computer: an "
-                                                              "archive on a database server keeps no text to read "
-                                                              "again.")};
     // A few hundred rows per write transaction, so that nobody waits on it.
     constexpr int statesPerWrite = 500;
     const Statement &forget = which == TextAgain::Every ? sql::forgetTextStatesAfter : sql::forgetFailedTextStatesAfter;
@@ -1662,7 +1650,7 @@ Outcome<int> Archive::readTextAgain(TextAgain which)
 
 void Archive::forgetText(DocumentId id)
 {
-    // A server's archive keeps no text.
+    // An older database that could not be brought up to date holds no text.
     if (!hasTextTables())
         return;
     m_db->execute(sql::forgetTextState, {id});

@@ -195,7 +195,7 @@ public:
     // The data folder as given to open(), and resolved (links followed).
     QString dataFolder() const { return m_dataFolder; }
     // The server the archive's rows live on (the data folder's archive.conf names it); none for
-    // its db.mdb. An archive on a server keeps no text: text search finds nothing there.
+    // its db.mdb.
     std::optional<ServerConnection> server() const;
 
     // Tags, ordered by name (case-blind).
@@ -358,8 +358,7 @@ public:
     // The documents marked "text not read", by link, each with the reason.
     QList<std::pair<Document, QString>> unreadTexts();
     // Forgets how the reading of those documents went, a few at a time, so that they are read
-    // again; their words are found until then. Returns how many; refused on a server, which keeps
-    // no text.
+    // again; their words are found until then. Returns how many.
     Outcome<int> readTextAgain(TextAgain which);
 
     // The stored PDF of a document, resolved with links followed; refused when it would lie
@@ -446,7 +445,7 @@ private:
                                   const QString &words, TagMatch tagMatch);
     bool hasTextTables();
     // The documents of the search by tags (as `tagMatch` says) and dates, or by dates alone
-    // without tags whatever `tagMatch`, among `matching` (sorted links, found for the FTS5 query
+    // without tags whatever `tagMatch`, among `matching` (sorted links, found for the text query
     // `match`), in the search's order.
     std::vector<qint32> narrowedByText(const QList<TagId> &tags, const std::optional<DateRange> &dates,
                                        TagMatch tagMatch, const QString &match,

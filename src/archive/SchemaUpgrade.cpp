@@ -19,6 +19,7 @@ namespace {
 const QString upgradeScript = QStringLiteral(":/sql/indexes.sql");
 const QString textScript = QStringLiteral(":/sql/text.sql");
 const QString serverScript = QStringLiteral(":/sql/server.sql");
+const QString serverTextScript = QStringLiteral(":/sql/server_text.sql");
 const QString foldIndex = QStringLiteral("tags_by_fold");
 
 struct ScriptNames
@@ -70,6 +71,12 @@ const ScriptNames &serverScriptNames()
 const ScriptNames &textScriptNames()
 {
     static const ScriptNames names = readScriptNames(textScript);
+    return names;
+}
+
+const ScriptNames &serverTextScriptNames()
+{
+    static const ScriptNames names = readScriptNames(serverTextScript);
     return names;
 }
 
@@ -145,8 +152,7 @@ SchemaState inspectSchema(Database &db)
     state.missingFolds = state.foldColumn && hasRow(db, sql::anyTagWithoutFold);
     state.staleFolds = state.foldColumn && hasStaleFoldedName(db);
     state.scriptApplied = isApplied(server ? serverScriptNames() : scriptNames(), objects);
-    // The server keeps no text: there is nothing to add.
-    state.textTables = server || isApplied(textScriptNames(), objects);
+    state.textTables = isApplied(server ? serverTextScriptNames() : textScriptNames(), objects);
     state.serverFunctions = !server || functionsCurrent(db);
     bool counted = false;
     const qint64 counter = firstValue(db, sql::readCounter, &counted);
@@ -160,7 +166,8 @@ QStringList unknownServerTables(Database &db)
     QSqlQuery query = db.prepare(sql::tableNames, {});
     while (query.next()) {
         const QString table = query.value(0).toString();
-        if (!serverScriptNames().created.contains(table.toLower()))
+        if (!serverScriptNames().created.contains(table.toLower())
+            && !serverTextScriptNames().created.contains(table.toLower()))
             unknown << table;
     }
     return unknown;
@@ -169,9 +176,10 @@ QStringList unknownServerTables(Database &db)
 void upgradeSchema(Database &db)
 {
     const SchemaState state = inspectSchema(db);
+    const bool server = db.engine() == Engine::PostgreSQL;
     if (state.current())
         return;
-    if (db.engine() == Engine::PostgreSQL && !state.upgradableOnServer())
+    if (server && !state.upgradableOnServer())
         fail(Database::missingTableNumber,
              QCoreApplication::translate("filora::SchemaUpgrade",
                                          "The database %1 lacks tables, indexes or triggers of the archive.")
@@ -193,7 +201,7 @@ void upgradeSchema(Database &db)
     if (!state.scriptApplied)
         db.runScript(upgradeScript);
     if (!state.textTables)
-        db.runScript(textScript);
+        db.runScript(server ? serverTextScript : textScript);
     if (state.counterBelowLinks)
         db.execute(sql::advanceCounter, {firstValue(db, sql::highestLink) + 1});
 }

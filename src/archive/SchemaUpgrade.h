@@ -17,7 +17,7 @@ struct SchemaState
     bool staleFolds = false; // tags whose folded name an earlier version computed otherwise
     bool scriptApplied = false; // every table, index and trigger of indexes.sql, none it drops
     bool counterBelowLinks = false;
-    bool textTables = false; // every table and trigger of text.sql
+    bool textTables = false; // every table and trigger of text.sql, on the server of server_text.sql
     bool serverFunctions = false; // the functions of server.sql with their search path
 
     bool current() const
@@ -31,16 +31,16 @@ struct SchemaState
 };
 
 SchemaState inspectSchema(Database &db);
-// The tables of a server's schema public that the server's schema does not make: another
-// program's, or those of a newer version.
+// The tables of a server's schema public that neither the server's schema nor its text tables
+// make: another program's, or those of a newer version.
 QStringList unknownServerTables(Database &db);
 
 // Brings the database up to date inside the caller's write transaction: the folded tag names
 // with their unique index (duplicate names merged into their oldest tag; made anew where an
 // earlier version computed them otherwise), the indexes, the
 // table of deleted PDFs, the log of changes with the triggers that write it, the table of file
-// hashes, the documents' text (text.sql), the server's functions as server.sql defines them, and
-// the counter raised above every stored record number.
+// hashes, the documents' text (text.sql, on the server server_text.sql), the server's functions
+// as server.sql defines them, and the counter raised above every stored record number.
 void upgradeSchema(Database &db);
 
 } // namespace filora

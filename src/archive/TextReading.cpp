@@ -11,6 +11,7 @@
 #include "pdf/TextLayer.h"
 #include "store/Catalogue.h"
 #include "store/Database.h"
+#include "store/TextWords.h"
 #include "text/OcrEngine.h"
 #include "text/PdfText.h"
 
@@ -220,7 +221,7 @@ bool writeResult(Database &db, const QString &dataFolder, const Claim &claim, co
         : QString();
     db.execute(sql::deleteText, {claim.link});
     if (result.read)
-        db.execute(sql::insertText, {claim.link, result.text});
+        db.execute(sql::insertText, textRow(db.engine(), claim.link, result.text));
     db.execute(sql::setTextState, {claim.link, result.read ? QStringLiteral("read") : QStringLiteral("not read"),
                                    result.read ? (layerProblem.isEmpty() ? QVariant() : QVariant(layerProblem))
                                                : QVariant(result.reason),

@@ -34,7 +34,7 @@ std::vector<qint32> TextSearch::matchingLinks(Database &db, const QString &match
     std::vector<qint32> links;
     while (found.next())
         links.push_back(static_cast<qint32>(found.integer(0)));
-    // FTS5 gives its rows in rowid order; the order is what the asker relies on.
+    // FTS5 gives its rows in rowid order, the server in none; the order is what the asker relies on.
     if (!std::is_sorted(links.begin(), links.end()))
         std::sort(links.begin(), links.end());
     return links;

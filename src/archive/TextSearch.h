@@ -26,7 +26,8 @@ namespace filora {
 class TextSearch
 {
 public:
-    // The links of the documents matching an FTS5 query, in link order; none for an empty one.
+    // The links of the documents matching a query of textMatchQuery, in link order; none for an
+    // empty one.
     // Throws Failure when the engine fails.
     static std::vector<qint32> matchingLinks(Database &db, const QString &match);
 
@@ -47,8 +48,8 @@ public:
     TextSearch(const TextSearch &) = delete;
     TextSearch &operator=(const TextSearch &) = delete;
 
-    // Asks for the documents matching an FTS5 query; `answered` is called with them unless a
-    // later question was asked first.
+    // Asks for the documents matching a query of textMatchQuery; `answered` is called with them
+    // unless a later question was asked first.
     void ask(const QString &match, Answered answered);
 
 private:

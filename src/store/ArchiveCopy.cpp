@@ -2,6 +2,7 @@
 
 #include "store/Catalogue.h"
 #include "store/Database.h"
+#include "store/TextWords.h"
 
 #include <QCryptographicHash>
 #include <QSqlError>
@@ -34,7 +35,8 @@ void addValue(QCryptographicHash &hash, const QVariant &value)
         return;
     }
     const int type = value.typeId();
-    if (type == QMetaType::Int || type == QMetaType::LongLong) {
+    // The server's driver gives a bigint as an unsigned number.
+    if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::ULongLong) {
         hash.addData(QByteArray("I") + QByteArray::number(value.toLongLong()) + ';');
         return;
     }
@@ -74,18 +76,34 @@ TableDigest digestOf(QSqlQuery &rows, const QString &name, bool ordered)
     return digest;
 }
 
+bool hasTextTables(Database &db)
+{
+    QSqlQuery tables = db.prepare(sql::textTables, {});
+    return tables.next() && tables.value(0).toBool();
+}
+
 } // namespace
 
 void copyArchiveRows(Database &from, Database &to)
 {
+    const bool withText = hasTextTables(from);
     for (const sql::CopiedTable &table : sql::copiedTables) {
+        if (table.text && !withText)
+            continue;
+        // The words go in as the target's engine keeps them.
+        const bool words = QLatin1String(table.name) == QLatin1String("document_text");
         QSqlQuery rows = from.prepare(table.rows, {});
         QSqlQuery insert(to.connection());
-        if (!insert.prepare(insertText(table)))
+        if (!insert.prepare(words ? to.textOf(sql::insertText) : insertText(table)))
             to.raise(insert.lastError(), std::source_location::current());
         while (rows.next()) {
+            QVariantList values;
             for (int column = 0; column < rows.record().count(); ++column)
-                insert.bindValue(column, rows.value(column));
+                values << rows.value(column);
+            if (words)
+                values = textRow(to.engine(), values.at(0).toInt(), values.at(1).toString());
+            for (int column = 0; column < values.size(); ++column)
+                insert.bindValue(column, values.at(column));
             if (!insert.exec())
                 to.raise(insert.lastError(), std::source_location::current());
         }
@@ -98,7 +116,13 @@ void copyArchiveRows(Database &from, Database &to)
 QList<TableDigest> archiveDigests(Database &db)
 {
     QList<TableDigest> digests;
+    const bool withText = hasTextTables(db);
     for (const sql::CopiedTable &table : sql::copiedTables) {
+        // An older database's text tables hold no rows.
+        if (table.text && !withText) {
+            digests << TableDigest{QString::fromLatin1(table.name), 0, QByteArray(64, '0')};
+            continue;
+        }
         QSqlQuery rows = db.prepare(table.rows, {});
         digests << digestOf(rows, QString::fromLatin1(table.name), table.ordered);
     }

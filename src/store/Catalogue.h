@@ -22,13 +22,16 @@ namespace sql {
 
 // A table that a copy of the archive to the other engine carries: its columns, and its rows read
 // in an order both engines give alike when `ordered` (the rows of the other tables compare as a
-// set). The counter row of comp goes with readCounter and advanceCounter.
+// set). The counter row of comp goes with readCounter and advanceCounter. A table of the text
+// (`text`) may be missing from an older database, which then holds none of its rows; the words
+// are written with insertText and the values of textRow.
 struct CopiedTable
 {
     const char *name;
     const char *columns;
     Statement rows;
     bool ordered;
+    bool text = false;
 };
 inline constexpr CopiedTable copiedTables[] = {
     {"scans", "link, description, date, fname, location",
@@ -39,6 +42,11 @@ inline constexpr CopiedTable copiedTables[] = {
      true},
     {"deleted_files", "location, fname", {"SELECT location, fname FROM deleted_files"}, false},
     {"file_hashes", "link, kind, sha256", {"SELECT link, kind, sha256 FROM file_hashes"}, false},
+    {"document_text", "link, body",
+     {"SELECT rowid, body FROM document_text ORDER BY rowid", "SELECT link, body FROM document_text ORDER BY link"},
+     true, true},
+    {"text_state", "link, state, reason, pages, ocr_pages, read_at",
+     {"SELECT link, state, reason, pages, ocr_pages, read_at FROM text_state ORDER BY link"}, true, true},
 };
 
 inline constexpr Statement readCounter{"SELECT newlink FROM comp"};
@@ -275,8 +283,8 @@ inline constexpr Statement countDatedUpTo{
 
 
 // The documents' text (text.sql): the words in document_text, how the reading went in text_state,
-// the readings in progress in text_claims.
-// The server holds no text yet: its documents are searched by tags and dates only.
+// the readings in progress in text_claims; on the server (server_text.sql) the words also as
+// the folded words of textWords, which its queries (textMatchQuery) name.
 inline constexpr Statement textTables{
     "SELECT count(*) = 3 FROM sqlite_master WHERE type = 'table' "
     "AND name IN ('document_text', 'text_state', 'text_claims')",
@@ -296,12 +304,16 @@ inline constexpr Statement unreadDocument{
     "AND NOT EXISTS (SELECT 1 FROM text_claims c WHERE c.link = s.link AND c.claimed_at > ?)"};
 // Values: link, host, process, time.
 inline constexpr Statement claimText{
-    "INSERT OR REPLACE INTO text_claims (link, host, process, claimed_at) VALUES (?, ?, ?, ?)"};
+    "INSERT OR REPLACE INTO text_claims (link, host, process, claimed_at) VALUES (?, ?, ?, ?)",
+    "INSERT INTO text_claims (link, host, process, claimed_at) VALUES (?, ?, ?, ?) ON CONFLICT (link) "
+    "DO UPDATE SET host = excluded.host, process = excluded.process, claimed_at = excluded.claimed_at"};
 // A claim still held, while the row names the PDF that was read. Values: link, host, process,
 // time, location, fname.
 inline constexpr Statement heldTextClaim{
     "SELECT 1 FROM text_claims c JOIN scans s ON s.link = c.link WHERE c.link = ? AND c.host = ? "
-    "AND c.process = ? AND c.claimed_at = ? AND s.location = ? COLLATE BINARY AND s.fname = ? COLLATE BINARY"};
+    "AND c.process = ? AND c.claimed_at = ? AND s.location = ? COLLATE BINARY AND s.fname = ? COLLATE BINARY",
+    "SELECT 1 FROM text_claims c JOIN scans s ON s.link = c.link WHERE c.link = ? AND c.host = ? "
+    "AND c.process = ? AND c.claimed_at = ? AND s.location = ? AND s.fname = ?"};
 // Values: the new time, link, host, process, the time held.
 inline constexpr Statement renewTextClaim{
     "UPDATE text_claims SET claimed_at = ? WHERE link = ? AND host = ? AND process = ? AND claimed_at = ?"};
@@ -311,12 +323,18 @@ inline constexpr Statement releaseTextClaim{
 inline constexpr Statement anyTextClaim{"SELECT 1 FROM text_claims LIMIT 1"};
 // Values: host.
 inline constexpr Statement textClaimsOfHost{"SELECT link, process, claimed_at FROM text_claims WHERE host = ?"};
-inline constexpr Statement deleteText{"DELETE FROM document_text WHERE rowid = ?"};
-// Values: link, words.
-inline constexpr Statement insertText{"INSERT INTO document_text (rowid, body) VALUES (?, ?)"};
+inline constexpr Statement deleteText{"DELETE FROM document_text WHERE rowid = ?",
+                                      "DELETE FROM document_text WHERE link = ?"};
+// Values: textRow's, for the engine.
+inline constexpr Statement insertText{
+    "INSERT INTO document_text (rowid, body) VALUES (?, ?)",
+    "INSERT INTO document_text (link, body, words) VALUES (?, ?, array_to_tsvector(string_to_array(coalesce(?, ''), ' ')))"};
 // Values: link, state, reason, pages, OCR pages, time.
 inline constexpr Statement setTextState{
-    "INSERT OR REPLACE INTO text_state (link, state, reason, pages, ocr_pages, read_at) VALUES (?, ?, ?, ?, ?, ?)"};
+    "INSERT OR REPLACE INTO text_state (link, state, reason, pages, ocr_pages, read_at) VALUES (?, ?, ?, ?, ?, ?)",
+    "INSERT INTO text_state (link, state, reason, pages, ocr_pages, read_at) VALUES (?, ?, ?, ?, ?, ?) "
+    "ON CONFLICT (link) DO UPDATE SET state = excluded.state, reason = excluded.reason, pages = excluded.pages, "
+    "ocr_pages = excluded.ocr_pages, read_at = excluded.read_at"};
 inline constexpr Statement forgetTextState{"DELETE FROM text_state WHERE link = ?"};
 inline constexpr Statement forgetTextClaim{"DELETE FROM text_claims WHERE link = ?"};
 // Up to the bound number of states after a link, as many as asked. Values: link, how many; then
@@ -333,22 +351,29 @@ inline constexpr Statement textCounts{
 // A document's state and words. Values: link.
 inline constexpr Statement textOfDocument{
     "SELECT t.state, t.reason, f.body FROM text_state t LEFT JOIN document_text f ON f.rowid = t.link "
+    "WHERE t.link = ?",
+    "SELECT t.state, t.reason, f.body FROM text_state t LEFT JOIN document_text f ON f.link = t.link "
     "WHERE t.link = ?"};
 // The documents marked "text not read", by link, with the reason after the search's columns.
 inline constexpr Statement unreadDocuments{
     "SELECT s.link, s.date, s.description, s.fname, s.location, t.reason FROM text_state t "
     "JOIN scans s ON s.link = t.link WHERE t.state = 'not read' ORDER BY s.link"};
-// The links of documents whose words match an FTS5 query (the bound value), in no order.
-inline constexpr Statement linksMatchingText{"SELECT rowid FROM document_text WHERE document_text MATCH ?"};
+// The links of documents whose words match a query of textMatchQuery (the bound value), in no order.
+inline constexpr Statement linksMatchingText{"SELECT rowid FROM document_text WHERE document_text MATCH ?",
+                                             "SELECT link FROM document_text WHERE words @@ CAST(? AS tsquery)"};
 // The same joined with their rows, in the search's order (date, then link); with a date range,
 // two more values: from and to date numbers, both ends included.
 inline constexpr Statement documentsMatchingText{
     "SELECT s.link FROM document_text f JOIN scans s ON s.link = f.rowid WHERE document_text MATCH ? "
-    "ORDER BY s.date, s.link"};
+    "ORDER BY s.date, s.link",
+    "SELECT s.link FROM document_text f JOIN scans s ON s.link = f.link WHERE f.words @@ CAST(? AS tsquery) "
+    "ORDER BY s.date NULLS FIRST, s.link"};
 inline constexpr Statement datedDocumentsMatchingText{
     "SELECT s.link FROM document_text f JOIN scans s ON s.link = f.rowid WHERE document_text MATCH ? "
+    "AND s.date >= ? AND s.date <= ? ORDER BY s.date, s.link",
+    "SELECT s.link FROM document_text f JOIN scans s ON s.link = f.link WHERE f.words @@ CAST(? AS tsquery) "
     "AND s.date >= ? AND s.date <= ? ORDER BY s.date, s.link"};
-// The words around the matches of a query in some documents, the matches between the two marks,
+// On SQLite: the words around the matches of a query in some documents, the matches between the two marks,
 // with their links: one statement for all, so that the engine gathers the query's matches once
 // (a prefix longer than those indexed costs a pass over all the words beginning so). The links
 // go in as a JSON array; the unary plus keeps the engine from looking each one up on its own.
@@ -356,6 +381,9 @@ inline constexpr Statement datedDocumentsMatchingText{
 inline constexpr Statement textSnippets{
     "SELECT rowid, snippet(document_text, 0, ?, ?, '...', 12) FROM document_text WHERE document_text MATCH ? "
     "AND rowid BETWEEN ? AND ? AND +rowid IN (SELECT value FROM json_each(?))"};
+// On the server: the words of some documents, whose snippets the program makes. Values: the
+// links, as an array ("{1,2}").
+inline constexpr Statement textBodies{"SELECT link, body FROM document_text WHERE link = ANY (CAST(? AS integer[]))"};
 
 } // namespace sql
 

@@ -203,6 +203,7 @@ void Database::createOnServer(const ServerAddress &server)
     execute(QStringLiteral("BEGIN"), {}, here);
     auto rollback = qScopeGuard([&] { QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK")); });
     runScript(QStringLiteral(":/sql/server.sql"), here);
+    runScript(QStringLiteral(":/sql/server_text.sql"), here);
     execute(QStringLiteral("COMMIT"), {}, here);
     rollback.dismiss();
 }

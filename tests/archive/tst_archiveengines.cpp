@@ -116,10 +116,12 @@ const QString serverFunctionSettings = QStringLiteral(
     "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
     "WHERE n.nspname = 'public' AND p.proname LIKE 'filora%'");
 const QString olderSettings =
-    QStringLiteral("filora_log_change -, filora_row_changed -, filora_scans_hashes -, filora_tags_fold_stale -");
+    QStringLiteral("filora_log_change -, filora_row_changed -, filora_scans_hashes -, "
+                   "filora_scans_text {search_path=public}, filora_tags_fold_stale -");
 const QString currentSettings =
     QStringLiteral("filora_log_change {search_path=public}, filora_row_changed {search_path=public}, "
-                   "filora_scans_hashes {search_path=public}, filora_tags_fold_stale {search_path=public}");
+                   "filora_scans_hashes {search_path=public}, filora_scans_text {search_path=public}, "
+                   "filora_tags_fold_stale {search_path=public}");
 
 QString firstText(Database &db, const QString &statement)
 {
@@ -253,9 +255,10 @@ void tst_ArchiveEngines::fileChangeAndDeleteADocument()
     QVERIFY(check.missingPdfs.isEmpty());
     // A tag no document carries any more can go.
     QVERIFY(m_first->deleteTag(taxes));
-    // Text is kept on this computer only: a server refuses to read it again, and finds no words.
+    // No reading was started: nothing to read again, no words found.
     const Outcome<int> again = m_first->readTextAgain(TextAgain::Every);
-    QCOMPARE(again.ok(), engine == Engine::SQLite);
+    QVERIFY(again);
+    QCOMPARE(*again, 0);
     QVERIFY(m_first->search({bills}, std::nullopt, QStringLiteral("water")).empty());
     QCOMPARE(m_first->textOf(*filed).state, DocumentText::State::Waiting);
 }

@@ -1,14 +1,18 @@
 // Finding documents by what they say: their text read on the archive's worker (text layer or OCR),
-// claimed so that two programs never read one document, kept in the database's FTS5 table, and
-// searched with tags and dates.
+// claimed so that two programs never read one document, kept in the database (SQLite's FTS5 table,
+// or the server's words), and searched with tags and dates; where the engine matters, on both.
 #include "archive/Archive.h"
 #include "archive/PdfHashing.h"
 #include "archive/SearchResult.h"
 #include "archive/ServerPointer.h"
-#include "archive/TextQuery.h"
+#include "archive/TextSearch.h"
 #include "core/Failure.h"
 #include "core/StagedFile.h"
+#include "store/Catalogue.h"
 #include "store/Database.h"
+#include "store/TextQuery.h"
+#include "store/TextWords.h"
+#include "support/Engines.h"
 #include "support/PrintedPages.h"
 
 #include <QCoreApplication>
@@ -57,13 +61,26 @@ void holdReading(qint32)
     g_goOn.get_future().wait();
 }
 
-// What the current main's databases lack: the text tables and their triggers.
+// What the databases of the version before the text lack: the text tables and their triggers;
+// on the server, of the version before its text.
+const QStringList serverWithoutText{QStringLiteral("DROP TABLE document_text"), QStringLiteral("DROP TABLE text_state"),
+                                    QStringLiteral("DROP TABLE text_claims"),
+                                    QStringLiteral("DROP FUNCTION filora_scans_text CASCADE")};
 const QStringList withoutText{QStringLiteral("DROP TRIGGER document_text_of_deleted_scan"),
                               QStringLiteral("DROP TRIGGER text_state_of_deleted_scan"),
                               QStringLiteral("DROP TRIGGER text_claims_of_deleted_scan"),
                               QStringLiteral("DROP TRIGGER text_state_of_renamed_pdf"),
                               QStringLiteral("DROP TABLE document_text"), QStringLiteral("DROP TABLE text_state"),
                               QStringLiteral("DROP TABLE text_claims")};
+
+// A row of the engine: its case, and whether the documents were filed before the search index
+// was read.
+QTestData &filedRow(Engine engine, const char *name, bool before)
+{
+    return QTest::addRow("%s: %s, %s", engineRow(engine).constData(), name,
+                         before ? "filed before the index was read" : "filed after")
+        << engine;
+}
 
 QStringList descriptions(const std::vector<Document> &documents)
 {
@@ -103,24 +120,37 @@ private slots:
     void foundLaterGivesTheEnginesFailure();
     void syntaxCharactersArePlainWords_data();
     void syntaxCharactersArePlainWords();
+    void foundLaterOnlyForTheLatestWords_data() { addEngineRows(); }
+    void snippetMarksTheWords_data() { addEngineRows(); }
     void snippetMarksTheWords();
+    void snippetOfALongText_data() { addEngineRows(); }
+    void snippetOfALongText();
+    void snippetOfAOneLetterBeginning_data() { addEngineRows(); }
     void snippetOfAOneLetterBeginning();
     void unreadablePdfIsMarked();
+    void textOfGarbageIsKept_data() { addEngineRows(); }
+    void textOfGarbageIsKept();
     void readAgain_data();
     void readAgain();
     void newScanIsReadAnew();
+    void deletedDocumentTakesItsText_data() { addEngineRows(); }
     void deletedDocumentTakesItsText();
+    void twoProgramsNeverReadADocumentTwice_data() { addEngineRows(); }
     void twoProgramsNeverReadADocumentTwice();
     void claimsOfOthers_data();
     void claimsOfOthers();
     void resumedAfterClose();
     void pauseHoldsTheReading();
     void filingNeverWaitsForAReading();
+    void olderDatabaseIsUpgraded_data();
     void olderDatabaseIsUpgraded();
     void movedArchiveIsLeftAlone_data();
     void movedArchiveIsLeftAlone();
 
 private:
+    // The row's engine: on the server, the archive is a data folder of its own naming a fresh
+    // database, with the same tags. False when it cannot be made.
+    bool useEngine(Engine engine);
     DocumentId file(Archive &archive, const QString &description, const QByteArray &pdf,
                     const QDate &date = QDate(2026, 3, 14), const QList<TagId> &tags = {});
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -153,6 +183,23 @@ void tst_DocumentText::init()
     const std::lock_guard lock(g_readMutex);
     g_read.clear();
     TextReading::setHook(recordRead);
+}
+
+bool tst_DocumentText::useEngine(Engine engine)
+{
+    if (engine == Engine::SQLite)
+        return true;
+    m_archive.reset();
+    m_data = path(QStringLiteral("office"));
+    QString problem;
+    if (!makeDataFolder(engine, m_data, &problem)) {
+        qWarning("no archive on the server: %s", qPrintable(problem));
+        return false;
+    }
+    m_archive = Archive::open(m_data);
+    m_letters = m_archive->addTag(QStringLiteral("Letters"))->id;
+    m_bills = m_archive->addTag(QStringLiteral("Bills"))->id;
+    return true;
 }
 
 void tst_DocumentText::cleanup()
@@ -209,29 +256,42 @@ DocumentId tst_DocumentText::file(Archive &archive, const QString &description, 
 void tst_DocumentText::plainSql(const QStringList &statements, const QVariantList &values) const
 {
     Database db;
-    db.open(QDir(m_data).filePath(QStringLiteral("db.mdb")));
+    ServerPointer::open(db, m_data);
     for (const QString &statement : statements)
         db.execute(statement, values);
 }
 
 void tst_DocumentText::filedDocumentFoundByAWord_data()
 {
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<QByteArray>("pdf");
     QTest::addColumn<QString>("word");
     const QStringList letter{QStringLiteral("Dear Mrs Fischer, your pension statement"),
                              QStringLiteral("for the year is enclosed. Kind regards")};
-    QTest::newRow("scanned page, by OCR") << scannedPdf({printedPage(letter)}) << "pension";
-    QTest::newRow("scanned page, the last word as a prefix") << scannedPdf({printedPage(letter)}) << "statem";
-    QTest::newRow("text layer") << textLayerPdf(letter) << "enclosed";
-    QTest::newRow("text layer, another case") << textLayerPdf(letter) << "FISCHER";
-    QTest::newRow("text layer, without its diacritics")
-        << textLayerPdf({QStringLiteral("Überweisung an die Ärztekammer")}) << "arztekammer";
+    QTest::newRow("scanned page, by OCR") << Engine::SQLite << scannedPdf({printedPage(letter)}) << "pension";
+    QTest::newRow("scanned page, the last word as a prefix")
+        << Engine::SQLite << scannedPdf({printedPage(letter)}) << "statem";
+    for (const Engine engine : engines()) {
+        QTest::newRow(engineRow(engine, "text layer")) << engine << textLayerPdf(letter) << "enclosed";
+        QTest::newRow(engineRow(engine, "text layer, the last word as a prefix"))
+            << engine << textLayerPdf(letter) << "Fisch";
+        QTest::newRow(engineRow(engine, "text layer, another case")) << engine << textLayerPdf(letter) << "FISCHER";
+        QTest::newRow(engineRow(engine, "text layer, without its diacritics"))
+            << engine << textLayerPdf({QStringLiteral("Überweisung an die Ärztekammer")}) << "arztekammer";
+        QTest::newRow(engineRow(engine, "text layer, asked with diacritics"))
+            << engine << textLayerPdf({QStringLiteral("Uberweisung an die ARZTEKAMMER")}) << "Ärztekammer";
+        QTest::newRow(engineRow(engine, "text layer, among punctuation"))
+            << engine << textLayerPdf({QStringLiteral("Invoice no. 2026/417-B (paid)")}) << "417";
+    }
 }
 
 void tst_DocumentText::filedDocumentFoundByAWord()
 {
+    QFETCH(Engine, engine);
     QFETCH(QByteArray, pdf);
     QFETCH(QString, word);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
     m_archive->startTextReading(english);
     const DocumentId id = file(*m_archive, QStringLiteral("letter"), pdf);
     file(*m_archive, QStringLiteral("other"), textLayerPdf({QStringLiteral("Nothing of the kind")}));
@@ -245,6 +305,7 @@ void tst_DocumentText::filedDocumentFoundByAWord()
 
 void tst_DocumentText::textWithTagsAndDates_data()
 {
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<QString>("words");
     QTest::addColumn<bool>("byTag");
     QTest::addColumn<bool>("byDates");
@@ -252,27 +313,30 @@ void tst_DocumentText::textWithTagsAndDates_data()
     QTest::addColumn<QStringList>("found");
     // The search index holds documents filed before it was read in its ranks, those filed after
     // beside them: both orders must agree.
-    for (const bool before : {false, true}) {
-        const auto row = [&](const char *name) -> QTestData & {
-            return QTest::addRow("%s, %s", name, before ? "filed before the index was read" : "filed after");
-        };
-        row("text alone") << "meter reading" << false << false << before << QStringList{"gas", "water", "power"};
-        row("every word must occur") << "meter water" << false << false << before << QStringList{"water"};
-        row("with a tag") << "meter" << true << false << before << QStringList{"gas", "power"};
-        row("with dates") << "meter" << false << true << before << QStringList{"water", "power"};
-        row("with a tag and dates") << "meter" << true << true << before << QStringList{"power"};
-        row("a word nowhere") << "meter garden" << false << false << before << QStringList{};
-        row("no words: the tag alone") << "  " << true << false << before << QStringList{"gas", "power"};
+    for (const Engine engine : engines()) {
+        for (const bool before : {false, true}) {
+            const auto row = [&](const char *name) -> QTestData & { return filedRow(engine, name, before); };
+            row("text alone") << "meter reading" << false << false << before << QStringList{"gas", "water", "power"};
+            row("every word must occur") << "meter water" << false << false << before << QStringList{"water"};
+            row("with a tag") << "meter" << true << false << before << QStringList{"gas", "power"};
+            row("with dates") << "meter" << false << true << before << QStringList{"water", "power"};
+            row("with a tag and dates") << "meter" << true << true << before << QStringList{"power"};
+            row("a word nowhere") << "meter garden" << false << false << before << QStringList{};
+            row("no words: the tag alone") << "  " << true << false << before << QStringList{"gas", "power"};
+        }
     }
 }
 
 void tst_DocumentText::textWithTagsAndDates()
 {
+    QFETCH(Engine, engine);
     QFETCH(QString, words);
     QFETCH(bool, byTag);
     QFETCH(bool, byDates);
     QFETCH(bool, filedBeforeTheIndex);
     QFETCH(QStringList, found);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
     QVERIFY(fileMeterReadings(filedBeforeTheIndex));
     const QList<TagId> tags = byTag ? QList<TagId>{m_bills} : QList<TagId>{};
     const std::optional<DateRange> dates =
@@ -285,6 +349,9 @@ void tst_DocumentText::textWithTagsAndDates()
 
 void tst_DocumentText::foundLaterOnlyForTheLatestWords()
 {
+    QFETCH(Engine, engine);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
     m_archive->startTextReading(english);
     file(*m_archive, QStringLiteral("gas"), textLayerPdf({QStringLiteral("Gas meter reading")}));
     file(*m_archive, QStringLiteral("water"), textLayerPdf({QStringLiteral("Water meter reading")}));
@@ -329,6 +396,7 @@ void tst_DocumentText::foundLaterGivesTheEnginesFailure()
 
 void tst_DocumentText::textWithEachTagMatch_data()
 {
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<TagMatch>("match");
     QTest::addColumn<QStringList>("tags");
     QTest::addColumn<bool>("byDates");
@@ -338,30 +406,33 @@ void tst_DocumentText::textWithEachTagMatch_data()
     const QStringList letters{QStringLiteral("Letters")};
     const QStringList both{QStringLiteral("Bills"), QStringLiteral("Letters")};
     // Both the index's ranks and the documents filed beside them must follow the match.
-    for (const bool before : {false, true}) {
-        const auto row = [&](const char *name) -> QTestData & {
-            return QTest::addRow("%s, %s", name, before ? "filed before the index was read" : "filed after");
-        };
-        row("any of a tag") << TagMatch::Any << bills << false << before << QStringList{"gas", "power"};
-        row("all of two tags") << TagMatch::All << both << false << before << QStringList{"gas"};
-        row("all of two tags, with dates") << TagMatch::All << both << true << before << QStringList{};
-        row("none of a tag") << TagMatch::None << letters << false << before << QStringList{"power"};
-        row("none of a tag, with dates") << TagMatch::None << bills << true << before << QStringList{"water"};
-        row("none of two tags") << TagMatch::None << both << false << before << QStringList{};
-        row("no tag: the text alone, whatever the match")
-            << TagMatch::None << QStringList{} << false << before << QStringList{"gas", "water", "power"};
-        row("no tag, all: the text alone") << TagMatch::All << QStringList{} << true << before
-                                           << QStringList{"water", "power"};
+    for (const Engine engine : engines()) {
+        for (const bool before : {false, true}) {
+            const auto row = [&](const char *name) -> QTestData & { return filedRow(engine, name, before); };
+            row("any of a tag") << TagMatch::Any << bills << false << before << QStringList{"gas", "power"};
+            row("all of two tags") << TagMatch::All << both << false << before << QStringList{"gas"};
+            row("all of two tags, with dates") << TagMatch::All << both << true << before << QStringList{};
+            row("none of a tag") << TagMatch::None << letters << false << before << QStringList{"power"};
+            row("none of a tag, with dates") << TagMatch::None << bills << true << before << QStringList{"water"};
+            row("none of two tags") << TagMatch::None << both << false << before << QStringList{};
+            row("no tag: the text alone, whatever the match")
+                << TagMatch::None << QStringList{} << false << before << QStringList{"gas", "water", "power"};
+            row("no tag, all: the text alone") << TagMatch::All << QStringList{} << true << before
+                                               << QStringList{"water", "power"};
+        }
     }
 }
 
 void tst_DocumentText::textWithEachTagMatch()
 {
+    QFETCH(Engine, engine);
     QFETCH(TagMatch, match);
     QFETCH(QStringList, tags);
     QFETCH(bool, byDates);
     QFETCH(bool, filedBeforeTheIndex);
     QFETCH(QStringList, found);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
     QVERIFY(fileMeterReadings(filedBeforeTheIndex));
     QList<TagId> ids;
     for (const QString &name : tags)
@@ -376,26 +447,37 @@ void tst_DocumentText::textWithEachTagMatch()
 
 void tst_DocumentText::syntaxCharactersArePlainWords_data()
 {
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<QString>("words");
     QTest::addColumn<bool>("found");
-    QTest::newRow("NEAR") << "NEAR" << true;
-    QTest::newRow("NEAR with a bracket") << "NEAR(fees" << true;
-    QTest::newRow("AND OR NOT") << "contract AND NOT" << false;
-    QTest::newRow("a quote inside") << "con\"tract" << false;
-    QTest::newRow("an open quote") << "\"contract" << true;
-    QTest::newRow("a star") << "contr*" << true;
-    QTest::newRow("a minus") << "-fees" << true;
-    QTest::newRow("a column filter") << "body:fees" << false;
-    QTest::newRow("a caret") << "^contract" << true;
-    QTest::newRow("brackets") << "(fees)" << true;
-    QTest::newRow("only punctuation") << "\" * - : ^ ( ) +" << false;
-    QTest::newRow("a lone quote") << "\"" << false;
+    for (const Engine engine : engines()) {
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow(engineRow(engine, name)) << engine;
+        };
+        row("NEAR") << "NEAR" << true;
+        row("NEAR with a bracket") << "NEAR(fees" << true;
+        row("AND OR NOT") << "contract AND NOT" << false;
+        row("a quote inside") << "con\"tract" << false;
+        row("an open quote") << "\"contract" << true;
+        row("a star") << "contr*" << true;
+        row("a minus") << "-fees" << true;
+        row("a column filter") << "body:fees" << false;
+        row("a caret") << "^contract" << true;
+        row("brackets") << "(fees)" << true;
+        row("only punctuation") << "\" * - : ^ ( ) +" << false;
+        row("a lone quote") << "\"" << false;
+        row("tsquery's own syntax") << "fees & !contract | names:* <->" << true;
+        row("a quote and a backslash") << "fees' \\contract" << true;
+    }
 }
 
 void tst_DocumentText::syntaxCharactersArePlainWords()
 {
+    QFETCH(Engine, engine);
     QFETCH(QString, words);
     QFETCH(bool, found);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
     m_archive->startTextReading(english);
     file(*m_archive, QStringLiteral("contract"), textLayerPdf({QStringLiteral("The contract names NEAR fees")}));
     m_archive->waitForText();
@@ -405,6 +487,9 @@ void tst_DocumentText::syntaxCharactersArePlainWords()
 
 void tst_DocumentText::snippetMarksTheWords()
 {
+    QFETCH(Engine, engine);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
     m_archive->startTextReading(english);
     const DocumentId id = file(*m_archive, QStringLiteral("notice"),
                                textLayerPdf({QStringLiteral("Your tax assessment for 2025 arrived on Monday")}));
@@ -421,8 +506,32 @@ void tst_DocumentText::snippetMarksTheWords()
     QCOMPARE(snippets.back(), TextSnippet{});
 }
 
+void tst_DocumentText::snippetOfALongText()
+{
+    QFETCH(Engine, engine);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
+    m_archive->startTextReading(english);
+    const DocumentId id = file(
+        *m_archive, QStringLiteral("letter"),
+        textLayerPdf({QStringLiteral("We write to you about the yearly statement of your account, which we"),
+                      QStringLiteral("enclose with this letter. Your pension fund, Müller & Söhne, paid"),
+                      QStringLiteral("its dues in full and on time; nothing is left for you to do this year.")}));
+    m_archive->waitForText();
+    const TextSnippet snippet = m_archive->snippets(std::vector<DocumentId>{id}, "PENSION sohne").front();
+    QStringList marked;
+    for (const auto &[start, length] : snippet.marked)
+        marked << snippet.text.mid(start, length);
+    QCOMPARE(marked, (QStringList{"pension", "Söhne"}));
+    // Twelve words from the beginning of the sentence of the first match, cut at both ends.
+    QCOMPARE(snippet.text, QStringLiteral("...Your pension fund, Müller & Söhne, paid\nits dues in full and on..."));
+}
+
 void tst_DocumentText::snippetOfAOneLetterBeginning()
 {
+    QFETCH(Engine, engine);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
     m_archive->startTextReading(english);
     const DocumentId id = file(*m_archive, QStringLiteral("notice"),
                                textLayerPdf({QStringLiteral("Your tax assessment for 2025 arrived on Monday")}));
@@ -454,16 +563,38 @@ void tst_DocumentText::unreadablePdfIsMarked()
     QCOMPARE(m_archive->textProgress(), (TextProgress{2, 2, false}));
 }
 
+void tst_DocumentText::textOfGarbageIsKept()
+{
+    QFETCH(Engine, engine);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
+    // A text layer of garbage: far more distinct words than the server's index takes for one
+    // document, and one too long for it.
+    QStringList words{QStringLiteral("Gibberish"), QString(3000, QLatin1Char('w'))};
+    for (int i = 0; i < 40000; ++i)
+        words << QStringLiteral("garbage%1%2").arg(i).arg(QString(24, QLatin1Char('q')));
+    Database db;
+    ServerPointer::open(db, m_data);
+    db.execute(sql::insertText, textRow(engine, 77, words.join(QLatin1Char(' '))));
+    QCOMPARE(TextSearch::matchingLinks(db, textMatchQuery(engine, QStringLiteral("gibberish"))), std::vector<qint32>{77});
+}
+
 void tst_DocumentText::readAgain_data()
 {
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<bool>("every");
-    QTest::newRow("those not read") << false;
-    QTest::newRow("every document") << true;
+    for (const Engine engine : engines()) {
+        QTest::newRow(engineRow(engine, "those not read")) << engine << false;
+        QTest::newRow(engineRow(engine, "every document")) << engine << true;
+    }
 }
 
 void tst_DocumentText::readAgain()
 {
+    QFETCH(Engine, engine);
     QFETCH(bool, every);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
     m_archive->startTextReading(english);
     const QByteArray whole = textLayerPdf({QStringLiteral("Broken")});
     const DocumentId broken = file(*m_archive, QStringLiteral("broken"), whole.left(whole.size() / 3));
@@ -503,6 +634,9 @@ void tst_DocumentText::newScanIsReadAnew()
 
 void tst_DocumentText::deletedDocumentTakesItsText()
 {
+    QFETCH(Engine, engine);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
     m_archive->startTextReading(english);
     const DocumentId id = file(*m_archive, QStringLiteral("flyer"), textLayerPdf({QStringLiteral("Pizza flyer")}));
     m_archive->waitForText();
@@ -510,7 +644,7 @@ void tst_DocumentText::deletedDocumentTakesItsText()
     QCOMPARE(m_archive->search({}, std::nullopt, "pizza").size(), 0u);
     QCOMPARE(m_archive->textOf(id).state, State::Waiting);
     Database db;
-    db.open(QDir(m_data).filePath(QStringLiteral("db.mdb")));
+    ServerPointer::open(db, m_data);
     QSqlQuery rows = db.prepare(QStringLiteral("SELECT (SELECT count(*) FROM document_text) + "
                                                "(SELECT count(*) FROM text_state) + (SELECT count(*) FROM text_claims)"),
                                 {});
@@ -520,6 +654,9 @@ void tst_DocumentText::deletedDocumentTakesItsText()
 
 void tst_DocumentText::twoProgramsNeverReadADocumentTwice()
 {
+    QFETCH(Engine, engine);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
     QList<qint32> filed;
     for (int i = 0; i < 24; ++i)
         filed << file(*m_archive, QStringLiteral("page %1").arg(i), textLayerPdf({QStringLiteral("Sheet number %1").arg(i)}));
@@ -634,11 +771,23 @@ void tst_DocumentText::filingNeverWaitsForAReading()
     QCOMPARE(m_archive->textOf(first).state, State::Read);
 }
 
+void tst_DocumentText::olderDatabaseIsUpgraded_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QStringList>("older");
+    QTest::newRow("sqlite") << Engine::SQLite << withoutText;
+    QTest::newRow("postgresql") << Engine::PostgreSQL << serverWithoutText;
+}
+
 void tst_DocumentText::olderDatabaseIsUpgraded()
 {
+    QFETCH(Engine, engine);
+    QFETCH(QStringList, older);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
     const DocumentId id = file(*m_archive, QStringLiteral("old"), textLayerPdf({QStringLiteral("Filed long ago")}));
     m_archive.reset();
-    plainSql(withoutText);
+    plainSql(older);
     m_archive = Archive::open(m_data);
     // Found by its tag before and after, its text read once the tables are there.
     QCOMPARE(descriptions(m_archive->search({m_letters}, std::nullopt)), QStringList{"old"});

@@ -1,6 +1,7 @@
 // `filora migrate`, run as a process: an archive on SQLite moved into an empty database on the
 // test's PostgreSQL server and back into a new SQLite file, each time with every document, tag
-// and link number, the same search results and the commands working on the folder; and the
+// and link number, the documents' text, the same search results (by words too) and the commands
+// working on the folder; and the
 // moves it refuses, which leave everything as it was.
 #include "archive/Archive.h"
 #include "archive/ServerPointer.h"
@@ -8,6 +9,7 @@
 #include "store/Database.h"
 #include "support/Engines.h"
 #include "support/FileBytes.h"
+#include "support/PrintedPages.h"
 #include "support/SamplePdf.h"
 
 #include <QDir>
@@ -32,7 +34,9 @@ struct Contents
 {
     QList<Tag> tags;
     QStringList documents; // link, date, description, PDF and tags of each, by link
+    QStringList texts; // how the reading of each went, the reason and the words, by link
     QList<DocumentId> found;
+    QList<DocumentId> foundByWords;
     bool operator==(const Contents &) const = default;
 };
 
@@ -50,8 +54,15 @@ Contents contentsOf(const QString &dataFolder, const QList<TagId> &searched)
                                       .arg(id)
                                       .arg(document->date.toString(Qt::ISODate), document->description,
                                            document->folder, document->fileName, tags.join(QLatin1Char(',')));
+            const DocumentText text = archive->textOf(id);
+            contents.texts << QStringLiteral("%1 %2 %3 [%4]")
+                                  .arg(id)
+                                  .arg(static_cast<int>(text.state))
+                                  .arg(text.reason, text.words);
         }
     }
+    for (const Document &document : archive->search({}, std::nullopt, QStringLiteral("arztekammer rechn")))
+        contents.foundByWords << document.id;
     for (const Document &document : archive->search(searched, DateRange{QDate(2024, 1, 1), QDate(2024, 12, 31)}))
         contents.found << document.id;
     return contents;
@@ -115,6 +126,12 @@ void tst_Migrate::fillArchive()
     QVERIFY(archive->fileDocument(DocumentDraft{QDate(2024, 6, 30), QStringLiteral("Čížek"), {m_tags[1], m_tags[2]},
                                                 pdf(QStringLiteral("d.pdf"), 'd')}));
     QVERIFY(archive->deleteDocument(gone));
+    const QString invoice = m_dir->filePath(QStringLiteral("invoice.pdf"));
+    writeFile(invoice, textLayerPdf({QStringLiteral("Rechnung der Ärztekammer für 2024")}));
+    QVERIFY(archive->fileDocument(DocumentDraft{QDate(2024, 7, 1), QStringLiteral("Invoice"), {m_tags[0]}, invoice}));
+    // Every document's text read (or not, the reason kept) before the move.
+    archive->startTextReading({QStringLiteral("eng")});
+    QVERIFY(archive->waitForText());
 }
 
 void tst_Migrate::toTheServerAndBack()
@@ -122,8 +139,10 @@ void tst_Migrate::toTheServerAndBack()
     FILORA_REQUIRE_SERVER();
     fillArchive();
     const Contents before = contentsOf(m_data, {m_tags[0], m_tags[1]});
-    QCOMPARE(before.documents.size(), 3);
-    QCOMPARE(before.found.size(), 2);
+    QCOMPARE(before.documents.size(), 4);
+    QCOMPARE(before.found.size(), 3);
+    QCOMPARE(before.texts.size(), 4);
+    QCOMPARE(before.foundByWords.size(), 1);
     const QString database = QDir(m_data).filePath(QStringLiteral("db.mdb"));
     const QByteArray sqliteBytes = readFile(database);
     QString problem;
@@ -132,7 +151,9 @@ void tst_Migrate::toTheServerAndBack()
 
     const Run moved = filora({QStringLiteral("migrate"), QStringLiteral("--from"), m_data, QStringLiteral("--to"), uri});
     QVERIFY2(moved.exitCode == 0, qPrintable(moved.err));
-    QVERIFY2(moved.out.contains(QStringLiteral("scans: 3 row")), qPrintable(moved.out));
+    QVERIFY2(moved.out.contains(QStringLiteral("scans: 4 row")), qPrintable(moved.out));
+    QVERIFY2(moved.out.contains(QStringLiteral("document_text: 1 row")), qPrintable(moved.out));
+    QVERIFY2(moved.out.contains(QStringLiteral("text_state: 4 row")), qPrintable(moved.out));
     QCOMPARE(readFile(QDir(m_data).filePath(QStringLiteral("archive.conf"))), QByteArray("url=") + uri.toUtf8() + '\n');
     QCOMPARE(readFile(database), sqliteBytes);
     {
@@ -150,9 +171,13 @@ void tst_Migrate::toTheServerAndBack()
     const Run searched = filora({QStringLiteral("search"), QStringLiteral("--archive"), m_data, QStringLiteral("--tag"),
                                  QStringLiteral("BILLS")});
     QCOMPARE(searched.exitCode, 0);
-    QCOMPARE(searched.out.count(QLatin1Char('\n')), 2);
+    QCOMPARE(searched.out.count(QLatin1Char('\n')), 3);
     QVERIFY(searched.out.contains(QStringLiteral("New")));
     QCOMPARE(readFile(database), sqliteBytes);
+    const Run byWords = filora({QStringLiteral("search"), QStringLiteral("--archive"), m_data, QStringLiteral("--text"),
+                                QStringLiteral("ÄRZTEKAMMER")});
+    QCOMPARE(byWords.exitCode, 0);
+    QVERIFY2(byWords.out.contains(QStringLiteral("\tInvoice\t")), qPrintable(byWords.out));
     // A backup of the folder would back up the old db.mdb: refused, saying what to use instead.
     const Run backup = filora({QStringLiteral("backup"), QStringLiteral("--archive"), m_data, QStringLiteral("--to"),
                                m_dir->filePath(QStringLiteral("backup"))});
@@ -170,6 +195,7 @@ void tst_Migrate::toTheServerAndBack()
                   m_dir->filePath(QStringLiteral("back/scanned_files")));
     const Contents copied = contentsOf(QFileInfo(back).path(), {m_tags[0], m_tags[1]});
     QCOMPARE(copied, onServer);
+    QCOMPARE(copied.foundByWords, before.foundByWords);
     QCOMPARE(QDir(QFileInfo(back).path()).entryList(QDir::Files), (QStringList{QStringLiteral("db.mdb")}));
 }
 
@@ -278,6 +304,6 @@ void tst_Migrate::refusedMovesChangeNothing()
     QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
 }
 
-QTEST_GUILESS_MAIN(tst_Migrate)
+QTEST_MAIN(tst_Migrate)
 
 #include "tst_migrate.moc"

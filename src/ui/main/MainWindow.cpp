@@ -439,11 +439,6 @@ void MainWindow::buildResults(QWidget *central)
     m_wordsField->setToolTip(tr("Find the documents whose text holds all these words"));
     wordsLabel->setBuddy(m_wordsField);
     connect(m_wordsField, &WordsField::wordsChanged, this, &MainWindow::onWordsChanged);
-    if (m_archive.server()) {
-        m_wordsField->setEnabled(false);
-        m_wordsField->setToolTip(tr("Text search needs an archive on this computer: an archive on a database server "
-                                    "keeps no text."));
-    }
     auto *wordsRow = new QHBoxLayout;
     wordsRow->addWidget(wordsLabel);
     wordsRow->addWidget(m_wordsField, 1);

@@ -1,7 +1,7 @@
 // The main window over an archive moved onto the test's PostgreSQL server: the same tags and the
 // same documents found by the same filter as over the SQLite archive it came from, the server
-// named in the status bar, and the field of words saying why it finds nothing there. The status
-// bar's note follows the connection as the server goes and comes back with or without TLS.
+// named in the status bar, and the field of words there as on SQLite. The status bar's note
+// follows the connection as the server goes and comes back with or without TLS.
 #include "MainWindowTest.h"
 #include "archive/ArchiveMigration.h"
 #include "archive/ServerPointer.h"
@@ -84,8 +84,8 @@ void TestMainOffice::migratedArchiveShowsTheSame()
     QVERIFY(status->isVisibleTo(window.get()));
     QVERIFY2(status->text().contains(QStringLiteral("not encrypted")), qPrintable(status->text()));
     const auto *words = control<QLineEdit>(*window, "wordsField");
-    QVERIFY(!words->isEnabled());
-    QVERIFY(words->toolTip().startsWith(QStringLiteral("Text search needs an archive on this computer")));
+    QVERIFY(words->isEnabled());
+    QCOMPARE(words->toolTip(), QStringLiteral("Find the documents whose text holds all these words"));
     QVERIFY(fixture.messages.shown.isEmpty());
 }
 

@@ -8,6 +8,7 @@
 #include "archive/TextReading.h"
 #include "archive/TextSearch.h"
 #include "core/Clock.h"
+#include "support/Engines.h"
 #include "support/LayoutCheck.h"
 #include "support/PrintedPages.h"
 #include "support/WindowCheck.h"
@@ -106,11 +107,15 @@ private slots:
 
     void progress_shownWhileReadingAndGoneWhenDone();
     void progress_pauseStopsTheReading();
+    void textNotRead_saidAndReadAgain_data() { addEngineRows(); }
     void textNotRead_saidAndReadAgain();
     void ocrLanguages_chosenInMaintenance();
     void ocrLanguages_missingPackNamed();
 
 private:
+    // The row's engine: on the server, the fixture's archive is a data folder of its own naming
+    // a fresh database. False when it cannot be made.
+    bool useEngine(Engine engine);
     MainWindow &open();
     Archive &archive() { return m_fixture->archive(); }
     DocumentId filePdf(const QDate &date, const QString &description, const QList<TagId> &tags, const QByteArray &pdf);
@@ -151,6 +156,20 @@ void TestMainText::cleanup()
     m_window.reset();
     clock::setFixed(QDateTime());
     m_fixture.reset();
+}
+
+bool TestMainText::useEngine(Engine engine)
+{
+    if (engine == Engine::SQLite)
+        return true;
+    const QString folder = QDir(m_fixture->root()).filePath(QStringLiteral("office"));
+    QString problem;
+    if (!makeDataFolder(engine, folder, &problem)) {
+        qWarning("no archive on the server: %s", qPrintable(problem));
+        return false;
+    }
+    m_fixture->openDataFolder(folder);
+    return true;
 }
 
 MainWindow &TestMainText::open()
@@ -252,37 +271,46 @@ void TestMainText::words_findEveryKindOfPage()
 
 void TestMainText::words_narrowTheResults_data()
 {
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("tags");
     QTest::addColumn<bool>("allDates");
     QTest::addColumn<QStringList>("found");
     // The dates, when not all, are those of the filter: 2009-08-15 to 2009-12-31.
-    QTest::newRow("a word and a tag") << "gas" << QStringList{"Bills"} << true << QStringList{"Gas bill"};
-    QTest::newRow("a word, a tag and dates") << "invoice" << QStringList{"Bills"} << false << QStringList{"Gas bill"};
-    QTest::newRow("a word alone") << "gas" << QStringList{} << true << QStringList{"Letter", "Gas bill"};
-    QTest::newRow("a word alone and dates") << "gas" << QStringList{} << false << QStringList{"Gas bill"};
-    QTest::newRow("the last word begun") << "invo" << QStringList{"Bills", "Letters"} << true
-                                         << QStringList{"Phone bill", "Gas bill"};
-    QTest::newRow("all words must occur") << "gas invoice" << QStringList{} << true << QStringList{"Gas bill"};
-    QTest::newRow("a last word of one letter") << "gas i" << QStringList{} << true << QStringList{"Gas bill"};
-    QTest::newRow("letter case and blanks") << "  GAS   Meter " << QStringList{} << true << QStringList{"Letter"};
-    QTest::newRow("a word no document holds") << "water" << QStringList{"Bills"} << true << QStringList{};
-    QTest::newRow("quotes") << "\"gas\"" << QStringList{} << true << QStringList{"Letter", "Gas bill"};
-    QTest::newRow("star") << "gas*" << QStringList{} << true << QStringList{"Letter", "Gas bill"};
-    QTest::newRow("minus") << "-gas" << QStringList{} << true << QStringList{"Letter", "Gas bill"};
-    QTest::newRow("NEAR as a word") << "NEAR gas meter" << QStringList{} << true << QStringList{"Letter"};
-    QTest::newRow("NEAR with its parentheses") << "NEAR(gas, invoice)" << QStringList{} << true << QStringList{};
-    QTest::newRow("OR as a word") << "gas OR phone" << QStringList{} << true << QStringList{};
-    QTest::newRow("a column name") << "body:gas" << QStringList{} << true << QStringList{};
-    QTest::newRow("only punctuation") << "?!.." << QStringList{} << true << QStringList{};
+    for (const Engine engine : engines()) {
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow(engineRow(engine, name)) << engine;
+        };
+        row("a word and a tag") << "gas" << QStringList{"Bills"} << true << QStringList{"Gas bill"};
+        row("a word, a tag and dates") << "invoice" << QStringList{"Bills"} << false << QStringList{"Gas bill"};
+        row("a word alone") << "gas" << QStringList{} << true << QStringList{"Letter", "Gas bill"};
+        row("a word alone and dates") << "gas" << QStringList{} << false << QStringList{"Gas bill"};
+        row("the last word begun") << "invo" << QStringList{"Bills", "Letters"} << true
+                                   << QStringList{"Phone bill", "Gas bill"};
+        row("all words must occur") << "gas invoice" << QStringList{} << true << QStringList{"Gas bill"};
+        row("a last word of one letter") << "gas i" << QStringList{} << true << QStringList{"Gas bill"};
+        row("letter case and blanks") << "  GAS   Meter " << QStringList{} << true << QStringList{"Letter"};
+        row("a word no document holds") << "water" << QStringList{"Bills"} << true << QStringList{};
+        row("quotes") << "\"gas\"" << QStringList{} << true << QStringList{"Letter", "Gas bill"};
+        row("star") << "gas*" << QStringList{} << true << QStringList{"Letter", "Gas bill"};
+        row("minus") << "-gas" << QStringList{} << true << QStringList{"Letter", "Gas bill"};
+        row("NEAR as a word") << "NEAR gas meter" << QStringList{} << true << QStringList{"Letter"};
+        row("NEAR with its parentheses") << "NEAR(gas, invoice)" << QStringList{} << true << QStringList{};
+        row("OR as a word") << "gas OR phone" << QStringList{} << true << QStringList{};
+        row("a column name") << "body:gas" << QStringList{} << true << QStringList{};
+        row("only punctuation") << "?!.." << QStringList{} << true << QStringList{};
+    }
 }
 
 void TestMainText::words_narrowTheResults()
 {
+    QFETCH(Engine, engine);
     QFETCH(QString, typed);
     QFETCH(QStringList, tags);
     QFETCH(bool, allDates);
     QFETCH(QStringList, found);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
     readLetters();
     MainWindow &w = open();
     QVERIFY(showActive(w));
@@ -457,17 +485,24 @@ void TestMainText::words_storedOnlyWhenChanged()
 
 void TestMainText::snippet_marksTheWords_data()
 {
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("marked"); // per row, the marked words joined by blanks
-    QTest::newRow("a word") << "invoice" << QStringList{"invoice", "invoice"};
-    QTest::newRow("two words, the last begun") << "gas invo" << QStringList{"gas invoice"};
-    QTest::newRow("other letter case") << "TELEKOM" << QStringList{"Telekom"};
+    for (const Engine engine : engines()) {
+        QTest::newRow(engineRow(engine, "a word")) << engine << "invoice" << QStringList{"invoice", "invoice"};
+        QTest::newRow(engineRow(engine, "two words, the last begun"))
+            << engine << "gas invo" << QStringList{"gas invoice"};
+        QTest::newRow(engineRow(engine, "other letter case")) << engine << "TELEKOM" << QStringList{"Telekom"};
+    }
 }
 
 void TestMainText::snippet_marksTheWords()
 {
+    QFETCH(Engine, engine);
     QFETCH(QString, typed);
     QFETCH(QStringList, marked);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
     readLetters();
     MainWindow &w = open();
     QVERIFY(showActive(w));
@@ -584,6 +619,9 @@ void TestMainText::progress_pauseStopsTheReading()
 
 void TestMainText::textNotRead_saidAndReadAgain()
 {
+    QFETCH(Engine, engine);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
     const TagId bills = addTag(archive(), QStringLiteral("Bills"));
     const DocumentId damaged = fileText(today, QStringLiteral("Gas bill"), {bills}, QStringLiteral("gas invoice"));
     const QString pdf = storedPdf(archive(), damaged);
