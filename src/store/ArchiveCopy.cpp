@@ -93,6 +93,11 @@ void copyArchiveRows(Database &from, Database &to)
     QSqlQuery counter = from.prepare(sql::readCounter, {});
     if (counter.next())
         to.execute(sql::advanceCounter, {counter.value(0)});
+    // A server plans by its statistics of each table, which it gathers only a while after the
+    // rows came: without them it guesses, and searches a freshly copied archive by the wrong side.
+    if (to.engine() == Engine::PostgreSQL)
+        for (const sql::CopiedTable &table : sql::copiedTables)
+            to.execute(QStringLiteral("ANALYZE %1").arg(QLatin1String(table.name)), {});
 }
 
 QList<TableDigest> archiveDigests(Database &db)
