@@ -6,6 +6,7 @@
 // date on opening.
 #include "archive/Archive.h"
 #include "archive/BulkChange.h"
+#include "archive/SchemaUpgrade.h"
 #include "archive/ServerPointer.h"
 #include "core/FileDigest.h"
 #include "store/Database.h"
@@ -513,8 +514,10 @@ void tst_ArchiveEngines::olderServerFunctionsAreMadeAnewOnOpening()
                                 "what); DELETE FROM changes WHERE seq <= currval('changes_seq_seq') - 10000; END $$"),
                  {});
     QVERIFY(firstText(body) != current);
+    QVERIFY(!inspectSchema(tool).serverFunctions);
     m_first = Archive::open(m_data);
     QCOMPARE(firstText(body), current);
+    QVERIFY(inspectSchema(tool).current());
 }
 
 QTEST_GUILESS_MAIN(tst_ArchiveEngines)
