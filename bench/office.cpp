@@ -1,9 +1,10 @@
 // Many desks filing at once: 8 programs, each filing 500 documents (a small PDF, two tags) into
 // one archive, on SQLite and on a PostgreSQL server of its own on the same machine and disk.
 // The figures: documents filed per second by all together, and each program's slowest and
-// median save, the server's beside SQLite's.
+// median save, the server's beside SQLite's. Both sync every commit to the disk.
 // filora-bench-office <work folder>
 #include "Measure.h"
+#include "ServerArchive.h"
 
 #include "archive/Archive.h"
 #include "support/Engines.h"
@@ -69,6 +70,9 @@ Filing fileAtOnce(Engine engine, const QString &work)
     QString problem;
     if (!test::makeDataFolder(engine, folder, &problem))
         qFatal("no archive: %s", qPrintable(problem));
+    // SQLite syncs every commit to the disk: the server too, as one set up for real use does.
+    if (engine == Engine::PostgreSQL && !syncServerCommits(folder))
+        qFatal("the server does not sync its commits");
     // The tags exist before the programs start, so that none waits on another's first write.
     {
         const std::unique_ptr<Archive> archive = Archive::open(folder);

@@ -1,9 +1,12 @@
 // Saving a new document through the real document dialog: a 2 MB working PDF and three tags,
-// into a copy of an archive's database, beside the bare copy of the same file.
-// filora-bench-save <cache folder> <documents>
+// into a copy of an archive's database, beside the bare copy of the same file. With "server",
+// also into the same archive migrated onto a PostgreSQL server of its own that syncs every
+// commit to the disk, each save there beside one into the SQLite copy.
+// filora-bench-save <cache folder> <documents> [server]
 #include "Archive.h"
 #include "Measure.h"
 #include "Pdf.h"
+#include "ServerArchive.h"
 
 #include "archive/Archive.h"
 #include "core/Clock.h"
@@ -104,13 +107,25 @@ qint64 scanCount(Database &db)
     return query.next() ? query.value(0).toLongLong() : -1;
 }
 
+// An archive the saves go into, and their milliseconds.
+struct Desk
+{
+    std::unique_ptr<Archive> archive;
+    qint64 before = 0;
+    std::vector<double> saves;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    const bool onServer = arguments.size() == 4 && arguments.last() == QLatin1String("server");
+    if (onServer)
+        arguments.removeLast();
     const std::optional<FigureArchive> found =
-        figureArchive(QCoreApplication::arguments(), 3, "filora-bench-save <cache folder> <documents>");
+        figureArchive(arguments, 3, "filora-bench-save <cache folder> <documents> [server]");
     if (!found)
         return 2;
     const auto &[spec, archive] = *found;
@@ -123,7 +138,14 @@ int main(int argc, char **argv)
         || !Archive::create(data, QDir(dataFolder(archive)).filePath(QLatin1String(Archive::databaseFileName))))
         qFatal("cannot copy the archive's database");
     fixture.settings.setDataFolder(data);
-    const std::unique_ptr<Archive> copy = Archive::open(data);
+    std::vector<Desk> desks;
+    desks.push_back(Desk{Archive::open(data), 0, {}});
+    if (onServer) {
+        const QString office = QDir(fixture.root()).filePath(QStringLiteral("office"));
+        if (!migrateToServer(archive, office) || !syncServerCommits(office))
+            return 1;
+        desks.push_back(Desk{Archive::open(office), 0, {}});
+    }
 
     const QByteArray pdf = makePdf(pdfBytes);
     FileScanner scanner(pdf);
@@ -134,38 +156,47 @@ int main(int argc, char **argv)
             qFatal("cannot write the source PDF");
     }
 
-    const qint64 before = scanCount(copy->database());
+    for (Desk &desk : desks)
+        desk.before = scanCount(desk.archive->database());
     constexpr int runs = 15;
-    std::vector<double> ours;
     std::vector<double> reference;
     bool saved = true;
     for (int run = 0; run <= runs; ++run) {
         clock::setFixed(QDateTime(lastDate(), QTime(12, 0, run)));
-        DocumentDialog w(*copy, fixture.settings, fixture.seams(), scanner, fixture.ownFolder(), {}, nullptr);
-        prepare(w, run);
-        auto *saveAndNew = control<QPushButton>(w, "saveAndNewButton");
-        const double save = elapsedMs([&] { saveAndNew->click(); });
-        saved = w.hasSaved() && saved;
+        for (Desk &desk : desks) {
+            DocumentDialog w(*desk.archive, fixture.settings, fixture.seams(), scanner, fixture.ownFolder(), {},
+                             nullptr);
+            prepare(w, run);
+            auto *saveAndNew = control<QPushButton>(w, "saveAndNewButton");
+            const double save = elapsedMs([&] { saveAndNew->click(); });
+            saved = w.hasSaved() && saved;
+            // The first run only warms the caches.
+            if (run > 0)
+                desk.saves.push_back(save);
+        }
         const QString copyPath = QDir(fixture.root()).filePath(QStringLiteral("copy%1.pdf").arg(run));
         const double bare = elapsedMs([&] { saved = QFile::copy(source, copyPath) && saved; });
-        // The first run only warms the caches.
-        if (run > 0) {
-            ours.push_back(save);
+        if (run > 0)
             reference.push_back(bare);
-        }
     }
     clock::setFixed(QDateTime());
 
-    const bool complete = saved && scanCount(copy->database()) == before + runs + 1 && fixture.sink.reports.isEmpty()
-        && fixture.messages.shown.isEmpty();
+    bool complete = saved && fixture.sink.reports.isEmpty() && fixture.messages.shown.isEmpty();
+    for (Desk &desk : desks)
+        complete = complete && scanCount(desk.archive->database()) == desk.before + runs + 1;
     if (!complete) {
         std::fprintf(stderr, "a save failed:\n%s\n%s\n", qPrintable(fixture.sink.reports.join(QLatin1Char('\n'))),
                      qPrintable(fixture.messages.texts().join(QLatin1Char('\n'))));
         return 1;
     }
-    const double oursMs = median(ours);
+    const double sqliteMs = median(desks.front().saves);
     const double referenceMs = median(reference);
-    emitRow(QStringLiteral("save a new document, 2 MB PDF, 3 tags, %1 docs").arg(spec.documents), ms(oursMs),
-            ms(referenceMs), ratioText(oursMs / referenceMs), QStringLiteral("-"), std::nullopt);
+    const QString what = QStringLiteral("save a new document, 2 MB PDF, 3 tags, %1 docs").arg(spec.documents);
+    emitRow(what, ms(sqliteMs), ms(referenceMs), ratioText(sqliteMs / referenceMs), QStringLiteral("-"), std::nullopt);
+    if (onServer) {
+        const double serverMs = median(desks.back().saves);
+        emitRow(QStringLiteral("server: ") + what + QStringLiteral(", server vs SQLite"), ms(serverMs), ms(sqliteMs),
+                ratioText(serverMs / sqliteMs), QStringLiteral("-"), std::nullopt);
+    }
     return 0;
 }

@@ -65,14 +65,22 @@ CREATE TABLE changes (
 );
 
 -- The newest 10000 entries are kept, found by the key: a bound computed once, not for every row.
+-- The entries a transaction pruned stay in the key's index until it ends, and a DELETE from the
+-- index's start walks them all again: a transaction that logs many entries (a migration, a tag
+-- added to many documents) goes on from the bound it pruned last, kept in a setting of its own,
+-- so that it walks each entry once. Every write holds the lock on comp: no other one logs meanwhile.
 CREATE FUNCTION filora_log_change(changed integer, what text) RETURNS void LANGUAGE plpgsql
     SET search_path = public AS $$
 DECLARE
     logged bigint;
+    pruned bigint := coalesce(nullif(current_setting('filora.pruned_changes', true), '')::bigint, 0);
 BEGIN
     PERFORM 1 FROM comp FOR UPDATE;
     INSERT INTO changes (link, kind) VALUES (changed, what) RETURNING seq INTO logged;
-    DELETE FROM changes WHERE seq <= logged - 10000;
+    IF logged - 10000 > pruned THEN
+        DELETE FROM changes WHERE seq > pruned AND seq <= logged - 10000;
+        PERFORM set_config('filora.pruned_changes', (logged - 10000)::text, true);
+    END IF;
 END $$;
 
 -- The hashes go with their document; a row that names another PDF loses its stored hash. A name

@@ -6,6 +6,7 @@
 #include "store/Database.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
@@ -26,7 +27,8 @@ struct ScriptNames
 {
     QStringList created;
     QStringList dropped;
-    QStringList functions;
+    // The functions by name, each with its body (between its "$$").
+    QHash<QString, QString> functions;
 };
 
 const QRegularExpression &functionStatement()
@@ -51,7 +53,7 @@ ScriptNames readScriptNames(const QString &script)
         else if (const QRegularExpressionMatch gone = drop.match(statement); gone.hasMatch())
             found.dropped << gone.captured(1).toLower();
         else if (const QRegularExpressionMatch function = functionStatement().match(statement); function.hasMatch())
-            found.functions << function.captured(1).toLower();
+            found.functions.insert(function.captured(1).toLower(), statement.section(QLatin1String("$$"), 1, 1));
     }
     return found;
 }
@@ -89,17 +91,19 @@ bool isApplied(const ScriptNames &names, const QSet<QString> &objects)
                         [&](const QString &name) { return objects.contains(name); });
 }
 
-// No function of the script lacks the search path it sets, among those this session may replace:
-// another role's writes go on with the older ones until their owner opens the archive.
+// Every function of the script among those this session may replace sets its search path and
+// has the script's body: another role's writes go on with the older ones until their owner opens
+// the archive.
 bool functionsCurrent(Database &db)
 {
-    QSet<QString> older;
-    QSqlQuery query = db.prepare(sql::functionsWithoutSearchPath, {});
-    while (query.next())
-        older.insert(query.value(0).toString().toLower());
-    const QStringList &functions = serverScriptNames().functions;
-    return std::none_of(functions.cbegin(), functions.cend(),
-                        [&](const QString &name) { return older.contains(name); });
+    const QHash<QString, QString> &functions = serverScriptNames().functions;
+    QSqlQuery query = db.prepare(sql::replaceableFunctions, {});
+    while (query.next()) {
+        const auto function = functions.constFind(query.value(0).toString().toLower());
+        if (function != functions.cend() && (!query.value(2).toBool() || query.value(1).toString() != *function))
+            return false;
+    }
+    return true;
 }
 
 // Made again from the script: an archive made before a function changed keeps the old one.

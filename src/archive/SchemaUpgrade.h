@@ -18,7 +18,7 @@ struct SchemaState
     bool scriptApplied = false; // every table, index and trigger of indexes.sql, none it drops
     bool counterBelowLinks = false;
     bool textTables = false; // every table and trigger of text.sql, on the server of server_text.sql
-    bool serverFunctions = false; // the functions of server.sql with their search path
+    bool serverFunctions = false; // the functions of server.sql as it makes them: search path and body
 
     bool current() const
     {

@@ -16,14 +16,21 @@ namespace filora {
 
 namespace {
 
-QString insertText(const sql::CopiedTable &table)
+// Rows go a batch a statement: on a server every statement is a round trip.
+constexpr int rowsPerInsert = 256;
+
+int columnCount(const sql::CopiedTable &table)
 {
-    const int count = static_cast<int>(QString::fromLatin1(table.columns).count(QLatin1Char(',')) + 1);
-    QStringList marks;
-    for (int i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(QLatin1String(table.name), QLatin1String(table.columns), marks.join(QStringLiteral(", ")));
+    return static_cast<int>(QString::fromLatin1(table.columns).count(QLatin1Char(',')) + 1);
+}
+
+QString insertText(const sql::CopiedTable &table, int rows)
+{
+    const QString row =
+        QStringLiteral("(%1)").arg(QStringList(columnCount(table), QStringLiteral("?")).join(QStringLiteral(", ")));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(QLatin1String(table.name), QLatin1String(table.columns),
+             QStringList(rows, row).join(QStringLiteral(", ")));
 }
 
 // One value as both engines give it: whole numbers as numbers whatever their width, NULL apart
@@ -90,27 +97,57 @@ void copyArchiveRows(Database &from, Database &to)
     for (const sql::CopiedTable &table : sql::copiedTables) {
         if (table.text && !withText)
             continue;
-        // The words go in as the target's engine keeps them.
-        const bool words = QLatin1String(table.name) == QLatin1String("document_text");
         QSqlQuery rows = from.prepare(table.rows, {});
-        QSqlQuery insert(to.connection());
-        if (!insert.prepare(words ? to.textOf(sql::insertText) : insertText(table)))
-            to.raise(insert.lastError(), std::source_location::current());
-        while (rows.next()) {
-            QVariantList values;
-            for (int column = 0; column < rows.record().count(); ++column)
-                values << rows.value(column);
-            if (words)
-                values = textRow(to.engine(), values.at(0).toInt(), values.at(1).toString());
-            for (int column = 0; column < values.size(); ++column)
-                insert.bindValue(column, values.at(column));
-            if (!insert.exec())
+        // The words go in one by one, as the target's engine keeps them.
+        if (QLatin1String(table.name) == QLatin1String("document_text")) {
+            QSqlQuery insert(to.connection());
+            if (!insert.prepare(to.textOf(sql::insertText)))
                 to.raise(insert.lastError(), std::source_location::current());
+            while (rows.next()) {
+                const QVariantList values = textRow(to.engine(), rows.value(0).toInt(), rows.value(1).toString());
+                for (int column = 0; column < values.size(); ++column)
+                    insert.bindValue(column, values.at(column));
+                if (!insert.exec())
+                    to.raise(insert.lastError(), std::source_location::current());
+            }
+            continue;
+        }
+        const int columns = columnCount(table);
+        const auto prepared = [&](int count) {
+            QSqlQuery statement(to.connection());
+            if (!statement.prepare(insertText(table, count)))
+                to.raise(statement.lastError(), std::source_location::current());
+            return statement;
+        };
+        QVariantList values;
+        // Inserts the rows of `values`, in their order.
+        const auto insert = [&](QSqlQuery &statement) {
+            for (int place = 0; place < values.size(); ++place)
+                statement.bindValue(place, values.at(place));
+            if (!statement.exec())
+                to.raise(statement.lastError(), std::source_location::current());
+            values.clear();
+        };
+        QSqlQuery batch = prepared(rowsPerInsert);
+        while (rows.next()) {
+            for (int column = 0; column < columns; ++column)
+                values << rows.value(column);
+            if (values.size() == rowsPerInsert * columns)
+                insert(batch);
+        }
+        if (!values.isEmpty()) {
+            QSqlQuery rest = prepared(static_cast<int>(values.size()) / columns);
+            insert(rest);
         }
     }
     QSqlQuery counter = from.prepare(sql::readCounter, {});
     if (counter.next())
         to.execute(sql::advanceCounter, {counter.value(0)});
+    // A server plans by its statistics of each table, which it gathers only a while after the
+    // rows came: without them it guesses, and searches a freshly copied archive by the wrong side.
+    if (to.engine() == Engine::PostgreSQL)
+        for (const sql::CopiedTable &table : sql::copiedTables)
+            to.execute(QStringLiteral("ANALYZE %1").arg(QLatin1String(table.name)), {});
 }
 
 QList<TableDigest> archiveDigests(Database &db)

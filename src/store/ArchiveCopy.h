@@ -20,7 +20,8 @@ struct TableDigest
 
 // Copies every row of the archive's tables (sql::copiedTables) and the counter from one database
 // into another whose tables are empty, either engine to either: inside the caller's read
-// transaction on `from` and write transaction on `to`. Values go as they are, bound. Throws
+// transaction on `from` and write transaction on `to`. Values go as they are, bound; a server
+// gathers its statistics of the copied tables before the commit. Throws
 // Failure when an engine fails (a value the target's column cannot hold).
 void copyArchiveRows(Database &from, Database &to);
 

@@ -232,12 +232,12 @@ inline constexpr Statement schemaObjects{
     "WHERE n.nspname = 'public' UNION ALL SELECT t.tgname FROM pg_catalog.pg_trigger t "
     "JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
     "WHERE n.nspname = 'public' AND NOT t.tgisinternal"};
-// On the server only: the functions in schema public that do not set their search path and that
-// this session's role may replace (it owns them, or is a member of their owner).
-inline constexpr Statement functionsWithoutSearchPath{
-    "SELECT p.proname FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-    "WHERE n.nspname = 'public' AND NOT coalesce('search_path=public' = ANY (p.proconfig), false) "
-    "AND pg_catalog.pg_has_role(p.proowner, 'USAGE')"};
+// On the server only: the functions in schema public that this session's role may replace (it
+// owns them, or is a member of their owner), each with its body and whether it sets its search path.
+inline constexpr Statement replaceableFunctions{
+    "SELECT p.proname, p.prosrc, coalesce('search_path=public' = ANY (p.proconfig), false) "
+    "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+    "WHERE n.nspname = 'public' AND pg_catalog.pg_has_role(p.proowner, 'USAGE')"};
 inline constexpr Statement columnsOfTags{
     "PRAGMA table_info(tags)",
     "SELECT ordinal_position, column_name FROM information_schema.columns "

@@ -6,6 +6,7 @@
 // date on opening.
 #include "archive/Archive.h"
 #include "archive/BulkChange.h"
+#include "archive/SchemaUpgrade.h"
 #include "archive/ServerPointer.h"
 #include "core/FileDigest.h"
 #include "core/StagedFile.h"
@@ -782,6 +783,22 @@ void tst_ArchiveEngines::olderServerFunctionsAreMadeAnewOnOpening()
     QCOMPARE(firstText(tool, QStringLiteral("SELECT count(*) FROM public.changes WHERE link = 7 AND kind = 'tag'")),
              QStringLiteral("1"));
     QCOMPARE(firstText(tool, QStringLiteral("SELECT count(*) FROM tool.changes")), QStringLiteral("0"));
+    m_first.reset();
+
+    // A function whose body changed since the archive was made: its search path set, the log
+    // pruned as it once was.
+    const QString body = QStringLiteral("SELECT prosrc FROM pg_catalog.pg_proc WHERE proname = 'filora_log_change'");
+    const QString current = firstText(tool, body);
+    tool.execute(QStringLiteral("CREATE OR REPLACE FUNCTION public.filora_log_change(changed integer, what text) "
+                                "RETURNS void LANGUAGE plpgsql SET search_path = public AS $$ BEGIN "
+                                "PERFORM 1 FROM comp FOR UPDATE; INSERT INTO changes (link, kind) VALUES (changed, "
+                                "what); DELETE FROM changes WHERE seq <= currval('changes_seq_seq') - 10000; END $$"),
+                 {});
+    QVERIFY(firstText(tool, body) != current);
+    QVERIFY(!inspectSchema(tool).serverFunctions);
+    m_first = Archive::open(m_data);
+    QCOMPARE(firstText(tool, body), current);
+    QVERIFY(inspectSchema(tool).current());
 }
 
 void tst_ArchiveEngines::deskOfAnotherRoleWorksWithOlderServerFunctions()

@@ -9,6 +9,7 @@
 #include "store/Database.h"
 #include "support/Engines.h"
 #include "support/FileBytes.h"
+#include "support/PlainSql.h"
 #include "support/PrintedPages.h"
 #include "support/SamplePdf.h"
 
@@ -77,6 +78,7 @@ class tst_Migrate : public QObject
 private slots:
     void init();
     void toTheServerAndBack();
+    void manyRowsMoveInTheirOrder();
     void refusedMovesChangeNothing_data();
     void refusedMovesChangeNothing();
     void noDeskWritesTheOldDatabaseWhileMoving();
@@ -197,6 +199,37 @@ void tst_Migrate::toTheServerAndBack()
     QCOMPARE(copied, onServer);
     QCOMPARE(copied.foundByWords, before.foundByWords);
     QCOMPARE(QDir(QFileInfo(back).path()).entryList(QDir::Files), (QStringList{QStringLiteral("db.mdb")}));
+}
+
+void tst_Migrate::manyRowsMoveInTheirOrder()
+{
+    FILORA_REQUIRE_SERVER();
+    QString problem;
+    QVERIFY2(makeDataFolder(Engine::SQLite, m_data, &problem), qPrintable(problem));
+    {
+        // More rows than one statement carries, each document's tags written newest link first.
+        PlainSql plain(m_data);
+        QVERIFY(plain.exec(QStringLiteral("INSERT INTO tags (link, Description) VALUES (1, 'Bills'), (2, 'Car')")));
+        QVERIFY(plain.exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 702) "
+            "INSERT INTO scans (link, description, date, fname, location) "
+            "SELECT i, 'Letter ' || i, 45000 + i, 'f' || i || '.pdf', '2023-01' FROM n")));
+        QVERIFY(plain.exec(QStringLiteral("INSERT INTO tagged (scan, tag) SELECT link, 2 FROM scans")));
+        QVERIFY(plain.exec(QStringLiteral("INSERT INTO tagged (scan, tag) SELECT link, 1 FROM scans WHERE link % 2 = 0")));
+        QVERIFY(plain.exec(QStringLiteral("UPDATE comp SET newlink = 703")));
+    }
+    const QString uri = PostgresServer::instance().createDatabase(&problem);
+    QVERIFY2(!uri.isEmpty(), qPrintable(problem));
+    const Run moved = filora({QStringLiteral("migrate"), QStringLiteral("--from"), m_data, QStringLiteral("--to"), uri});
+    QVERIFY2(moved.exitCode == 0, qPrintable(moved.err));
+    QVERIFY2(moved.out.contains(QStringLiteral("scans: 700 row")), qPrintable(moved.out));
+    QVERIFY2(moved.out.contains(QStringLiteral("tagged: 1050 row")), qPrintable(moved.out));
+    const std::unique_ptr<Archive> archive = Archive::open(m_data);
+    QCOMPARE(archive->database().engine(), Engine::PostgreSQL);
+    QCOMPARE(archive->tagsOf(700), (QList<TagId>{2, 1}));
+    QCOMPARE(archive->tagsOf(701), QList<TagId>{2});
+    QCOMPARE(archive->search({1}, std::nullopt).size(), std::size_t(350));
+    QCOMPARE(archive->document(702)->description, QStringLiteral("Letter 702"));
 }
 
 void tst_Migrate::noDeskWritesTheOldDatabaseWhileMoving()
