@@ -6,6 +6,7 @@
 #include "store/Database.h"
 #include "store/PasswordFile.h"
 #include "support/Engines.h"
+#include "support/FileBytes.h"
 #include "support/Fixture.h"
 #include "support/LayoutCheck.h"
 #include "support/SamplePdf.h"
@@ -97,12 +98,6 @@ void put(QWidget *dialog, const char *box, const QString &value)
 void click(QWidget *dialog, const char *button)
 {
     QTest::mouseClick(control<QAbstractButton>(dialog, button), Qt::LeftButton);
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The office archive's fields, as typed.
@@ -481,9 +476,9 @@ void tst_Location::officeArchiveMadeInAnEmptyDatabase()
     QVERIFY2(m_fixture->messages.shown.isEmpty(), qPrintable(m_fixture->messages.texts().join(QLatin1Char('\n'))));
     QCOMPARE(storedLocationInFile(), shared);
     const ServerAddress address = passwordUserAddress(database);
-    QCOMPARE(contentOf(QDir(shared).filePath(QStringLiteral("archive.conf"))), "url=" + address.uri.toUtf8() + '\n');
-    QCOMPARE(contentOf(passwordFilePath()), PasswordFile::lineFor(address, password) + '\n');
-    QVERIFY(contentOf(passwordFilePath()).endsWith(":clerk:se\\:cr\\\\et pass\n"));
+    QCOMPARE(test::readFile(QDir(shared).filePath(QStringLiteral("archive.conf"))), "url=" + address.uri.toUtf8() + '\n');
+    QCOMPARE(test::readFile(passwordFilePath()), PasswordFile::lineFor(address, password) + '\n');
+    QVERIFY(test::readFile(passwordFilePath()).endsWith(":clerk:se\\:cr\\\\et pass\n"));
     QVERIFY(!m_fixture->preferencesFileText().contains(password));
     QVERIFY(!QFileInfo::exists(QDir(shared).filePath(QStringLiteral("db.mdb"))));
     QVERIFY(app.archive());
@@ -535,7 +530,7 @@ void tst_Location::officeArchiveJoined()
     QVERIFY(Archive::open(shared)->addTag(QStringLiteral("Taxes")));
     if (!folderPointed)
         QVERIFY(QFile::remove(QDir(shared).filePath(QStringLiteral("archive.conf"))));
-    const QByteArray passwords = contentOf(passwordFilePath());
+    const QByteArray passwords = test::readFile(passwordFilePath());
 
     Application app(m_fixture->seams());
     runRealStartUp(app);
@@ -545,8 +540,8 @@ void tst_Location::officeArchiveJoined()
     QTRY_COMPARE(m_fixture->windows.calls, (QStringList{QStringLiteral("restart"), QStringLiteral("MainWindow")}));
     QVERIFY2(m_fixture->messages.shown.isEmpty(), qPrintable(m_fixture->messages.texts().join(QLatin1Char('\n'))));
     QCOMPARE(storedLocationInFile(), shared);
-    QCOMPARE(contentOf(QDir(shared).filePath(QStringLiteral("archive.conf"))), "url=" + address.uri.toUtf8() + '\n');
-    QCOMPARE(contentOf(passwordFilePath()), passwords);
+    QCOMPARE(test::readFile(QDir(shared).filePath(QStringLiteral("archive.conf"))), "url=" + address.uri.toUtf8() + '\n');
+    QCOMPARE(test::readFile(passwordFilePath()), passwords);
     QVERIFY(app.archive());
     QCOMPARE(app.archive()->tags().size(), 1);
     QCOMPARE(app.archive()->tags().first().name, QStringLiteral("Taxes"));
@@ -604,7 +599,7 @@ void tst_Location::officeArchiveRefused()
         fields.host = here(QStringLiteral("@"));
     }
     const QStringList tables = superuserSql(database);
-    const QByteArray pointer = contentOf(QDir(shared).filePath(QStringLiteral("archive.conf")));
+    const QByteArray pointer = test::readFile(QDir(shared).filePath(QStringLiteral("archive.conf")));
     DataLocationDialog *dialog = showDialog();
     typeOfficeArchive(dialog, fields);
 
@@ -617,7 +612,7 @@ void tst_Location::officeArchiveRefused()
     QVERIFY(m_fixture->windows.calls.isEmpty());
     QVERIFY(!QFileInfo::exists(m_fixture->settings.path()));
     QVERIFY(!QFileInfo::exists(passwordFilePath()));
-    QCOMPARE(contentOf(QDir(shared).filePath(QStringLiteral("archive.conf"))), pointer);
+    QCOMPARE(test::readFile(QDir(shared).filePath(QStringLiteral("archive.conf"))), pointer);
     QCOMPARE(superuserSql(database), tables);
     QVERIFY(m_fixture->sink.reports.isEmpty());
 }
