@@ -168,6 +168,21 @@ QStringList superuserSql(const QString &database, const QString &statement = {})
     return result;
 }
 
+// The questions the dialog asks before it writes a host only this computer reaches into the shared
+// folder, and before it makes an archive in an empty database.
+QString thisComputerOnlyQuestion(const ServerAddress &address)
+{
+    return QStringLiteral("The address of %1 reaches the server from this computer only: every other desk that "
+                          "opens the shared folder would connect to its own computer. Other desks need the server's "
+                          "name or network address.\r\n\r\nWrite this address into the shared folder all the same?")
+        .arg(address.shown());
+}
+
+QString makeArchiveQuestion(const ServerAddress &address)
+{
+    return QStringLiteral("The database %1 is empty. Make a new office archive there?").arg(address.shown());
+}
+
 // As a keyboard sends it: to the widget that has the focus.
 void press(Qt::Key key)
 {
@@ -195,6 +210,9 @@ private slots:
     void officeArchiveMadeInAnEmptyDatabase();
     void officeArchiveJoined_data();
     void officeArchiveJoined();
+    void officeArchiveDeclined_data();
+    void officeArchiveDeclined();
+    void officeArchiveMadeButNotPointed();
     void officeArchiveRefused_data();
     void officeArchiveRefused();
     void officeFieldsChecked_data();
@@ -470,12 +488,15 @@ void tst_Location::officeArchiveMadeInAnEmptyDatabase()
     runRealStartUp(app);
     DataLocationDialog *dialog = ::showDialog(app.settings(), m_fixture->seams(), app.templateDatabase());
     const QString password = test::PostgresServer::password();
+    const ServerAddress address = passwordUserAddress(database);
+    m_fixture->messages.answers << Messages::Answer::Yes << Messages::Answer::Yes;
     typeOfficeArchive(dialog, passwordUserFields(database, password, shared));
 
     QTRY_COMPARE(m_fixture->windows.calls, (QStringList{QStringLiteral("restart"), QStringLiteral("MainWindow")}));
-    QVERIFY2(m_fixture->messages.shown.isEmpty(), qPrintable(m_fixture->messages.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(m_fixture->messages.texts(), (QStringList{thisComputerOnlyQuestion(address), makeArchiveQuestion(address)}));
+    QCOMPARE(m_fixture->messages.shown.first().icon, Messages::Icon::Question);
+    QCOMPARE(m_fixture->messages.shown.first().buttons, Messages::Buttons::YesNo);
     QCOMPARE(storedLocationInFile(), shared);
-    const ServerAddress address = passwordUserAddress(database);
     QCOMPARE(test::readFile(QDir(shared).filePath(QStringLiteral("archive.conf"))), "url=" + address.uri.toUtf8() + '\n');
     QCOMPARE(test::readFile(passwordFilePath()), PasswordFile::lineFor(address, password) + '\n');
     QVERIFY(test::readFile(passwordFilePath()).endsWith(":clerk:se\\:cr\\\\et pass\n"));
@@ -502,16 +523,24 @@ void tst_Location::officeArchiveMadeInAnEmptyDatabase()
 
 void tst_Location::officeArchiveJoined_data()
 {
-    QTest::addColumn<bool>("folderPointed"); // the folder's archive.conf names the server already
+    QTest::addColumn<QString>("pointer"); // what the folder's archive.conf names: "this" server, "other", "none"
     QTest::addColumn<bool>("typePassword"); // else the password file holds it
-    QTest::newRow("another desk's folder, password typed") << true << true;
-    QTest::newRow("a new folder, password from the file") << false << false;
+    QTest::addColumn<bool>("spacesAround"); // the fields typed with spaces around them
+    QTest::addColumn<QStringList>("questions"); // how each question begins, all answered Yes
+    const QString local = QStringLiteral("The address of ");
+    QTest::newRow("another desk's folder, password typed") << "this" << true << false << QStringList();
+    QTest::newRow("a new folder, password from the file") << "none" << false << false << QStringList{local};
+    QTest::newRow("fields typed with spaces around") << "none" << false << true << QStringList{local};
+    QTest::newRow("a folder of another archive pointed here")
+        << "other" << false << false << QStringList{local, QStringLiteral("The shared folder \"@/shared\" belongs to the office archive postgresql://filora")};
 }
 
 void tst_Location::officeArchiveJoined()
 {
-    QFETCH(bool, folderPointed);
+    QFETCH(QString, pointer);
     QFETCH(bool, typePassword);
+    QFETCH(bool, spacesAround);
+    QFETCH(QStringList, questions);
     FILORA_REQUIRE_SERVER();
     QString problem;
     const QString database = test::PostgresServer::instance().createPasswordUserDatabase(&problem);
@@ -528,23 +557,119 @@ void tst_Location::officeArchiveJoined()
     }
     QVERIFY(ServerPointer::write(shared, address.uri));
     QVERIFY(Archive::open(shared)->addTag(QStringLiteral("Taxes")));
-    if (!folderPointed)
+    if (pointer == QLatin1String("none"))
         QVERIFY(QFile::remove(QDir(shared).filePath(QStringLiteral("archive.conf"))));
+    else if (pointer == QLatin1String("other"))
+        QVERIFY(ServerPointer::write(shared, test::PostgresServer::instance().uri(QStringLiteral("elsewhere"))));
     const QByteArray passwords = test::readFile(passwordFilePath());
 
     Application app(m_fixture->seams());
     runRealStartUp(app);
     DataLocationDialog *dialog = ::showDialog(app.settings(), m_fixture->seams(), app.templateDatabase());
-    typeOfficeArchive(dialog, passwordUserFields(database, typePassword ? password : QString(), shared));
+    OfficeFields fields = passwordUserFields(database, typePassword ? password : QString(), shared);
+    if (spacesAround) {
+        for (QString *field : {&fields.host, &fields.database, &fields.user})
+            *field = QLatin1Char(' ') + *field + QLatin1Char(' ');
+    }
+    for (qsizetype i = 0; i < questions.size(); ++i)
+        m_fixture->messages.answers.enqueue(Messages::Answer::Yes);
+    typeOfficeArchive(dialog, fields);
 
     QTRY_COMPARE(m_fixture->windows.calls, (QStringList{QStringLiteral("restart"), QStringLiteral("MainWindow")}));
-    QVERIFY2(m_fixture->messages.shown.isEmpty(), qPrintable(m_fixture->messages.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(m_fixture->messages.shown.size(), questions.size());
+    for (qsizetype i = 0; i < questions.size(); ++i)
+        QVERIFY2(m_fixture->messages.texts().at(i).startsWith(here(questions.at(i))), qPrintable(m_fixture->messages.texts().at(i)));
     QCOMPARE(storedLocationInFile(), shared);
     QCOMPARE(test::readFile(QDir(shared).filePath(QStringLiteral("archive.conf"))), "url=" + address.uri.toUtf8() + '\n');
     QCOMPARE(test::readFile(passwordFilePath()), passwords);
     QVERIFY(app.archive());
     QCOMPARE(app.archive()->tags().size(), 1);
     QCOMPARE(app.archive()->tags().first().name, QStringLiteral("Taxes"));
+}
+
+void tst_Location::officeArchiveDeclined_data()
+{
+    QTest::addColumn<QString>("setup"); // the database "empty", or holding an "archive" the folder is not of
+    QTest::addColumn<int>("yesAnswers"); // before the No
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("the local address") << "empty" << 0 << "hostEdit";
+    QTest::newRow("a new archive in the empty database") << "empty" << 1 << "databaseEdit";
+    QTest::newRow("the folder pointed at another archive") << "archive" << 1 << "sharedFolderEdit";
+}
+
+void tst_Location::officeArchiveDeclined()
+{
+    QFETCH(QString, setup);
+    QFETCH(int, yesAnswers);
+    QFETCH(QString, focus);
+    FILORA_REQUIRE_SERVER();
+    QString problem;
+    const QString database = test::PostgresServer::instance().createPasswordUserDatabase(&problem);
+    QVERIFY2(!database.isEmpty(), qPrintable(problem));
+    const QString shared = here(QStringLiteral("@/shared"));
+    QVERIFY(QDir().mkpath(shared));
+    const OfficeFields fields = passwordUserFields(database, test::PostgresServer::password(), shared);
+    if (setup == QLatin1String("archive")) {
+        Database made;
+        made.setPassword(fields.password);
+        made.createOnServer(passwordUserAddress(database));
+        QVERIFY(ServerPointer::write(shared, test::PostgresServer::instance().uri(QStringLiteral("elsewhere"))));
+    }
+    const QStringList tables = superuserSql(database);
+    const QByteArray pointer = test::readFile(QDir(shared).filePath(QStringLiteral("archive.conf")));
+    for (int i = 0; i < yesAnswers; ++i)
+        m_fixture->messages.answers.enqueue(Messages::Answer::Yes);
+    DataLocationDialog *dialog = showDialog();
+    typeOfficeArchive(dialog, fields);
+
+    QTRY_COMPARE(m_fixture->messages.shown.size(), yesAnswers + 1);
+    QCOMPARE(m_fixture->messages.shown.last().icon, Messages::Icon::Question);
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
+    // Nothing written: not the preferences, the password file, archive.conf nor the database.
+    QVERIFY(dialog->isVisible());
+    QVERIFY(m_fixture->windows.calls.isEmpty());
+    QVERIFY(!QFileInfo::exists(m_fixture->settings.path()));
+    QVERIFY(!QFileInfo::exists(passwordFilePath()));
+    QCOMPARE(test::readFile(QDir(shared).filePath(QStringLiteral("archive.conf"))), pointer);
+    QCOMPARE(superuserSql(database), tables);
+}
+
+void tst_Location::officeArchiveMadeButNotPointed()
+{
+    FILORA_REQUIRE_SERVER();
+    QString problem;
+    const QString database = test::PostgresServer::instance().createPasswordUserDatabase(&problem);
+    QVERIFY2(!database.isEmpty(), qPrintable(problem));
+    const QString shared = here(QStringLiteral("@/shared"));
+    QVERIFY(QDir().mkpath(shared));
+    // The password file cannot be written where a folder takes its place.
+    QVERIFY(QDir().mkpath(passwordFilePath()));
+    m_fixture->messages.answers << Messages::Answer::Yes << Messages::Answer::Yes;
+    Application app(m_fixture->seams());
+    runRealStartUp(app);
+    DataLocationDialog *dialog = ::showDialog(app.settings(), m_fixture->seams(), app.templateDatabase());
+    typeOfficeArchive(dialog, passwordUserFields(database, test::PostgresServer::password(), shared));
+
+    QTRY_COMPARE(m_fixture->messages.shown.size(), 3);
+    const QString shown = m_fixture->messages.shown.last().text;
+    QVERIFY2(shown.startsWith(QStringLiteral("The archive was made on the server; the shared folder does not point "
+                                             "to it yet: The password file \"%1\"").arg(passwordFilePath())),
+             qPrintable(shown));
+    QVERIFY2(shown.endsWith(QStringLiteral(" Once that is mended, OK again joins it.")), qPrintable(shown));
+    QVERIFY(m_fixture->windows.calls.isEmpty());
+    QVERIFY(!QFileInfo::exists(QDir(shared).filePath(QStringLiteral("archive.conf"))));
+    QVERIFY(superuserSql(database).contains(QLatin1String("scans")));
+
+    // Mended, OK again joins the archive made: only the local address is asked about.
+    QVERIFY(QDir().rmdir(passwordFilePath()));
+    m_fixture->messages.clear();
+    m_fixture->messages.answers << Messages::Answer::Yes;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+    QTRY_COMPARE(m_fixture->windows.calls, (QStringList{QStringLiteral("restart"), QStringLiteral("MainWindow")}));
+    QCOMPARE(m_fixture->messages.texts(), QStringList{thisComputerOnlyQuestion(passwordUserAddress(database))});
+    QCOMPARE(test::readFile(QDir(shared).filePath(QStringLiteral("archive.conf"))),
+             "url=" + passwordUserAddress(database).uri.toUtf8() + '\n');
+    QVERIFY(app.archive());
 }
 
 void tst_Location::officeArchiveRefused_data()
