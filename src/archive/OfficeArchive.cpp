@@ -94,11 +94,19 @@ std::optional<Problem> databaseRefusal(Database &db, const ServerAddress &server
 } // namespace
 
 Outcome<OfficeArchive::Joined> OfficeArchive::join(const QString &folder, const ServerAddress &server,
-                                                    const QString &password, const Confirm &confirm)
+                                                    const QString &password, const Confirm &confirm,
+                                                    ConnectionCheck::Fault *fault)
 {
+    *fault = ConnectionCheck::Fault::Other;
     std::optional<ServerAddress> named;
     if (std::optional<Problem> refused = folderRefusal(folder, &named))
         return *refused;
+    // The driver tells only libpq's text of a refused connection.
+    if (const ConnectionCheck::Result check = ConnectionCheck::of(server, password);
+        check.fault != ConnectionCheck::Fault::None) {
+        *fault = check.fault;
+        return Problem{Problem::Kind::Invalid, check.message};
+    }
     const bool pointed = named && sameDatabase(*named, server);
     const bool elsewhere = named && !pointed;
     Joined joined = Joined::Existing;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/Outcome.h"
+#include "store/ConnectionCheck.h"
 #include "store/ServerAddress.h"
 
 #include <QString>
@@ -42,8 +43,10 @@ public:
     // server. A refusal before the schema is made leaves the folder, the password file and the
     // database as they were; one after it (the password file or archive.conf not written) says
     // that the archive was made, which joining again takes.
+    // A refusal of the connection that a field mends (a wrong password, an unknown database or
+    // user) names it in `fault`; Other for the rest.
     static Outcome<Joined> join(const QString &folder, const ServerAddress &server, const QString &password,
-                                const Confirm &confirm);
+                                const Confirm &confirm, ConnectionCheck::Fault *fault);
 };
 
 } // namespace filora

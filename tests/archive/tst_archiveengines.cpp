@@ -364,8 +364,9 @@ void tst_ArchiveEngines::officeArchiveMadeByOneOfSeveralDesksAtOnce()
         QVERIFY(QDir().mkpath(folder));
         threads.emplace_back(QThread::create([&, desk, folder] {
             start.acquire();
-            const Outcome<OfficeArchive::Joined> joined
-                = OfficeArchive::join(folder, address, QString(), [](OfficeArchive::Question, const QString &) { return true; });
+            ConnectionCheck::Fault fault = ConnectionCheck::Fault::None;
+            const Outcome<OfficeArchive::Joined> joined = OfficeArchive::join(
+                folder, address, QString(), [](OfficeArchive::Question, const QString &) { return true; }, &fault);
             results[desk] = !joined                                        ? joined.problem().message
                 : *joined == OfficeArchive::Joined::Made ? QStringLiteral("made")
                                                          : QStringLiteral("joined");

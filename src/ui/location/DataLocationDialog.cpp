@@ -456,14 +456,21 @@ bool DataLocationDialog::joinOfficeArchive(const QString &folder)
         const auto waitAgain = qScopeGuard([] { QGuiApplication::setOverrideCursor(Qt::WaitCursor); });
         return m_seams.messages.ask(this, QLatin1String(productName), questionText(question, *server, folder, detail));
     };
+    ConnectionCheck::Fault fault = ConnectionCheck::Fault::Other;
     const Outcome<OfficeArchive::Joined> joined = [&] {
         // A server that does not answer takes its connect timeout.
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-        return OfficeArchive::join(folder, *server, m_passwordEdit->text(), confirm);
+        return OfficeArchive::join(folder, *server, m_passwordEdit->text(), confirm, &fault);
     }();
     if (!joined) {
         m_seams.messages.error(this, joined.problem().message);
+        if (fault == ConnectionCheck::Fault::Password)
+            m_passwordEdit->setFocus();
+        else if (fault == ConnectionCheck::Fault::Database)
+            m_databaseEdit->setFocus();
+        else if (fault == ConnectionCheck::Fault::User)
+            m_userEdit->setFocus();
         return false;
     }
     if (*joined == OfficeArchive::Joined::Declined) {

@@ -677,19 +677,30 @@ void tst_Location::officeArchiveRefused_data()
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("message"); // how it begins; "@" for this test's folder, "#" the database
     QTest::addColumn<QString>("reason"); // what it says further on
+    QTest::addColumn<QString>("focus"); // the field to correct
     const QString folder = QStringLiteral("The shared folder \"@/shared\" ");
+    const QString shared = QStringLiteral("sharedFolderEdit");
     QTest::newRow("folder with an archive of its own")
-        << "db.mdb" << folder + "holds an archive of its own (db.mdb)." << "\"filora migrate --from FOLDER --to URI\"";
+        << "db.mdb" << folder + "holds an archive of its own (db.mdb)." << "\"filora migrate --from FOLDER --to URI\""
+        << shared;
     QTest::newRow("folder of another server's archive")
         << "other archive.conf" << folder + "belongs to the office archive postgresql://filora"
-        << "/elsewhere?host=";
-    QTest::newRow("missing folder") << "no folder" << folder + "does not exist." << "";
-    QTest::newRow("another program's tables") << "foreign table" << "The database # on " << "tables of another program";
+        << "/elsewhere?host=" << shared;
+    QTest::newRow("missing folder") << "no folder" << folder + "does not exist." << "" << shared;
+    QTest::newRow("another program's tables") << "foreign table" << "The database # on " << "tables of another program"
+                                              << shared;
     QTest::newRow("a newer version's archive")
-        << "archive and unknown table" << "The database # on " << "does not know (later): a newer version";
-    QTest::newRow("wrong password") << "wrong password" << "The database # on "
-                                    << "cannot be reached: connection to server on socket";
-    QTest::newRow("no server there") << "no server" << "The database # on @:" << "cannot be reached:";
+        << "archive and unknown table" << "The database # on " << "does not know (later): a newer version" << shared;
+    QTest::newRow("wrong password") << "wrong password"
+                                    << "The server does not accept this password of the user clerk for the database # on "
+                                    << "Please check the Password field." << "passwordEdit";
+    QTest::newRow("no password") << "no password" << "The server asks for the password of the user clerk for the database # on "
+                                 << "Please enter it in the Password field." << "passwordEdit";
+    QTest::newRow("unknown database") << "unknown database" << "The server holds no database nosuch on "
+                                      << "Please check the Database field." << "databaseEdit";
+    QTest::newRow("unknown user") << "unknown user" << "The server does not let the user nobody connect to the database # on "
+                                  << "Please check the User field." << "userEdit";
+    QTest::newRow("no server there") << "no server" << "The database # on @:" << "cannot be reached:" << shared;
 }
 
 void tst_Location::officeArchiveRefused()
@@ -697,6 +708,7 @@ void tst_Location::officeArchiveRefused()
     QFETCH(QString, setup);
     QFETCH(QString, message);
     QFETCH(QString, reason);
+    QFETCH(QString, focus);
     FILORA_REQUIRE_SERVER();
     QString problem;
     const QString database = test::PostgresServer::instance().createPasswordUserDatabase(&problem);
@@ -720,6 +732,12 @@ void tst_Location::officeArchiveRefused()
         QVERIFY(superuserSql(database, QStringLiteral("CREATE TABLE later (id integer)")).contains(QLatin1String("later")));
     } else if (setup == QLatin1String("wrong password")) {
         fields.password = QStringLiteral("wrong");
+    } else if (setup == QLatin1String("no password")) {
+        fields.password.clear();
+    } else if (setup == QLatin1String("unknown database")) {
+        fields.database = QStringLiteral("nosuch");
+    } else if (setup == QLatin1String("unknown user")) {
+        fields.user = QStringLiteral("nobody");
     } else if (setup == QLatin1String("no server")) {
         fields.host = here(QStringLiteral("@"));
     }
@@ -732,6 +750,7 @@ void tst_Location::officeArchiveRefused()
     const QString shown = m_fixture->messages.shown.first().text;
     QVERIFY2(shown.startsWith(here(message).replace(QLatin1Char('#'), database)), qPrintable(shown));
     QVERIFY2(shown.contains(reason), qPrintable(shown));
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
     // Nothing written: not the preferences, the password file, archive.conf nor the database.
     QVERIFY(dialog->isVisible());
     QVERIFY(m_fixture->windows.calls.isEmpty());
