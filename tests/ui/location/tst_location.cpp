@@ -763,24 +763,33 @@ void tst_Location::officeArchiveRefused()
 
 void tst_Location::officeFieldsChecked_data()
 {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("no database") << "" << "@" << "Please enter the name of the database on the server"
+    QTest::newRow("no database") << "" << "" << "  " << "@" << "Please enter the name of the database on the server"
                                  << "databaseEdit";
-    QTest::newRow("no folder") << "office" << "" << "Please enter or select the shared folder of the office archive"
+    QTest::newRow("no folder") << "" << "" << "office" << "" << "Please enter or select the shared folder of the office archive"
                                << "sharedFolderEdit";
+    QTest::newRow("another port in the host")
+        << "db.lan:5433" << "5432" << "office" << "@"
+        << "The Host field \"db.lan:5433\" ends in a port: please give the server's name or address there, and its "
+           "port in the Port field."
+        << "hostEdit";
 }
 
 void tst_Location::officeFieldsChecked()
 {
+    QFETCH(QString, host);
+    QFETCH(QString, port);
     QFETCH(QString, database);
     QFETCH(QString, folder);
     QFETCH(QString, message);
     QFETCH(QString, focus);
     DataLocationDialog *dialog = showDialog();
-    typeOfficeArchive(dialog, {QString(), QString(), database, QString(), QString(), here(folder)});
+    typeOfficeArchive(dialog, {host, port, database, QString(), QString(), here(folder)});
 
     QTRY_COMPARE(m_fixture->messages.texts(), QStringList{message});
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
