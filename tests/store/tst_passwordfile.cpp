@@ -83,8 +83,8 @@ void tst_PasswordFile::storesTheLineLibpqLooksUp_data()
         << "db:5432:office:clerk:old\n" + others + "db:5432:office:clerk:older" << "db" << 5432 << "new"
         << "db:5432:office:clerk:new\n" + others;
     QTest::newRow("escaped line of the same server replaced")
-        << QByteArray("a\\:b:5432:office:clerk:old\r\nlast line") << "a:b" << 5432 << "new"
-        << QByteArray("a\\:b:5432:office:clerk:new\nlast line");
+        << QByteArray("/run/a\\:b:5432:office:clerk:old\r\nlast line") << "/run/a:b" << 5432 << "new"
+        << QByteArray("/run/a\\:b:5432:office:clerk:new\nlast line");
     QTest::newRow("other port, database or user kept")
         << QByteArray("db:5433:office:clerk:1\ndb:5432:other:clerk:2\ndb:5432:office:ann:3\n#db:5432:office:clerk:4\n")
         << "db" << 5432 << "pw"

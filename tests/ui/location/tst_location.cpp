@@ -210,8 +210,6 @@ private slots:
     void officeArchiveMadeInAnEmptyDatabase();
     void officeArchiveJoined_data();
     void officeArchiveJoined();
-    void officeArchiveDeclined_data();
-    void officeArchiveDeclined();
     void officeArchiveMadeButNotPointed();
     void officeArchiveRefused_data();
     void officeArchiveRefused();
@@ -587,53 +585,6 @@ void tst_Location::officeArchiveJoined()
     QCOMPARE(app.archive()->tags().first().name, QStringLiteral("Taxes"));
 }
 
-void tst_Location::officeArchiveDeclined_data()
-{
-    QTest::addColumn<QString>("setup"); // the database "empty", or holding an "archive" the folder is not of
-    QTest::addColumn<int>("yesAnswers"); // before the No
-    QTest::addColumn<QString>("focus");
-    QTest::newRow("the local address") << "empty" << 0 << "hostEdit";
-    QTest::newRow("a new archive in the empty database") << "empty" << 1 << "databaseEdit";
-    QTest::newRow("the folder pointed at another archive") << "archive" << 1 << "sharedFolderEdit";
-}
-
-void tst_Location::officeArchiveDeclined()
-{
-    QFETCH(QString, setup);
-    QFETCH(int, yesAnswers);
-    QFETCH(QString, focus);
-    FILORA_REQUIRE_SERVER();
-    QString problem;
-    const QString database = test::PostgresServer::instance().createPasswordUserDatabase(&problem);
-    QVERIFY2(!database.isEmpty(), qPrintable(problem));
-    const QString shared = here(QStringLiteral("@/shared"));
-    QVERIFY(QDir().mkpath(shared));
-    const OfficeFields fields = passwordUserFields(database, test::PostgresServer::password(), shared);
-    if (setup == QLatin1String("archive")) {
-        Database made;
-        made.setPassword(fields.password);
-        made.createOnServer(passwordUserAddress(database));
-        QVERIFY(ServerPointer::write(shared, test::PostgresServer::instance().uri(QStringLiteral("elsewhere"))));
-    }
-    const QStringList tables = superuserSql(database);
-    const QByteArray pointer = test::readFile(QDir(shared).filePath(QStringLiteral("archive.conf")));
-    for (int i = 0; i < yesAnswers; ++i)
-        m_fixture->messages.answers.enqueue(Messages::Answer::Yes);
-    DataLocationDialog *dialog = showDialog();
-    typeOfficeArchive(dialog, fields);
-
-    QTRY_COMPARE(m_fixture->messages.shown.size(), yesAnswers + 1);
-    QCOMPARE(m_fixture->messages.shown.last().icon, Messages::Icon::Question);
-    QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
-    // Nothing written: not the preferences, the password file, archive.conf nor the database.
-    QVERIFY(dialog->isVisible());
-    QVERIFY(m_fixture->windows.calls.isEmpty());
-    QVERIFY(!QFileInfo::exists(m_fixture->settings.path()));
-    QVERIFY(!QFileInfo::exists(passwordFilePath()));
-    QCOMPARE(test::readFile(QDir(shared).filePath(QStringLiteral("archive.conf"))), pointer);
-    QCOMPARE(superuserSql(database), tables);
-}
-
 void tst_Location::officeArchiveMadeButNotPointed()
 {
     FILORA_REQUIRE_SERVER();
@@ -678,29 +629,37 @@ void tst_Location::officeArchiveRefused_data()
     QTest::addColumn<QString>("message"); // how it begins; "@" for this test's folder, "#" the database
     QTest::addColumn<QString>("reason"); // what it says further on
     QTest::addColumn<QString>("focus"); // the field to correct
+    QTest::addColumn<int>("yesAnswers"); // to the questions before the refusal
     const QString folder = QStringLiteral("The shared folder \"@/shared\" ");
     const QString shared = QStringLiteral("sharedFolderEdit");
     QTest::newRow("folder with an archive of its own")
         << "db.mdb" << folder + "holds an archive of its own (db.mdb)." << "\"filora migrate --from FOLDER --to URI\""
-        << shared;
+        << shared << 0;
     QTest::newRow("folder of another server's archive")
         << "other archive.conf" << folder + "belongs to the office archive postgresql://filora"
-        << "/elsewhere?host=" << shared;
-    QTest::newRow("missing folder") << "no folder" << folder + "does not exist." << "" << shared;
+        << "/elsewhere?host=" << shared << 0;
+    QTest::newRow("missing folder") << "no folder" << folder + "does not exist." << "" << shared << 0;
     QTest::newRow("another program's tables") << "foreign table" << "The database # on " << "tables of another program"
-                                              << shared;
+                                              << shared << 0;
     QTest::newRow("a newer version's archive")
-        << "archive and unknown table" << "The database # on " << "does not know (later): a newer version" << shared;
+        << "archive and unknown table" << "The database # on " << "does not know (later): a newer version" << shared << 0;
     QTest::newRow("wrong password") << "wrong password"
                                     << "The server does not accept this password of the user clerk for the database # on "
-                                    << "Please check the Password field." << "passwordEdit";
+                                    << "Please check the Password field." << "passwordEdit" << 0;
     QTest::newRow("no password") << "no password" << "The server asks for the password of the user clerk for the database # on "
-                                 << "Please enter it in the Password field." << "passwordEdit";
+                                 << "Please enter it in the Password field." << "passwordEdit" << 0;
     QTest::newRow("unknown database") << "unknown database" << "The server holds no database nosuch on "
-                                      << "Please check the Database field." << "databaseEdit";
+                                      << "Please check the Database field." << "databaseEdit" << 0;
     QTest::newRow("unknown user") << "unknown user" << "The server does not let the user nobody connect to the database # on "
-                                  << "Please check the User field." << "userEdit";
-    QTest::newRow("no server there") << "no server" << "The database # on @:" << "cannot be reached:" << shared;
+                                  << "Please check the User field." << "userEdit" << 0;
+    QTest::newRow("no server there") << "no server" << "The database # on @:" << "cannot be reached:" << shared << 0;
+    // Questions answered No, after the Yes answers the column gives.
+    QTest::newRow("No to the local address") << "empty" << "The address of # on " << "all the same?" << "hostEdit" << 0;
+    QTest::newRow("No to a new archive") << "empty" << "The database # on " << "is empty. Make a new office archive there?"
+                                         << "databaseEdit" << 1;
+    QTest::newRow("No to pointing the folder here")
+        << "archive and other archive.conf" << folder + "belongs to the office archive postgresql://filora"
+        << "holds an office archive as well." << shared << 1;
 }
 
 void tst_Location::officeArchiveRefused()
@@ -709,6 +668,7 @@ void tst_Location::officeArchiveRefused()
     QFETCH(QString, message);
     QFETCH(QString, reason);
     QFETCH(QString, focus);
+    QFETCH(int, yesAnswers);
     FILORA_REQUIRE_SERVER();
     QString problem;
     const QString database = test::PostgresServer::instance().createPasswordUserDatabase(&problem);
@@ -725,6 +685,11 @@ void tst_Location::officeArchiveRefused()
     } else if (setup == QLatin1String("foreign table")) {
         QCOMPARE(superuserSql(database, QStringLiteral("CREATE TABLE invoices (id integer)")),
                  QStringList{QStringLiteral("invoices")});
+    } else if (setup == QLatin1String("archive and other archive.conf")) {
+        Database made;
+        made.setPassword(fields.password);
+        made.createOnServer(address);
+        QVERIFY(ServerPointer::write(shared, test::PostgresServer::instance().uri(QStringLiteral("elsewhere"))));
     } else if (setup == QLatin1String("archive and unknown table")) {
         Database made;
         made.setPassword(fields.password);
@@ -743,11 +708,13 @@ void tst_Location::officeArchiveRefused()
     }
     const QStringList tables = superuserSql(database);
     const QByteArray pointer = test::readFile(QDir(shared).filePath(QStringLiteral("archive.conf")));
+    for (int i = 0; i < yesAnswers; ++i)
+        m_fixture->messages.answers.enqueue(Messages::Answer::Yes);
     DataLocationDialog *dialog = showDialog();
     typeOfficeArchive(dialog, fields);
 
-    QTRY_COMPARE(m_fixture->messages.shown.size(), 1);
-    const QString shown = m_fixture->messages.shown.first().text;
+    QTRY_COMPARE(m_fixture->messages.shown.size(), yesAnswers + 1);
+    const QString shown = m_fixture->messages.shown.last().text;
     QVERIFY2(shown.startsWith(here(message).replace(QLatin1Char('#'), database)), qPrintable(shown));
     QVERIFY2(shown.contains(reason), qPrintable(shown));
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
