@@ -207,10 +207,10 @@ private slots:
     void emptyExistingPathShowsDialogAgain();
     void folderWithoutDatabaseShowsProblem();
     void programKeepsRunningIntoNextWindow();
+    void officeArchiveMadeInAnEmptyDatabase_data();
     void officeArchiveMadeInAnEmptyDatabase();
     void officeArchiveJoined_data();
     void officeArchiveJoined();
-    void officeArchiveMadeButNotPointed();
     void officeArchiveRefused_data();
     void officeArchiveRefused();
     void officeFieldsChecked_data();
@@ -474,8 +474,16 @@ void tst_Location::programKeepsRunningIntoNextWindow()
     QCOMPARE(m_fixture->windows.calls, QStringList{QStringLiteral("restart")});
 }
 
+void tst_Location::officeArchiveMadeInAnEmptyDatabase_data()
+{
+    QTest::addColumn<bool>("passwordFileBlocked"); // at the first OK, a folder in the password file's place
+    QTest::newRow("at once") << false;
+    QTest::newRow("at the second OK, after the password file was not written") << true;
+}
+
 void tst_Location::officeArchiveMadeInAnEmptyDatabase()
 {
+    QFETCH(bool, passwordFileBlocked);
     FILORA_REQUIRE_SERVER();
     QString problem;
     const QString database = test::PostgresServer::instance().createPasswordUserDatabase(&problem);
@@ -487,11 +495,31 @@ void tst_Location::officeArchiveMadeInAnEmptyDatabase()
     DataLocationDialog *dialog = ::showDialog(app.settings(), m_fixture->seams(), app.templateDatabase());
     const QString password = test::PostgresServer::password();
     const ServerAddress address = passwordUserAddress(database);
+    QStringList questions{thisComputerOnlyQuestion(address), makeArchiveQuestion(address)};
+    if (passwordFileBlocked)
+        QVERIFY(QDir().mkpath(passwordFilePath()));
     m_fixture->messages.answers << Messages::Answer::Yes << Messages::Answer::Yes;
     typeOfficeArchive(dialog, passwordUserFields(database, password, shared));
+    if (passwordFileBlocked) {
+        QTRY_COMPARE(m_fixture->messages.shown.size(), 3);
+        const QString shown = m_fixture->messages.texts().last();
+        QVERIFY2(shown.startsWith(QStringLiteral("The archive was made on the server; the shared folder does not "
+                                                 "point to it yet: The password file \"%1\"")
+                                      .arg(passwordFilePath())),
+                 qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral(" Once that is mended, OK again joins it.")), qPrintable(shown));
+        QVERIFY(m_fixture->windows.calls.isEmpty());
+        QVERIFY(!QFileInfo::exists(QDir(shared).filePath(QStringLiteral("archive.conf"))));
+        QVERIFY(superuserSql(database).contains(QLatin1String("scans")));
+        // Mended, OK again joins the archive made: only the local address is asked about again.
+        QVERIFY(QDir().rmdir(passwordFilePath()));
+        questions << shown << thisComputerOnlyQuestion(address);
+        m_fixture->messages.answers << Messages::Answer::Yes;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+    }
 
     QTRY_COMPARE(m_fixture->windows.calls, (QStringList{QStringLiteral("restart"), QStringLiteral("MainWindow")}));
-    QCOMPARE(m_fixture->messages.texts(), (QStringList{thisComputerOnlyQuestion(address), makeArchiveQuestion(address)}));
+    QCOMPARE(m_fixture->messages.texts(), questions);
     QCOMPARE(m_fixture->messages.shown.first().icon, Messages::Icon::Question);
     QCOMPARE(m_fixture->messages.shown.first().buttons, Messages::Buttons::YesNo);
     QCOMPARE(storedLocationInFile(), shared);
@@ -583,44 +611,6 @@ void tst_Location::officeArchiveJoined()
     QVERIFY(app.archive());
     QCOMPARE(app.archive()->tags().size(), 1);
     QCOMPARE(app.archive()->tags().first().name, QStringLiteral("Taxes"));
-}
-
-void tst_Location::officeArchiveMadeButNotPointed()
-{
-    FILORA_REQUIRE_SERVER();
-    QString problem;
-    const QString database = test::PostgresServer::instance().createPasswordUserDatabase(&problem);
-    QVERIFY2(!database.isEmpty(), qPrintable(problem));
-    const QString shared = here(QStringLiteral("@/shared"));
-    QVERIFY(QDir().mkpath(shared));
-    // The password file cannot be written where a folder takes its place.
-    QVERIFY(QDir().mkpath(passwordFilePath()));
-    m_fixture->messages.answers << Messages::Answer::Yes << Messages::Answer::Yes;
-    Application app(m_fixture->seams());
-    runRealStartUp(app);
-    DataLocationDialog *dialog = ::showDialog(app.settings(), m_fixture->seams(), app.templateDatabase());
-    typeOfficeArchive(dialog, passwordUserFields(database, test::PostgresServer::password(), shared));
-
-    QTRY_COMPARE(m_fixture->messages.shown.size(), 3);
-    const QString shown = m_fixture->messages.shown.last().text;
-    QVERIFY2(shown.startsWith(QStringLiteral("The archive was made on the server; the shared folder does not point "
-                                             "to it yet: The password file \"%1\"").arg(passwordFilePath())),
-             qPrintable(shown));
-    QVERIFY2(shown.endsWith(QStringLiteral(" Once that is mended, OK again joins it.")), qPrintable(shown));
-    QVERIFY(m_fixture->windows.calls.isEmpty());
-    QVERIFY(!QFileInfo::exists(QDir(shared).filePath(QStringLiteral("archive.conf"))));
-    QVERIFY(superuserSql(database).contains(QLatin1String("scans")));
-
-    // Mended, OK again joins the archive made: only the local address is asked about.
-    QVERIFY(QDir().rmdir(passwordFilePath()));
-    m_fixture->messages.clear();
-    m_fixture->messages.answers << Messages::Answer::Yes;
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
-    QTRY_COMPARE(m_fixture->windows.calls, (QStringList{QStringLiteral("restart"), QStringLiteral("MainWindow")}));
-    QCOMPARE(m_fixture->messages.texts(), QStringList{thisComputerOnlyQuestion(passwordUserAddress(database))});
-    QCOMPARE(test::readFile(QDir(shared).filePath(QStringLiteral("archive.conf"))),
-             "url=" + passwordUserAddress(database).uri.toUtf8() + '\n');
-    QVERIFY(app.archive());
 }
 
 void tst_Location::officeArchiveRefused_data()
