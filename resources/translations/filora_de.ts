@@ -871,10 +871,6 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <translation>Hos&amp;t</translation>
     </message>
     <message>
-        <source>The server&apos;s name or address, or the folder of its socket</source>
-        <translation>Name oder Adresse des Servers oder der Ordner seines Sockets</translation>
-    </message>
-    <message>
         <source>Po&amp;rt</source>
         <translation>&amp;Port</translation>
     </message>
@@ -941,6 +937,10 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     <message>
         <source>Point the shared folder at %1 instead?</source>
         <translation>Den gemeinsamen Ordner stattdessen auf %1 verweisen lassen?</translation>
+    </message>
+    <message>
+        <source>The server&apos;s name or network address, as every desk reaches it</source>
+        <translation>Name oder Netzwerkadresse des Servers, wie jeder Arbeitsplatz ihn erreicht</translation>
     </message>
 </context>
 <context>

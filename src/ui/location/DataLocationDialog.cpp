@@ -154,7 +154,7 @@ void DataLocationDialog::buildControls()
                            "serverOption");
     auto *serverFields = new QGridLayout;
     m_hostEdit = serverField(panel, "hostEdit", tr("Hos&t"), serverFields, 0, 0);
-    m_hostEdit->setToolTip(tr("The server's name or address, or the folder of its socket"));
+    m_hostEdit->setToolTip(tr("The server's name or network address, as every desk reaches it"));
     m_portEdit = serverField(panel, "portEdit", tr("Po&rt"), serverFields, 0, 2);
     m_portEdit->setValidator(new QIntValidator(1, 65535, m_portEdit));
     m_portEdit->setPlaceholderText(tr("default"));
