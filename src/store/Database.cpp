@@ -26,6 +26,8 @@ namespace filora {
 namespace {
 
 QAtomicInt g_connectionCounter;
+// The key of the server's advisory lock that the making of an archive's schema takes.
+constexpr qint64 creationLockKey = 0x46696c6f7261; // "Filora"
 const QStringList requiredTables{QStringLiteral("scans"), QStringLiteral("tags"), QStringLiteral("tagged"),
                                  QStringLiteral("comp")};
 
@@ -186,11 +188,25 @@ void Database::open(const ServerAddress &server)
     checkTables(here);
 }
 
+bool Database::holdsNoTables(const ServerAddress &server)
+{
+    const std::source_location here = std::source_location::current();
+    connect(server, here);
+    return tableNames(here).isEmpty();
+}
+
 void Database::createOnServer(const ServerAddress &server)
 {
     const std::source_location here = std::source_location::current();
     connect(server, here);
+    // Not a Transaction: there is no counter row to lock yet. Two programs making the archive at
+    // once take turns on this lock, so that the second finds the tables of the first.
+    execute(QStringLiteral("BEGIN"), {}, here);
+    auto rollback = qScopeGuard([&] { QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK")); });
+    execute(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(creationLockKey), {}, here);
     if (!tableNames(here).isEmpty()) {
+        rollback.dismiss();
+        // Closing it ends the transaction and its lock.
         connection().close();
         throw Failure(notEmptyNumber,
                       QCoreApplication::translate("filora::Database",
@@ -199,9 +215,6 @@ void Database::createOnServer(const ServerAddress &server)
                           .arg(server.shown()),
                       QStringLiteral("Database"), static_cast<int>(here.line()));
     }
-    // Not a Transaction: there is no counter row to lock yet.
-    execute(QStringLiteral("BEGIN"), {}, here);
-    auto rollback = qScopeGuard([&] { QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK")); });
     runScript(QStringLiteral(":/sql/server.sql"), here);
     runScript(QStringLiteral(":/sql/server_text.sql"), here);
     execute(QStringLiteral("COMMIT"), {}, here);

@@ -135,9 +135,13 @@ public:
 
     // Makes a new database file from the template schema (tables, counter row, indexes).
     static void createTemplate(const QString &path);
+    // Connects to the server's database and tells whether its schema public holds no table.
+    bool holdsNoTables(const ServerAddress &server);
     // Connects to an empty database on a server and writes the archive's schema into it (tables,
     // counter row, indexes, triggers) in one transaction, then stays open on it. Refused with
-    // Failure notEmptyNumber when the database holds a table in schema public already.
+    // Failure notEmptyNumber when the database holds a table in schema public already, also one
+    // another program made meanwhile: the transaction looks under a lock that every program
+    // making an archive takes.
     void createOnServer(const ServerAddress &server);
     // The statements of a script among the resources (":/sql/indexes.sql"), in order.
     static QStringList scriptStatements(const QString &resource);

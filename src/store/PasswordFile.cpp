@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QLockFile>
 
 #include <libpq-fe.h>
 #include <pg_config_manual.h>
@@ -16,6 +17,9 @@
 namespace filora {
 
 namespace {
+
+// How long a store waits for another program's store to finish.
+constexpr int lockWaitMs = 10000;
 
 QString shown(const QString &path)
 {
@@ -87,6 +91,20 @@ bool PasswordFile::store(const ServerAddress &server, const QString &password, Q
         *error = QCoreApplication::translate("filora::PasswordFile",
                                              "A line break cannot be written into the password file \"%1\".")
                      .arg(shown(target));
+        return false;
+    }
+    // Another program storing a password at the same time would otherwise rewrite the file from
+    // what it read before this line went in.
+    QLockFile lock(target + QStringLiteral(".lock"));
+    if (!lock.tryLock(lockWaitMs)) {
+        *error = lock.error() == QLockFile::LockFailedError
+            ? QCoreApplication::translate("filora::PasswordFile",
+                                          "The password file \"%1\" is being written by another program. Please "
+                                          "try again.")
+                  .arg(shown(target))
+            : QCoreApplication::translate("filora::PasswordFile",
+                                          "The password file \"%1\" cannot be locked for writing.")
+                  .arg(shown(target));
         return false;
     }
     QByteArray old;

@@ -6,6 +6,7 @@
 // date on opening.
 #include "archive/Archive.h"
 #include "archive/BulkChange.h"
+#include "archive/OfficeArchive.h"
 #include "archive/SchemaUpgrade.h"
 #include "archive/ServerPointer.h"
 #include "core/FileDigest.h"
@@ -23,10 +24,13 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
+#include <vector>
 
 using namespace filora;
 using namespace filora::test;
@@ -148,6 +152,7 @@ private slots:
     void tagNamesWhoseLowerCasesDiffer_data();
     void tagNamesWhoseLowerCasesDiffer();
     void tagNamesTheSameInTheServersLocale();
+    void officeArchiveMadeByOneOfSeveralDesksAtOnce();
     void searchByAnyTagAndDates_data();
     void searchByAnyTagAndDates();
     void editOfADocumentAnotherProgramDeletedIsRefused_data() { addEngineRows(); }
@@ -345,6 +350,43 @@ void tst_ArchiveEngines::tagNamesTheSameInTheServersLocale()
     QCOMPARE(m_first->findOrAddTag(QStringLiteral("IRMAK"))->id, dotless);
     const TagId other = m_first->addTag(QStringLiteral("Deniz"))->id;
     QCOMPARE(m_first->renameTag(other, QStringLiteral("IRMAK")).problem().kind, Problem::Kind::Duplicate);
+}
+
+void tst_ArchiveEngines::officeArchiveMadeByOneOfSeveralDesksAtOnce()
+{
+    FILORA_REQUIRE_SERVER();
+    QString problem;
+    const QString uri = PostgresServer::instance().createDatabase(&problem);
+    QVERIFY2(!uri.isEmpty(), qPrintable(problem));
+    const ServerAddress address = *ServerAddress::fromUri(uri, &problem);
+    // Desks joining one empty database, each from a folder of its own, all starting together: one
+    // makes the archive, the others join it.
+    constexpr int desks = 6;
+    QSemaphore start;
+    QStringList results(desks);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int desk = 0; desk < desks; ++desk) {
+        const QString folder = m_dir->filePath(QStringLiteral("desk%1").arg(desk));
+        QVERIFY(QDir().mkpath(folder));
+        threads.emplace_back(QThread::create([&, desk, folder] {
+            start.acquire();
+            ConnectionCheck::Fault fault = ConnectionCheck::Fault::None;
+            const Outcome<OfficeArchive::Joined> joined = OfficeArchive::join(
+                folder, address, QString(), [](OfficeArchive::Question, const QString &) { return true; }, &fault);
+            results[desk] = !joined                                        ? joined.problem().message
+                : *joined == OfficeArchive::Joined::Made ? QStringLiteral("made")
+                                                         : QStringLiteral("joined");
+        }));
+        threads.back()->start();
+    }
+    start.release(desks);
+    for (const std::unique_ptr<QThread> &thread : threads)
+        QVERIFY(thread->wait());
+    QCOMPARE(results.count(QStringLiteral("made")), 1);
+    QVERIFY2(results.count(QStringLiteral("joined")) == desks - 1, qPrintable(results.join(QLatin1Char('\n'))));
+    m_first = Archive::open(m_dir->filePath(QStringLiteral("desk0")));
+    QVERIFY(m_first);
+    QVERIFY(m_first->addTag(QStringLiteral("Bills")));
 }
 
 void tst_ArchiveEngines::searchByAnyTagAndDates_data()

@@ -20,6 +20,19 @@ namespace filora::test {
 
 namespace {
 
+// A value as an SQL string literal, the way the server's quote_literal() writes it: quotes
+// doubled, and backslashes doubled in an escape string, so that it reads the same whatever
+// standard_conforming_strings says.
+QString stringLiteral(const QString &value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    if (!quoted.contains(QLatin1Char('\\')))
+        return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    return QLatin1String("E'") + quoted + QLatin1Char('\'');
+}
+
 const QString binaries = QStringLiteral("/usr/lib/postgresql/15/bin");
 // The server's own user, made by initdb; the tests connect as it.
 const QString superuser = QStringLiteral("filora");
@@ -364,7 +377,7 @@ QString PostgresServer::createPasswordUserDatabase(QString *problem)
     const QString database = QStringLiteral("archive%1").arg(++m_databases);
     QStringList statements;
     if (!m_passwordUserMade)
-        statements << QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(passwordUser, password());
+        statements << QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(passwordUser, stringLiteral(password()));
     statements << QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(database, passwordUser);
     if (!runAsSuperuser(statements, problem))
         return {};
