@@ -3,6 +3,7 @@
 #include "core/StagedFile.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,8 +19,10 @@ namespace filora {
 
 namespace {
 
-// How long a store waits for another program's store to finish.
+// How long a store waits for another program's store to finish, and how often it looks again
+// meanwhile (a single long tryLock waits ever longer between its attempts).
 constexpr int lockWaitMs = 10000;
+constexpr int lockRetryMs = 50;
 
 QString shown(const QString &path)
 {
@@ -96,7 +99,11 @@ bool PasswordFile::store(const ServerAddress &server, const QString &password, Q
     // Another program storing a password at the same time would otherwise rewrite the file from
     // what it read before this line went in.
     QLockFile lock(target + QStringLiteral(".lock"));
-    if (!lock.tryLock(lockWaitMs)) {
+    const QDeadlineTimer deadline(lockWaitMs);
+    bool locked = lock.tryLock(0);
+    while (!locked && lock.error() == QLockFile::LockFailedError && !deadline.hasExpired())
+        locked = lock.tryLock(lockRetryMs);
+    if (!locked) {
         *error = lock.error() == QLockFile::LockFailedError
             ? QCoreApplication::translate("filora::PasswordFile",
                                           "The password file \"%1\" is being written by another program. Please "
