@@ -54,13 +54,12 @@ inline constexpr Statement readCounter{"SELECT newlink FROM comp"};
 // ends, and no other program draws or writes meanwhile.
 inline constexpr Statement lockCounter{"SELECT newlink FROM comp", "SELECT newlink FROM comp FOR UPDATE"};
 // A server's write transaction takes the lock on comp first, and reads its own id with it.
-inline constexpr Statement lockForWriting{"SELECT newlink FROM comp", "SELECT txid_current() FROM comp FOR UPDATE"};
+inline constexpr Statement lockForWriting{nullptr, "SELECT txid_current() FROM comp FOR UPDATE"};
 // Whether the server's transaction of that id committed: "committed", "aborted" or "in
-// progress". An id the server never handed out (a transaction lost with a crash before it was
-// logged) was not committed.
+// progress" (a commit still under way). An id at or above one drawn afresh was never handed out
+// (a transaction lost with a crash before it was logged): it was not committed.
 inline constexpr Statement transactionStatus{
-    nullptr, "SELECT CASE WHEN ? < txid_snapshot_xmax(txid_current_snapshot()) THEN txid_status(?) ELSE 'aborted' "
-             "END"};
+    nullptr, "SELECT CASE WHEN ? < txid_current() THEN txid_status(?) ELSE 'aborted' END"};
 inline constexpr Statement advanceCounter{"UPDATE comp SET newlink = ?"};
 // The highest record number any row holds or refers to; 0 in an empty database.
 inline constexpr Statement highestLink{

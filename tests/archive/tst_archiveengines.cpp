@@ -78,6 +78,7 @@ enum class LostCommit {
     Committed, // the server's answer is cut off: it committed
     NotCommitted, // the server stopped before the commit and is back at once
     ServerAway, // the server stopped before the commit and is still away
+    StillCommitting, // the connection is cut once the COMMIT is sent, and the server's commit waits
 };
 
 LostCommit g_lostCommit = LostCommit::Committed;
@@ -90,6 +91,10 @@ void loseTheCommit(Archive::Step step)
     PostgresServer &server = PostgresServer::instance();
     if (g_lostCommit == LostCommit::Committed) {
         g_cutter->cutAtNextCommit();
+        return;
+    }
+    if (g_lostCommit == LostCommit::StillCommitting) {
+        g_cutter->cutAfterNextCommitSent();
         return;
     }
     server.stop();
@@ -128,6 +133,23 @@ QString firstText(Database &db, const QString &statement)
 {
     QSqlQuery query = db.prepare(statement, {});
     return query.next() ? query.value(0).toString() : QString();
+}
+
+// Makes every commit that wrote a row of scans wait, at its end, for the advisory lock that
+// `holder` takes, until holder lets it go.
+constexpr int heldCommitLock = 4711;
+void holdCommitsOfScans(Database &holder)
+{
+    holder.execute(QStringLiteral("CREATE SCHEMA held"), {});
+    holder.execute(QStringLiteral("CREATE FUNCTION held.wait() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                  "PERFORM set_config('lock_timeout', '0', true); PERFORM pg_advisory_xact_lock(%1); "
+                                  "RETURN NULL; END $$")
+                       .arg(heldCommitLock),
+                   {});
+    holder.execute(QStringLiteral("CREATE CONSTRAINT TRIGGER held AFTER INSERT OR UPDATE ON public.scans DEFERRABLE "
+                                  "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION held.wait()"),
+                   {});
+    holder.execute(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(heldCommitLock), {});
 }
 
 } // namespace
@@ -521,9 +543,13 @@ void tst_ArchiveEngines::connectionLostAtTheCommitOfAReplacedPdf_data()
     const std::pair<const char *, LostCommit> losses[] = {{"committed", LostCommit::Committed},
                                                           {"not committed", LostCommit::NotCommitted},
                                                           {"server still away", LostCommit::ServerAway}};
-    for (const auto &[replacementName, replacement] : replacements)
+    for (const auto &[replacementName, replacement] : replacements) {
         for (const auto &[lossName, loss] : losses)
             QTest::addRow("%s, %s", replacementName, lossName) << replacement << loss;
+        // A restored PDF writes no row of scans, whose commit the server would hold.
+        if (replacement != Replacement::Restore)
+            QTest::addRow("%s, commit still under way", replacementName) << replacement << LostCommit::StillCommitting;
+    }
 }
 
 void tst_ArchiveEngines::connectionLostAtTheCommitOfAReplacedPdf()
@@ -537,6 +563,8 @@ void tst_ArchiveEngines::connectionLostAtTheCommitOfAReplacedPdf()
     QString problem;
     QVERIFY2(makeDataFolder(Engine::PostgreSQL, m_data, &problem), qPrintable(problem));
     const QString database = ServerPointer::locationOf(m_data)->server->database;
+    Database holder;
+    ServerPointer::open(holder, m_data);
     QVERIFY(ServerPointer::write(m_data, server.plainUriThrough(cutter.port(), database)));
     m_first = Archive::open(m_data);
     const TagId bills = m_first->addTag(QStringLiteral("Bills"))->id;
@@ -562,6 +590,8 @@ void tst_ArchiveEngines::connectionLostAtTheCommitOfAReplacedPdf()
     }
     const QSet<QString> filesBefore = filesOf(month);
     QVERIFY(m_first->waitForSearchIndex());
+    if (lostCommit == LostCommit::StillCommitting)
+        holdCommitsOfScans(holder);
 
     g_lostCommit = lostCommit;
     g_cutter = &cutter;
@@ -610,6 +640,7 @@ void tst_ArchiveEngines::connectionLostAtTheCommitOfAReplacedPdf()
         QCOMPARE(filesOf(month), filesBefore);
         break;
     case LostCommit::ServerAway:
+    case LostCommit::StillCommitting:
         QVERIFY(refused);
         QVERIFY2(refused->message.contains(QStringLiteral("the change may not have been saved")),
                  qPrintable(refused->message));
@@ -621,6 +652,14 @@ void tst_ArchiveEngines::connectionLostAtTheCommitOfAReplacedPdf()
                  QSet<QString>(filesBefore) << QFileInfo(kept).fileName());
         QVERIFY(Archive::check(m_data).unfiledPdfs.contains(kept));
         break;
+    }
+    if (lostCommit == LostCommit::StillCommitting) {
+        // Let go, the server's commit ends: the change is saved, and the new PDF is the one in place.
+        holder.execute(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(heldCommitLock), {});
+        QTRY_COMPARE(firstText(holder, QStringLiteral("SELECT description FROM scans ORDER BY link DESC LIMIT 1")),
+                     QStringLiteral("New pages"));
+        QCOMPARE(readFile(target), after);
+        QCOMPARE(readFile(kept), before);
     }
 }
 
