@@ -96,7 +96,7 @@ QString shown(const QString &path)
 // swapped), recording `newHash` as its SHA-256. A commit whose answer the lost connection took
 // with it is looked up once connected again: committed, with the new hash recorded, the new
 // file stays; not committed, the old one is put back and the Problem says so; the server still
-// away, or unable to tell, both stay (the old one where the check finds it) and the Problem says
+// away, unable to tell, or failing the look-up, both stay (the old one where the check finds it) and the Problem says
 // that the change may not have been saved.
 std::optional<Problem> commitReplacing(Database &db, Database::Transaction &transaction,
                                        std::optional<ReplacedFile> &replaced, DocumentId id, const QByteArray &newHash)
@@ -117,9 +117,9 @@ std::optional<Problem> commitReplacing(Database &db, Database::Transaction &tran
                     (recorded.next() ? recorded.value(0).toString().toLatin1() : QByteArray()) == newHash;
                 saved = !*committed ? Saved::No : newRecorded ? Saved::Yes : Saved::Unknown;
             }
-        } catch (const Failure &again) {
-            if (again.number() != Database::serverUnreachableNumber)
-                throw;
+        } catch (const Failure &) {
+            // Away still, or refusing the look-up (a statement timeout, a read-only standby): the
+            // server may have committed all the same.
         }
         if (saved == Saved::No)
             return Problem{Problem::Kind::Busy,
