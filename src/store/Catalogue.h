@@ -102,15 +102,14 @@ inline constexpr Statement tagOfLink{"SELECT link, Description FROM tags WHERE l
 inline constexpr Statement tagOfFold{"SELECT link, Description FROM tags WHERE fold = ?"};
 // The tag a name is taken by: the same folded name, or the same name in the engine's lower case.
 // A server's lower() follows its locale, which may call two names the same whose folded names
-// differ ("İ" and "i"), and its unique index on lower(Description) holds to that; SQLite's
-// lowers ASCII letters only, which the folded name covers.
+// differ ("İ" and "i", or in Turkish "I" and "ı"), and its unique index on lower(Description)
+// holds to that; SQLite's lowers ASCII letters only, which the folded name covers.
 inline constexpr Statement tagOfSameName{
     "SELECT link, Description FROM tags WHERE fold = ? OR lower(Description) = lower(?) ORDER BY link"};
 inline constexpr Statement tagsWithoutFold{"SELECT link, Description FROM tags WHERE fold IS NULL ORDER BY link"};
 inline constexpr Statement everyTagWithFold{"SELECT link, Description, fold FROM tags ORDER BY link"};
 inline constexpr Statement anyTagWithoutFold{"SELECT 1 FROM tags WHERE fold IS NULL LIMIT 1"};
 inline constexpr Statement setTagFold{"UPDATE tags SET fold = ? WHERE link = ?"};
-inline constexpr Statement clearTagFolds{"UPDATE tags SET fold = NULL WHERE fold IS NOT NULL"};
 inline constexpr Statement insertFoldedTag{"INSERT INTO tags (link, Description, fold) VALUES (?, ?, ?)"};
 // Renaming clears the folded name first and sets it with setTagFold, so that the trigger that
 // clears a stale one never sees a name change with the fold untouched.

@@ -314,7 +314,7 @@ void tst_ArchiveEngines::tagNamesWhoseLowerCasesDiffer_data()
 {
     QTest::addColumn<Engine>("engine");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("other"); // the same name to the server's lower(), not to its folding
+    QTest::addColumn<QString>("other"); // the same name to the server's lower(), not to the program's folding
     for (const Engine engine : engines()) {
         QTest::newRow(engineRow(engine, "capital I with dot")) << engine << QStringLiteral("istanbul")
                                                                 << QStringLiteral("\u0130stanbul");
@@ -332,6 +332,16 @@ void tst_ArchiveEngines::tagNamesWhoseLowerCasesDiffer()
     openTwo(engine);
     const TagId first = m_first->addTag(name)->id;
     const Outcome<Tag> added = m_second->addTag(other);
+    if (engine == Engine::SQLite) {
+        // Two tags, as they were in every earlier archive.
+        QVERIFY2(added, qPrintable(added ? QString() : added.problem().message));
+        QVERIFY(added->id != first);
+        QCOMPARE(m_first->findOrAddTag(other)->id, added->id);
+        QCOMPARE(m_first->findOrAddTag(name)->id, first);
+        QCOMPARE(m_first->tags().size(), 2);
+        return;
+    }
+    // The server's unique index holds them one name: refused with the program's own message.
     QVERIFY(!added);
     QCOMPARE(added.problem().kind, Problem::Kind::Duplicate);
     QCOMPARE(added.problem().message, QStringLiteral("Another record called %1 already on file. Cannot create.").arg(other));
