@@ -15,12 +15,14 @@
 #include "support/ConnectionCutter.h"
 #include "support/Engines.h"
 #include "support/FileBytes.h"
+#include "support/SmallDisk.h"
 #include "support/StepHook.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -79,10 +81,12 @@ enum class LostCommit {
     NotCommitted, // the server stopped before the commit and is back at once
     ServerAway, // the server stopped before the commit and is still away
     StillCommitting, // the connection is cut once the COMMIT is sent, and the server's commit waits
+    ServerAwayDiskReadOnly, // as ServerAway, and the disk of the PDFs read-only meanwhile
 };
 
 LostCommit g_lostCommit = LostCommit::Committed;
 ConnectionCutter *g_cutter = nullptr;
+SmallDisk *g_disk = nullptr;
 
 void loseTheCommit(Archive::Step step)
 {
@@ -100,6 +104,8 @@ void loseTheCommit(Archive::Step step)
     server.stop();
     if (g_lostCommit == LostCommit::NotCommitted)
         server.startAgain();
+    if (g_lostCommit == LostCommit::ServerAwayDiskReadOnly)
+        g_disk->setReadOnly(true);
 }
 
 // The ways a stored PDF is replaced.
@@ -560,6 +566,8 @@ void tst_ArchiveEngines::connectionLostAtTheCommitOfAReplacedPdf_data()
         if (replacement != Replacement::Restore)
             QTest::addRow("%s, commit still under way", replacementName) << replacement << LostCommit::StillCommitting;
     }
+    QTest::newRow("new pages, server still away, disk read-only") << Replacement::NewPages
+                                                                   << LostCommit::ServerAwayDiskReadOnly;
 }
 
 void tst_ArchiveEngines::connectionLostAtTheCommitOfAReplacedPdf()
@@ -570,6 +578,15 @@ void tst_ArchiveEngines::connectionLostAtTheCommitOfAReplacedPdf()
     PostgresServer &server = PostgresServer::instance();
     ConnectionCutter cutter(server.port());
     QVERIFY(cutter.port() > 0);
+    std::optional<SmallDisk> disk;
+    if (lostCommit == LostCommit::ServerAwayDiskReadOnly) {
+        disk.emplace(4096);
+        if (!disk->isMounted())
+            QSKIP("a small disk needs root");
+        m_data = disk->path() + QStringLiteral("/data");
+        g_disk = &*disk;
+    }
+    const auto closed = qScopeGuard([this] { m_first.reset(); });
     QString problem;
     QVERIFY2(makeDataFolder(Engine::PostgreSQL, m_data, &problem), qPrintable(problem));
     const QString database = ServerPointer::locationOf(m_data)->server->database;
@@ -631,8 +648,13 @@ void tst_ArchiveEngines::connectionLostAtTheCommitOfAReplacedPdf()
     hook.reset();
     const bool back = server.isRunning() || server.startAgain();
     QVERIFY2(back, qPrintable(server.problem()));
+    if (disk)
+        QVERIFY(disk->setReadOnly(false));
 
     const QString kept = month + QLatin1Char('/') + QFileInfo(target).completeBaseName() + QStringLiteral("_as_it_was.pdf");
+    // The PDF is named, never the record number of a document being adopted.
+    if (refused)
+        QVERIFY2(refused->message.contains(QDir::toNativeSeparators(target)), qPrintable(refused->message));
     switch (lostCommit) {
     case LostCommit::Committed:
         QVERIFY2(!refused, qPrintable(refused->message));
@@ -662,6 +684,20 @@ void tst_ArchiveEngines::connectionLostAtTheCommitOfAReplacedPdf()
                  QSet<QString>(filesBefore) << QFileInfo(kept).fileName());
         QVERIFY(Archive::check(m_data).unfiledPdfs.contains(kept));
         break;
+    case LostCommit::ServerAwayDiskReadOnly: {
+        // No name of its own could be made: the PDF as it was stays under its temporary name,
+        // which the message gives.
+        QVERIFY(refused);
+        QCOMPARE(readFile(target), after);
+        const QSet<QString> added = filesOf(month) - filesBefore;
+        QCOMPARE(added.size(), 1);
+        const QString staged = month + QLatin1Char('/') + *added.begin();
+        QCOMPARE(readFile(staged), before);
+        QVERIFY2(refused->message.contains(QDir::toNativeSeparators(staged))
+                     && refused->message.contains(QStringLiteral("please copy it elsewhere now")),
+                 qPrintable(refused->message));
+        break;
+    }
     }
     if (lostCommit == LostCommit::StillCommitting) {
         // Let go, the server's commit ends: the change is saved, and the new PDF is the one in place.
