@@ -253,16 +253,20 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <translation>Das Archiv in „%1“ ist auf einen Datenbankserver umgezogen: Sein Ordner enthält jetzt %2, daher wird nichts mehr in seine alte Datenbank geschrieben. Bitte schließen Sie Filora und starten Sie es neu, um auf dem Server zu arbeiten.</translation>
     </message>
     <message>
-        <source>The connection to the database server of %1 was lost while the PDF of document %2 was being replaced, and the change was not saved: the PDF is as it was. Please try again.</source>
-        <translation>Die Verbindung zum Datenbankserver von %1 brach ab, während die PDF-Datei von Dokument %2 ersetzt wurde, und die Änderung wurde nicht gespeichert: Die PDF-Datei ist unverändert. Bitte versuchen Sie es erneut.</translation>
+        <source>The connection to the database server of %1 was lost while the PDF &quot;%2&quot; was being replaced, and the change was not saved: the PDF is as it was. Please try again.</source>
+        <translation>Die Verbindung zum Datenbankserver von %1 brach ab, während die PDF-Datei „%2“ ersetzt wurde, und die Änderung wurde nicht gespeichert: Die PDF-Datei ist unverändert. Bitte versuchen Sie es erneut.</translation>
     </message>
     <message>
-        <source>The connection to the database server of %1 was lost while the PDF of document %2 was being replaced: the change may not have been saved. The new PDF is in place as &quot;%3&quot;.</source>
-        <translation>Die Verbindung zum Datenbankserver von %1 brach ab, während die PDF-Datei von Dokument %2 ersetzt wurde: Die Änderung wurde möglicherweise nicht gespeichert. Die neue PDF-Datei liegt als „%3“ an ihrem Platz.</translation>
+        <source>The connection to the database server of %1 was lost while the PDF &quot;%2&quot; was being replaced: the change may not have been saved. The new PDF is in place.</source>
+        <translation>Die Verbindung zum Datenbankserver von %1 brach ab, während die PDF-Datei „%2“ ersetzt wurde: Die Änderung wurde möglicherweise nicht gespeichert. Die neue PDF-Datei liegt an ihrem Platz.</translation>
     </message>
     <message>
-        <source>The connection to the database server of %1 was lost while the PDF of document %2 was being replaced: the change may not have been saved. The new PDF is in place as &quot;%3&quot;; the PDF as it was is kept as &quot;%4&quot;, which the check lists among the PDFs no document names.</source>
-        <translation>Die Verbindung zum Datenbankserver von %1 brach ab, während die PDF-Datei von Dokument %2 ersetzt wurde: Die Änderung wurde möglicherweise nicht gespeichert. Die neue PDF-Datei liegt als „%3“ an ihrem Platz; die bisherige PDF-Datei bleibt als „%4“ erhalten, die die Prüfung unter den PDF-Dateien aufführt, die kein Dokument nennt.</translation>
+        <source>The connection to the database server of %1 was lost while the PDF &quot;%2&quot; was being replaced: the change may not have been saved. The new PDF is in place; the PDF as it was is kept as &quot;%3&quot;, which the check lists among the PDFs no document names.</source>
+        <translation>Die Verbindung zum Datenbankserver von %1 brach ab, während die PDF-Datei „%2“ ersetzt wurde: Die Änderung wurde möglicherweise nicht gespeichert. Die neue PDF-Datei liegt an ihrem Platz; die bisherige PDF-Datei bleibt als „%3“ erhalten, die die Prüfung unter den PDF-Dateien aufführt, die kein Dokument nennt.</translation>
+    </message>
+    <message>
+        <source>The connection to the database server of %1 was lost while the PDF &quot;%2&quot; was being replaced: the change may not have been saved. The new PDF is in place; the PDF as it was could not be given a name of its own and is kept as &quot;%3&quot; only until Filora ends: please copy it elsewhere now.</source>
+        <translation>Die Verbindung zum Datenbankserver von %1 brach ab, während die PDF-Datei „%2“ ersetzt wurde: Die Änderung wurde möglicherweise nicht gespeichert. Die neue PDF-Datei liegt an ihrem Platz; die bisherige PDF-Datei konnte keinen eigenen Namen erhalten und bleibt nur bis zum Beenden von Filora als „%3“ erhalten: Bitte kopieren Sie sie jetzt an einen anderen Ort.</translation>
     </message>
 </context>
 <context>

@@ -496,6 +496,10 @@ std::optional<bool> Database::Transaction::committedAfterAll(std::source_locatio
 {
     if (m_serverId == 0)
         return std::nullopt;
+    // The id the look-up draws is rolled back: a commit would wait, as the lost one may, for a
+    // standby that holds it.
+    m_db.execute(QStringLiteral("BEGIN"), {}, where);
+    const auto rollBack = qScopeGuard([this] { QSqlQuery(m_db.connection()).exec(QStringLiteral("ROLLBACK")); });
     QSqlQuery status = m_db.prepare(sql::transactionStatus, {m_serverId, m_serverId}, where);
     const QString state = status.next() ? status.value(0).toString() : QString();
     if (state == QLatin1String("committed"))

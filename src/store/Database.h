@@ -103,7 +103,8 @@ public:
         void commit(std::source_location where = std::source_location::current());
         // After a commit that failed as the connection to the server was lost: whether the
         // server committed, asked on a new connection; none when it cannot tell yet (the old
-        // connection's commit still running). Throws the Failure of a server still away.
+        // connection's commit still running). Throws the Failure of a server still away, or of
+        // a look-up it refuses.
         std::optional<bool> committedAfterAll(std::source_location where = std::source_location::current());
         Transaction(const Transaction &) = delete;
         Transaction &operator=(const Transaction &) = delete;
