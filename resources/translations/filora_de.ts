@@ -728,6 +728,10 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
             <numerusform>%n Dokumente wurden inzwischen geändert und bleiben, wie sie sind.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The selected documents carry no tag.</source>
+        <translation>Die ausgewählten Dokumente tragen kein Schlagwort.</translation>
+    </message>
 </context>
 <context>
     <name>filora::ConnectionCheck</name>
