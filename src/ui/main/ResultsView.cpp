@@ -90,6 +90,14 @@ void ResultsView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (homeOrEnd && (event->modifiers() & Qt::ShiftModifier) && (event->modifiers() & Qt::ControlModifier)) {
+        // Ctrl would move without selecting; the rows are one column, so Ctrl+Shift selects as Shift does.
+        QKeyEvent extending(event->type(), event->key(), event->modifiers() & ~Qt::ControlModifier, event->text(),
+                            event->isAutoRepeat(), static_cast<quint16>(event->count()));
+        QTableView::keyPressEvent(&extending);
+        event->setAccepted(extending.isAccepted());
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 

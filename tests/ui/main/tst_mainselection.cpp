@@ -192,6 +192,12 @@ void TestMainSelection::keys_select_data()
         << Keys{{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier},
                 {Qt::Key_Home, Qt::ShiftModifier}}
         << 4 << false;
+    // Ctrl changes nothing there: the rows are one column.
+    QTest::newRow("Ctrl+Shift+End") << Keys{{Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier}} << 7 << false;
+    QTest::newRow("Ctrl+Shift+Home from the fourth")
+        << Keys{{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier},
+                {Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier}}
+        << 4 << false;
     QTest::newRow("Shift+PgDown") << Keys{{Qt::Key_PageDown, Qt::ShiftModifier}} << 7 << false;
     QTest::newRow("End, then Shift+PgUp") << Keys{{Qt::Key_End, Qt::NoModifier}, {Qt::Key_PageUp, Qt::ShiftModifier}}
                                           << 7 << false;
