@@ -59,7 +59,9 @@ void ResultsView::shareWidth()
             room -= header->sectionSize(column);
     }
     const int shared = stretched == 0 ? m_fitted->width : room / (stretched + 1);
-    const int width = std::clamp(shared, header->minimumSectionSize(), m_fitted->width);
+    // Never below the header's least width, even when the fitted width itself is: a clamp between
+    // the two would then have its bounds the wrong way round.
+    const int width = std::max(std::min(shared, m_fitted->width), header->minimumSectionSize());
     if (width == header->sectionSize(m_fitted->column))
         return;
     m_fitting = true;
