@@ -446,6 +446,10 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <source>The check was stopped while it waited for another program to finish writing.</source>
         <translation>Die Prüfung wurde angehalten, während sie darauf wartete, dass ein anderes Programm das Schreiben beendet.</translation>
     </message>
+    <message>
+        <source>The check was stopped before it read every document.</source>
+        <translation>Die Prüfung wurde angehalten, bevor sie jedes Dokument gelesen hatte.</translation>
+    </message>
 </context>
 <context>
     <name>filora::ArchiveFolder</name>
@@ -727,6 +731,10 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
             <numerusform>%n Dokument wurde inzwischen geändert und bleibt, wie es ist.</numerusform>
             <numerusform>%n Dokumente wurden inzwischen geändert und bleiben, wie sie sind.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>The selected documents carry no tag.</source>
+        <translation>Die ausgewählten Dokumente tragen kein Schlagwort.</translation>
     </message>
 </context>
 <context>

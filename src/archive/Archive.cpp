@@ -1792,6 +1792,13 @@ ArchiveCheck Archive::check(const QString &dataFolder, const std::atomic<bool> *
         return std::pair(*month, low);
     };
 
+    const auto stopRequested = [stop] { return stop && stop->load(); };
+    const auto stoppedAt = [](ArchiveCheck::Stop where) {
+        ArchiveCheck stopped;
+        stopped.stopped = where;
+        return stopped;
+    };
+
     Database db;
     ServerPointer::open(db, resolved.isEmpty() ? dataFolder : resolved);
     // The server reads the rows at one moment without waiting for writers.
@@ -1805,11 +1812,8 @@ ArchiveCheck Archive::check(const QString &dataFolder, const std::atomic<bool> *
             // A read-only database, or a writer holding on past the wait: the rows are read as they are.
             if (!engineProblem(failure, db.path()))
                 throw;
-            if (stop && stop->load()) {
-                ArchiveCheck stopped;
-                stopped.stopped = true;
-                return stopped;
-            }
+            if (stopRequested())
+                return stoppedAt(ArchiveCheck::Stop::WaitingForWrite);
         }
         db.setLockWaitStop(nullptr);
     }
@@ -1823,6 +1827,8 @@ ArchiveCheck Archive::check(const QString &dataFolder, const std::atomic<bool> *
         QSqlQuery rows = db.prepare(
             remembersDeleted ? sql::namedAndDeletedFiles : sql::everyDocument, {});
         while (rows.next()) {
+            if (stopRequested())
+                return stoppedAt(ArchiveCheck::Stop::ReadingRows);
             Document row = documentOf(rows);
             if (const auto listed = listedAs(row.folder, row.fileName))
                 months[listed->first].named[listed->second] = true;

@@ -490,6 +490,7 @@ private slots:
     void removesOnlyAbandonedFiles();
     void checkFindsUnfiledAndMissing();
     void checkComparesNamesExactly();
+    void checkStoppedAfterItsWaitListsNothing();
     void checkWaitsOutFilingInProgress_data();
     void checkWaitsOutFilingInProgress();
 
@@ -1405,6 +1406,20 @@ void tst_Archive::checkFindsUnfiledAndMissing()
     QCOMPARE(check.missingPdfs.size(), 1);
     QCOMPARE(check.missingPdfs.first().id, gone);
     QCOMPARE(check.missingPdfs.first().description, QStringLiteral("Lost"));
+}
+
+void tst_Archive::checkStoppedAfterItsWaitListsNothing()
+{
+    // No other program writes, so the stop is first looked at while the rows are read.
+    const Scene s = scene();
+    const std::atomic<bool> stop{true};
+    const ArchiveCheck check = Archive::check(s.data, &stop);
+    QCOMPARE(check.stopped, ArchiveCheck::Stop::ReadingRows);
+    QVERIFY(check.unfiledPdfs.isEmpty());
+    QVERIFY(check.missingPdfs.isEmpty());
+    const ArchiveCheck unstopped = Archive::check(s.data);
+    QCOMPARE(unstopped.stopped, ArchiveCheck::Stop::None);
+    QCOMPARE(unstopped.unfiledPdfs, QStringList{QFileInfo(s.unfiled).canonicalFilePath()});
 }
 
 void tst_Archive::checkWaitsOutFilingInProgress_data()
