@@ -170,6 +170,7 @@ private slots:
     void tagsCarriedBySeveralDocuments_data();
     void tagsCarriedBySeveralDocuments();
     void olderServerFunctionsAreMadeAnewOnOpening();
+    void deskOfAnotherRoleWorksWithOlderServerFunctions_data();
     void deskOfAnotherRoleWorksWithOlderServerFunctions();
 
 private:
@@ -843,20 +844,37 @@ void tst_ArchiveEngines::olderServerFunctionsAreMadeAnewOnOpening()
     QVERIFY(inspectSchema(tool).current());
 }
 
+void tst_ArchiveEngines::deskOfAnotherRoleWorksWithOlderServerFunctions_data()
+{
+    QTest::addColumn<bool>("ownsFunctions");
+    QTest::newRow("rights on the rows only") << false;
+    QTest::newRow("owns the functions, may not create in the schema") << true;
+}
+
 void tst_ArchiveEngines::deskOfAnotherRoleWorksWithOlderServerFunctions()
 {
     FILORA_REQUIRE_SERVER();
+    QFETCH(bool, ownsFunctions);
     QString problem;
     QVERIFY2(makeDataFolder(Engine::PostgreSQL, m_data, &problem), qPrintable(problem));
     const ServerAddress owner = *ServerPointer::locationOf(m_data)->server;
     Database tool;
     tool.open(owner);
     makeOlderServerFunctions(tool);
-    // A desk's own role with the rights on the rows only: it may not replace the owner's functions.
+    // A desk's own role with the rights on the rows only, or owning the functions but without the
+    // right to create in the schema: either way it may not replace them.
     const QString desk = QStringLiteral("desk_") + owner.database;
     tool.execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(desk), {});
     tool.execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(desk), {});
     tool.execute(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(desk), {});
+    tool.execute(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC, %1").arg(desk), {});
+    if (ownsFunctions)
+        tool.execute(QStringLiteral("DO $$ DECLARE f regprocedure; BEGIN FOR f IN SELECT p.oid FROM pg_catalog.pg_proc p "
+                                    "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'public' "
+                                    "AND p.proname LIKE 'filora%' LOOP EXECUTE format('ALTER FUNCTION %s OWNER TO %1', f); "
+                                    "END LOOP; END $$")
+                         .arg(desk),
+                     {});
     QString deskUri = owner.uri;
     deskUri.replace(QRegularExpression(QStringLiteral("^postgresql://[^@]*@")), QStringLiteral("postgresql://%1@").arg(desk));
     const QString deskFolder = m_dir->filePath(QStringLiteral("desk"));
