@@ -270,9 +270,11 @@ QString searchText(int tagCount, bool withDates);
 // With `match` the documents carrying every one of the tags (then the number of distinct tags
 // is bound after them) or, led by the dates only, none of them. Led by the dates, the two dates
 // come first, and without `withDates` every document is walked in order. Undated documents come
-// first on both engines.
+// first on both engines. `fewDated`: the range holds fewer documents than the search counts up
+// to, so that testing each of them is the faster on a server.
 QString searchByTagsText(Engine engine, int tagCount, bool withDates, TagMatch match = TagMatch::Any);
-QString searchByDatesText(Engine engine, int tagCount, TagMatch match = TagMatch::Any, bool withDates = true);
+QString searchByDatesText(Engine engine, int tagCount, TagMatch match = TagMatch::Any, bool withDates = true,
+                          bool fewDated = false);
 // How many rows each side would lead with, counted no further than a bound (the last value),
 // so that choosing costs no more than the cheaper search. Values: the tag links, then the bound;
 // the two dates, then the bound.
