@@ -233,10 +233,12 @@ inline constexpr Statement schemaObjects{
     "JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
     "WHERE n.nspname = 'public' AND NOT t.tgisinternal"};
 // On the server only: the functions in schema public that this session's role may replace (it
-// owns them, or is a member of their owner, and may create in the schema), each with its body and
-// whether it sets its search path.
+// owns them, or is a member of their owner, and may create in the schema), each as its name and
+// argument types without spaces ("filora_log_change(integer,text)") with the version its comment
+// gives ("filora 1"), 0 without one.
 inline constexpr Statement replaceableFunctions{
-    "SELECT p.proname, p.prosrc, coalesce('search_path=public' = ANY (p.proconfig), false) "
+    "SELECT p.proname || '(' || replace(pg_catalog.oidvectortypes(p.proargtypes), ' ', '') || ')', "
+    "coalesce(substring(pg_catalog.obj_description(p.oid, 'pg_proc') FROM '^filora ([0-9]{1,9})$')::integer, 0) "
     "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
     "WHERE n.nspname = 'public' AND pg_catalog.pg_has_role(p.proowner, 'USAGE') "
     "AND pg_catalog.has_schema_privilege(p.pronamespace, 'CREATE')"};

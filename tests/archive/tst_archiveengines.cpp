@@ -104,15 +104,20 @@ void loseTheCommit(Archive::Step step)
 // The ways a stored PDF is replaced.
 enum class Replacement { NewPages, Restore, AdoptWithNewPages };
 
-// The server's functions as an archive made before they set their search path holds them.
+// The server's functions as an archive made before they set their search path or had a version
+// holds them.
 void makeOlderServerFunctions(Database &db)
 {
     const QRegularExpression searchPath(QStringLiteral("\\s+SET search_path = public"));
-    for (QString statement : Database::scriptStatements(QStringLiteral(":/sql/server.sql")))
+    const QRegularExpression version(QStringLiteral("IS '.*'"));
+    for (QString statement : Database::scriptStatements(QStringLiteral(":/sql/server.sql"))) {
         if (statement.startsWith(QLatin1String("CREATE FUNCTION")))
             db.execute(statement.replace(QLatin1String("CREATE FUNCTION"), QLatin1String("CREATE OR REPLACE FUNCTION"))
                            .remove(searchPath),
                        {});
+        else if (statement.startsWith(QLatin1String("COMMENT ON FUNCTION")))
+            db.execute(statement.replace(version, QStringLiteral("IS NULL")), {});
+    }
 }
 
 // Each of the server's functions with its settings.
@@ -170,6 +175,8 @@ private slots:
     void tagsCarriedBySeveralDocuments_data();
     void tagsCarriedBySeveralDocuments();
     void olderServerFunctionsAreMadeAnewOnOpening();
+    void serverFunctionsOfOtherVersions_data();
+    void serverFunctionsOfOtherVersions();
     void deskOfAnotherRoleWorksWithOlderServerFunctions_data();
     void deskOfAnotherRoleWorksWithOlderServerFunctions();
 
@@ -828,8 +835,7 @@ void tst_ArchiveEngines::olderServerFunctionsAreMadeAnewOnOpening()
     QCOMPARE(firstText(tool, QStringLiteral("SELECT count(*) FROM tool.changes")), QStringLiteral("0"));
     m_first.reset();
 
-    // A function whose body changed since the archive was made: its search path set, the log
-    // pruned as it once was.
+    // A function of an older version: its search path set, the log pruned as it once was.
     const QString body = QStringLiteral("SELECT prosrc FROM pg_catalog.pg_proc WHERE proname = 'filora_log_change'");
     const QString current = firstText(tool, body);
     tool.execute(QStringLiteral("CREATE OR REPLACE FUNCTION public.filora_log_change(changed integer, what text) "
@@ -837,10 +843,50 @@ void tst_ArchiveEngines::olderServerFunctionsAreMadeAnewOnOpening()
                                 "PERFORM 1 FROM comp FOR UPDATE; INSERT INTO changes (link, kind) VALUES (changed, "
                                 "what); DELETE FROM changes WHERE seq <= currval('changes_seq_seq') - 10000; END $$"),
                  {});
+    tool.execute(QStringLiteral("COMMENT ON FUNCTION public.filora_log_change(integer, text) IS 'filora 0'"), {});
     QVERIFY(firstText(tool, body) != current);
     QVERIFY(!inspectSchema(tool).serverFunctions);
     m_first = Archive::open(m_data);
     QCOMPARE(firstText(tool, body), current);
+    QVERIFY(inspectSchema(tool).current());
+}
+
+// Only the script's own functions of an older version are made anew on opening: not a newer
+// program's, nor another function of the same name.
+void tst_ArchiveEngines::serverFunctionsOfOtherVersions_data()
+{
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<bool>("madeAnew");
+    const QString otherBody = QStringLiteral(
+        "CREATE OR REPLACE FUNCTION public.filora_log_change(changed integer, what text) RETURNS void "
+        "LANGUAGE plpgsql SET search_path = public AS $$ BEGIN PERFORM 1 FROM comp FOR UPDATE; "
+        "INSERT INTO changes (link, kind) VALUES (changed, what); END $$");
+    const QString version = QStringLiteral("COMMENT ON FUNCTION public.filora_log_change(integer, text) IS 'filora %1'");
+    QTest::newRow("another function of the same name")
+        << QStringList{QStringLiteral("CREATE FUNCTION public.filora_log_change(changed integer) RETURNS void "
+                                      "LANGUAGE sql AS 'SELECT 1'")}
+        << false;
+    QTest::newRow("newer version") << QStringList{otherBody, version.arg(999)} << false;
+    QTest::newRow("older version") << QStringList{otherBody, version.arg(0)} << true;
+}
+
+void tst_ArchiveEngines::serverFunctionsOfOtherVersions()
+{
+    FILORA_REQUIRE_SERVER();
+    QFETCH(QStringList, changes);
+    QFETCH(bool, madeAnew);
+    QString problem;
+    QVERIFY2(makeDataFolder(Engine::PostgreSQL, m_data, &problem), qPrintable(problem));
+    Database tool;
+    ServerPointer::open(tool, m_data);
+    for (const QString &change : changes)
+        tool.execute(change, {});
+    const QString written = QStringLiteral(
+        "SELECT xmin FROM pg_catalog.pg_proc WHERE oid = 'public.filora_log_change(integer, text)'::regprocedure");
+    const QString before = firstText(tool, written);
+
+    m_first = Archive::open(m_data);
+    QCOMPARE(firstText(tool, written) != before, madeAnew);
     QVERIFY(inspectSchema(tool).current());
 }
 
