@@ -177,6 +177,7 @@ private slots:
     void olderServerFunctionsAreMadeAnewOnOpening();
     void serverFunctionsOfOtherVersions_data();
     void serverFunctionsOfOtherVersions();
+    void changeLogKeepsTheNewestEntries();
     void deskOfAnotherRoleWorksWithOlderServerFunctions_data();
     void deskOfAnotherRoleWorksWithOlderServerFunctions();
 
@@ -888,6 +889,25 @@ void tst_ArchiveEngines::serverFunctionsOfOtherVersions()
     m_first = Archive::open(m_data);
     QCOMPARE(firstText(tool, written) != before, madeAnew);
     QVERIFY(inspectSchema(tool).current());
+}
+
+// The log keeps the newest 10,000 entries, pruned within a transaction that logs more than that
+// and across transactions.
+void tst_ArchiveEngines::changeLogKeepsTheNewestEntries()
+{
+    FILORA_REQUIRE_SERVER();
+    QString problem;
+    QVERIFY2(makeDataFolder(Engine::PostgreSQL, m_data, &problem), qPrintable(problem));
+    Database tool;
+    ServerPointer::open(tool, m_data);
+    const QString kept = QStringLiteral("SELECT count(*) || ' ' || (max(seq) - min(seq)) FROM changes");
+    const QString addTags = QStringLiteral(
+        "INSERT INTO tags (link, Description) SELECT g, 'Tag ' || g FROM generate_series(%1, %2) AS g");
+    tool.execute(addTags.arg(1).arg(12500), {});
+    QCOMPARE(firstText(tool, kept), QStringLiteral("10000 9999"));
+    tool.execute(addTags.arg(12501).arg(18500), {});
+    QCOMPARE(firstText(tool, kept), QStringLiteral("10000 9999"));
+    QCOMPARE(firstText(tool, QStringLiteral("SELECT min(link) FROM changes")), QStringLiteral("8501"));
 }
 
 void tst_ArchiveEngines::deskOfAnotherRoleWorksWithOlderServerFunctions_data()
