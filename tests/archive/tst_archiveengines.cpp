@@ -184,6 +184,8 @@ private slots:
 private:
     // The row's data folder, opened by two programs.
     void openTwo(Engine engine);
+    // A new server archive in the row's data folder, and a tool's connection to it.
+    void openServerArchive(Database &tool);
     // A working PDF outside the archive, as the dialogs hand over.
     QString workingPdf(const QString &name, char fill);
 
@@ -208,6 +210,14 @@ void tst_ArchiveEngines::openTwo(Engine engine)
         qFatal("no data folder: %s", qPrintable(problem));
     m_first = Archive::open(m_data);
     m_second = Archive::open(m_data);
+}
+
+void tst_ArchiveEngines::openServerArchive(Database &tool)
+{
+    QString problem;
+    if (!makeDataFolder(Engine::PostgreSQL, m_data, &problem))
+        qFatal("no data folder: %s", qPrintable(problem));
+    ServerPointer::open(tool, m_data);
 }
 
 QString tst_ArchiveEngines::workingPdf(const QString &name, char fill)
@@ -814,10 +824,8 @@ void tst_ArchiveEngines::tagsCarriedBySeveralDocuments()
 void tst_ArchiveEngines::olderServerFunctionsAreMadeAnewOnOpening()
 {
     FILORA_REQUIRE_SERVER();
-    QString problem;
-    QVERIFY2(makeDataFolder(Engine::PostgreSQL, m_data, &problem), qPrintable(problem));
     Database tool;
-    ServerPointer::open(tool, m_data);
+    openServerArchive(tool);
     makeOlderServerFunctions(tool);
     QCOMPARE(firstText(tool, serverFunctionSettings), olderSettings);
 
@@ -876,10 +884,8 @@ void tst_ArchiveEngines::serverFunctionsOfOtherVersions()
     FILORA_REQUIRE_SERVER();
     QFETCH(QStringList, changes);
     QFETCH(bool, madeAnew);
-    QString problem;
-    QVERIFY2(makeDataFolder(Engine::PostgreSQL, m_data, &problem), qPrintable(problem));
     Database tool;
-    ServerPointer::open(tool, m_data);
+    openServerArchive(tool);
     for (const QString &change : changes)
         tool.execute(change, {});
     const QString written = QStringLiteral(
@@ -896,10 +902,8 @@ void tst_ArchiveEngines::serverFunctionsOfOtherVersions()
 void tst_ArchiveEngines::changeLogKeepsTheNewestEntries()
 {
     FILORA_REQUIRE_SERVER();
-    QString problem;
-    QVERIFY2(makeDataFolder(Engine::PostgreSQL, m_data, &problem), qPrintable(problem));
     Database tool;
-    ServerPointer::open(tool, m_data);
+    openServerArchive(tool);
     const QString kept = QStringLiteral("SELECT count(*) || ' ' || (max(seq) - min(seq)) FROM changes");
     const QString addTags = QStringLiteral(
         "INSERT INTO tags (link, Description) SELECT g, 'Tag ' || g FROM generate_series(%1, %2) AS g");
