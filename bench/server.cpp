@@ -45,9 +45,10 @@ void emitPair(const QString &figure, const SideBySide &times)
 }
 
 // The server's plan of the statement the search runs, as it ran.
-void printPlan(Database &db, const QString &what, const QList<qint32> &tags, const std::optional<SearchDates> &dates)
+void printPlan(Database &db, const QString &what, const QList<qint32> &tags, const std::optional<SearchDates> &dates,
+               TagMatch match)
 {
-    const auto [text, values] = searchStatement(db, tags, dates);
+    const auto [text, values] = searchStatement(db, tags, dates, match);
     // The server prepares no EXPLAIN: the values, all whole numbers, go into the text.
     QString explained = QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + text;
     for (const QVariant &value : values)
@@ -105,41 +106,57 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "an archive searches without its index\n");
         return 1;
     }
+    // Six months, All Dates and a range over the whole archive, each by any of the tags; then the
+    // documents without them, over six months and All Dates.
+    struct Span
+    {
+        QString name;
+        std::optional<DateRange> range;
+        TagMatch match;
+        bool wholeArchive;
+    };
     const DateRange sixMonths{lastDate().addMonths(-6), lastDate()};
-    const SearchIndex::Dates numbers{dateNumber(sixMonths.from), dateNumber(sixMonths.to)};
+    const DateRange wholeArchive{firstDate(), lastDate()};
+    const QList<Span> spans{
+        {QStringLiteral("six months"), sixMonths, TagMatch::Any, false},
+        {QStringLiteral("All Dates"), std::nullopt, TagMatch::Any, true},
+        {QStringLiteral("whole-archive range"), wholeArchive, TagMatch::Any, true},
+        {QStringLiteral("None, six months"), sixMonths, TagMatch::None, false},
+        {QStringLiteral("None, All Dates"), std::nullopt, TagMatch::None, true},
+    };
     for (const TagFilter &filter : tagFilters(spec)) {
-        for (const bool allDates : {false, true}) {
-            const std::optional<DateRange> range = allDates ? std::nullopt : std::optional<DateRange>(sixMonths);
+        for (const Span &span : spans) {
+            const std::optional<SearchIndex::Dates> numbers =
+                span.range ? std::optional<SearchIndex::Dates>(
+                                 SearchIndex::Dates{dateNumber(span.range->from), dateNumber(span.range->to)})
+                           : std::nullopt;
             const std::optional<SearchDates> dates =
-                allDates ? std::nullopt : std::optional<SearchDates>(SearchDates{numbers.from, numbers.to});
+                numbers ? std::optional<SearchDates>(SearchDates{numbers->from, numbers->to}) : std::nullopt;
             std::size_t rows = 0;
             std::size_t sqliteRows = 0;
             // A million documents over all dates take seconds a search: once.
-            const int searchRuns = million && allDates ? 1 : runs;
+            const int searchRuns = million && span.wholeArchive ? 1 : runs;
             const SideBySide withRows =
-                sideBySide(searchRuns, [&] { rows = onServer->search(filter.links, range).size(); },
-                           [&] { sqliteRows = onSqlite->search(filter.links, range).size(); });
-            const std::optional<SearchIndex::Dates> span =
-                allDates ? std::nullopt : std::optional<SearchIndex::Dates>(numbers);
-            const SideBySide alone = sideBySide(runs, [&] { (void)index->search(filter.links, span); },
-                                                [&] { (void)sqliteIndex->search(filter.links, span); });
+                sideBySide(searchRuns, [&] { rows = onServer->search(filter.links, span.range, span.match).size(); },
+                           [&] { sqliteRows = onSqlite->search(filter.links, span.range, span.match).size(); });
+            const SideBySide alone =
+                sideBySide(runs, [&] { (void)index->search(filter.links, numbers, span.match); },
+                           [&] { (void)sqliteIndex->search(filter.links, numbers, span.match); });
             std::size_t statementRows = 0;
-            const SideBySide statement =
-                sideBySide(searchRuns, [&] { statementRows = searchScans(server, filter.links, dates).size(); },
-                           [&] { (void)searchScans(sqlite, filter.links, dates).size(); });
+            const SideBySide statement = sideBySide(
+                searchRuns, [&] { statementRows = searchScans(server, filter.links, dates, span.match).size(); },
+                [&] { (void)searchScans(sqlite, filter.links, dates, span.match).size(); });
             if (rows != sqliteRows || rows != statementRows) {
                 std::fprintf(stderr, "the server found %zu rows (%zu by the statement), SQLite %zu\n", rows,
                              statementRows, sqliteRows);
                 return 1;
             }
             const QString what = QStringLiteral("%1 docs, %2, %3 (%4 found)")
-                                     .arg(size, filter.name,
-                                          allDates ? QStringLiteral("All Dates") : QStringLiteral("six months"),
-                                          thousands(static_cast<qint64>(rows)));
+                                     .arg(size, filter.name, span.name, thousands(static_cast<qint64>(rows)));
             emitPair(QStringLiteral("server: index search with rows ") + what, withRows);
             emitPair(QStringLiteral("server: index alone ") + what, alone);
             emitPair(QStringLiteral("server: statement, no index, ") + what, statement);
-            printPlan(server, what, filter.links, dates);
+            printPlan(server, what, filter.links, dates, span.match);
         }
     }
     return 0;

@@ -126,6 +126,13 @@ BEGIN
     RETURN NULL;
 END $$;
 
+-- The version of the functions above, raised whenever one of them changes: a program replaces
+-- those of an older version when it opens the archive and leaves those of a newer one alone.
+COMMENT ON FUNCTION filora_log_change(integer, text) IS 'filora 1';
+COMMENT ON FUNCTION filora_scans_hashes() IS 'filora 1';
+COMMENT ON FUNCTION filora_tags_fold_stale() IS 'filora 1';
+COMMENT ON FUNCTION filora_row_changed() IS 'filora 1';
+
 CREATE TRIGGER scans_hashes AFTER UPDATE OR DELETE ON scans
     FOR EACH ROW EXECUTE FUNCTION filora_scans_hashes();
 CREATE TRIGGER tags_fold_stale BEFORE UPDATE OF Description ON tags

@@ -27,8 +27,9 @@ struct ScriptNames
 {
     QStringList created;
     QStringList dropped;
-    // The functions by name, each with its body (between its "$$").
-    QHash<QString, QString> functions;
+    // The versions of the functions, each by its name and argument types without spaces, as
+    // replaceableFunctions gives them.
+    QHash<QString, int> functions;
 };
 
 const QRegularExpression &functionStatement()
@@ -36,6 +37,15 @@ const QRegularExpression &functionStatement()
     static const QRegularExpression create(QStringLiteral("^CREATE\\s+FUNCTION\\s+(\\w+)"),
                                            QRegularExpression::CaseInsensitiveOption);
     return create;
+}
+
+// A function's version: COMMENT ON FUNCTION name(types) IS 'filora N'.
+const QRegularExpression &versionStatement()
+{
+    static const QRegularExpression comment(
+        QStringLiteral("^COMMENT\\s+ON\\s+FUNCTION\\s+((\\w+)\\s*\\([^)]*\\))\\s+IS\\s+'filora\\s+(\\d+)';?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return comment;
 }
 
 // The names a script creates and drops, read from the script itself.
@@ -52,8 +62,9 @@ ScriptNames readScriptNames(const QString &script)
             found.created << made.captured(1).toLower();
         else if (const QRegularExpressionMatch gone = drop.match(statement); gone.hasMatch())
             found.dropped << gone.captured(1).toLower();
-        else if (const QRegularExpressionMatch function = functionStatement().match(statement); function.hasMatch())
-            found.functions.insert(function.captured(1).toLower(), statement.section(QLatin1String("$$"), 1, 1));
+        else if (const QRegularExpressionMatch version = versionStatement().match(statement); version.hasMatch())
+            found.functions.insert(version.captured(1).toLower().remove(QRegularExpression(QStringLiteral("\\s"))),
+                                   version.captured(3).toInt());
     }
     return found;
 }
@@ -91,31 +102,37 @@ bool isApplied(const ScriptNames &names, const QSet<QString> &objects)
                         [&](const QString &name) { return objects.contains(name); });
 }
 
-// Every function of the script among those this session may replace sets its search path and
-// has the script's body: another role's writes go on with the older ones until their owner opens
-// the archive.
-bool functionsCurrent(Database &db)
+// The names of the script's functions, among those this session may replace, that are of an
+// older version than the script's: a newer program's are left alone, as are other functions of
+// the same names. Another role's writes go on with older ones until their owner opens the archive.
+QSet<QString> olderFunctions(Database &db)
 {
-    const QHash<QString, QString> &functions = serverScriptNames().functions;
+    const QHash<QString, int> &functions = serverScriptNames().functions;
+    QSet<QString> older;
     QSqlQuery query = db.prepare(sql::replaceableFunctions, {});
     while (query.next()) {
-        const auto function = functions.constFind(query.value(0).toString().toLower());
-        if (function != functions.cend() && (!query.value(2).toBool() || query.value(1).toString() != *function))
-            return false;
+        const QString signature = query.value(0).toString();
+        const auto function = functions.constFind(signature);
+        if (function != functions.cend() && query.value(1).toInt() < *function)
+            older.insert(signature.section(QLatin1Char('('), 0, 0));
     }
-    return true;
+    return older;
 }
 
-// Made again from the script: an archive made before a function changed keeps the old one.
+// Those of an older version made again from the script, with the script's version.
 void replaceServerFunctions(Database &db)
 {
+    const QSet<QString> older = olderFunctions(db);
     for (const QString &statement : Database::scriptStatements(serverScript)) {
         const QRegularExpressionMatch function = functionStatement().match(statement);
-        if (function.hasMatch())
+        const QRegularExpressionMatch version = versionStatement().match(statement);
+        if (function.hasMatch() && older.contains(function.captured(1).toLower()))
             db.execute(QString(statement).replace(0, function.capturedLength(0),
                                                   QStringLiteral("CREATE OR REPLACE FUNCTION ")
                                                       + function.captured(1)),
                        {});
+        else if (version.hasMatch() && older.contains(version.captured(2).toLower()))
+            db.execute(statement, {});
     }
 }
 
@@ -156,7 +173,7 @@ SchemaState inspectSchema(Database &db)
     state.missingFolds = state.foldColumn && hasRow(db, sql::anyTagWithoutFold);
     state.scriptApplied = isApplied(server ? serverScriptNames() : scriptNames(), objects);
     state.textTables = isApplied(server ? serverTextScriptNames() : textScriptNames(), objects);
-    state.serverFunctions = !server || functionsCurrent(db);
+    state.serverFunctions = !server || olderFunctions(db).isEmpty();
     bool counted = false;
     const qint64 counter = firstValue(db, sql::readCounter, &counted);
     state.counterBelowLinks = counted && counter <= firstValue(db, sql::highestLink);

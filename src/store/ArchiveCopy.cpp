@@ -98,24 +98,9 @@ void copyArchiveRows(Database &from, Database &to)
         if (table.text && !withText)
             continue;
         QSqlQuery rows = from.prepare(table.rows, {});
-        // The words go in one by one, as the target's engine keeps them.
-        if (QLatin1String(table.name) == QLatin1String("document_text")) {
-            QSqlQuery insert(to.connection());
-            if (!insert.prepare(to.textOf(sql::insertText)))
-                to.raise(insert.lastError(), std::source_location::current());
-            while (rows.next()) {
-                const QVariantList values = textRow(to.engine(), rows.value(0).toInt(), rows.value(1).toString());
-                for (int column = 0; column < values.size(); ++column)
-                    insert.bindValue(column, values.at(column));
-                if (!insert.exec())
-                    to.raise(insert.lastError(), std::source_location::current());
-            }
-            continue;
-        }
-        const int columns = columnCount(table);
-        const auto prepared = [&](int count) {
+        const auto prepared = [&](const QString &text) {
             QSqlQuery statement(to.connection());
-            if (!statement.prepare(insertText(table, count)))
+            if (!statement.prepare(text))
                 to.raise(statement.lastError(), std::source_location::current());
             return statement;
         };
@@ -128,7 +113,17 @@ void copyArchiveRows(Database &from, Database &to)
                 to.raise(statement.lastError(), std::source_location::current());
             values.clear();
         };
-        QSqlQuery batch = prepared(rowsPerInsert);
+        // The words go in one by one, as the target's engine keeps them.
+        if (QLatin1String(table.name) == QLatin1String("document_text")) {
+            QSqlQuery one = prepared(to.textOf(sql::insertText));
+            while (rows.next()) {
+                values = textRow(to.engine(), rows.value(0).toInt(), rows.value(1).toString());
+                insert(one);
+            }
+            continue;
+        }
+        const int columns = columnCount(table);
+        QSqlQuery batch = prepared(insertText(table, rowsPerInsert));
         while (rows.next()) {
             for (int column = 0; column < columns; ++column)
                 values << rows.value(column);
@@ -136,7 +131,7 @@ void copyArchiveRows(Database &from, Database &to)
                 insert(batch);
         }
         if (!values.isEmpty()) {
-            QSqlQuery rest = prepared(static_cast<int>(values.size()) / columns);
+            QSqlQuery rest = prepared(insertText(table, static_cast<int>(values.size()) / columns));
             insert(rest);
         }
     }

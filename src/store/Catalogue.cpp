@@ -49,14 +49,17 @@ QString searchByTagsText(Engine engine, int tagCount, bool withDates, TagMatch m
 // "+t.tag" keeps the tag index out of the inner test: each document's few rows are read by
 // document and checked against the list, rather than one seek per listed tag. A server would
 // make the test a join and read every row of the listed tags (all of them, for many tags) to
-// match the range's documents: "OFFSET 0" keeps it a test of each document in the range.
-QString searchByDatesText(Engine engine, int tagCount, TagMatch match, bool withDates)
+// match the range's documents: for a range of few documents "OFFSET 0" keeps it a test of each
+// document in the range. Over many documents, and for the documents without the tags, the
+// server's join is the faster.
+QString searchByDatesText(Engine engine, int tagCount, TagMatch match, bool withDates, bool fewDated)
 {
     const QString carried =
         QStringLiteral("SELECT %1 FROM tagged t WHERE t.scan = s.link AND +t.tag IN (%2)%3")
             .arg(match == TagMatch::All ? QStringLiteral("count(DISTINCT t.tag)") : QStringLiteral("1"),
                  placeholders(tagCount),
-                 engine == Engine::PostgreSQL && match != TagMatch::All ? QStringLiteral(" OFFSET 0") : QString());
+                 engine == Engine::PostgreSQL && match == TagMatch::Any && fewDated ? QStringLiteral(" OFFSET 0")
+                                                                                      : QString());
     QString test;
     switch (match) {
     case TagMatch::Any:

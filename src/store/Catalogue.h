@@ -231,11 +231,15 @@ inline constexpr Statement schemaObjects{
     "JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
     "WHERE n.nspname = 'public' AND NOT t.tgisinternal"};
 // On the server only: the functions in schema public that this session's role may replace (it
-// owns them, or is a member of their owner), each with its body and whether it sets its search path.
+// owns them, or is a member of their owner, and may create in the schema), each as its name and
+// argument types without spaces ("filora_log_change(integer,text)") with the version its comment
+// gives ("filora 1"), 0 without one.
 inline constexpr Statement replaceableFunctions{
-    "SELECT p.proname, p.prosrc, coalesce('search_path=public' = ANY (p.proconfig), false) "
+    "SELECT p.proname || '(' || replace(pg_catalog.oidvectortypes(p.proargtypes), ' ', '') || ')', "
+    "coalesce(substring(pg_catalog.obj_description(p.oid, 'pg_proc') FROM '^filora ([0-9]{1,9})$')::integer, 0) "
     "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-    "WHERE n.nspname = 'public' AND pg_catalog.pg_has_role(p.proowner, 'USAGE')"};
+    "WHERE n.nspname = 'public' AND pg_catalog.pg_has_role(p.proowner, 'USAGE') "
+    "AND pg_catalog.has_schema_privilege(p.pronamespace, 'CREATE')"};
 inline constexpr Statement columnsOfTags{
     "PRAGMA table_info(tags)",
     "SELECT ordinal_position, column_name FROM information_schema.columns "
@@ -266,9 +270,11 @@ QString searchText(int tagCount, bool withDates);
 // With `match` the documents carrying every one of the tags (then the number of distinct tags
 // is bound after them) or, led by the dates only, none of them. Led by the dates, the two dates
 // come first, and without `withDates` every document is walked in order. Undated documents come
-// first on both engines.
+// first on both engines. `fewDated`: the range holds fewer documents than the search counts up
+// to, so that testing each of them is the faster on a server.
 QString searchByTagsText(Engine engine, int tagCount, bool withDates, TagMatch match = TagMatch::Any);
-QString searchByDatesText(Engine engine, int tagCount, TagMatch match = TagMatch::Any, bool withDates = true);
+QString searchByDatesText(Engine engine, int tagCount, TagMatch match = TagMatch::Any, bool withDates = true,
+                          bool fewDated = false);
 // How many rows each side would lead with, counted no further than a bound (the last value),
 // so that choosing costs no more than the cheaper search. Values: the tag links, then the bound;
 // the two dates, then the bound.

@@ -51,7 +51,8 @@ SearchStatement searchStatement(Database &db, const QList<qint32> &tags, std::op
     const qint64 tagged = countOf(db, sql::countTaggedUpToText(tagCount), countValues);
     if (tagged < dated)
         return {sql::searchByTagsText(db.engine(), tagCount, true, match), tagValues << dates->from << dates->to};
-    return {sql::searchByDatesText(db.engine(), tagCount, match), QVariantList{dates->from, dates->to} + tagValues};
+    return {sql::searchByDatesText(db.engine(), tagCount, match, true, dated < countBound),
+            QVariantList{dates->from, dates->to} + tagValues};
 }
 
 namespace {

@@ -115,15 +115,20 @@ void loseTheCommit(Archive::Step step)
 // The ways a stored PDF is replaced.
 enum class Replacement { NewPages, Restore, AdoptWithNewPages };
 
-// The server's functions as an archive made before they set their search path holds them.
+// The server's functions as an archive made before they set their search path or had a version
+// holds them.
 void makeOlderServerFunctions(Database &db)
 {
     const QRegularExpression searchPath(QStringLiteral("\\s+SET search_path = public"));
-    for (QString statement : Database::scriptStatements(QStringLiteral(":/sql/server.sql")))
+    const QRegularExpression version(QStringLiteral("IS '.*'"));
+    for (QString statement : Database::scriptStatements(QStringLiteral(":/sql/server.sql"))) {
         if (statement.startsWith(QLatin1String("CREATE FUNCTION")))
             db.execute(statement.replace(QLatin1String("CREATE FUNCTION"), QLatin1String("CREATE OR REPLACE FUNCTION"))
                            .remove(searchPath),
                        {});
+        else if (statement.startsWith(QLatin1String("COMMENT ON FUNCTION")))
+            db.execute(statement.replace(version, QStringLiteral("IS NULL")), {});
+    }
 }
 
 // Each of the server's functions with its settings.
@@ -198,11 +203,17 @@ private slots:
     void tagsCarriedBySeveralDocuments_data();
     void tagsCarriedBySeveralDocuments();
     void olderServerFunctionsAreMadeAnewOnOpening();
+    void serverFunctionsOfOtherVersions_data();
+    void serverFunctionsOfOtherVersions();
+    void changeLogKeepsTheNewestEntries();
+    void deskOfAnotherRoleWorksWithOlderServerFunctions_data();
     void deskOfAnotherRoleWorksWithOlderServerFunctions();
 
 private:
     // The row's data folder, opened by two programs.
     void openTwo(Engine engine);
+    // A new server archive in the row's data folder, and a tool's connection to it.
+    void openServerArchive(Database &tool);
     // A working PDF outside the archive, as the dialogs hand over.
     QString workingPdf(const QString &name, char fill);
 
@@ -227,6 +238,14 @@ void tst_ArchiveEngines::openTwo(Engine engine)
         qFatal("no data folder: %s", qPrintable(problem));
     m_first = Archive::open(m_data);
     m_second = Archive::open(m_data);
+}
+
+void tst_ArchiveEngines::openServerArchive(Database &tool)
+{
+    QString problem;
+    if (!makeDataFolder(Engine::PostgreSQL, m_data, &problem))
+        qFatal("no data folder: %s", qPrintable(problem));
+    ServerPointer::open(tool, m_data);
 }
 
 QString tst_ArchiveEngines::workingPdf(const QString &name, char fill)
@@ -890,10 +909,8 @@ void tst_ArchiveEngines::tagsCarriedBySeveralDocuments()
 void tst_ArchiveEngines::olderServerFunctionsAreMadeAnewOnOpening()
 {
     FILORA_REQUIRE_SERVER();
-    QString problem;
-    QVERIFY2(makeDataFolder(Engine::PostgreSQL, m_data, &problem), qPrintable(problem));
     Database tool;
-    ServerPointer::open(tool, m_data);
+    openServerArchive(tool);
     makeOlderServerFunctions(tool);
     QCOMPARE(firstText(tool, serverFunctionSettings), olderSettings);
 
@@ -912,8 +929,7 @@ void tst_ArchiveEngines::olderServerFunctionsAreMadeAnewOnOpening()
     QCOMPARE(firstText(tool, QStringLiteral("SELECT count(*) FROM tool.changes")), QStringLiteral("0"));
     m_first.reset();
 
-    // A function whose body changed since the archive was made: its search path set, the log
-    // pruned as it once was.
+    // A function of an older version: its search path set, the log pruned as it once was.
     const QString body = QStringLiteral("SELECT prosrc FROM pg_catalog.pg_proc WHERE proname = 'filora_log_change'");
     const QString current = firstText(tool, body);
     tool.execute(QStringLiteral("CREATE OR REPLACE FUNCTION public.filora_log_change(changed integer, what text) "
@@ -921,6 +937,7 @@ void tst_ArchiveEngines::olderServerFunctionsAreMadeAnewOnOpening()
                                 "PERFORM 1 FROM comp FOR UPDATE; INSERT INTO changes (link, kind) VALUES (changed, "
                                 "what); DELETE FROM changes WHERE seq <= currval('changes_seq_seq') - 10000; END $$"),
                  {});
+    tool.execute(QStringLiteral("COMMENT ON FUNCTION public.filora_log_change(integer, text) IS 'filora 0'"), {});
     QVERIFY(firstText(tool, body) != current);
     QVERIFY(!inspectSchema(tool).serverFunctions);
     m_first = Archive::open(m_data);
@@ -928,20 +945,91 @@ void tst_ArchiveEngines::olderServerFunctionsAreMadeAnewOnOpening()
     QVERIFY(inspectSchema(tool).current());
 }
 
+// Only the script's own functions of an older version are made anew on opening: not a newer
+// program's, nor another function of the same name.
+void tst_ArchiveEngines::serverFunctionsOfOtherVersions_data()
+{
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<bool>("madeAnew");
+    const QString otherBody = QStringLiteral(
+        "CREATE OR REPLACE FUNCTION public.filora_log_change(changed integer, what text) RETURNS void "
+        "LANGUAGE plpgsql SET search_path = public AS $$ BEGIN PERFORM 1 FROM comp FOR UPDATE; "
+        "INSERT INTO changes (link, kind) VALUES (changed, what); END $$");
+    const QString version = QStringLiteral("COMMENT ON FUNCTION public.filora_log_change(integer, text) IS 'filora %1'");
+    QTest::newRow("another function of the same name")
+        << QStringList{QStringLiteral("CREATE FUNCTION public.filora_log_change(changed integer) RETURNS void "
+                                      "LANGUAGE sql AS 'SELECT 1'")}
+        << false;
+    QTest::newRow("newer version") << QStringList{otherBody, version.arg(999)} << false;
+    QTest::newRow("older version") << QStringList{otherBody, version.arg(0)} << true;
+}
+
+void tst_ArchiveEngines::serverFunctionsOfOtherVersions()
+{
+    FILORA_REQUIRE_SERVER();
+    QFETCH(QStringList, changes);
+    QFETCH(bool, madeAnew);
+    Database tool;
+    openServerArchive(tool);
+    for (const QString &change : changes)
+        tool.execute(change, {});
+    const QString written = QStringLiteral(
+        "SELECT xmin FROM pg_catalog.pg_proc WHERE oid = 'public.filora_log_change(integer, text)'::regprocedure");
+    const QString before = firstText(tool, written);
+
+    m_first = Archive::open(m_data);
+    QCOMPARE(firstText(tool, written) != before, madeAnew);
+    QVERIFY(inspectSchema(tool).current());
+}
+
+// The log keeps the newest 10,000 entries, pruned within a transaction that logs more than that
+// and across transactions.
+void tst_ArchiveEngines::changeLogKeepsTheNewestEntries()
+{
+    FILORA_REQUIRE_SERVER();
+    Database tool;
+    openServerArchive(tool);
+    const QString kept = QStringLiteral("SELECT count(*) || ' ' || (max(seq) - min(seq)) FROM changes");
+    const QString addTags = QStringLiteral(
+        "INSERT INTO tags (link, Description) SELECT g, 'Tag ' || g FROM generate_series(%1, %2) AS g");
+    tool.execute(addTags.arg(1).arg(12500), {});
+    QCOMPARE(firstText(tool, kept), QStringLiteral("10000 9999"));
+    tool.execute(addTags.arg(12501).arg(18500), {});
+    QCOMPARE(firstText(tool, kept), QStringLiteral("10000 9999"));
+    QCOMPARE(firstText(tool, QStringLiteral("SELECT min(link) FROM changes")), QStringLiteral("8501"));
+}
+
+void tst_ArchiveEngines::deskOfAnotherRoleWorksWithOlderServerFunctions_data()
+{
+    QTest::addColumn<bool>("ownsFunctions");
+    QTest::newRow("rights on the rows only") << false;
+    QTest::newRow("owns the functions, may not create in the schema") << true;
+}
+
 void tst_ArchiveEngines::deskOfAnotherRoleWorksWithOlderServerFunctions()
 {
     FILORA_REQUIRE_SERVER();
+    QFETCH(bool, ownsFunctions);
     QString problem;
     QVERIFY2(makeDataFolder(Engine::PostgreSQL, m_data, &problem), qPrintable(problem));
     const ServerAddress owner = *ServerPointer::locationOf(m_data)->server;
     Database tool;
     tool.open(owner);
     makeOlderServerFunctions(tool);
-    // A desk's own role with the rights on the rows only: it may not replace the owner's functions.
+    // A desk's own role with the rights on the rows only, or owning the functions but without the
+    // right to create in the schema: either way it may not replace them.
     const QString desk = QStringLiteral("desk_") + owner.database;
     tool.execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(desk), {});
     tool.execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(desk), {});
     tool.execute(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(desk), {});
+    tool.execute(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC, %1").arg(desk), {});
+    if (ownsFunctions)
+        tool.execute(QStringLiteral("DO $$ DECLARE f regprocedure; BEGIN FOR f IN SELECT p.oid FROM pg_catalog.pg_proc p "
+                                    "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'public' "
+                                    "AND p.proname LIKE 'filora%' LOOP EXECUTE format('ALTER FUNCTION %s OWNER TO %1', f); "
+                                    "END LOOP; END $$")
+                         .arg(desk),
+                     {});
     QString deskUri = owner.uri;
     deskUri.replace(QRegularExpression(QStringLiteral("^postgresql://[^@]*@")), QStringLiteral("postgresql://%1@").arg(desk));
     const QString deskFolder = m_dir->filePath(QStringLiteral("desk"));
