@@ -33,7 +33,7 @@ struct ScriptNames
 
 const QRegularExpression &functionStatement()
 {
-    static const QRegularExpression create(QStringLiteral("^CREATE\\s+FUNCTION\\s+(\\w+)"),
+    static const QRegularExpression create(QStringLiteral("^CREATE\\s+(?:OR\\s+REPLACE\\s+)?FUNCTION\\s+(\\w+)"),
                                            QRegularExpression::CaseInsensitiveOption);
     return create;
 }
@@ -55,6 +55,8 @@ ScriptNames readScriptNames(const QString &script)
         else if (const QRegularExpressionMatch function = functionStatement().match(statement); function.hasMatch())
             found.functions.insert(function.captured(1).toLower(), statement.section(QLatin1String("$$"), 1, 1));
     }
+    // A trigger dropped only to be made anew is one the script makes.
+    found.dropped.removeIf([&](const QString &name) { return found.created.contains(name); });
     return found;
 }
 
@@ -91,38 +93,57 @@ bool isApplied(const ScriptNames &names, const QSet<QString> &objects)
                         [&](const QString &name) { return objects.contains(name); });
 }
 
-// Every function of the script among those this session may replace sets its search path and
-// has the script's body: another role's writes go on with the older ones until their owner opens
-// the archive.
-bool functionsCurrent(Database &db)
+// The functions of both server scripts by name, each with its body.
+const QHash<QString, QString> &serverFunctionBodies()
 {
-    const QHash<QString, QString> &functions = serverScriptNames().functions;
-    QSqlQuery query = db.prepare(sql::replaceableFunctions, {});
-    while (query.next()) {
-        const auto function = functions.constFind(query.value(0).toString().toLower());
-        if (function != functions.cend() && (!query.value(2).toBool() || query.value(1).toString() != *function))
-            return false;
-    }
-    return true;
+    static const QHash<QString, QString> bodies = [] {
+        QHash<QString, QString> both = serverScriptNames().functions;
+        both.insert(serverTextScriptNames().functions);
+        return both;
+    }();
+    return bodies;
 }
 
-// Made again from the script: an archive made before a function changed keeps the old one.
-void replaceServerFunctions(Database &db)
+// The functions of the scripts, among those this session may replace, that do not set their search
+// path or lack the script's body: another role's writes go on with the older ones until their
+// owner opens the archive.
+QSet<QString> staleServerFunctions(Database &db)
 {
-    for (const QString &statement : Database::scriptStatements(serverScript)) {
-        const QRegularExpressionMatch function = functionStatement().match(statement);
-        if (function.hasMatch())
-            db.execute(QString(statement).replace(0, function.capturedLength(0),
-                                                  QStringLiteral("CREATE OR REPLACE FUNCTION ")
-                                                      + function.captured(1)),
-                       {});
+    QSet<QString> stale;
+    QSqlQuery query = db.prepare(sql::replaceableFunctions, {});
+    while (query.next()) {
+        const QString name = query.value(0).toString().toLower();
+        const auto body = serverFunctionBodies().constFind(name);
+        if (body != serverFunctionBodies().cend() && (!query.value(2).toBool() || query.value(1).toString() != *body))
+            stale.insert(name);
     }
+    return stale;
+}
+
+// Made again from their scripts: an archive made before a function changed keeps the old one.
+void replaceServerFunctions(Database &db, const QSet<QString> &stale)
+{
+    for (const QString &script : {serverScript, serverTextScript})
+        for (const QString &statement : Database::scriptStatements(script)) {
+            const QRegularExpressionMatch function = functionStatement().match(statement);
+            if (function.hasMatch() && stale.contains(function.captured(1).toLower()))
+                db.execute(QString(statement).replace(0, function.capturedLength(0),
+                                                      QStringLiteral("CREATE OR REPLACE FUNCTION ")
+                                                          + function.captured(1)),
+                           {});
+        }
 }
 
 bool hasRow(Database &db, const Statement &statement)
 {
     QSqlQuery query = db.prepare(statement, {});
     return query.next();
+}
+
+bool hasTrue(Database &db, const Statement &statement)
+{
+    QSqlQuery query = db.prepare(statement, {});
+    return query.next() && query.value(0).toBool();
 }
 
 qint64 firstValue(Database &db, const Statement &statement, bool *found = nullptr)
@@ -157,7 +178,8 @@ SchemaState inspectSchema(Database &db)
     state.staleFolds = state.foldColumn && hasStaleFoldedName(db);
     state.scriptApplied = isApplied(server ? serverScriptNames() : scriptNames(), objects);
     state.textTables = isApplied(server ? serverTextScriptNames() : textScriptNames(), objects);
-    state.serverFunctions = !server || functionsCurrent(db);
+    state.textTablesMakeable = state.textTables || hasTrue(db, sql::mayCreateTables);
+    state.serverFunctions = !server || staleServerFunctions(db).isEmpty();
     bool counted = false;
     const qint64 counter = firstValue(db, sql::readCounter, &counted);
     state.counterBelowLinks = counted && counter <= firstValue(db, sql::highestLink);
@@ -190,7 +212,7 @@ void upgradeSchema(Database &db)
                  .arg(db.shownName()),
              QStringLiteral("Database"));
     if (!state.serverFunctions)
-        replaceServerFunctions(db);
+        replaceServerFunctions(db, staleServerFunctions(db));
     if (!state.foldColumn)
         db.execute(QStringLiteral("ALTER TABLE tags ADD COLUMN fold TEXT"), {});
     // Without the unique index nothing kept the folded names unique, or right: all are made again.
@@ -204,7 +226,7 @@ void upgradeSchema(Database &db)
         assignFoldedNames(db, FoldScope::Missing);
     if (!state.scriptApplied)
         db.runScript(upgradeScript);
-    if (!state.textTables)
+    if (!state.textTables && state.textTablesMakeable)
         db.runScript(server ? serverTextScript : textScript);
     if (state.counterBelowLinks)
         db.execute(sql::advanceCounter, {firstValue(db, sql::highestLink) + 1});

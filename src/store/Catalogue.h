@@ -238,6 +238,8 @@ inline constexpr Statement replaceableFunctions{
     "SELECT p.proname, p.prosrc, coalesce('search_path=public' = ANY (p.proconfig), false) "
     "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
     "WHERE n.nspname = 'public' AND pg_catalog.pg_has_role(p.proowner, 'USAGE')"};
+// Whether this session's role may create tables in schema public (SQLite: always).
+inline constexpr Statement mayCreateTables{"SELECT 1", "SELECT pg_catalog.has_schema_privilege('public', 'CREATE')"};
 inline constexpr Statement columnsOfTags{
     "PRAGMA table_info(tags)",
     "SELECT ordinal_position, column_name FROM information_schema.columns "

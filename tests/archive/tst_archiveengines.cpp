@@ -104,11 +104,12 @@ enum class Replacement { NewPages, Restore, AdoptWithNewPages };
 void makeOlderServerFunctions(Database &db)
 {
     const QRegularExpression searchPath(QStringLiteral("\\s+SET search_path = public"));
-    for (QString statement : Database::scriptStatements(QStringLiteral(":/sql/server.sql")))
-        if (statement.startsWith(QLatin1String("CREATE FUNCTION")))
-            db.execute(statement.replace(QLatin1String("CREATE FUNCTION"), QLatin1String("CREATE OR REPLACE FUNCTION"))
-                           .remove(searchPath),
-                       {});
+    for (const QString &script : {QStringLiteral(":/sql/server.sql"), QStringLiteral(":/sql/server_text.sql")})
+        for (QString statement : Database::scriptStatements(script))
+            if (statement.startsWith(QLatin1String("CREATE FUNCTION")) || statement.startsWith(QLatin1String("CREATE OR REPLACE FUNCTION")))
+                db.execute(statement.replace(QLatin1String("CREATE FUNCTION"), QLatin1String("CREATE OR REPLACE FUNCTION"))
+                               .remove(searchPath),
+                           {});
 }
 
 // Each of the server's functions with its settings.
@@ -118,7 +119,7 @@ const QString serverFunctionSettings = QStringLiteral(
     "WHERE n.nspname = 'public' AND p.proname LIKE 'filora%'");
 const QString olderSettings =
     QStringLiteral("filora_log_change -, filora_row_changed -, filora_scans_hashes -, "
-                   "filora_scans_text {search_path=public}, filora_tags_fold_stale -");
+                   "filora_scans_text -, filora_tags_fold_stale -");
 const QString currentSettings =
     QStringLiteral("filora_log_change {search_path=public}, filora_row_changed {search_path=public}, "
                    "filora_scans_hashes {search_path=public}, filora_scans_text {search_path=public}, "
@@ -166,12 +167,16 @@ private slots:
     void tagsCarriedBySeveralDocuments();
     void olderServerFunctionsAreMadeAnewOnOpening();
     void deskOfAnotherRoleWorksWithOlderServerFunctions();
+    void deskOfAnotherRoleWorksWithoutTheTextTables();
 
 private:
     // The row's data folder, opened by two programs.
     void openTwo(Engine engine);
     // A working PDF outside the archive, as the dialogs hand over.
     QString workingPdf(const QString &name, char fill);
+    // A desk's data folder that names the owner's database under a role of its own, named
+    // `prefix` and the database, with the rights on the rows of the tables there are now only.
+    QString deskOfItsOwnRole(const QString &prefix, const ServerAddress &owner, Database &tool);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_data;
@@ -201,6 +206,21 @@ QString tst_ArchiveEngines::workingPdf(const QString &name, char fill)
     const QString path = m_dir->filePath(name);
     writeFile(path, pdfBytes(fill));
     return path;
+}
+
+QString tst_ArchiveEngines::deskOfItsOwnRole(const QString &prefix, const ServerAddress &owner, Database &tool)
+{
+    const QString desk = prefix + owner.database;
+    tool.execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(desk), {});
+    tool.execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(desk), {});
+    tool.execute(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(desk), {});
+    QString deskUri = owner.uri;
+    deskUri.replace(QRegularExpression(QStringLiteral("^postgresql://[^@]*@")), QStringLiteral("postgresql://%1@").arg(desk));
+    const QString deskFolder = m_dir->filePath(desk);
+    QDir().mkpath(deskFolder);
+    if (!ServerPointer::write(deskFolder, deskUri))
+        qFatal("no archive.conf in %s", qPrintable(deskFolder));
+    return deskFolder;
 }
 
 void tst_ArchiveEngines::fileChangeAndDeleteADocument()
@@ -769,9 +789,13 @@ void tst_ArchiveEngines::olderServerFunctionsAreMadeAnewOnOpening()
     ServerPointer::open(tool, m_data);
     makeOlderServerFunctions(tool);
     QCOMPARE(firstText(tool, serverFunctionSettings), olderSettings);
+    // A trigger another tool dropped is made again with the rest of the text's schema.
+    const QString textTrigger = QStringLiteral("SELECT count(*) FROM pg_catalog.pg_trigger WHERE tgname = 'text_of_deleted_scan'");
+    tool.execute(QStringLiteral("DROP TRIGGER text_of_deleted_scan ON scans"), {});
 
     m_first = Archive::open(m_data);
     QCOMPARE(firstText(tool, serverFunctionSettings), currentSettings);
+    QCOMPARE(firstText(tool, textTrigger), QStringLiteral("1"));
     // Another tool's session, whose search path finds a log of its own first, still logs its
     // writes where every program reads them.
     tool.execute(QStringLiteral("CREATE SCHEMA tool"), {});
@@ -811,17 +835,7 @@ void tst_ArchiveEngines::deskOfAnotherRoleWorksWithOlderServerFunctions()
     tool.open(owner);
     makeOlderServerFunctions(tool);
     // A desk's own role with the rights on the rows only: it may not replace the owner's functions.
-    const QString desk = QStringLiteral("desk_") + owner.database;
-    tool.execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(desk), {});
-    tool.execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(desk), {});
-    tool.execute(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(desk), {});
-    QString deskUri = owner.uri;
-    deskUri.replace(QRegularExpression(QStringLiteral("^postgresql://[^@]*@")), QStringLiteral("postgresql://%1@").arg(desk));
-    const QString deskFolder = m_dir->filePath(QStringLiteral("desk"));
-    QDir().mkpath(deskFolder);
-    QVERIFY(ServerPointer::write(deskFolder, deskUri));
-
-    m_second = Archive::open(deskFolder);
+    m_second = Archive::open(deskOfItsOwnRole(QStringLiteral("desk_"), owner, tool));
     const Outcome<Tag> bills = m_second->addTag(QStringLiteral("Bills"));
     QVERIFY2(bills, qPrintable(bills ? QString() : bills.problem().message));
     const Outcome<DocumentId> filed = m_second->fileDocument(
@@ -835,6 +849,45 @@ void tst_ArchiveEngines::deskOfAnotherRoleWorksWithOlderServerFunctions()
     m_first = Archive::open(m_data);
     QCOMPARE(firstText(tool, serverFunctionSettings), currentSettings);
     QCOMPARE(m_first->search({bills->id}, std::nullopt).size(), std::size_t(1));
+}
+
+void tst_ArchiveEngines::deskOfAnotherRoleWorksWithoutTheTextTables()
+{
+    FILORA_REQUIRE_SERVER();
+    QString problem;
+    QVERIFY2(makeDataFolder(Engine::PostgreSQL, m_data, &problem), qPrintable(problem));
+    const ServerAddress owner = *ServerPointer::locationOf(m_data)->server;
+    Database tool;
+    tool.open(owner);
+    // An archive made before its text was kept on the server.
+    tool.execute(QStringLiteral("DROP TABLE document_text, text_state, text_claims"), {});
+    tool.execute(QStringLiteral("DROP FUNCTION filora_scans_text() CASCADE"), {});
+    m_second = Archive::open(deskOfItsOwnRole(QStringLiteral("textdesk_"), owner, tool));
+
+    // The desk may not make the text tables: it files and changes documents without them.
+    const Outcome<Tag> bills = m_second->addTag(QStringLiteral("Bills"));
+    QVERIFY2(bills, qPrintable(bills ? QString() : bills.problem().message));
+    const Outcome<DocumentId> filed = m_second->fileDocument(
+        DocumentDraft{QDate(2024, 3, 1), QStringLiteral("Filed at a desk"), {bills->id}, workingPdf(QStringLiteral("a.pdf"), 'a')});
+    QVERIFY2(filed, qPrintable(filed ? QString() : filed.problem().message));
+    QVERIFY(!m_second->textSearchOff().isEmpty());
+    QVERIFY(m_second->search({}, std::nullopt, QStringLiteral("water")).empty());
+
+    // Its owner makes them, with the rights on scans for every role that has some.
+    m_first = Archive::open(m_data);
+    QVERIFY(m_first->textSearchOff().isEmpty());
+    QVERIFY(m_second->textSearchOff().isEmpty());
+    QVERIFY(m_second->search({}, std::nullopt, QStringLiteral("water")).empty());
+    const Outcome<int> again = m_second->readTextAgain(TextAgain::Every);
+    QVERIFY2(again, qPrintable(again ? QString() : again.problem().message));
+    const Outcome<void> deleted = m_second->deleteDocument(*filed);
+    QVERIFY2(deleted, qPrintable(deleted ? QString() : deleted.problem().message));
+
+    // A right the desk lacks is named as such, not as a read-only file.
+    tool.execute(QStringLiteral("REVOKE INSERT ON tags FROM textdesk_%1").arg(owner.database), {});
+    const Outcome<Tag> refused = m_second->addTag(QStringLiteral("Taxes"));
+    QVERIFY(!refused);
+    QVERIFY2(refused.problem().message.contains(QLatin1String("lacks the right")), qPrintable(refused.problem().message));
 }
 
 QTEST_GUILESS_MAIN(tst_ArchiveEngines)
