@@ -266,22 +266,36 @@ void tst_DocumentText::filedDocumentFoundByAWord_data()
     QTest::addColumn<Engine>("engine");
     QTest::addColumn<QByteArray>("pdf");
     QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("findsIt");
     const QStringList letter{QStringLiteral("Dear Mrs Fischer, your pension statement"),
                              QStringLiteral("for the year is enclosed. Kind regards")};
-    QTest::newRow("scanned page, by OCR") << Engine::SQLite << scannedPdf({printedPage(letter)}) << "pension";
+    QTest::newRow("scanned page, by OCR") << Engine::SQLite << scannedPdf({printedPage(letter)}) << "pension" << true;
     QTest::newRow("scanned page, the last word as a prefix")
-        << Engine::SQLite << scannedPdf({printedPage(letter)}) << "statem";
+        << Engine::SQLite << scannedPdf({printedPage(letter)}) << "statem" << true;
     for (const Engine engine : engines()) {
-        QTest::newRow(engineRow(engine, "text layer")) << engine << textLayerPdf(letter) << "enclosed";
+        QTest::newRow(engineRow(engine, "text layer")) << engine << textLayerPdf(letter) << "enclosed" << true;
         QTest::newRow(engineRow(engine, "text layer, the last word as a prefix"))
-            << engine << textLayerPdf(letter) << "Fisch";
-        QTest::newRow(engineRow(engine, "text layer, another case")) << engine << textLayerPdf(letter) << "FISCHER";
+            << engine << textLayerPdf(letter) << "Fisch" << true;
+        QTest::newRow(engineRow(engine, "text layer, another case")) << engine << textLayerPdf(letter) << "FISCHER" << true;
         QTest::newRow(engineRow(engine, "text layer, without its diacritics"))
-            << engine << textLayerPdf({QStringLiteral("Überweisung an die Ärztekammer")}) << "arztekammer";
+            << engine << textLayerPdf({QStringLiteral("Überweisung an die Ärztekammer")}) << "arztekammer" << true;
         QTest::newRow(engineRow(engine, "text layer, asked with diacritics"))
-            << engine << textLayerPdf({QStringLiteral("Uberweisung an die ARZTEKAMMER")}) << "Ärztekammer";
+            << engine << textLayerPdf({QStringLiteral("Uberweisung an die ARZTEKAMMER")}) << "Ärztekammer" << true;
         QTest::newRow(engineRow(engine, "text layer, among punctuation"))
-            << engine << textLayerPdf({QStringLiteral("Invoice no. 2026/417-B (paid)")}) << "417";
+            << engine << textLayerPdf({QStringLiteral("Invoice no. 2026/417-B (paid)")}) << "417" << true;
+        // The same words find the same documents on both engines, folded as SQLite's tokenizer does.
+        const auto foldedRow = [&](const char *name, const QString &text, const QString &word, bool found) {
+            QTest::newRow(engineRow(engine, name)) << engine << textLayerPdf({text}) << word << found;
+        };
+        foldedRow("Greek capitals, asked with a final sigma", QStringLiteral("ΟΔΟΣ ΚΑΙ ΣΙΣΥΦΟΣ"), QStringLiteral("οδος"), true);
+        foldedRow("Greek, a final sigma asked in capitals", QStringLiteral("η οδός"), QStringLiteral("ΟΔΌΣ"), true);
+        foldedRow("Cyrillic Ё is not Е", QStringLiteral("Ёлка"), QStringLiteral("елка"), false);
+        foldedRow("Cyrillic й is not и", QStringLiteral("йод"), QStringLiteral("иод"), false);
+        foldedRow("a ligature is not its letters", QStringLiteral("ﬁnal"), QStringLiteral("final"), false);
+        foldedRow("without its diacritics, asked with them", QStringLiteral("Arzte"), QStringLiteral("Ärzte"), true);
+        foldedRow("a superscript digit is not a digit", QStringLiteral("12 m² Büro"), QStringLiteral("m2"), false);
+        foldedRow("a superscript digit as written", QStringLiteral("12 m² Büro"), QStringLiteral("m²"), true);
+        foldedRow("a fraction is not its digits", QStringLiteral("½ Jahr"), QStringLiteral("1"), false);
     }
 }
 
@@ -290,6 +304,7 @@ void tst_DocumentText::filedDocumentFoundByAWord()
     QFETCH(Engine, engine);
     QFETCH(QByteArray, pdf);
     QFETCH(QString, word);
+    QFETCH(bool, findsIt);
     FILORA_REQUIRE_ENGINE(engine);
     QVERIFY(useEngine(engine));
     m_archive->startTextReading(english);
@@ -299,6 +314,10 @@ void tst_DocumentText::filedDocumentFoundByAWord()
     QCOMPARE(m_archive->textOf(id).state, State::Read);
     QCOMPARE(m_archive->textProgress(), (TextProgress{2, 2, false}));
     const std::vector<Document> found = m_archive->search({}, std::nullopt, word);
+    if (!findsIt) {
+        QCOMPARE(descriptions(found), QStringList());
+        return;
+    }
     QCOMPARE(descriptions(found), QStringList{QStringLiteral("letter")});
     QCOMPARE(found.front().id, id);
 }
