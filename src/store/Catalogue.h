@@ -383,9 +383,14 @@ inline constexpr Statement datedDocumentsMatchingText{
 inline constexpr Statement textSnippets{
     "SELECT rowid, snippet(document_text, 0, ?, ?, '...', 12) FROM document_text WHERE document_text MATCH ? "
     "AND rowid BETWEEN ? AND ? AND +rowid IN (SELECT value FROM json_each(?))"};
-// On the server: the words of some documents, whose snippets the program makes. Values: the
-// links, as an array ("{1,2}").
-inline constexpr Statement textBodies{"SELECT link, body FROM document_text WHERE link = ANY (CAST(? AS integer[]))"};
+// On the server: the words of some documents, whose snippets the program makes, each whole (true).
+// Values: the links, as an array ("{1,2}").
+inline constexpr Statement textBodies{"SELECT link, body, true FROM document_text WHERE link = ANY (CAST(? AS integer[]))"};
+// The same, of each body at most its first characters, and whether that is the whole. Values: the
+// number of characters, twice, and the links.
+inline constexpr Statement textBeginnings{
+    "SELECT link, left(body, CAST(? AS integer)), length(body) <= CAST(? AS integer) FROM document_text "
+    "WHERE link = ANY (CAST(? AS integer[]))"};
 
 } // namespace sql
 

@@ -90,17 +90,24 @@ std::vector<WordSpan> wordSpans(const QString &text)
     return spans;
 }
 
+QString foldedWord(const QString &text, WordSpan span)
+{
+    QString word;
+    word.reserve(span.end - span.begin);
+    for (qsizetype i = span.begin; i < span.end;) {
+        const auto [c, width] = codePointAt(text, i);
+        if (const char32_t folded = foldedCharacter(c))
+            word.append(QStringView(QChar::fromUcs4(folded)));
+        i += width;
+    }
+    return word;
+}
+
 QStringList textWords(const QString &text)
 {
     QStringList words;
     for (const WordSpan &span : wordSpans(text)) {
-        QString word;
-        for (qsizetype i = span.begin; i < span.end;) {
-            const auto [c, width] = codePointAt(text, i);
-            if (const char32_t folded = foldedCharacter(c))
-                word.append(QStringView(QChar::fromUcs4(folded)));
-            i += width;
-        }
+        const QString word = foldedWord(text, span);
         if (!word.isEmpty() && word.toUtf8().size() <= longestWordBytes)
             words << word;
     }

@@ -18,6 +18,8 @@ struct WordSpan
     qsizetype end = 0;
 };
 std::vector<WordSpan> wordSpans(const QString &text);
+// The word of a text at a span, folded as textWords folds it; empty for marks alone.
+QString foldedWord(const QString &text, WordSpan span);
 
 // The words of a text as the server's text index keeps them and its queries name them, folded as
 // SQLite's FTS5 tokenizer (unicode61, remove_diacritics 2) folds them: case folded ("ΟΔΟΣ" and

@@ -126,6 +126,8 @@ private slots:
     void snippetOfALongText_data() { addEngineRows(); }
     void snippetOfALongText();
     void snippetOfAOneLetterBeginning_data() { addEngineRows(); }
+    void snippetFarIntoALongText_data();
+    void snippetFarIntoALongText();
     void snippetOfAOneLetterBeginning();
     void unreadablePdfIsMarked();
     void textOfGarbageIsKept_data() { addEngineRows(); }
@@ -544,6 +546,43 @@ void tst_DocumentText::snippetOfALongText()
     QCOMPARE(marked, (QStringList{"pension", "Söhne"}));
     // Twelve words from the beginning of the sentence of the first match, cut at both ends.
     QCOMPARE(snippet.text, QStringLiteral("...Your pension fund, Müller & Söhne, paid\nits dues in full and on..."));
+}
+
+void tst_DocumentText::snippetFarIntoALongText_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("snippet");
+    const QString filler = QStringLiteral("lorem ipsum ").repeated(2000);
+    const QString far = QStringLiteral("...ipsum lorem ipsum lorem ipsum lorem ipsum Your [pension] fund, [Müller], paid.");
+    for (const Engine engine : engines()) {
+        QTest::newRow(engineRow(engine, "the match after pages of other words"))
+            << engine << filler + QStringLiteral("Your pension fund, Müller, paid.") << far;
+        QTest::newRow(engineRow(engine, "one word early, both together far on"))
+            << engine << QStringLiteral("A pension. ") + filler + QStringLiteral("Your pension fund, Müller, paid.") << far;
+        QTest::newRow(engineRow(engine, "both early, again far on"))
+            << engine << QStringLiteral("Müller and the pension. ") + filler + QStringLiteral("Your pension fund, Müller, paid.")
+            << QStringLiteral("[Müller] and the [pension]. lorem ipsum lorem ipsum lorem ipsum lorem ipsum...");
+    }
+}
+
+void tst_DocumentText::snippetFarIntoALongText()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QString, text);
+    QFETCH(QString, snippet);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
+    {
+        Database db;
+        ServerPointer::open(db, m_data);
+        db.execute(sql::insertText, textRow(engine, 77, text));
+    }
+    const TextSnippet found = m_archive->snippets(std::vector<DocumentId>{77}, QStringLiteral("pension muller")).front();
+    QString shown = found.text;
+    for (auto mark = found.marked.crbegin(); mark != found.marked.crend(); ++mark)
+        shown.insert(mark->first + mark->second, QLatin1Char(']')).insert(mark->first, QLatin1Char('['));
+    QCOMPARE(shown, snippet);
 }
 
 void tst_DocumentText::snippetOfAOneLetterBeginning()
