@@ -220,10 +220,18 @@ bool writeResult(Database &db, const QString &dataFolder, const Claim &claim, co
         ? QStringLiteral("The text layer could not be added to the PDF: %1").arg(layer->problem())
         : QString();
     db.execute(sql::deleteText, {claim.link});
+    bool wordsCut = false;
     if (result.read)
-        db.execute(sql::insertText, textRow(db.engine(), claim.link, result.text));
+        db.execute(sql::insertText, textRow(db.engine(), claim.link, result.text, &wordsCut));
+    // So is a text of more words than the server's index takes.
+    QStringList notes;
+    if (!layerProblem.isEmpty())
+        notes << layerProblem;
+    if (wordsCut)
+        notes << QStringLiteral("Some of the words are not found: the server's index takes words of at most 2,047 "
+                                "bytes, and at most about 1 MB of distinct words of one document.");
     db.execute(sql::setTextState, {claim.link, result.read ? QStringLiteral("read") : QStringLiteral("not read"),
-                                   result.read ? (layerProblem.isEmpty() ? QVariant() : QVariant(layerProblem))
+                                   result.read ? (notes.isEmpty() ? QVariant() : QVariant(notes.join(QLatin1Char(' '))))
                                                : QVariant(result.reason),
                                    result.pages, result.ocrPages, nowSeconds()});
     db.execute(sql::forgetTextClaim, {claim.link});

@@ -114,23 +114,36 @@ QStringList textWords(const QString &text)
     return words;
 }
 
-QVariantList textRow(Engine engine, qint32 link, const QString &text)
+QVariantList textRow(Engine engine, qint32 link, const QString &text, bool *wordsCut)
 {
+    if (wordsCut)
+        *wordsCut = false;
     if (engine == Engine::SQLite)
         return {link, text};
     // Each word once; past the server's limit (a text layer of garbage) the rest is not found there.
     QSet<QString> seen;
     QStringList kept;
     qsizetype bytes = 0;
-    for (const QString &word : textWords(text)) {
-        if (seen.contains(word))
+    bool cut = false;
+    for (const WordSpan &span : wordSpans(text)) {
+        const QString word = foldedWord(text, span);
+        if (word.isEmpty() || seen.contains(word))
             continue;
-        bytes += word.toUtf8().size();
-        if (bytes > mostWordsBytes)
+        const qsizetype size = word.toUtf8().size();
+        if (size > longestWordBytes) {
+            cut = true;
+            continue;
+        }
+        bytes += size;
+        if (bytes > mostWordsBytes) {
+            cut = true;
             break;
+        }
         seen.insert(word);
         kept << word;
     }
+    if (wordsCut)
+        *wordsCut = cut;
     return {link, text, kept.join(QLatin1Char(' '))};
 }
 

@@ -31,7 +31,8 @@ QString foldedWord(const QString &text, WordSpan span);
 QStringList textWords(const QString &text);
 // The values of sql::insertText for a document's words on the engine: its link and words, and on
 // the server their folded words too, each once, as many as the server's text index takes for one
-// document (about 1 MB of distinct words: a text of more holds garbage).
-QVariantList textRow(Engine engine, qint32 link, const QString &text);
+// document (about 1 MB of distinct words: a text of more holds garbage). *wordsCut, when given,
+// tells whether words were left out for those limits.
+QVariantList textRow(Engine engine, qint32 link, const QString &text, bool *wordsCut = nullptr);
 
 } // namespace filora

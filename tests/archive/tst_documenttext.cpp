@@ -633,7 +633,10 @@ void tst_DocumentText::textOfGarbageIsKept()
         words << QStringLiteral("garbage%1%2").arg(i).arg(QString(24, QLatin1Char('q')));
     Database db;
     ServerPointer::open(db, m_data);
-    db.execute(sql::insertText, textRow(engine, 77, words.join(QLatin1Char(' '))));
+    bool wordsCut = false;
+    db.execute(sql::insertText, textRow(engine, 77, words.join(QLatin1Char(' ')), &wordsCut));
+    // Only the server's index leaves words out, and the reading notes it.
+    QCOMPARE(wordsCut, engine == Engine::PostgreSQL);
     QCOMPARE(TextSearch::matchingLinks(db, textMatchQuery(engine, QStringLiteral("gibberish"))), std::vector<qint32>{77});
 }
 
