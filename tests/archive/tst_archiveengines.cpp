@@ -177,6 +177,10 @@ private:
     // A desk's data folder that names the owner's database under a role of its own, named
     // `prefix` and the database, with the rights on the rows of the tables there are now only.
     QString deskOfItsOwnRole(const QString &prefix, const ServerAddress &owner, Database &tool);
+    // The row's data folder made as a server archive, `tool` connected to it as its owner.
+    ServerAddress makeServerArchive(Database &tool);
+    // Files a document with a new tag "Bills"; the problem's message when that fails.
+    QString fileABill(Archive &archive, TagId *tag, DocumentId *filed);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_data;
@@ -221,6 +225,30 @@ QString tst_ArchiveEngines::deskOfItsOwnRole(const QString &prefix, const Server
     if (!ServerPointer::write(deskFolder, deskUri))
         qFatal("no archive.conf in %s", qPrintable(deskFolder));
     return deskFolder;
+}
+
+ServerAddress tst_ArchiveEngines::makeServerArchive(Database &tool)
+{
+    QString problem;
+    if (!makeDataFolder(Engine::PostgreSQL, m_data, &problem))
+        qFatal("no server archive: %s", qPrintable(problem));
+    const ServerAddress owner = *ServerPointer::locationOf(m_data)->server;
+    tool.open(owner);
+    return owner;
+}
+
+QString tst_ArchiveEngines::fileABill(Archive &archive, TagId *tag, DocumentId *filed)
+{
+    const Outcome<Tag> bills = archive.addTag(QStringLiteral("Bills"));
+    if (!bills)
+        return bills.problem().message;
+    *tag = bills->id;
+    const Outcome<DocumentId> document = archive.fileDocument(
+        DocumentDraft{QDate(2024, 3, 1), QStringLiteral("Filed at a desk"), {bills->id}, workingPdf(QStringLiteral("a.pdf"), 'a')});
+    if (!document)
+        return document.problem().message;
+    *filed = *document;
+    return {};
 }
 
 void tst_ArchiveEngines::fileChangeAndDeleteADocument()
@@ -828,19 +856,15 @@ void tst_ArchiveEngines::olderServerFunctionsAreMadeAnewOnOpening()
 void tst_ArchiveEngines::deskOfAnotherRoleWorksWithOlderServerFunctions()
 {
     FILORA_REQUIRE_SERVER();
-    QString problem;
-    QVERIFY2(makeDataFolder(Engine::PostgreSQL, m_data, &problem), qPrintable(problem));
-    const ServerAddress owner = *ServerPointer::locationOf(m_data)->server;
     Database tool;
-    tool.open(owner);
+    const ServerAddress owner = makeServerArchive(tool);
     makeOlderServerFunctions(tool);
     // A desk's own role with the rights on the rows only: it may not replace the owner's functions.
     m_second = Archive::open(deskOfItsOwnRole(QStringLiteral("desk_"), owner, tool));
-    const Outcome<Tag> bills = m_second->addTag(QStringLiteral("Bills"));
-    QVERIFY2(bills, qPrintable(bills ? QString() : bills.problem().message));
-    const Outcome<DocumentId> filed = m_second->fileDocument(
-        DocumentDraft{QDate(2024, 3, 1), QStringLiteral("Filed at a desk"), {bills->id}, workingPdf(QStringLiteral("a.pdf"), 'a')});
-    QVERIFY2(filed, qPrintable(filed ? QString() : filed.problem().message));
+    TagId bills = 0;
+    DocumentId filed = 0;
+    const QString notFiled = fileABill(*m_second, &bills, &filed);
+    QVERIFY2(notFiled.isEmpty(), qPrintable(notFiled));
     QCOMPARE(firstText(tool, serverFunctionSettings), olderSettings);
     // The older functions log the desk's writes as the current ones do.
     QCOMPARE(firstText(tool, QStringLiteral("SELECT count(*) FROM changes WHERE kind = 'tag'")), QStringLiteral("1"));
@@ -848,28 +872,24 @@ void tst_ArchiveEngines::deskOfAnotherRoleWorksWithOlderServerFunctions()
     // The role owning them brings them up to date at its next opening.
     m_first = Archive::open(m_data);
     QCOMPARE(firstText(tool, serverFunctionSettings), currentSettings);
-    QCOMPARE(m_first->search({bills->id}, std::nullopt).size(), std::size_t(1));
+    QCOMPARE(m_first->search({bills}, std::nullopt).size(), std::size_t(1));
 }
 
 void tst_ArchiveEngines::deskOfAnotherRoleWorksWithoutTheTextTables()
 {
     FILORA_REQUIRE_SERVER();
-    QString problem;
-    QVERIFY2(makeDataFolder(Engine::PostgreSQL, m_data, &problem), qPrintable(problem));
-    const ServerAddress owner = *ServerPointer::locationOf(m_data)->server;
     Database tool;
-    tool.open(owner);
+    const ServerAddress owner = makeServerArchive(tool);
     // An archive made before its text was kept on the server.
     tool.execute(QStringLiteral("DROP TABLE document_text, text_state, text_claims"), {});
     tool.execute(QStringLiteral("DROP FUNCTION filora_scans_text() CASCADE"), {});
     m_second = Archive::open(deskOfItsOwnRole(QStringLiteral("textdesk_"), owner, tool));
 
     // The desk may not make the text tables: it files and changes documents without them.
-    const Outcome<Tag> bills = m_second->addTag(QStringLiteral("Bills"));
-    QVERIFY2(bills, qPrintable(bills ? QString() : bills.problem().message));
-    const Outcome<DocumentId> filed = m_second->fileDocument(
-        DocumentDraft{QDate(2024, 3, 1), QStringLiteral("Filed at a desk"), {bills->id}, workingPdf(QStringLiteral("a.pdf"), 'a')});
-    QVERIFY2(filed, qPrintable(filed ? QString() : filed.problem().message));
+    TagId bills = 0;
+    DocumentId filed = 0;
+    const QString notFiled = fileABill(*m_second, &bills, &filed);
+    QVERIFY2(notFiled.isEmpty(), qPrintable(notFiled));
     QVERIFY(!m_second->textSearchOff().isEmpty());
     QVERIFY(m_second->search({}, std::nullopt, QStringLiteral("water")).empty());
 
@@ -880,7 +900,7 @@ void tst_ArchiveEngines::deskOfAnotherRoleWorksWithoutTheTextTables()
     QVERIFY(m_second->search({}, std::nullopt, QStringLiteral("water")).empty());
     const Outcome<int> again = m_second->readTextAgain(TextAgain::Every);
     QVERIFY2(again, qPrintable(again ? QString() : again.problem().message));
-    const Outcome<void> deleted = m_second->deleteDocument(*filed);
+    const Outcome<void> deleted = m_second->deleteDocument(filed);
     QVERIFY2(deleted, qPrintable(deleted ? QString() : deleted.problem().message));
 
     // A right the desk lacks is named as such, not as a read-only file.
