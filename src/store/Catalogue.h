@@ -305,6 +305,8 @@ inline constexpr Statement unreadDocument{
     "AND NOT EXISTS (SELECT 1 FROM text_state t WHERE t.link = s.link) "
     "AND NOT EXISTS (SELECT 1 FROM text_claims c WHERE c.link = s.link AND c.claimed_at > ?)"};
 // Values: link, host, process, time.
+// On the server only: its present time in seconds since 1970.
+inline constexpr Statement serverSeconds{"SELECT CAST(floor(extract(epoch FROM clock_timestamp())) AS bigint)"};
 inline constexpr Statement claimText{
     "INSERT OR REPLACE INTO text_claims (link, host, process, claimed_at) VALUES (?, ?, ?, ?)",
     "INSERT INTO text_claims (link, host, process, claimed_at) VALUES (?, ?, ?, ?) ON CONFLICT (link) "

@@ -6,6 +6,7 @@
 #include "archive/SearchResult.h"
 #include "archive/ServerPointer.h"
 #include "archive/TextSearch.h"
+#include "core/Clock.h"
 #include "core/Failure.h"
 #include "core/StagedFile.h"
 #include "store/Catalogue.h"
@@ -141,6 +142,8 @@ private slots:
     void twoProgramsNeverReadADocumentTwice();
     void claimsOfOthers_data();
     void claimsOfOthers();
+    void claimsDatedByTheDatabase_data();
+    void claimsDatedByTheDatabase();
     void resumedAfterClose();
     void pauseHoldsTheReading();
     void filingNeverWaitsForAReading();
@@ -207,6 +210,8 @@ bool tst_DocumentText::useEngine(Engine engine)
 void tst_DocumentText::cleanup()
 {
     m_archive.reset();
+    // Once the reading has ended: it reads the clock.
+    clock::setFixed({});
     TextReading::setHook(nullptr);
     m_dir.reset();
 }
@@ -770,6 +775,31 @@ void tst_DocumentText::claimsOfOthers()
     QCOMPARE(m_archive->textOf(free).state, State::Read);
     QCOMPARE(m_archive->textOf(claimed).state, takenOver ? State::Read : State::Waiting);
     QCOMPARE(m_archive->textProgress().done, takenOver ? 2 : 1);
+}
+
+void tst_DocumentText::claimsDatedByTheDatabase_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<bool>("takenOver");
+    // This computer's clock 11 minutes ahead: on SQLite its own, and another's claim just made
+    // looks stale; the server dates every desk's claims by its time.
+    QTest::newRow(engineRow(Engine::SQLite)) << Engine::SQLite << true;
+    QTest::newRow(engineRow(Engine::PostgreSQL)) << Engine::PostgreSQL << false;
+}
+
+void tst_DocumentText::claimsDatedByTheDatabase()
+{
+    QFETCH(Engine, engine);
+    QFETCH(bool, takenOver);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
+    const DocumentId claimed = file(*m_archive, QStringLiteral("claimed"), textLayerPdf({QStringLiteral("Claimed")}));
+    plainSql({QStringLiteral("INSERT INTO text_claims (link, host, process, claimed_at) VALUES (?, ?, ?, ?)")},
+             {claimed, QStringLiteral("elsewhere"), 1, QDateTime::currentSecsSinceEpoch()});
+    clock::setFixed(QDateTime::currentDateTime().addSecs(11 * 60));
+    m_archive->startTextReading(english);
+    m_archive->waitForText();
+    QCOMPARE(m_archive->textOf(claimed).state, takenOver ? State::Read : State::Waiting);
 }
 
 void tst_DocumentText::resumedAfterClose()
