@@ -253,16 +253,20 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <translation>Das Archiv in „%1“ ist auf einen Datenbankserver umgezogen: Sein Ordner enthält jetzt %2, daher wird nichts mehr in seine alte Datenbank geschrieben. Bitte schließen Sie Filora und starten Sie es neu, um auf dem Server zu arbeiten.</translation>
     </message>
     <message>
-        <source>The connection to the database server of %1 was lost while the PDF of document %2 was being replaced, and the change was not saved: the PDF is as it was. Please try again.</source>
-        <translation>Die Verbindung zum Datenbankserver von %1 brach ab, während die PDF-Datei von Dokument %2 ersetzt wurde, und die Änderung wurde nicht gespeichert: Die PDF-Datei ist unverändert. Bitte versuchen Sie es erneut.</translation>
+        <source>The connection to the database server of %1 was lost while the PDF &quot;%2&quot; was being replaced, and the change was not saved: the PDF is as it was. Please try again.</source>
+        <translation>Die Verbindung zum Datenbankserver von %1 brach ab, während die PDF-Datei „%2“ ersetzt wurde, und die Änderung wurde nicht gespeichert: Die PDF-Datei ist unverändert. Bitte versuchen Sie es erneut.</translation>
     </message>
     <message>
-        <source>The connection to the database server of %1 was lost while the PDF of document %2 was being replaced: the change may not have been saved. The new PDF is in place as &quot;%3&quot;.</source>
-        <translation>Die Verbindung zum Datenbankserver von %1 brach ab, während die PDF-Datei von Dokument %2 ersetzt wurde: Die Änderung wurde möglicherweise nicht gespeichert. Die neue PDF-Datei liegt als „%3“ an ihrem Platz.</translation>
+        <source>The connection to the database server of %1 was lost while the PDF &quot;%2&quot; was being replaced: the change may not have been saved. The new PDF is in place.</source>
+        <translation>Die Verbindung zum Datenbankserver von %1 brach ab, während die PDF-Datei „%2“ ersetzt wurde: Die Änderung wurde möglicherweise nicht gespeichert. Die neue PDF-Datei liegt an ihrem Platz.</translation>
     </message>
     <message>
-        <source>The connection to the database server of %1 was lost while the PDF of document %2 was being replaced: the change may not have been saved. The new PDF is in place as &quot;%3&quot;; the PDF as it was is kept as &quot;%4&quot;, which the check lists among the PDFs no document names.</source>
-        <translation>Die Verbindung zum Datenbankserver von %1 brach ab, während die PDF-Datei von Dokument %2 ersetzt wurde: Die Änderung wurde möglicherweise nicht gespeichert. Die neue PDF-Datei liegt als „%3“ an ihrem Platz; die bisherige PDF-Datei bleibt als „%4“ erhalten, die die Prüfung unter den PDF-Dateien aufführt, die kein Dokument nennt.</translation>
+        <source>The connection to the database server of %1 was lost while the PDF &quot;%2&quot; was being replaced: the change may not have been saved. The new PDF is in place; the PDF as it was is kept as &quot;%3&quot;, which the check lists among the PDFs no document names.</source>
+        <translation>Die Verbindung zum Datenbankserver von %1 brach ab, während die PDF-Datei „%2“ ersetzt wurde: Die Änderung wurde möglicherweise nicht gespeichert. Die neue PDF-Datei liegt an ihrem Platz; die bisherige PDF-Datei bleibt als „%3“ erhalten, die die Prüfung unter den PDF-Dateien aufführt, die kein Dokument nennt.</translation>
+    </message>
+    <message>
+        <source>The connection to the database server of %1 was lost while the PDF &quot;%2&quot; was being replaced: the change may not have been saved. The new PDF is in place; the PDF as it was could not be given a name of its own and is kept as &quot;%3&quot; only until Filora ends: please copy it elsewhere now.</source>
+        <translation>Die Verbindung zum Datenbankserver von %1 brach ab, während die PDF-Datei „%2“ ersetzt wurde: Die Änderung wurde möglicherweise nicht gespeichert. Die neue PDF-Datei liegt an ihrem Platz; die bisherige PDF-Datei konnte keinen eigenen Namen erhalten und bleibt nur bis zum Beenden von Filora als „%3“ erhalten: Bitte kopieren Sie sie jetzt an einen anderen Ort.</translation>
     </message>
     <message>
         <source>Text search is off: this archive on a server lacks the tables of the documents&apos; text, and the user this desk connects as may not make them. They are made when the archive&apos;s owner opens it once.</source>
@@ -445,6 +449,10 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     <message>
         <source>The check was stopped while it waited for another program to finish writing.</source>
         <translation>Die Prüfung wurde angehalten, während sie darauf wartete, dass ein anderes Programm das Schreiben beendet.</translation>
+    </message>
+    <message>
+        <source>The check was stopped before it read every document.</source>
+        <translation>Die Prüfung wurde angehalten, bevor sie jedes Dokument gelesen hatte.</translation>
     </message>
 </context>
 <context>
@@ -728,6 +736,37 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
             <numerusform>%n Dokumente wurden inzwischen geändert und bleiben, wie sie sind.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The selected documents carry no tag.</source>
+        <translation>Die ausgewählten Dokumente tragen kein Schlagwort.</translation>
+    </message>
+</context>
+<context>
+    <name>filora::ConnectionCheck</name>
+    <message>
+        <source>The server asks for the password of the user %1 for the database %2. Please enter it in the Password field.</source>
+        <translation>Der Server verlangt das Passwort des Benutzers %1 für die Datenbank %2. Bitte geben Sie es im Feld Passwort ein.</translation>
+    </message>
+    <message>
+        <source>The server does not accept this password of the user %1 for the database %2. Please check the Password field.</source>
+        <translation>Der Server nimmt dieses Passwort des Benutzers %1 für die Datenbank %2 nicht an. Bitte prüfen Sie das Feld Passwort.</translation>
+    </message>
+    <message>
+        <source>The server holds no database %1. Please check the Database field.</source>
+        <translation>Auf dem Server gibt es keine Datenbank %1. Bitte prüfen Sie das Feld Datenbank.</translation>
+    </message>
+    <message>
+        <source>The server does not let the user %1 connect to the database %2: it does not know the user, or lets it in from elsewhere only. Please check the User field.</source>
+        <translation>Der Server lässt den Benutzer %1 nicht mit der Datenbank %2 verbinden: Er kennt den Benutzer nicht oder lässt ihn nur von anderswo herein. Bitte prüfen Sie das Feld Benutzer.</translation>
+    </message>
+    <message>
+        <source>The database %1 cannot be reached: %2</source>
+        <translation>Die Datenbank %1 ist nicht erreichbar: %2</translation>
+    </message>
+    <message>
+        <source>the server did not answer in time.</source>
+        <translation>Der Server hat nicht rechtzeitig geantwortet.</translation>
+    </message>
 </context>
 <context>
     <name>filora::DataLocationDialog</name>
@@ -848,10 +887,6 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <translation>Hos&amp;t</translation>
     </message>
     <message>
-        <source>The server&apos;s name or address, or the folder of its socket</source>
-        <translation>Name oder Adresse des Servers oder der Ordner seines Sockets</translation>
-    </message>
-    <message>
         <source>Po&amp;rt</source>
         <translation>&amp;Port</translation>
     </message>
@@ -898,6 +933,30 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     <message>
         <source>If your office shares one archive on a database server, then select option 3.</source>
         <translation>Wenn Ihr Büro ein gemeinsames Archiv auf einem Datenbankserver führt, wählen Sie Option 3.</translation>
+    </message>
+    <message>
+        <source>The address of %1 reaches the server from this computer only: every other desk that opens the shared folder would connect to its own computer. Other desks need the server&apos;s name or network address.</source>
+        <translation>Die Adresse von %1 erreicht den Server nur von diesem Computer aus: Jeder andere Arbeitsplatz, der den gemeinsamen Ordner öffnet, würde sich mit seinem eigenen Computer verbinden. Andere Arbeitsplätze brauchen den Namen oder die Netzwerkadresse des Servers.</translation>
+    </message>
+    <message>
+        <source>Write this address into the shared folder all the same?</source>
+        <translation>Diese Adresse trotzdem in den gemeinsamen Ordner schreiben?</translation>
+    </message>
+    <message>
+        <source>The database %1 is empty. Make a new office archive there?</source>
+        <translation>Die Datenbank %1 ist leer. Dort ein neues Büroarchiv anlegen?</translation>
+    </message>
+    <message>
+        <source>The shared folder &quot;%1&quot; belongs to the office archive %2. The database %3 holds an office archive as well.</source>
+        <translation>Der gemeinsame Ordner „%1“ gehört zum Büroarchiv %2. Die Datenbank %3 enthält ebenfalls ein Büroarchiv.</translation>
+    </message>
+    <message>
+        <source>Point the shared folder at %1 instead?</source>
+        <translation>Den gemeinsamen Ordner stattdessen auf %1 verweisen lassen?</translation>
+    </message>
+    <message>
+        <source>The server&apos;s name or network address, as every desk reaches it</source>
+        <translation>Name oder Netzwerkadresse des Servers, wie jeder Arbeitsplatz ihn erreicht</translation>
     </message>
 </context>
 <context>
@@ -1826,6 +1885,10 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <source>The database %1 holds the tables of an archive without all their indexes and triggers: it is no whole office archive.</source>
         <translation>Die Datenbank %1 enthält die Tabellen eines Archivs ohne alle ihre Indizes und Trigger: Sie ist kein vollständiges Büroarchiv.</translation>
     </message>
+    <message>
+        <source>The archive was made on the server; the shared folder does not point to it yet: %1 Once that is mended, OK again joins it.</source>
+        <translation>Das Archiv wurde auf dem Server angelegt; der gemeinsame Ordner verweist noch nicht darauf: %1 Sobald das behoben ist, tritt OK ihm erneut bei.</translation>
+    </message>
 </context>
 <context>
     <name>filora::PageStrip</name>
@@ -1863,6 +1926,14 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     <message>
         <source>The password file &quot;%1&quot; cannot be made readable to its owner only.</source>
         <translation>Die Passwortdatei „%1“ kann nicht nur für ihren Besitzer lesbar gemacht werden.</translation>
+    </message>
+    <message>
+        <source>The password file &quot;%1&quot; is being written by another program. Please try again.</source>
+        <translation>Die Passwortdatei „%1“ wird gerade von einem anderen Programm geschrieben. Bitte versuchen Sie es noch einmal.</translation>
+    </message>
+    <message>
+        <source>The password file &quot;%1&quot; cannot be locked for writing.</source>
+        <translation>Die Passwortdatei „%1“ kann nicht zum Schreiben gesperrt werden.</translation>
     </message>
 </context>
 <context>
@@ -2412,6 +2483,22 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     <message>
         <source>The connection URI names several servers (&quot;%1&quot;). Filora connects to one server only, so that every desk files into the same database: please give just one host and port.</source>
         <translation>Die Verbindungs-URI nennt mehrere Server („%1“). Filora verbindet sich nur mit einem Server, damit jeder Arbeitsplatz in dieselbe Datenbank ablegt: Bitte geben Sie nur einen Host und Port an.</translation>
+    </message>
+    <message>
+        <source>The Host field &quot;%1&quot; ends in a port: please give the server&apos;s name or address there, and its port in the Port field.</source>
+        <translation>Das Feld Host „%1“ endet mit einem Port: Bitte geben Sie dort den Namen oder die Adresse des Servers an und seinen Port im Feld Port.</translation>
+    </message>
+    <message>
+        <source>The Host field &quot;%1&quot; names more than one server: please give just one name, address or socket folder.</source>
+        <translation>Das Feld Host „%1“ nennt mehr als einen Server: Bitte geben Sie nur einen Namen, eine Adresse oder einen Socket-Ordner an.</translation>
+    </message>
+    <message>
+        <source>The Port field holds no port from 1 to 65535.</source>
+        <translation>Das Feld Port enthält keinen Port von 1 bis 65535.</translation>
+    </message>
+    <message>
+        <source>The Database field is empty.</source>
+        <translation>Das Feld Datenbank ist leer.</translation>
     </message>
 </context>
 <context>

@@ -96,7 +96,7 @@ QString shown(const QString &path)
 // swapped), recording `newHash` as its SHA-256. A commit whose answer the lost connection took
 // with it is looked up once connected again: committed, with the new hash recorded, the new
 // file stays; not committed, the old one is put back and the Problem says so; the server still
-// away, or unable to tell, both stay (the old one where the check finds it) and the Problem says
+// away, unable to tell, or failing the look-up, both stay (the old one where the check finds it) and the Problem says
 // that the change may not have been saved.
 std::optional<Problem> commitReplacing(Database &db, Database::Transaction &transaction,
                                        std::optional<ReplacedFile> &replaced, DocumentId id, const QByteArray &newHash)
@@ -117,39 +117,46 @@ std::optional<Problem> commitReplacing(Database &db, Database::Transaction &tran
                     (recorded.next() ? recorded.value(0).toString().toLatin1() : QByteArray()) == newHash;
                 saved = !*committed ? Saved::No : newRecorded ? Saved::Yes : Saved::Unknown;
             }
-        } catch (const Failure &again) {
-            if (again.number() != Database::serverUnreachableNumber)
-                throw;
+        } catch (const Failure &) {
+            // Away still, or refusing the look-up (a statement timeout, a read-only standby): the
+            // server may have committed all the same.
         }
+        // The document is named by its PDF: the record number of one being adopted was never
+        // committed.
+        const QString pdf = shown(replaced->target());
         if (saved == Saved::No)
             return Problem{Problem::Kind::Busy,
                            QCoreApplication::translate("filora::Archive",
                                                        "The connection to the database server of %1 was lost while "
-                                                       "the PDF of document %2 was being replaced, and the change was "
-                                                       "not saved: the PDF is as it was. Please try again.")
-                               .arg(db.shownName())
-                               .arg(id)};
+                                                       "the PDF \"%2\" was being replaced, and the change was not "
+                                                       "saved: the PDF is as it was. Please try again.")
+                               .arg(db.shownName(), pdf)};
         if (saved == Saved::Unknown) {
             const QString old = replaced->keepBoth();
-            return Problem{
-                Problem::Kind::Busy,
-                old.isEmpty()
-                    ? QCoreApplication::translate("filora::Archive",
-                                                  "The connection to the database server of %1 was lost while the PDF "
-                                                  "of document %2 was being replaced: the change may not have been "
-                                                  "saved. The new PDF is in place as \"%3\".")
-                          .arg(db.shownName())
-                          .arg(id)
-                          .arg(shown(replaced->target()))
-                    : QCoreApplication::translate("filora::Archive",
-                                                  "The connection to the database server of %1 was lost while the PDF "
-                                                  "of document %2 was being replaced: the change may not have been "
-                                                  "saved. The new PDF is in place as \"%3\"; the PDF as it was is "
-                                                  "kept as \"%4\", which the check lists among the PDFs no document "
-                                                  "names.")
-                          .arg(db.shownName())
-                          .arg(id)
-                          .arg(shown(replaced->target()), shown(old))};
+            QString message;
+            if (old.isEmpty())
+                message = QCoreApplication::translate("filora::Archive",
+                                                      "The connection to the database server of %1 was lost while "
+                                                      "the PDF \"%2\" was being replaced: the change may not have "
+                                                      "been saved. The new PDF is in place.")
+                              .arg(db.shownName(), pdf);
+            else if (ownerOfStagingName(QFileInfo(old).fileName()))
+                message = QCoreApplication::translate("filora::Archive",
+                                                      "The connection to the database server of %1 was lost while "
+                                                      "the PDF \"%2\" was being replaced: the change may not have "
+                                                      "been saved. The new PDF is in place; the PDF as it was could "
+                                                      "not be given a name of its own and is kept as \"%3\" only "
+                                                      "until Filora ends: please copy it elsewhere now.")
+                              .arg(db.shownName(), pdf, shown(old));
+            else
+                message = QCoreApplication::translate("filora::Archive",
+                                                      "The connection to the database server of %1 was lost while "
+                                                      "the PDF \"%2\" was being replaced: the change may not have "
+                                                      "been saved. The new PDF is in place; the PDF as it was is kept "
+                                                      "as \"%3\", which the check lists among the PDFs no document "
+                                                      "names.")
+                              .arg(db.shownName(), pdf, shown(old));
+            return Problem{Problem::Kind::Busy, message};
         }
     }
     if (replaced)
@@ -1795,6 +1802,13 @@ ArchiveCheck Archive::check(const QString &dataFolder, const std::atomic<bool> *
         return std::pair(*month, low);
     };
 
+    const auto stopRequested = [stop] { return stop && stop->load(); };
+    const auto stoppedAt = [](ArchiveCheck::Stop where) {
+        ArchiveCheck stopped;
+        stopped.stopped = where;
+        return stopped;
+    };
+
     Database db;
     ServerPointer::open(db, resolved.isEmpty() ? dataFolder : resolved);
     // The server reads the rows at one moment without waiting for writers.
@@ -1808,11 +1822,8 @@ ArchiveCheck Archive::check(const QString &dataFolder, const std::atomic<bool> *
             // A read-only database, or a writer holding on past the wait: the rows are read as they are.
             if (!engineProblem(failure, db.path()))
                 throw;
-            if (stop && stop->load()) {
-                ArchiveCheck stopped;
-                stopped.stopped = true;
-                return stopped;
-            }
+            if (stopRequested())
+                return stoppedAt(ArchiveCheck::Stop::WaitingForWrite);
         }
         db.setLockWaitStop(nullptr);
     }
@@ -1826,6 +1837,8 @@ ArchiveCheck Archive::check(const QString &dataFolder, const std::atomic<bool> *
         QSqlQuery rows = db.prepare(
             remembersDeleted ? sql::namedAndDeletedFiles : sql::everyDocument, {});
         while (rows.next()) {
+            if (stopRequested())
+                return stoppedAt(ArchiveCheck::Stop::ReadingRows);
             Document row = documentOf(rows);
             if (const auto listed = listedAs(row.folder, row.fileName))
                 months[listed->first].named[listed->second] = true;

@@ -143,8 +143,9 @@ struct ArchiveCheck
     // Documents whose PDF is missing, or cannot be used (names that are not plain names, a
     // link that leads outside the data folder).
     QList<Document> missingPdfs;
-    // The check was stopped while it waited for another program's write to end: nothing is listed.
-    bool stopped = false;
+    // Where the check was stopped, if it was: a stopped check lists nothing.
+    enum class Stop { None, WaitingForWrite, ReadingRows };
+    Stop stopped = Stop::None;
 };
 
 // One data folder: its database db.mdb and the PDFs under scanned_files/MMYY/. The only way
@@ -378,7 +379,8 @@ public:
     int removeAbandonedFiles();
     // Finds PDFs no document names and documents without their PDF. Opens its own connection,
     // so it may run on a worker thread while the archive is in use. Setting `stop` ends its wait
-    // for another program's write at once, and the check with nothing found.
+    // for another program's write at once, or its reading of the rows, and the check with nothing
+    // found.
     static ArchiveCheck check(const QString &dataFolder, const std::atomic<bool> *stop = nullptr);
 
     // The engine, for the benchmarks and tests that compare statements.

@@ -57,19 +57,18 @@ QString ReplacedFile::keepBoth()
     if (!m_existed || m_linkError)
         return {};
     const QFileInfo target(m_target);
-    const QByteArray backup = QFile::encodeName(m_backup);
+    // A name taken is passed over; any other failure is tried once more under the next name.
+    int failures = 0;
     for (int number = 1;; ++number) {
         const QString kept = target.dir().filePath(
             target.completeBaseName() + QStringLiteral("_as_it_was")
             + (number > 1 ? QLatin1Char('_') + QString::number(number) : QString()) + QLatin1Char('.') + target.suffix());
-        // A link, unlike a rename, never replaces a file of that name.
-        if (::link(backup.constData(), QFile::encodeName(kept).constData()) == 0) {
-            QFile::remove(m_backup);
+        const int error = moveNoReplace(m_backup, kept);
+        if (error == 0)
             return kept;
-        }
-        if (errno != EEXIST) {
+        if (error != EEXIST && ++failures == 2) {
             qCritical("The replaced PDF %s cannot be kept as %s and stays as %s: %s", qPrintable(shown(m_target)),
-                      qPrintable(shown(kept)), qPrintable(shown(m_backup)), std::strerror(errno));
+                      qPrintable(shown(kept)), qPrintable(shown(m_backup)), std::strerror(error));
             return m_backup;
         }
     }

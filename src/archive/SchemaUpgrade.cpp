@@ -175,7 +175,6 @@ SchemaState inspectSchema(Database &db)
     }
     state.uniqueFolds = objects.contains(foldIndex);
     state.missingFolds = state.foldColumn && hasRow(db, sql::anyTagWithoutFold);
-    state.staleFolds = state.foldColumn && hasStaleFoldedName(db);
     state.scriptApplied = isApplied(server ? serverScriptNames() : scriptNames(), objects);
     state.textTables = isApplied(server ? serverTextScriptNames() : textScriptNames(), objects);
     state.textTablesMakeable = state.textTables || hasTrue(db, sql::mayCreateTables);
@@ -216,11 +215,7 @@ void upgradeSchema(Database &db)
     if (!state.foldColumn)
         db.execute(QStringLiteral("ALTER TABLE tags ADD COLUMN fold TEXT"), {});
     // Without the unique index nothing kept the folded names unique, or right: all are made again.
-    // So they are when an earlier version computed some otherwise, cleared first so that no new
-    // one meets another tag's stale one in the index; names now the same merge into the oldest.
-    if (state.staleFolds)
-        db.execute(sql::clearTagFolds, {});
-    if (!state.uniqueFolds || state.staleFolds)
+    if (!state.uniqueFolds)
         assignFoldedNames(db, FoldScope::Every);
     else if (state.missingFolds)
         assignFoldedNames(db, FoldScope::Missing);

@@ -14,7 +14,6 @@ struct SchemaState
     bool foldColumn = false; // tags.fold
     bool uniqueFolds = false; // its unique index
     bool missingFolds = false; // tags without their folded name
-    bool staleFolds = false; // tags whose folded name an earlier version computed otherwise
     bool scriptApplied = false; // every table, index and trigger of indexes.sql, none it drops
     bool counterBelowLinks = false;
     bool textTables = false; // every table and trigger of text.sql, on the server of server_text.sql
@@ -26,7 +25,7 @@ struct SchemaState
 
     bool current() const
     {
-        return foldColumn && uniqueFolds && !missingFolds && !staleFolds && scriptApplied && !counterBelowLinks
+        return foldColumn && uniqueFolds && !missingFolds && scriptApplied && !counterBelowLinks
             && (textTables || !textTablesMakeable) && serverFunctions;
     }
     // A server's schema is written whole when its archive is made: what lacks there was removed
@@ -40,8 +39,7 @@ SchemaState inspectSchema(Database &db);
 QStringList unknownServerTables(Database &db);
 
 // Brings the database up to date inside the caller's write transaction: the folded tag names
-// with their unique index (duplicate names merged into their oldest tag; made anew where an
-// earlier version computed them otherwise), the indexes, the
+// with their unique index (duplicate names merged into their oldest tag), the indexes, the
 // table of deleted PDFs, the log of changes with the triggers that write it, the table of file
 // hashes, the documents' text (text.sql, on the server server_text.sql), the server's functions
 // as server.sql and server_text.sql define them, and the counter raised above every stored record number.

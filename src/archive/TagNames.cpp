@@ -7,7 +7,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <algorithm>
 #include <vector>
 
 namespace filora {
@@ -43,31 +42,7 @@ void mergeTagInto(Database &db, qint32 kept, qint32 merged)
 
 QString foldedName(const QString &name)
 {
-    // Each letter in its own lower case first, as a server's lower() takes it: "İ" is "i" there,
-    // where its decomposed form would keep the dot. Qt gives the letters whose lower case is
-    // several ("İ": "i" and a dot above) only as a string: the first of them is the letter's own.
-    QList<uint> letters = name.toUcs4();
-    for (uint &letter : letters) {
-        const char32_t lower = QChar::toLower(letter);
-        if (lower != letter || !QChar::isUpper(letter)) {
-            letter = lower;
-            continue;
-        }
-        const char32_t upper = letter;
-        letter = QString::fromUcs4(&upper, 1).toLower().toUcs4().value(0, letter);
-    }
-    return QString::fromUcs4(reinterpret_cast<const char32_t *>(letters.constData()), letters.size())
-        .normalized(QString::NormalizationForm_D)
-        .toCaseFolded()
-        .normalized(QString::NormalizationForm_C);
-}
-
-bool hasStaleFoldedName(Database &db)
-{
-    const std::vector<StoredTag> tags = tagsOf(db, sql::everyTagWithFold);
-    return std::any_of(tags.cbegin(), tags.cend(), [](const StoredTag &tag) {
-        return !tag.fold.isNull() && tag.fold.toString() != foldedName(tag.description);
-    });
+    return name.normalized(QString::NormalizationForm_D).toCaseFolded().normalized(QString::NormalizationForm_C);
 }
 
 void assignFoldedNames(Database &db, FoldScope scope)

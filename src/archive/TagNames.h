@@ -9,11 +9,7 @@ class Database;
 
 // The key under which a tag name is unique: its Unicode case folding, of the decomposed name and
 // composed again, so that an "Ä" typed either way is one letter. "Ärzte" and "ärzte" share it.
-// Each letter is put in its simple lower case first, as a server's lower() does, so that a name
-// that is the same there ("İzmir", "izmir") is the same here.
 QString foldedName(const QString &name);
-// A tag's folded name is not the one foldedName gives (an earlier version computed it).
-bool hasStaleFoldedName(Database &db);
 
 // Which tags get their folded name.
 enum class FoldScope {

@@ -54,13 +54,12 @@ inline constexpr Statement readCounter{"SELECT newlink FROM comp"};
 // ends, and no other program draws or writes meanwhile.
 inline constexpr Statement lockCounter{"SELECT newlink FROM comp", "SELECT newlink FROM comp FOR UPDATE"};
 // A server's write transaction takes the lock on comp first, and reads its own id with it.
-inline constexpr Statement lockForWriting{"SELECT newlink FROM comp", "SELECT txid_current() FROM comp FOR UPDATE"};
+inline constexpr Statement lockForWriting{nullptr, "SELECT txid_current() FROM comp FOR UPDATE"};
 // Whether the server's transaction of that id committed: "committed", "aborted" or "in
-// progress". An id the server never handed out (a transaction lost with a crash before it was
-// logged) was not committed.
+// progress" (a commit still under way). An id at or above one drawn afresh was never handed out
+// (a transaction lost with a crash before it was logged): it was not committed.
 inline constexpr Statement transactionStatus{
-    nullptr, "SELECT CASE WHEN ? < txid_snapshot_xmax(txid_current_snapshot()) THEN txid_status(?) ELSE 'aborted' "
-             "END"};
+    nullptr, "SELECT CASE WHEN ? < txid_current() THEN txid_status(?) ELSE 'aborted' END"};
 inline constexpr Statement advanceCounter{"UPDATE comp SET newlink = ?"};
 // The highest record number any row holds or refers to; 0 in an empty database.
 inline constexpr Statement highestLink{
@@ -103,15 +102,14 @@ inline constexpr Statement tagOfLink{"SELECT link, Description FROM tags WHERE l
 inline constexpr Statement tagOfFold{"SELECT link, Description FROM tags WHERE fold = ?"};
 // The tag a name is taken by: the same folded name, or the same name in the engine's lower case.
 // A server's lower() follows its locale, which may call two names the same whose folded names
-// differ ("İ" and "i"), and its unique index on lower(Description) holds to that; SQLite's
-// lowers ASCII letters only, which the folded name covers.
+// differ ("İ" and "i", or in Turkish "I" and "ı"), and its unique index on lower(Description)
+// holds to that; SQLite's lowers ASCII letters only, which the folded name covers.
 inline constexpr Statement tagOfSameName{
     "SELECT link, Description FROM tags WHERE fold = ? OR lower(Description) = lower(?) ORDER BY link"};
 inline constexpr Statement tagsWithoutFold{"SELECT link, Description FROM tags WHERE fold IS NULL ORDER BY link"};
 inline constexpr Statement everyTagWithFold{"SELECT link, Description, fold FROM tags ORDER BY link"};
 inline constexpr Statement anyTagWithoutFold{"SELECT 1 FROM tags WHERE fold IS NULL LIMIT 1"};
 inline constexpr Statement setTagFold{"UPDATE tags SET fold = ? WHERE link = ?"};
-inline constexpr Statement clearTagFolds{"UPDATE tags SET fold = NULL WHERE fold IS NOT NULL"};
 inline constexpr Statement insertFoldedTag{"INSERT INTO tags (link, Description, fold) VALUES (?, ?, ?)"};
 // Renaming clears the folded name first and sets it with setTagFold, so that the trigger that
 // clears a stale one never sees a name change with the fold untouched.

@@ -26,6 +26,8 @@ namespace filora {
 namespace {
 
 QAtomicInt g_connectionCounter;
+// The key of the server's advisory lock that the making of an archive's schema takes.
+constexpr qint64 creationLockKey = 0x46696c6f7261; // "Filora"
 const QStringList requiredTables{QStringLiteral("scans"), QStringLiteral("tags"), QStringLiteral("tagged"),
                                  QStringLiteral("comp")};
 
@@ -188,11 +190,25 @@ void Database::open(const ServerAddress &server)
     checkTables(here);
 }
 
+bool Database::holdsNoTables(const ServerAddress &server)
+{
+    const std::source_location here = std::source_location::current();
+    connect(server, here);
+    return tableNames(here).isEmpty();
+}
+
 void Database::createOnServer(const ServerAddress &server)
 {
     const std::source_location here = std::source_location::current();
     connect(server, here);
+    // Not a Transaction: there is no counter row to lock yet. Two programs making the archive at
+    // once take turns on this lock, so that the second finds the tables of the first.
+    execute(QStringLiteral("BEGIN"), {}, here);
+    auto rollback = qScopeGuard([&] { QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK")); });
+    execute(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(creationLockKey), {}, here);
     if (!tableNames(here).isEmpty()) {
+        rollback.dismiss();
+        // Closing it ends the transaction and its lock.
         connection().close();
         throw Failure(notEmptyNumber,
                       QCoreApplication::translate("filora::Database",
@@ -201,9 +217,6 @@ void Database::createOnServer(const ServerAddress &server)
                           .arg(server.shown()),
                       QStringLiteral("Database"), static_cast<int>(here.line()));
     }
-    // Not a Transaction: there is no counter row to lock yet.
-    execute(QStringLiteral("BEGIN"), {}, here);
-    auto rollback = qScopeGuard([&] { QSqlQuery(connection()).exec(QStringLiteral("ROLLBACK")); });
     runScript(QStringLiteral(":/sql/server.sql"), here);
     runScript(QStringLiteral(":/sql/server_text.sql"), here);
     execute(QStringLiteral("COMMIT"), {}, here);
@@ -485,6 +498,10 @@ std::optional<bool> Database::Transaction::committedAfterAll(std::source_locatio
 {
     if (m_serverId == 0)
         return std::nullopt;
+    // The id the look-up draws is rolled back: a commit would wait, as the lost one may, for a
+    // standby that holds it.
+    m_db.execute(QStringLiteral("BEGIN"), {}, where);
+    const auto rollBack = qScopeGuard([this] { QSqlQuery(m_db.connection()).exec(QStringLiteral("ROLLBACK")); });
     QSqlQuery status = m_db.prepare(sql::transactionStatus, {m_serverId, m_serverId}, where);
     const QString state = status.next() ? status.value(0).toString() : QString();
     if (state == QLatin1String("committed"))

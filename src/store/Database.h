@@ -103,7 +103,8 @@ public:
         void commit(std::source_location where = std::source_location::current());
         // After a commit that failed as the connection to the server was lost: whether the
         // server committed, asked on a new connection; none when it cannot tell yet (the old
-        // connection's commit still running). Throws the Failure of a server still away.
+        // connection's commit still running). Throws the Failure of a server still away, or of
+        // a look-up it refuses.
         std::optional<bool> committedAfterAll(std::source_location where = std::source_location::current());
         Transaction(const Transaction &) = delete;
         Transaction &operator=(const Transaction &) = delete;
@@ -135,9 +136,13 @@ public:
 
     // Makes a new database file from the template schema (tables, counter row, indexes).
     static void createTemplate(const QString &path);
+    // Connects to the server's database and tells whether its schema public holds no table.
+    bool holdsNoTables(const ServerAddress &server);
     // Connects to an empty database on a server and writes the archive's schema into it (tables,
     // counter row, indexes, triggers) in one transaction, then stays open on it. Refused with
-    // Failure notEmptyNumber when the database holds a table in schema public already.
+    // Failure notEmptyNumber when the database holds a table in schema public already, also one
+    // another program made meanwhile: the transaction looks under a lock that every program
+    // making an archive takes.
     void createOnServer(const ServerAddress &server);
     // The statements of a script among the resources (":/sql/indexes.sql"), in order.
     static QStringList scriptStatements(const QString &resource);

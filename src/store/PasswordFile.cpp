@@ -3,10 +3,12 @@
 #include "core/StagedFile.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QLockFile>
 
 #include <libpq-fe.h>
 #include <pg_config_manual.h>
@@ -16,6 +18,11 @@
 namespace filora {
 
 namespace {
+
+// How long a store waits for another program's store to finish, and how often it looks again
+// meanwhile (a single long tryLock waits ever longer between its attempts).
+constexpr int lockWaitMs = 10000;
+constexpr int lockRetryMs = 50;
 
 QString shown(const QString &path)
 {
@@ -87,6 +94,24 @@ bool PasswordFile::store(const ServerAddress &server, const QString &password, Q
         *error = QCoreApplication::translate("filora::PasswordFile",
                                              "A line break cannot be written into the password file \"%1\".")
                      .arg(shown(target));
+        return false;
+    }
+    // Another program storing a password at the same time would otherwise rewrite the file from
+    // what it read before this line went in.
+    QLockFile lock(target + QStringLiteral(".lock"));
+    const QDeadlineTimer deadline(lockWaitMs);
+    bool locked = lock.tryLock(0);
+    while (!locked && lock.error() == QLockFile::LockFailedError && !deadline.hasExpired())
+        locked = lock.tryLock(lockRetryMs);
+    if (!locked) {
+        *error = lock.error() == QLockFile::LockFailedError
+            ? QCoreApplication::translate("filora::PasswordFile",
+                                          "The password file \"%1\" is being written by another program. Please "
+                                          "try again.")
+                  .arg(shown(target))
+            : QCoreApplication::translate("filora::PasswordFile",
+                                          "The password file \"%1\" cannot be locked for writing.")
+                  .arg(shown(target));
         return false;
     }
     QByteArray old;

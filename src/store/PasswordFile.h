@@ -23,8 +23,10 @@ public:
 
     // Stores the password for the server: its line first, so that no wildcard line before it
     // hides it, every earlier line for the same host, port, database and user gone, every other
-    // line kept byte for byte. Written staged with mode 0600. False, with the reason and the file
-    // as it was, when the file cannot be read or written, or a value holds a line break.
+    // line kept byte for byte. Written staged with mode 0600, under a lock file beside it that
+    // keeps another program's store from reading it meanwhile. False, with the reason and the
+    // file as it was, when the file cannot be locked, read or written, or a value holds a line
+    // break.
     static bool store(const ServerAddress &server, const QString &password, QString *error);
 };
 

@@ -1,6 +1,7 @@
 #include "store/ServerAddress.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
 
@@ -133,11 +134,47 @@ std::optional<ServerAddress> ServerAddress::fromUri(const QString &uri, QString 
     return address;
 }
 
-std::optional<ServerAddress> ServerAddress::fromParts(const Parts &parts, QString *error)
+std::optional<ServerAddress> ServerAddress::fromParts(const Parts &typed, QString *error)
 {
-    const auto encoded = [](const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
+    Parts parts{typed.host.trimmed(), typed.port, typed.database.trimmed(), typed.user.trimmed()};
     // libpq takes a path as the folder of the server's Unix socket.
     const bool socketFolder = parts.host.startsWith(QLatin1Char('/'));
+    if (!socketFolder) {
+        // "name:port", "[address]:port" or "[address]"; an address of IPv6 has colons of its own.
+        static const QRegularExpression withPort(QStringLiteral("^(?:\\[([^\\]]*)\\]|([^:\\[\\]]*))(?::([^:]*))?$"));
+        const QRegularExpressionMatch match = withPort.match(parts.host);
+        if (match.hasMatch() && match.hasCaptured(3)) {
+            bool number = false;
+            const int port = match.captured(3).toInt(&number);
+            if (!number || port <= 0 || port > 65535 || (parts.port > 0 && parts.port != port)) {
+                *error = QCoreApplication::translate("filora::ServerAddress",
+                                                     "The Host field \"%1\" ends in a port: please give the server's "
+                                                     "name or address there, and its port in the Port field.")
+                             .arg(parts.host);
+                return std::nullopt;
+            }
+            parts.port = port;
+        }
+        if (match.hasMatch())
+            parts.host = match.captured(1) + match.captured(2);
+    }
+    if (parts.host.contains(QLatin1Char(','))) {
+        *error = QCoreApplication::translate("filora::ServerAddress",
+                                             "The Host field \"%1\" names more than one server: please give just "
+                                             "one name, address or socket folder.")
+                     .arg(parts.host);
+        return std::nullopt;
+    }
+    if (parts.port > 65535) {
+        *error = QCoreApplication::translate("filora::ServerAddress",
+                                             "The Port field holds no port from 1 to 65535.");
+        return std::nullopt;
+    }
+    if (parts.database.isEmpty()) {
+        *error = QCoreApplication::translate("filora::ServerAddress", "The Database field is empty.");
+        return std::nullopt;
+    }
+    const auto encoded = [](const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
     QString uri = QStringLiteral("postgresql://");
     if (!parts.user.isEmpty())
         uri += encoded(parts.user) + QLatin1Char('@');
@@ -155,6 +192,12 @@ std::optional<ServerAddress> ServerAddress::fromParts(const Parts &parts, QStrin
     if (!query.isEmpty())
         uri += QLatin1Char('?') + query.join(QLatin1Char('&'));
     return fromUri(uri, error);
+}
+
+bool ServerAddress::reachesThisComputerOnly() const
+{
+    return host.isEmpty() || host.startsWith(QLatin1Char('/')) || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || host.startsWith(QLatin1String("127.")) || host == QLatin1String("::1");
 }
 
 QString ServerAddress::shown() const

@@ -40,9 +40,16 @@ struct ServerAddress
         QString database;
         QString user;
     };
-    // The URI of those parts, every value percent-encoded (a socket folder in the query as
-    // host=), read back as fromUri reads it; nothing, with the reason, where fromUri refuses it.
+    // The URI of those parts, each trimmed, every value percent-encoded (a socket folder in the
+    // query as host=), read back as fromUri reads it. A host "name:port" gives the port when the
+    // port is the default or the same. Nothing, with the reason naming the field at fault, for a
+    // host with another or no valid port, several hosts, or no database.
     static std::optional<ServerAddress> fromParts(const Parts &parts, QString *error);
+
+    // Whether the host is one only this computer reaches it by: the default, a socket folder, or
+    // an address of the loopback ("localhost", 127.0.0.1, ::1). Another desk writing it would
+    // connect to its own computer.
+    bool reachesThisComputerOnly() const;
 
     // The database as the messages name it: "db on /run/postgresql:5432".
     QString shown() const;

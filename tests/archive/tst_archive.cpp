@@ -466,7 +466,7 @@ private slots:
     void foldedNamesAreOneTag();
     void renameToAnotherTagsNameRefused();
     void plainSqlTagsAreReusedAndMerged();
-    void foldedNamesOfAnEarlierVersionAreMadeAgain();
+    void tagsKeptApartByTheirFoldedNamesStayApart();
     void deleteTagRefusals();
     void twoProgramsFileAndAddTagsAtOnce();
 
@@ -490,6 +490,7 @@ private slots:
     void removesOnlyAbandonedFiles();
     void checkFindsUnfiledAndMissing();
     void checkComparesNamesExactly();
+    void checkStoppedAfterItsWaitListsNothing();
     void checkWaitsOutFilingInProgress_data();
     void checkWaitsOutFilingInProgress();
 
@@ -865,24 +866,26 @@ void tst_Archive::plainSqlTagsAreReusedAndMerged()
     QCOMPARE(db.number(QStringLiteral("SELECT count(*) FROM tagged WHERE scan = 52")), 1);
 }
 
-void tst_Archive::foldedNamesOfAnEarlierVersionAreMadeAgain()
+void tst_Archive::tagsKeptApartByTheirFoldedNamesStayApart()
 {
     const Scene s = scene();
     {
-        // An earlier version folded the decomposed "İ" to an "i" keeping its dot, so these were
-        // two tags, each on a document.
+        // The folding of the decomposed "İ" keeps its dot: Turkish "KİR" and "KIR" are two tags,
+        // each on a document.
         PlainSql other(s.data);
         QVERIFY(other.exec(QStringLiteral("INSERT INTO tags (link, Description, fold) VALUES (60, ?, ?), (61, ?, ?)"),
-                           {QStringLiteral("\u0130zmir"), QStringLiteral("i\u0307zmir"), QStringLiteral("izmir"),
-                            QStringLiteral("izmir")}));
+                           {QStringLiteral("K\u0130R"), QStringLiteral("ki\u0307r"), QStringLiteral("KIR"),
+                            QStringLiteral("kir")}));
         QVERIFY(other.exec(QStringLiteral("INSERT INTO tagged (scan, tag) VALUES (?, 61)"), {s.filed}));
     }
-    auto archive = Archive::open(s.data);
-    QVERIFY(!archive->tag(61));
-    QCOMPARE(archive->tagsOf(s.filed), (QList<TagId>{s.bills, s.taxes, 60}));
-    QCOMPARE(archive->findOrAddTag(QStringLiteral("IZMIR"))->id, 60);
-    PlainSql db(s.data);
-    QCOMPARE(db.number(QStringLiteral("SELECT count(*) FROM tags WHERE fold = 'izmir'")), 1);
+    // Opened again, and again: nothing merges them.
+    for (int opening = 0; opening < 2; ++opening) {
+        auto archive = Archive::open(s.data);
+        QCOMPARE(archive->tag(60)->name, QStringLiteral("K\u0130R"));
+        QCOMPARE(archive->tagsOf(s.filed), (QList<TagId>{s.bills, s.taxes, 61}));
+        QCOMPARE(archive->findOrAddTag(QStringLiteral("kir"))->id, 61);
+        QCOMPARE(archive->findOrAddTag(QStringLiteral("k\u0130r"))->id, 60);
+    }
     verifyInvariants(s.data, m_sources);
 }
 
@@ -1403,6 +1406,20 @@ void tst_Archive::checkFindsUnfiledAndMissing()
     QCOMPARE(check.missingPdfs.size(), 1);
     QCOMPARE(check.missingPdfs.first().id, gone);
     QCOMPARE(check.missingPdfs.first().description, QStringLiteral("Lost"));
+}
+
+void tst_Archive::checkStoppedAfterItsWaitListsNothing()
+{
+    // No other program writes, so the stop is first looked at while the rows are read.
+    const Scene s = scene();
+    const std::atomic<bool> stop{true};
+    const ArchiveCheck check = Archive::check(s.data, &stop);
+    QCOMPARE(check.stopped, ArchiveCheck::Stop::ReadingRows);
+    QVERIFY(check.unfiledPdfs.isEmpty());
+    QVERIFY(check.missingPdfs.isEmpty());
+    const ArchiveCheck unstopped = Archive::check(s.data);
+    QCOMPARE(unstopped.stopped, ArchiveCheck::Stop::None);
+    QCOMPARE(unstopped.unfiledPdfs, QStringList{QFileInfo(s.unfiled).canonicalFilePath()});
 }
 
 void tst_Archive::checkWaitsOutFilingInProgress_data()

@@ -6,6 +6,7 @@
 // date on opening.
 #include "archive/Archive.h"
 #include "archive/BulkChange.h"
+#include "archive/OfficeArchive.h"
 #include "archive/SchemaUpgrade.h"
 #include "archive/ServerPointer.h"
 #include "core/FileDigest.h"
@@ -15,18 +16,23 @@
 #include "support/ConnectionCutter.h"
 #include "support/Engines.h"
 #include "support/FileBytes.h"
+#include "support/SmallDisk.h"
 #include "support/StepHook.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
+#include <vector>
 
 using namespace filora;
 using namespace filora::test;
@@ -78,10 +84,13 @@ enum class LostCommit {
     Committed, // the server's answer is cut off: it committed
     NotCommitted, // the server stopped before the commit and is back at once
     ServerAway, // the server stopped before the commit and is still away
+    StillCommitting, // the connection is cut once the COMMIT is sent, and the server's commit waits
+    ServerAwayDiskReadOnly, // as ServerAway, and the disk of the PDFs read-only meanwhile
 };
 
 LostCommit g_lostCommit = LostCommit::Committed;
 ConnectionCutter *g_cutter = nullptr;
+SmallDisk *g_disk = nullptr;
 
 void loseTheCommit(Archive::Step step)
 {
@@ -92,9 +101,15 @@ void loseTheCommit(Archive::Step step)
         g_cutter->cutAtNextCommit();
         return;
     }
+    if (g_lostCommit == LostCommit::StillCommitting) {
+        g_cutter->cutAfterNextCommitSent();
+        return;
+    }
     server.stop();
     if (g_lostCommit == LostCommit::NotCommitted)
         server.startAgain();
+    if (g_lostCommit == LostCommit::ServerAwayDiskReadOnly)
+        g_disk->setReadOnly(true);
 }
 
 // The ways a stored PDF is replaced.
@@ -131,6 +146,23 @@ QString firstText(Database &db, const QString &statement)
     return query.next() ? query.value(0).toString() : QString();
 }
 
+// Makes every commit that wrote a row of scans wait, at its end, for the advisory lock that
+// `holder` takes, until holder lets it go.
+constexpr int heldCommitLock = 4711;
+void holdCommitsOfScans(Database &holder)
+{
+    holder.execute(QStringLiteral("CREATE SCHEMA held"), {});
+    holder.execute(QStringLiteral("CREATE FUNCTION held.wait() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                  "PERFORM set_config('lock_timeout', '0', true); PERFORM pg_advisory_xact_lock(%1); "
+                                  "RETURN NULL; END $$")
+                       .arg(heldCommitLock),
+                   {});
+    holder.execute(QStringLiteral("CREATE CONSTRAINT TRIGGER held AFTER INSERT OR UPDATE ON public.scans DEFERRABLE "
+                                  "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION held.wait()"),
+                   {});
+    holder.execute(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(heldCommitLock), {});
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(LostCommit)
@@ -149,6 +181,7 @@ private slots:
     void tagNamesWhoseLowerCasesDiffer_data();
     void tagNamesWhoseLowerCasesDiffer();
     void tagNamesTheSameInTheServersLocale();
+    void officeArchiveMadeByOneOfSeveralDesksAtOnce();
     void searchByAnyTagAndDates_data();
     void searchByAnyTagAndDates();
     void editOfADocumentAnotherProgramDeletedIsRefused_data() { addEngineRows(); }
@@ -340,7 +373,7 @@ void tst_ArchiveEngines::tagNamesWhoseLowerCasesDiffer_data()
 {
     QTest::addColumn<Engine>("engine");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("other"); // the same name to the server's lower(), not to its folding
+    QTest::addColumn<QString>("other"); // the same name to the server's lower(), not to the program's folding
     for (const Engine engine : engines()) {
         QTest::newRow(engineRow(engine, "capital I with dot")) << engine << QStringLiteral("istanbul")
                                                                 << QStringLiteral("\u0130stanbul");
@@ -358,6 +391,16 @@ void tst_ArchiveEngines::tagNamesWhoseLowerCasesDiffer()
     openTwo(engine);
     const TagId first = m_first->addTag(name)->id;
     const Outcome<Tag> added = m_second->addTag(other);
+    if (engine == Engine::SQLite) {
+        // Two tags, as they were in every earlier archive.
+        QVERIFY2(added, qPrintable(added ? QString() : added.problem().message));
+        QVERIFY(added->id != first);
+        QCOMPARE(m_first->findOrAddTag(other)->id, added->id);
+        QCOMPARE(m_first->findOrAddTag(name)->id, first);
+        QCOMPARE(m_first->tags().size(), 2);
+        return;
+    }
+    // The server's unique index holds them one name: refused with the program's own message.
     QVERIFY(!added);
     QCOMPARE(added.problem().kind, Problem::Kind::Duplicate);
     QCOMPARE(added.problem().message, QStringLiteral("Another record called %1 already on file. Cannot create.").arg(other));
@@ -393,6 +436,43 @@ void tst_ArchiveEngines::tagNamesTheSameInTheServersLocale()
     QCOMPARE(m_first->findOrAddTag(QStringLiteral("IRMAK"))->id, dotless);
     const TagId other = m_first->addTag(QStringLiteral("Deniz"))->id;
     QCOMPARE(m_first->renameTag(other, QStringLiteral("IRMAK")).problem().kind, Problem::Kind::Duplicate);
+}
+
+void tst_ArchiveEngines::officeArchiveMadeByOneOfSeveralDesksAtOnce()
+{
+    FILORA_REQUIRE_SERVER();
+    QString problem;
+    const QString uri = PostgresServer::instance().createDatabase(&problem);
+    QVERIFY2(!uri.isEmpty(), qPrintable(problem));
+    const ServerAddress address = *ServerAddress::fromUri(uri, &problem);
+    // Desks joining one empty database, each from a folder of its own, all starting together: one
+    // makes the archive, the others join it.
+    constexpr int desks = 6;
+    QSemaphore start;
+    QStringList results(desks);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int desk = 0; desk < desks; ++desk) {
+        const QString folder = m_dir->filePath(QStringLiteral("desk%1").arg(desk));
+        QVERIFY(QDir().mkpath(folder));
+        threads.emplace_back(QThread::create([&, desk, folder] {
+            start.acquire();
+            ConnectionCheck::Fault fault = ConnectionCheck::Fault::None;
+            const Outcome<OfficeArchive::Joined> joined = OfficeArchive::join(
+                folder, address, QString(), [](OfficeArchive::Question, const QString &) { return true; }, &fault);
+            results[desk] = !joined                                        ? joined.problem().message
+                : *joined == OfficeArchive::Joined::Made ? QStringLiteral("made")
+                                                         : QStringLiteral("joined");
+        }));
+        threads.back()->start();
+    }
+    start.release(desks);
+    for (const std::unique_ptr<QThread> &thread : threads)
+        QVERIFY(thread->wait());
+    QCOMPARE(results.count(QStringLiteral("made")), 1);
+    QVERIFY2(results.count(QStringLiteral("joined")) == desks - 1, qPrintable(results.join(QLatin1Char('\n'))));
+    m_first = Archive::open(m_dir->filePath(QStringLiteral("desk0")));
+    QVERIFY(m_first);
+    QVERIFY(m_first->addTag(QStringLiteral("Bills")));
 }
 
 void tst_ArchiveEngines::searchByAnyTagAndDates_data()
@@ -569,9 +649,15 @@ void tst_ArchiveEngines::connectionLostAtTheCommitOfAReplacedPdf_data()
     const std::pair<const char *, LostCommit> losses[] = {{"committed", LostCommit::Committed},
                                                           {"not committed", LostCommit::NotCommitted},
                                                           {"server still away", LostCommit::ServerAway}};
-    for (const auto &[replacementName, replacement] : replacements)
+    for (const auto &[replacementName, replacement] : replacements) {
         for (const auto &[lossName, loss] : losses)
             QTest::addRow("%s, %s", replacementName, lossName) << replacement << loss;
+        // A restored PDF writes no row of scans, whose commit the server would hold.
+        if (replacement != Replacement::Restore)
+            QTest::addRow("%s, commit still under way", replacementName) << replacement << LostCommit::StillCommitting;
+    }
+    QTest::newRow("new pages, server still away, disk read-only") << Replacement::NewPages
+                                                                   << LostCommit::ServerAwayDiskReadOnly;
 }
 
 void tst_ArchiveEngines::connectionLostAtTheCommitOfAReplacedPdf()
@@ -582,9 +668,20 @@ void tst_ArchiveEngines::connectionLostAtTheCommitOfAReplacedPdf()
     PostgresServer &server = PostgresServer::instance();
     ConnectionCutter cutter(server.port());
     QVERIFY(cutter.port() > 0);
+    std::optional<SmallDisk> disk;
+    if (lostCommit == LostCommit::ServerAwayDiskReadOnly) {
+        disk.emplace(4096);
+        if (!disk->isMounted())
+            QSKIP("a small disk needs root");
+        m_data = disk->path() + QStringLiteral("/data");
+        g_disk = &*disk;
+    }
+    const auto closed = qScopeGuard([this] { m_first.reset(); });
     QString problem;
     QVERIFY2(makeDataFolder(Engine::PostgreSQL, m_data, &problem), qPrintable(problem));
     const QString database = ServerPointer::locationOf(m_data)->server->database;
+    Database holder;
+    ServerPointer::open(holder, m_data);
     QVERIFY(ServerPointer::write(m_data, server.plainUriThrough(cutter.port(), database)));
     m_first = Archive::open(m_data);
     const TagId bills = m_first->addTag(QStringLiteral("Bills"))->id;
@@ -610,6 +707,8 @@ void tst_ArchiveEngines::connectionLostAtTheCommitOfAReplacedPdf()
     }
     const QSet<QString> filesBefore = filesOf(month);
     QVERIFY(m_first->waitForSearchIndex());
+    if (lostCommit == LostCommit::StillCommitting)
+        holdCommitsOfScans(holder);
 
     g_lostCommit = lostCommit;
     g_cutter = &cutter;
@@ -639,8 +738,13 @@ void tst_ArchiveEngines::connectionLostAtTheCommitOfAReplacedPdf()
     hook.reset();
     const bool back = server.isRunning() || server.startAgain();
     QVERIFY2(back, qPrintable(server.problem()));
+    if (disk)
+        QVERIFY(disk->setReadOnly(false));
 
     const QString kept = month + QLatin1Char('/') + QFileInfo(target).completeBaseName() + QStringLiteral("_as_it_was.pdf");
+    // The PDF is named, never the record number of a document being adopted.
+    if (refused)
+        QVERIFY2(refused->message.contains(QDir::toNativeSeparators(target)), qPrintable(refused->message));
     switch (lostCommit) {
     case LostCommit::Committed:
         QVERIFY2(!refused, qPrintable(refused->message));
@@ -658,6 +762,7 @@ void tst_ArchiveEngines::connectionLostAtTheCommitOfAReplacedPdf()
         QCOMPARE(filesOf(month), filesBefore);
         break;
     case LostCommit::ServerAway:
+    case LostCommit::StillCommitting:
         QVERIFY(refused);
         QVERIFY2(refused->message.contains(QStringLiteral("the change may not have been saved")),
                  qPrintable(refused->message));
@@ -669,6 +774,28 @@ void tst_ArchiveEngines::connectionLostAtTheCommitOfAReplacedPdf()
                  QSet<QString>(filesBefore) << QFileInfo(kept).fileName());
         QVERIFY(Archive::check(m_data).unfiledPdfs.contains(kept));
         break;
+    case LostCommit::ServerAwayDiskReadOnly: {
+        // No name of its own could be made: the PDF as it was stays under its temporary name,
+        // which the message gives.
+        QVERIFY(refused);
+        QCOMPARE(readFile(target), after);
+        const QSet<QString> added = filesOf(month) - filesBefore;
+        QCOMPARE(added.size(), 1);
+        const QString staged = month + QLatin1Char('/') + *added.begin();
+        QCOMPARE(readFile(staged), before);
+        QVERIFY2(refused->message.contains(QDir::toNativeSeparators(staged))
+                     && refused->message.contains(QStringLiteral("please copy it elsewhere now")),
+                 qPrintable(refused->message));
+        break;
+    }
+    }
+    if (lostCommit == LostCommit::StillCommitting) {
+        // Let go, the server's commit ends: the change is saved, and the new PDF is the one in place.
+        holder.execute(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(heldCommitLock), {});
+        QTRY_COMPARE(firstText(holder, QStringLiteral("SELECT description FROM scans ORDER BY link DESC LIMIT 1")),
+                     QStringLiteral("New pages"));
+        QCOMPARE(readFile(target), after);
+        QCOMPARE(readFile(kept), before);
     }
 }
 

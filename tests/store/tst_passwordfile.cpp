@@ -1,12 +1,18 @@
 #include "store/PasswordFile.h"
 #include "store/ServerAddress.h"
+#include "support/FileBytes.h"
 #include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <memory>
+#include <vector>
 
 using namespace filora;
 
@@ -21,19 +27,6 @@ ServerAddress server(const QString &host, int port, const QString &database, con
     return *address;
 }
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void write(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
-}
-
 } // namespace
 
 class tst_PasswordFile : public QObject
@@ -46,6 +39,7 @@ private slots:
 
     void storesTheLineLibpqLooksUp_data();
     void storesTheLineLibpqLooksUp();
+    void storesOfSeveralProgramsAtOnce();
     void readableByItsOwnerOnly();
     void refusedWhereItCannotBeWritten_data();
     void refusedWhereItCannotBeWritten();
@@ -89,8 +83,8 @@ void tst_PasswordFile::storesTheLineLibpqLooksUp_data()
         << "db:5432:office:clerk:old\n" + others + "db:5432:office:clerk:older" << "db" << 5432 << "new"
         << "db:5432:office:clerk:new\n" + others;
     QTest::newRow("escaped line of the same server replaced")
-        << QByteArray("a\\:b:5432:office:clerk:old\r\nlast line") << "a:b" << 5432 << "new"
-        << QByteArray("a\\:b:5432:office:clerk:new\nlast line");
+        << QByteArray("/run/a\\:b:5432:office:clerk:old\r\nlast line") << "/run/a:b" << 5432 << "new"
+        << QByteArray("/run/a\\:b:5432:office:clerk:new\nlast line");
     QTest::newRow("other port, database or user kept")
         << QByteArray("db:5433:office:clerk:1\ndb:5432:other:clerk:2\ndb:5432:office:ann:3\n#db:5432:office:clerk:4\n")
         << "db" << 5432 << "pw"
@@ -108,19 +102,51 @@ void tst_PasswordFile::storesTheLineLibpqLooksUp()
     qunsetenv("PGHOST");
     qunsetenv("PGPORT");
     if (!before.isNull())
-        write(m_path, before);
+        QVERIFY(test::writeFile(m_path, before));
     QString error;
     QVERIFY2(PasswordFile::store(server(host, port, QStringLiteral("office"), QStringLiteral("clerk")), password,
                                  &error),
              qPrintable(error));
-    QCOMPARE(contentOf(m_path), after);
+    QCOMPARE(test::readFile(m_path), after);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("pgpass")});
+}
+
+void tst_PasswordFile::storesOfSeveralProgramsAtOnce()
+{
+    // Each writer stores lines of its own, all starting together: none may be lost.
+    constexpr int writers = 8;
+    constexpr int linesEach = 20;
+    QSemaphore start;
+    QList<QString> errors(writers);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int writer = 0; writer < writers; ++writer) {
+        threads.emplace_back(QThread::create([&, writer] {
+            start.acquire();
+            for (int line = 0; line < linesEach && errors[writer].isEmpty(); ++line) {
+                const ServerAddress address = server(QStringLiteral("db"), 5432,
+                                                     QStringLiteral("office%1x%2").arg(writer).arg(line),
+                                                     QStringLiteral("clerk"));
+                PasswordFile::store(address, QStringLiteral("pw"), &errors[writer]);
+            }
+        }));
+        threads.back()->start();
+    }
+    start.release(writers);
+    for (const std::unique_ptr<QThread> &thread : threads)
+        QVERIFY(thread->wait());
+    QCOMPARE(errors, QList<QString>(writers));
+    const QList<QByteArray> lines = test::readFile(m_path).split('\n');
+    QCOMPARE(lines.size(), writers * linesEach + 1);
+    for (int writer = 0; writer < writers; ++writer) {
+        for (int line = 0; line < linesEach; ++line)
+            QVERIFY(lines.contains(QStringLiteral("db:5432:office%1x%2:clerk:pw").arg(writer).arg(line).toUtf8()));
+    }
 }
 
 void tst_PasswordFile::readableByItsOwnerOnly()
 {
     // libpq ignores a password file that others may read.
-    write(m_path, "other:5432:office:clerk:pw\n");
+    QVERIFY(test::writeFile(m_path, "other:5432:office:clerk:pw\n"));
     QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     QString error;
     QVERIFY2(PasswordFile::store(server(QStringLiteral("db"), 5432, QStringLiteral("office"), QString()),
@@ -149,7 +175,7 @@ void tst_PasswordFile::refusedWhereItCannotBeWritten()
         if (!disk->isMounted())
             QSKIP("a small disk needs root");
         path = QDir(disk->path()).filePath(QStringLiteral(".pgpass"));
-        write(path, "other:5432:office:clerk:pw\n");
+        QVERIFY(test::writeFile(path, "other:5432:office:clerk:pw\n"));
         QVERIFY(disk->setReadOnly(true));
         qputenv("PGPASSFILE", QFile::encodeName(path));
     } else {
@@ -160,7 +186,7 @@ void tst_PasswordFile::refusedWhereItCannotBeWritten()
                                  QStringLiteral("pw"), &error));
     QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
     if (readOnlyDisk) {
-        QCOMPARE(contentOf(path), QByteArray("other:5432:office:clerk:pw\n"));
+        QCOMPARE(test::readFile(path), QByteArray("other:5432:office:clerk:pw\n"));
         QCOMPARE(QDir(disk->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral(".pgpass")});
         QVERIFY(disk->setReadOnly(false));
     } else {

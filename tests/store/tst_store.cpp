@@ -109,6 +109,8 @@ private slots:
     void serverAddressFromUri();
     void serverAddressFromParts_data();
     void serverAddressFromParts();
+    void serverAddressAsTyped_data();
+    void serverAddressAsTyped();
     void serverArchiveIsMadeOnlyInAnEmptyDatabase();
     void connectionSaysWhetherItIsEncrypted_data();
     void connectsAgainAfterFailedAttempts();
@@ -735,6 +737,61 @@ void tst_Store::serverAddressFromParts()
     QCOMPARE(read->port, port);
     QCOMPARE(read->database, database);
     QCOMPARE(read->user, user);
+}
+
+void tst_Store::serverAddressAsTyped_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("uri"); // none: refused
+    QTest::addColumn<QString>("error"); // how the refusal begins
+    QTest::addColumn<bool>("thisComputerOnly");
+    QTest::newRow("spaces around") << " db.lan " << 5433 << " office\t" << "postgresql://db.lan:5433/office" << ""
+                                   << false;
+    QTest::newRow("port in the host") << "db.lan:5433" << -1 << "office" << "postgresql://db.lan:5433/office" << ""
+                                      << false;
+    QTest::newRow("the same port twice") << "db.lan:5433" << 5433 << "office" << "postgresql://db.lan:5433/office"
+                                         << "" << false;
+    QTest::newRow("IPv6 address with port") << "[::1]:5433" << -1 << "office" << "postgresql://%3A%3A1:5433/office"
+                                            << "" << true;
+    QTest::newRow("another port in the host") << "db.lan:5433" << 5432 << "office" << ""
+                                              << "The Host field \"db.lan:5433\" ends in a port" << false;
+    QTest::newRow("no port after the colon")
+        << "db.lan:" << -1 << "office" << "" << "The Host field \"db.lan:\" ends in a port" << false;
+    QTest::newRow("several hosts") << "db1,db2" << -1 << "office" << "" << "The Host field \"db1,db2\" names more"
+                                   << false;
+    QTest::newRow("only spaces for the database") << "db.lan" << -1 << "  " << "" << "The Database field is empty."
+                                                  << false;
+    QTest::newRow("default host") << "" << -1 << "office" << "postgresql:///office" << "" << true;
+    QTest::newRow("socket folder") << "/run/postgresql" << -1 << "office"
+                                   << "postgresql:///office?host=%2Frun%2Fpostgresql" << "" << true;
+    QTest::newRow("localhost") << "LocalHost" << -1 << "office" << "postgresql://LocalHost/office" << "" << true;
+    QTest::newRow("loopback address") << " 127.0.0.1" << -1 << "office" << "postgresql://127.0.0.1/office" << ""
+                                      << true;
+    QTest::newRow("IPv6 loopback") << "::1" << -1 << "office" << "postgresql://%3A%3A1/office" << "" << true;
+    QTest::newRow("an address of the network") << "192.168.1.20" << -1 << "office"
+                                               << "postgresql://192.168.1.20/office" << "" << false;
+}
+
+void tst_Store::serverAddressAsTyped()
+{
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, database);
+    QFETCH(QString, uri);
+    QFETCH(QString, error);
+    QFETCH(bool, thisComputerOnly);
+    QString refusal;
+    const std::optional<ServerAddress> address = ServerAddress::fromParts({host, port, database, QString()}, &refusal);
+    if (uri.isEmpty()) {
+        QVERIFY(!address);
+        QVERIFY2(refusal.startsWith(error), qPrintable(refusal));
+        return;
+    }
+    QVERIFY2(address, qPrintable(refusal));
+    QCOMPARE(address->uri, uri);
+    QCOMPARE(address->reachesThisComputerOnly(), thisComputerOnly);
 }
 
 void tst_Store::serverArchiveIsMadeOnlyInAnEmptyDatabase()

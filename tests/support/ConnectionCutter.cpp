@@ -16,8 +16,10 @@ namespace filora::test {
 
 namespace {
 
-// The server's CommandComplete message of a COMMIT: its tag, length and "COMMIT".
+// The server's CommandComplete message of a COMMIT: its tag, length and "COMMIT"; and the
+// client's Query message of one.
 const QByteArray commitCompleted("C\0\0\0\x0b" "COMMIT\0", 12);
+const QByteArray commitSent("Q\0\0\0\x0b" "COMMIT\0", 12);
 
 sockaddr_in loopback(int port)
 {
@@ -112,7 +114,9 @@ void ConnectionCutter::relay()
             bool open = true;
             if (fromClient.revents) {
                 const ssize_t got = ::recv(fromClient.fd, buffer, sizeof buffer, 0);
-                open = got > 0 && sendAll(connections[i].second, buffer, got);
+                open = got > 0 && sendAll(connections[i].second, buffer, got)
+                    && !(QByteArray::fromRawData(buffer, static_cast<qsizetype>(got)).contains(commitSent)
+                         && m_cutSent.exchange(false));
             }
             if (open && fromServer.revents) {
                 const ssize_t got = ::recv(fromServer.fd, buffer, sizeof buffer, 0);

@@ -6,9 +6,9 @@
 namespace filora::test {
 
 // A relay on a free port of the loopback address to the test's PostgreSQL server on its own,
-// which can cut a connection at the moment the server answers a COMMIT: the server has
-// committed, and its client learns only that the connection is gone. Every connection after
-// that is relayed as before.
+// which can cut a connection at the moment the server answers a COMMIT (the server has
+// committed, and its client learns only that the connection is gone) or as soon as the client has
+// sent one. Every connection after that is relayed as before.
 class ConnectionCutter
 {
 public:
@@ -22,6 +22,9 @@ public:
     // The next answer of the server that completes a COMMIT is not passed on; its connection
     // is closed instead.
     void cutAtNextCommit() { m_cut.store(true); }
+    // The next COMMIT a client sends is passed on to the server, and its connection closed at
+    // once: the client learns only that the connection is gone, whatever the server goes on to do.
+    void cutAfterNextCommitSent() { m_cutSent.store(true); }
 
 private:
     void relay();
@@ -32,6 +35,7 @@ private:
     // Written to end the relay.
     int m_wake[2] = {-1, -1};
     std::atomic<bool> m_cut{false};
+    std::atomic<bool> m_cutSent{false};
     std::thread m_thread;
 };
 

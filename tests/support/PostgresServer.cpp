@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <pwd.h>
@@ -19,6 +21,19 @@
 namespace filora::test {
 
 namespace {
+
+// A value as an SQL string literal, the way the server's quote_literal() writes it: quotes
+// doubled, and backslashes doubled in an escape string, so that it reads the same whatever
+// standard_conforming_strings says.
+QString stringLiteral(const QString &value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    if (!quoted.contains(QLatin1Char('\\')))
+        return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    return QLatin1String("E'") + quoted + QLatin1Char('\'');
+}
 
 const QString binaries = QStringLiteral("/usr/lib/postgresql/15/bin");
 // The server's own user, made by initdb; the tests connect as it.
@@ -105,6 +120,30 @@ bool ownerRuns(const QString &folder)
     const QByteArray record = owner.readAll();
     const qint64 pid = record.left(record.indexOf(' ')).toLongLong();
     return pid <= 0 || ownerRecord(pid) == record;
+}
+
+// Whether the server that the postmaster.pid of the data folder `data` names still runs: its
+// process is a postgres started on that folder. After a restart of the computer the number may
+// be another program's, even another server's.
+bool serverOfFolderRuns(const QString &data)
+{
+    QFile pidFile(QDir(data).filePath(QStringLiteral("postmaster.pid")));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 pid = pidFile.readLine().trimmed().toLongLong();
+    QFile name(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (pid <= 0 || !name.open(QIODevice::ReadOnly) || name.readAll().trimmed() != "postgres")
+        return false;
+    const QString folder = QFileInfo(data).canonicalFilePath();
+    if (QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).canonicalFilePath() == folder)
+        return true;
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!commandLine.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> arguments = commandLine.readAll().split('\0');
+    return std::any_of(arguments.cbegin(), arguments.cend(), [&folder](const QByteArray &argument) {
+        return !argument.isEmpty() && QFileInfo(QFile::decodeName(argument)).canonicalFilePath() == folder;
+    });
 }
 
 } // namespace
@@ -280,7 +319,7 @@ void PostgresServer::stopAbandoned()
             continue;
         const QString data = QDir(folder).filePath(QStringLiteral("data"));
         QString output;
-        if (QFileInfo::exists(QDir(data).filePath(QStringLiteral("postmaster.pid")))) {
+        if (serverOfFolderRuns(data)) {
             run(QStringLiteral("pg_ctl"),
                 {QStringLiteral("-D"), data, QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"),
                  QStringLiteral("stop")},
@@ -364,7 +403,7 @@ QString PostgresServer::createPasswordUserDatabase(QString *problem)
     const QString database = QStringLiteral("archive%1").arg(++m_databases);
     QStringList statements;
     if (!m_passwordUserMade)
-        statements << QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(passwordUser, password());
+        statements << QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(passwordUser, stringLiteral(password()));
     statements << QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(database, passwordUser);
     if (!runAsSuperuser(statements, problem))
         return {};

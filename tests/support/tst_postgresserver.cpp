@@ -7,9 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 using namespace filora::test;
 
@@ -49,8 +52,48 @@ class tst_PostgresServer : public QObject
     Q_OBJECT
 
 private slots:
+    void folderWhoseServerNumberIsAnotherProgramsIsRemovedAlone();
     void serverOfAKilledProgramIsStoppedByTheNextStart();
 };
+
+void tst_PostgresServer::folderWhoseServerNumberIsAnotherProgramsIsRemovedAlone()
+{
+    // A folder left by a program that ended, whose postmaster.pid names a process that is no
+    // server of it (the number given anew after a restart): a program of the server's user.
+    QProcess other;
+    if (::geteuid() == 0)
+        other.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=postgres"), QStringLiteral("--regid=postgres"),
+                                                QStringLiteral("--clear-groups"), QStringLiteral("cat")});
+    else
+        other.start(QStringLiteral("cat"), QStringList());
+    QVERIFY2(other.waitForStarted(), qPrintable(other.errorString()));
+    const QString folder = QStringLiteral("/tmp/filora-pg-reused-%1").arg(QCoreApplication::applicationPid());
+    const auto removed = qScopeGuard([&folder] { QDir(folder).removeRecursively(); });
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/data")));
+    QFile version(folder + QStringLiteral("/data/PG_VERSION"));
+    QVERIFY(version.open(QIODevice::WriteOnly) && version.write("15\n") > 0);
+    version.close();
+    QFile owner(folder + QStringLiteral("/owner"));
+    QVERIFY(owner.open(QIODevice::WriteOnly) && owner.write("1 0\n") > 0);
+    owner.close();
+    QFile pidFile(folder + QStringLiteral("/data/postmaster.pid"));
+    QVERIFY(pidFile.open(QIODevice::WriteOnly) && pidFile.write(QByteArray::number(other.processId()) + '\n') > 0);
+    pidFile.close();
+
+    // Another test program starts its server, and ends.
+    QProcess starter;
+    starter.start(QCoreApplication::applicationFilePath(), {QLatin1String(holdServer)});
+    QVERIFY2(starter.waitForStarted(), qPrintable(starter.errorString()));
+    while (!starter.canReadLine() && starter.waitForReadyRead(-1)) {
+    }
+    starter.closeWriteChannel();
+    QVERIFY(starter.waitForFinished(-1));
+    QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(other.state(), QProcess::Running);
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished(-1));
+    QCOMPARE(other.exitStatus(), QProcess::NormalExit);
+}
 
 void tst_PostgresServer::serverOfAKilledProgramIsStoppedByTheNextStart()
 {

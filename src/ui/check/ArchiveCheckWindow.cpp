@@ -310,8 +310,14 @@ void ArchiveCheckWindow::listFindings(const CheckRun &run)
 
 QString ArchiveCheckWindow::summaryOf(const CheckRun &run) const
 {
-    if (run.found.stopped)
+    switch (run.found.stopped) {
+    case ArchiveCheck::Stop::WaitingForWrite:
         return tr("The check was stopped while it waited for another program to finish writing.");
+    case ArchiveCheck::Stop::ReadingRows:
+        return tr("The check was stopped before it read every document.");
+    case ArchiveCheck::Stop::None:
+        break;
+    }
     if (run.verified && !run.verified->ok())
         return run.verified->problem().message;
     QStringList sentences;

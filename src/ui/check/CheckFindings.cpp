@@ -13,7 +13,7 @@ CheckRun runCheck(const QString &dataFolder, bool verifyContents, const Progress
     run.dataFolder = dataFolder;
     try {
         run.found = Archive::check(dataFolder, &stop);
-        if (verifyContents && !run.found.stopped)
+        if (verifyContents && run.found.stopped == ArchiveCheck::Stop::None)
             run.verified = verifyArchive(dataFolder, progress, &stop);
     } catch (...) {
         run.failure = std::current_exception();

@@ -154,7 +154,7 @@ void DataLocationDialog::buildControls()
                            "serverOption");
     auto *serverFields = new QGridLayout;
     m_hostEdit = serverField(panel, "hostEdit", tr("Hos&t"), serverFields, 0, 0);
-    m_hostEdit->setToolTip(tr("The server's name or address, or the folder of its socket"));
+    m_hostEdit->setToolTip(tr("The server's name or network address, as every desk reaches it"));
     m_portEdit = serverField(panel, "portEdit", tr("Po&rt"), serverFields, 0, 2);
     m_portEdit->setValidator(new QIntValidator(1, 65535, m_portEdit));
     m_portEdit->setPlaceholderText(tr("default"));
@@ -431,7 +431,7 @@ bool DataLocationDialog::joinOfficeArchive(const QString &folder)
         field->setFocus();
         return false;
     };
-    if (m_databaseEdit->text().isEmpty())
+    if (m_databaseEdit->text().trimmed().isEmpty())
         return refuse(tr("Please enter the name of the database on the server"), m_databaseEdit);
     if (folder.isEmpty())
         return refuse(tr("Please enter or select the shared folder of the office archive"), m_sharedFolderEdit);
@@ -445,17 +445,61 @@ bool DataLocationDialog::joinOfficeArchive(const QString &folder)
     const std::optional<ServerAddress> server = ServerAddress::fromParts(parts, &error);
     if (!server)
         return refuse(error, m_hostEdit);
+    // The field to correct after a No.
+    QLineEdit *declinedField = m_hostEdit;
+    const auto confirm = [&](OfficeArchive::Question question, const QString &detail) {
+        declinedField = question == OfficeArchive::Question::ThisComputerOnly ? m_hostEdit
+            : question == OfficeArchive::Question::MakeArchive                ? m_databaseEdit
+                                                                              : m_sharedFolderEdit;
+        // The wait cursor is not the answer's.
+        QGuiApplication::restoreOverrideCursor();
+        const auto waitAgain = qScopeGuard([] { QGuiApplication::setOverrideCursor(Qt::WaitCursor); });
+        return m_seams.messages.ask(this, QLatin1String(productName), questionText(question, *server, folder, detail));
+    };
+    ConnectionCheck::Fault fault = ConnectionCheck::Fault::Other;
     const Outcome<OfficeArchive::Joined> joined = [&] {
         // A server that does not answer takes its connect timeout.
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-        return OfficeArchive::join(folder, *server, m_passwordEdit->text());
+        return OfficeArchive::join(folder, *server, m_passwordEdit->text(), confirm, &fault);
     }();
     if (!joined) {
         m_seams.messages.error(this, joined.problem().message);
+        if (fault == ConnectionCheck::Fault::Password)
+            m_passwordEdit->setFocus();
+        else if (fault == ConnectionCheck::Fault::Database)
+            m_databaseEdit->setFocus();
+        else if (fault == ConnectionCheck::Fault::User)
+            m_userEdit->setFocus();
+        return false;
+    }
+    if (*joined == OfficeArchive::Joined::Declined) {
+        declinedField->setFocus();
         return false;
     }
     return true;
+}
+
+QString DataLocationDialog::questionText(OfficeArchive::Question question, const ServerAddress &server,
+                                         const QString &folder, const QString &detail) const
+{
+    const QString crlf = QStringLiteral("\r\n");
+    switch (question) {
+    case OfficeArchive::Question::ThisComputerOnly:
+        return tr("The address of %1 reaches the server from this computer only: every other desk that opens the "
+                  "shared folder would connect to its own computer. Other desks need the server's name or network "
+                  "address.")
+            .arg(server.shown())
+            + crlf + crlf + tr("Write this address into the shared folder all the same?");
+    case OfficeArchive::Question::MakeArchive:
+        return tr("The database %1 is empty. Make a new office archive there?").arg(server.shown());
+    case OfficeArchive::Question::PointHere:
+        return tr("The shared folder \"%1\" belongs to the office archive %2. The database %3 holds an office "
+                  "archive as well.")
+                   .arg(QDir::toNativeSeparators(folder), detail, server.shown())
+            + crlf + crlf + tr("Point the shared folder at %1 instead?").arg(server.shown());
+    }
+    return {};
 }
 
 void DataLocationDialog::onCancelClicked()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/OfficeArchive.h"
 #include "ui/common/Seams.h"
 
 #include <QDialog>
@@ -57,6 +58,9 @@ private:
     // its database is empty; false, after its message, when a field is missing or the folder or
     // the server is refused.
     bool joinOfficeArchive(const QString &folder);
+    // The question the joining of the office archive asks, as this dialog words it.
+    QString questionText(OfficeArchive::Question question, const ServerAddress &server, const QString &folder,
+                         const QString &detail) const;
 
     Settings &m_settings;
     const Seams m_seams;

@@ -128,9 +128,14 @@ void BulkActions::onRemoveTagTriggered()
         const QList<DocumentId> ids = selectedIds();
         if (ids.isEmpty())
             return;
-        const std::optional<QString> name =
-            askForTagName(tr("Remove a Tag"), tr("&Tag to remove from %n document(s):", nullptr, int(ids.size())),
-                          m_archive.tagsCarriedBy(ids));
+        const QList<Tag> carried = m_archive.tagsCarriedBy(ids);
+        if (carried.isEmpty()) {
+            m_messages.show(&m_window, Messages::Icon::Information, QLatin1String(productName),
+                            tr("The selected documents carry no tag."), Messages::Buttons::Ok);
+            return;
+        }
+        const std::optional<QString> name = askForTagName(
+            tr("Remove a Tag"), tr("&Tag to remove from %n document(s):", nullptr, int(ids.size())), carried);
         if (!name)
             return;
         const QList<Tag> tags = m_archive.tags();

@@ -129,12 +129,12 @@ std::optional<QDate> pickable(const std::optional<QDate> &date, const QDateEdit 
     return date;
 }
 
-ArchiveCheckRun checkArchive(Archive &archive, const QString &dataFolder)
+ArchiveCheckRun checkArchive(Archive &archive, const QString &dataFolder, const std::atomic<bool> *stop)
 {
     ArchiveCheckRun run;
     try {
         archive.removeAbandonedFiles();
-        run.found = Archive::check(dataFolder);
+        run.found = Archive::check(dataFolder, stop);
     } catch (...) {
         run.failure = std::current_exception();
     }
@@ -1742,12 +1742,16 @@ void MainWindow::startArchiveCheck()
     // and the window goes on while they do.
     Archive *archive = &m_archive;
     const QString dataFolder = m_archive.dataFolder();
-    m_check->setFuture(QtConcurrent::run([archive, dataFolder] { return checkArchive(*archive, dataFolder); }));
+    m_checkStop = std::make_shared<std::atomic<bool>>(false);
+    m_check->setFuture(QtConcurrent::run([archive, dataFolder, stop = m_checkStop] {
+        return checkArchive(*archive, dataFolder, stop.get());
+    }));
 }
 
 void MainWindow::stopArchiveCheck()
 {
-    // The worker uses the archive, which may go once the window has.
+    // The worker uses the archive, which may go once the window has: it is stopped, then waited for.
+    *m_checkStop = true;
     m_check->waitForFinished();
 }
 

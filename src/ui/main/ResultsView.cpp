@@ -59,7 +59,9 @@ void ResultsView::shareWidth()
             room -= header->sectionSize(column);
     }
     const int shared = stretched == 0 ? m_fitted->width : room / (stretched + 1);
-    const int width = std::clamp(shared, header->minimumSectionSize(), m_fitted->width);
+    // Never below the header's least width, even when the fitted width itself is: a clamp between
+    // the two would then have its bounds the wrong way round.
+    const int width = std::max(std::min(shared, m_fitted->width), header->minimumSectionSize());
     if (width == header->sectionSize(m_fitted->column))
         return;
     m_fitting = true;
@@ -88,6 +90,14 @@ void ResultsView::keyPressEvent(QKeyEvent *event)
         if (row.isValid())
             setCurrentIndex(row);
         event->accept();
+        return;
+    }
+    if (homeOrEnd && (event->modifiers() & Qt::ShiftModifier) && (event->modifiers() & Qt::ControlModifier)) {
+        // Ctrl would move without selecting; the rows are one column, so Ctrl+Shift selects as Shift does.
+        QKeyEvent extending(event->type(), event->key(), event->modifiers() & ~Qt::ControlModifier, event->text(),
+                            event->isAutoRepeat(), static_cast<quint16>(event->count()));
+        QTableView::keyPressEvent(&extending);
+        event->setAccepted(extending.isAccepted());
         return;
     }
     QTableView::keyPressEvent(event);

@@ -6,6 +6,7 @@
 #include "store/Database.h"
 #include "store/PasswordFile.h"
 #include "support/Engines.h"
+#include "support/FileBytes.h"
 #include "support/Fixture.h"
 #include "support/LayoutCheck.h"
 #include "support/SamplePdf.h"
@@ -99,12 +100,6 @@ void click(QWidget *dialog, const char *button)
     QTest::mouseClick(control<QAbstractButton>(dialog, button), Qt::LeftButton);
 }
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The office archive's fields, as typed.
 struct OfficeFields
 {
@@ -173,6 +168,21 @@ QStringList superuserSql(const QString &database, const QString &statement = {})
     return result;
 }
 
+// The questions the dialog asks before it writes a host only this computer reaches into the shared
+// folder, and before it makes an archive in an empty database.
+QString thisComputerOnlyQuestion(const ServerAddress &address)
+{
+    return QStringLiteral("The address of %1 reaches the server from this computer only: every other desk that "
+                          "opens the shared folder would connect to its own computer. Other desks need the server's "
+                          "name or network address.\r\n\r\nWrite this address into the shared folder all the same?")
+        .arg(address.shown());
+}
+
+QString makeArchiveQuestion(const ServerAddress &address)
+{
+    return QStringLiteral("The database %1 is empty. Make a new office archive there?").arg(address.shown());
+}
+
 // As a keyboard sends it: to the widget that has the focus.
 void press(Qt::Key key)
 {
@@ -197,6 +207,7 @@ private slots:
     void emptyExistingPathShowsDialogAgain();
     void folderWithoutDatabaseShowsProblem();
     void programKeepsRunningIntoNextWindow();
+    void officeArchiveMadeInAnEmptyDatabase_data();
     void officeArchiveMadeInAnEmptyDatabase();
     void officeArchiveJoined_data();
     void officeArchiveJoined();
@@ -463,8 +474,16 @@ void tst_Location::programKeepsRunningIntoNextWindow()
     QCOMPARE(m_fixture->windows.calls, QStringList{QStringLiteral("restart")});
 }
 
+void tst_Location::officeArchiveMadeInAnEmptyDatabase_data()
+{
+    QTest::addColumn<bool>("passwordFileBlocked"); // at the first OK, a folder in the password file's place
+    QTest::newRow("at once") << false;
+    QTest::newRow("at the second OK, after the password file was not written") << true;
+}
+
 void tst_Location::officeArchiveMadeInAnEmptyDatabase()
 {
+    QFETCH(bool, passwordFileBlocked);
     FILORA_REQUIRE_SERVER();
     QString problem;
     const QString database = test::PostgresServer::instance().createPasswordUserDatabase(&problem);
@@ -475,15 +494,38 @@ void tst_Location::officeArchiveMadeInAnEmptyDatabase()
     runRealStartUp(app);
     DataLocationDialog *dialog = ::showDialog(app.settings(), m_fixture->seams(), app.templateDatabase());
     const QString password = test::PostgresServer::password();
+    const ServerAddress address = passwordUserAddress(database);
+    QStringList questions{thisComputerOnlyQuestion(address), makeArchiveQuestion(address)};
+    if (passwordFileBlocked)
+        QVERIFY(QDir().mkpath(passwordFilePath()));
+    m_fixture->messages.answers << Messages::Answer::Yes << Messages::Answer::Yes;
     typeOfficeArchive(dialog, passwordUserFields(database, password, shared));
+    if (passwordFileBlocked) {
+        QTRY_COMPARE(m_fixture->messages.shown.size(), 3);
+        const QString shown = m_fixture->messages.texts().last();
+        QVERIFY2(shown.startsWith(QStringLiteral("The archive was made on the server; the shared folder does not "
+                                                 "point to it yet: The password file \"%1\"")
+                                      .arg(passwordFilePath())),
+                 qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral(" Once that is mended, OK again joins it.")), qPrintable(shown));
+        QVERIFY(m_fixture->windows.calls.isEmpty());
+        QVERIFY(!QFileInfo::exists(QDir(shared).filePath(QStringLiteral("archive.conf"))));
+        QVERIFY(superuserSql(database).contains(QLatin1String("scans")));
+        // Mended, OK again joins the archive made: only the local address is asked about again.
+        QVERIFY(QDir().rmdir(passwordFilePath()));
+        questions << shown << thisComputerOnlyQuestion(address);
+        m_fixture->messages.answers << Messages::Answer::Yes;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+    }
 
     QTRY_COMPARE(m_fixture->windows.calls, (QStringList{QStringLiteral("restart"), QStringLiteral("MainWindow")}));
-    QVERIFY2(m_fixture->messages.shown.isEmpty(), qPrintable(m_fixture->messages.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(m_fixture->messages.texts(), questions);
+    QCOMPARE(m_fixture->messages.shown.first().icon, Messages::Icon::Question);
+    QCOMPARE(m_fixture->messages.shown.first().buttons, Messages::Buttons::YesNo);
     QCOMPARE(storedLocationInFile(), shared);
-    const ServerAddress address = passwordUserAddress(database);
-    QCOMPARE(contentOf(QDir(shared).filePath(QStringLiteral("archive.conf"))), "url=" + address.uri.toUtf8() + '\n');
-    QCOMPARE(contentOf(passwordFilePath()), PasswordFile::lineFor(address, password) + '\n');
-    QVERIFY(contentOf(passwordFilePath()).endsWith(":clerk:se\\:cr\\\\et pass\n"));
+    QCOMPARE(test::readFile(QDir(shared).filePath(QStringLiteral("archive.conf"))), "url=" + address.uri.toUtf8() + '\n');
+    QCOMPARE(test::readFile(passwordFilePath()), PasswordFile::lineFor(address, password) + '\n');
+    QVERIFY(test::readFile(passwordFilePath()).endsWith(":clerk:se\\:cr\\\\et pass\n"));
     QVERIFY(!m_fixture->preferencesFileText().contains(password));
     QVERIFY(!QFileInfo::exists(QDir(shared).filePath(QStringLiteral("db.mdb"))));
     QVERIFY(app.archive());
@@ -507,16 +549,24 @@ void tst_Location::officeArchiveMadeInAnEmptyDatabase()
 
 void tst_Location::officeArchiveJoined_data()
 {
-    QTest::addColumn<bool>("folderPointed"); // the folder's archive.conf names the server already
+    QTest::addColumn<QString>("pointer"); // what the folder's archive.conf names: "this" server, "other", "none"
     QTest::addColumn<bool>("typePassword"); // else the password file holds it
-    QTest::newRow("another desk's folder, password typed") << true << true;
-    QTest::newRow("a new folder, password from the file") << false << false;
+    QTest::addColumn<bool>("spacesAround"); // the fields typed with spaces around them
+    QTest::addColumn<QStringList>("questions"); // how each question begins, all answered Yes
+    const QString local = QStringLiteral("The address of ");
+    QTest::newRow("another desk's folder, password typed") << "this" << true << false << QStringList();
+    QTest::newRow("a new folder, password from the file") << "none" << false << false << QStringList{local};
+    QTest::newRow("fields typed with spaces around") << "none" << false << true << QStringList{local};
+    QTest::newRow("a folder of another archive pointed here")
+        << "other" << false << false << QStringList{local, QStringLiteral("The shared folder \"@/shared\" belongs to the office archive postgresql://filora")};
 }
 
 void tst_Location::officeArchiveJoined()
 {
-    QFETCH(bool, folderPointed);
+    QFETCH(QString, pointer);
     QFETCH(bool, typePassword);
+    QFETCH(bool, spacesAround);
+    QFETCH(QStringList, questions);
     FILORA_REQUIRE_SERVER();
     QString problem;
     const QString database = test::PostgresServer::instance().createPasswordUserDatabase(&problem);
@@ -533,20 +583,31 @@ void tst_Location::officeArchiveJoined()
     }
     QVERIFY(ServerPointer::write(shared, address.uri));
     QVERIFY(Archive::open(shared)->addTag(QStringLiteral("Taxes")));
-    if (!folderPointed)
+    if (pointer == QLatin1String("none"))
         QVERIFY(QFile::remove(QDir(shared).filePath(QStringLiteral("archive.conf"))));
-    const QByteArray passwords = contentOf(passwordFilePath());
+    else if (pointer == QLatin1String("other"))
+        QVERIFY(ServerPointer::write(shared, test::PostgresServer::instance().uri(QStringLiteral("elsewhere"))));
+    const QByteArray passwords = test::readFile(passwordFilePath());
 
     Application app(m_fixture->seams());
     runRealStartUp(app);
     DataLocationDialog *dialog = ::showDialog(app.settings(), m_fixture->seams(), app.templateDatabase());
-    typeOfficeArchive(dialog, passwordUserFields(database, typePassword ? password : QString(), shared));
+    OfficeFields fields = passwordUserFields(database, typePassword ? password : QString(), shared);
+    if (spacesAround) {
+        for (QString *field : {&fields.host, &fields.database, &fields.user})
+            *field = QLatin1Char(' ') + *field + QLatin1Char(' ');
+    }
+    for (qsizetype i = 0; i < questions.size(); ++i)
+        m_fixture->messages.answers.enqueue(Messages::Answer::Yes);
+    typeOfficeArchive(dialog, fields);
 
     QTRY_COMPARE(m_fixture->windows.calls, (QStringList{QStringLiteral("restart"), QStringLiteral("MainWindow")}));
-    QVERIFY2(m_fixture->messages.shown.isEmpty(), qPrintable(m_fixture->messages.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(m_fixture->messages.shown.size(), questions.size());
+    for (qsizetype i = 0; i < questions.size(); ++i)
+        QVERIFY2(m_fixture->messages.texts().at(i).startsWith(here(questions.at(i))), qPrintable(m_fixture->messages.texts().at(i)));
     QCOMPARE(storedLocationInFile(), shared);
-    QCOMPARE(contentOf(QDir(shared).filePath(QStringLiteral("archive.conf"))), "url=" + address.uri.toUtf8() + '\n');
-    QCOMPARE(contentOf(passwordFilePath()), passwords);
+    QCOMPARE(test::readFile(QDir(shared).filePath(QStringLiteral("archive.conf"))), "url=" + address.uri.toUtf8() + '\n');
+    QCOMPARE(test::readFile(passwordFilePath()), passwords);
     QVERIFY(app.archive());
     QCOMPARE(app.archive()->tags().size(), 1);
     QCOMPARE(app.archive()->tags().first().name, QStringLiteral("Taxes"));
@@ -557,19 +618,38 @@ void tst_Location::officeArchiveRefused_data()
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("message"); // how it begins; "@" for this test's folder, "#" the database
     QTest::addColumn<QString>("reason"); // what it says further on
+    QTest::addColumn<QString>("focus"); // the field to correct
+    QTest::addColumn<int>("yesAnswers"); // to the questions before the refusal
     const QString folder = QStringLiteral("The shared folder \"@/shared\" ");
+    const QString shared = QStringLiteral("sharedFolderEdit");
     QTest::newRow("folder with an archive of its own")
-        << "db.mdb" << folder + "holds an archive of its own (db.mdb)." << "\"filora migrate --from FOLDER --to URI\"";
+        << "db.mdb" << folder + "holds an archive of its own (db.mdb)." << "\"filora migrate --from FOLDER --to URI\""
+        << shared << 0;
     QTest::newRow("folder of another server's archive")
         << "other archive.conf" << folder + "belongs to the office archive postgresql://filora"
-        << "/elsewhere?host=";
-    QTest::newRow("missing folder") << "no folder" << folder + "does not exist." << "";
-    QTest::newRow("another program's tables") << "foreign table" << "The database # on " << "tables of another program";
+        << "/elsewhere?host=" << shared << 0;
+    QTest::newRow("missing folder") << "no folder" << folder + "does not exist." << "" << shared << 0;
+    QTest::newRow("another program's tables") << "foreign table" << "The database # on " << "tables of another program"
+                                              << shared << 0;
     QTest::newRow("a newer version's archive")
-        << "archive and unknown table" << "The database # on " << "does not know (later): a newer version";
-    QTest::newRow("wrong password") << "wrong password" << "The database # on "
-                                    << "cannot be reached: connection to server on socket";
-    QTest::newRow("no server there") << "no server" << "The database # on @:" << "cannot be reached:";
+        << "archive and unknown table" << "The database # on " << "does not know (later): a newer version" << shared << 0;
+    QTest::newRow("wrong password") << "wrong password"
+                                    << "The server does not accept this password of the user clerk for the database # on "
+                                    << "Please check the Password field." << "passwordEdit" << 0;
+    QTest::newRow("no password") << "no password" << "The server asks for the password of the user clerk for the database # on "
+                                 << "Please enter it in the Password field." << "passwordEdit" << 0;
+    QTest::newRow("unknown database") << "unknown database" << "The server holds no database nosuch on "
+                                      << "Please check the Database field." << "databaseEdit" << 0;
+    QTest::newRow("unknown user") << "unknown user" << "The server does not let the user nobody connect to the database # on "
+                                  << "Please check the User field." << "userEdit" << 0;
+    QTest::newRow("no server there") << "no server" << "The database # on @:" << "cannot be reached:" << shared << 0;
+    // Questions answered No, after the Yes answers the column gives.
+    QTest::newRow("No to the local address") << "empty" << "The address of # on " << "all the same?" << "hostEdit" << 0;
+    QTest::newRow("No to a new archive") << "empty" << "The database # on " << "is empty. Make a new office archive there?"
+                                         << "databaseEdit" << 1;
+    QTest::newRow("No to pointing the folder here")
+        << "archive and other archive.conf" << folder + "belongs to the office archive postgresql://filora"
+        << "holds an office archive as well." << shared << 1;
 }
 
 void tst_Location::officeArchiveRefused()
@@ -577,6 +657,8 @@ void tst_Location::officeArchiveRefused()
     QFETCH(QString, setup);
     QFETCH(QString, message);
     QFETCH(QString, reason);
+    QFETCH(QString, focus);
+    QFETCH(int, yesAnswers);
     FILORA_REQUIRE_SERVER();
     QString problem;
     const QString database = test::PostgresServer::instance().createPasswordUserDatabase(&problem);
@@ -593,6 +675,11 @@ void tst_Location::officeArchiveRefused()
     } else if (setup == QLatin1String("foreign table")) {
         QCOMPARE(superuserSql(database, QStringLiteral("CREATE TABLE invoices (id integer)")),
                  QStringList{QStringLiteral("invoices")});
+    } else if (setup == QLatin1String("archive and other archive.conf")) {
+        Database made;
+        made.setPassword(fields.password);
+        made.createOnServer(address);
+        QVERIFY(ServerPointer::write(shared, test::PostgresServer::instance().uri(QStringLiteral("elsewhere"))));
     } else if (setup == QLatin1String("archive and unknown table")) {
         Database made;
         made.setPassword(fields.password);
@@ -600,48 +687,66 @@ void tst_Location::officeArchiveRefused()
         QVERIFY(superuserSql(database, QStringLiteral("CREATE TABLE later (id integer)")).contains(QLatin1String("later")));
     } else if (setup == QLatin1String("wrong password")) {
         fields.password = QStringLiteral("wrong");
+    } else if (setup == QLatin1String("no password")) {
+        fields.password.clear();
+    } else if (setup == QLatin1String("unknown database")) {
+        fields.database = QStringLiteral("nosuch");
+    } else if (setup == QLatin1String("unknown user")) {
+        fields.user = QStringLiteral("nobody");
     } else if (setup == QLatin1String("no server")) {
         fields.host = here(QStringLiteral("@"));
     }
     const QStringList tables = superuserSql(database);
-    const QByteArray pointer = contentOf(QDir(shared).filePath(QStringLiteral("archive.conf")));
+    const QByteArray pointer = test::readFile(QDir(shared).filePath(QStringLiteral("archive.conf")));
+    for (int i = 0; i < yesAnswers; ++i)
+        m_fixture->messages.answers.enqueue(Messages::Answer::Yes);
     DataLocationDialog *dialog = showDialog();
     typeOfficeArchive(dialog, fields);
 
-    QTRY_COMPARE(m_fixture->messages.shown.size(), 1);
-    const QString shown = m_fixture->messages.shown.first().text;
+    QTRY_COMPARE(m_fixture->messages.shown.size(), yesAnswers + 1);
+    const QString shown = m_fixture->messages.shown.last().text;
     QVERIFY2(shown.startsWith(here(message).replace(QLatin1Char('#'), database)), qPrintable(shown));
     QVERIFY2(shown.contains(reason), qPrintable(shown));
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
     // Nothing written: not the preferences, the password file, archive.conf nor the database.
     QVERIFY(dialog->isVisible());
     QVERIFY(m_fixture->windows.calls.isEmpty());
     QVERIFY(!QFileInfo::exists(m_fixture->settings.path()));
     QVERIFY(!QFileInfo::exists(passwordFilePath()));
-    QCOMPARE(contentOf(QDir(shared).filePath(QStringLiteral("archive.conf"))), pointer);
+    QCOMPARE(test::readFile(QDir(shared).filePath(QStringLiteral("archive.conf"))), pointer);
     QCOMPARE(superuserSql(database), tables);
     QVERIFY(m_fixture->sink.reports.isEmpty());
 }
 
 void tst_Location::officeFieldsChecked_data()
 {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("no database") << "" << "@" << "Please enter the name of the database on the server"
+    QTest::newRow("no database") << "" << "" << "  " << "@" << "Please enter the name of the database on the server"
                                  << "databaseEdit";
-    QTest::newRow("no folder") << "office" << "" << "Please enter or select the shared folder of the office archive"
+    QTest::newRow("no folder") << "" << "" << "office" << "" << "Please enter or select the shared folder of the office archive"
                                << "sharedFolderEdit";
+    QTest::newRow("another port in the host")
+        << "db.lan:5433" << "5432" << "office" << "@"
+        << "The Host field \"db.lan:5433\" ends in a port: please give the server's name or address there, and its "
+           "port in the Port field."
+        << "hostEdit";
 }
 
 void tst_Location::officeFieldsChecked()
 {
+    QFETCH(QString, host);
+    QFETCH(QString, port);
     QFETCH(QString, database);
     QFETCH(QString, folder);
     QFETCH(QString, message);
     QFETCH(QString, focus);
     DataLocationDialog *dialog = showDialog();
-    typeOfficeArchive(dialog, {QString(), QString(), database, QString(), QString(), here(folder)});
+    typeOfficeArchive(dialog, {host, port, database, QString(), QString(), here(folder)});
 
     QTRY_COMPARE(m_fixture->messages.texts(), QStringList{message});
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);

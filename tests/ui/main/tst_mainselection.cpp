@@ -86,6 +86,7 @@ private slots:
     void tagDialogs_offerTheTags_data();
     void tagDialogs_offerTheTags();
     void tagRemoval_namesTheDocumentsItLeaves();
+    void tagRemoval_saysWhenTheDocumentsCarryNoTag();
     void tagAdded_newTagGoesWithItsUndo();
     void date_setAndUndone();
     void undo_forgottenByALaterChange_data();
@@ -190,6 +191,12 @@ void TestMainSelection::keys_select_data()
     QTest::newRow("Shift+Home from the fourth")
         << Keys{{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier},
                 {Qt::Key_Home, Qt::ShiftModifier}}
+        << 4 << false;
+    // Ctrl changes nothing there: the rows are one column.
+    QTest::newRow("Ctrl+Shift+End") << Keys{{Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier}} << 7 << false;
+    QTest::newRow("Ctrl+Shift+Home from the fourth")
+        << Keys{{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier},
+                {Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier}}
         << 4 << false;
     QTest::newRow("Shift+PgDown") << Keys{{Qt::Key_PageDown, Qt::ShiftModifier}} << 7 << false;
     QTest::newRow("End, then Shift+PgUp") << Keys{{Qt::Key_End, Qt::NoModifier}, {Qt::Key_PageUp, Qt::ShiftModifier}}
@@ -452,6 +459,28 @@ void TestMainSelection::tagRemoval_namesTheDocumentsItLeaves()
     QVERIFY2(told.contains(QLocale().toString(today.addDays(-7), QLocale::ShortFormat) + QStringLiteral(" - Bill 1")),
              qPrintable(told));
     QVERIFY2(!told.contains(QStringLiteral("Bill 7")), qPrintable(told));
+}
+
+void TestMainSelection::tagRemoval_saysWhenTheDocumentsCarryNoTag()
+{
+    // Another program took the listed first document's tags away.
+    archive().database().execute(QStringLiteral("DELETE FROM tagged WHERE scan = ?"), {m_documents.first()});
+    focusFirstResult();
+    bool chooserOpened = false;
+    QTimer closeChooser;
+    closeChooser.setSingleShot(true);
+    connect(&closeChooser, &QTimer::timeout, [&chooserOpened] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            chooserOpened = true;
+            dialog->close();
+        }
+    });
+    closeChooser.start(0);
+    press(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+
+    QVERIFY(!chooserOpened);
+    QCOMPARE(m_fixture->messages.shown.size(), 1);
+    QCOMPARE(m_fixture->messages.shown.first().text, QStringLiteral("The selected documents carry no tag."));
 }
 
 void TestMainSelection::tagAdded_newTagGoesWithItsUndo()

@@ -33,6 +33,11 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
 
 using namespace filora;
 using namespace filora::test;
@@ -40,6 +45,51 @@ using namespace filora::test;
 namespace {
 
 const QDate today(2009, 9, 23);
+
+// Another program's write, on its own connection and thread, held until released or for a few
+// seconds at most: far less than a check waits for such a write before it reads the rows.
+class HeldWrite
+{
+public:
+    explicit HeldWrite(const QString &database)
+    {
+        std::promise<void> started;
+        std::future<void> holding = started.get_future();
+        m_thread = std::thread([this, database, started = std::move(started)]() mutable {
+            Database writer;
+            writer.open(database);
+            writer.execute(QStringLiteral("BEGIN IMMEDIATE"), {});
+            started.set_value();
+            std::unique_lock lock(m_mutex);
+            m_ranOut = !m_releasing.wait_for(lock, std::chrono::seconds(4), [this] { return m_released; });
+            writer.execute(QStringLiteral("ROLLBACK"), {});
+        });
+        holding.wait();
+    }
+    ~HeldWrite() { release(); }
+    HeldWrite(const HeldWrite &) = delete;
+    HeldWrite &operator=(const HeldWrite &) = delete;
+
+    // Ends the write; false when it had already ended on its own.
+    bool release()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_releasing.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+        return !m_ranOut;
+    }
+
+private:
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_releasing;
+    bool m_released = false;
+    bool m_ranOut = false;
+};
 
 // Where a control, found by its name, lies in the window.
 QRect placeOf(const QWidget &window, const char *name)
@@ -175,6 +225,7 @@ private slots:
     void archiveCheck_offersUnfiledAndListsMissing_data();
     void archiveCheck_offersUnfiledAndListsMissing();
     void archiveCheck_commandOpensTheCheckWindow();
+    void archiveCheck_closingStopsItsWaitForAnotherProgramsWrite();
     void backUp_intoTheChosenFolder_data();
     void backUp_intoTheChosenFolder();
     void backupReminder_offersABackupAfterAMonth_data();
@@ -1681,6 +1732,22 @@ void TestMainWindow::archiveCheck_startsOnlyOnceTheWindowShows()
     QVERIFY(checked.wait());
     QCOMPARE(m_fixture->messages.shown.size(), 1);
     QCOMPARE(m_fixture->messages.shown.first().buttons, Messages::Buttons::YesNo);
+}
+
+void TestMainWindow::archiveCheck_closingStopsItsWaitForAnotherProgramsWrite()
+{
+    writePdf(archive().dataFolder() + QStringLiteral("/scanned_files/0126/stray.pdf"));
+    HeldWrite other(QDir(archive().dataFolder()).filePath(QLatin1String(Archive::databaseFileName)));
+    MainWindow &w = open();
+    QVERIFY(showActive(w));
+    // The first check runs, and waits for the other program's write to end.
+    QTRY_VERIFY(QThreadPool::globalInstance()->activeThreadCount() > 0);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
+    QVERIFY(!w.isVisible());
+    QVERIFY(other.release()); // the window closed while the other program still wrote
+    QVERIFY(m_fixture->messages.shown.isEmpty());
+    QVERIFY(m_fixture->sink.reports.isEmpty());
 }
 
 void TestMainWindow::archiveCheck_offersUnfiledAndListsMissing_data()
