@@ -29,9 +29,10 @@ CREATE TABLE IF NOT EXISTS text_claims (
     process    bigint NOT NULL,
     claimed_at bigint NOT NULL
 );
--- Every role that may use scans may use the text as it may use scans: the rights on scans,
--- granted to each of them on these tables too, so that a desk's own role with rights on the rows
--- searches, reads and deletes documents (whose trigger deletes their text) as the owner does.
+-- Every role that may use scans may use the text as it may use scans: the rights on scans (its
+-- owner's among them, should another role make these tables), granted to each of them on these
+-- tables too, so that a desk's own role with rights on the rows searches, reads and deletes
+-- documents (whose trigger deletes their text) as the owner does.
 DO $$
 DECLARE
     granted record;
@@ -39,9 +40,10 @@ BEGIN
     FOR granted IN
         SELECT CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(r.rolname) END AS grantee,
                a.privilege_type
-        FROM pg_catalog.pg_class c CROSS JOIN LATERAL aclexplode(c.relacl) a
+        FROM pg_catalog.pg_class c
+        CROSS JOIN LATERAL aclexplode(coalesce(c.relacl, acldefault('r', c.relowner))) a
         LEFT JOIN pg_catalog.pg_roles r ON r.oid = a.grantee
-        WHERE c.oid = 'public.scans'::regclass AND a.grantee <> c.relowner
+        WHERE c.oid = 'public.scans'::regclass
     LOOP
         EXECUTE format('GRANT %s ON document_text, text_state, text_claims TO %s',
                        granted.privilege_type, granted.grantee);
