@@ -45,7 +45,8 @@ bool isWordCharacter(char32_t c)
 }
 
 // A character as unicode61 keeps it: case folded, and a letter that is an ASCII letter with those
-// diacritics only (canonically) that letter; the diacritics themselves dropped (0).
+// diacritics only (canonically) that letter; the diacritics themselves dropped (0). "İ", which
+// case folding keeps, unicode61 makes "i".
 char32_t foldedCharacter(char32_t c)
 {
     if (isRemovedDiacritic(c))
