@@ -268,6 +268,10 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
         <source>The connection to the database server of %1 was lost while the PDF &quot;%2&quot; was being replaced: the change may not have been saved. The new PDF is in place; the PDF as it was could not be given a name of its own and is kept as &quot;%3&quot; only until Filora ends: please copy it elsewhere now.</source>
         <translation>Die Verbindung zum Datenbankserver von %1 brach ab, während die PDF-Datei „%2“ ersetzt wurde: Die Änderung wurde möglicherweise nicht gespeichert. Die neue PDF-Datei liegt an ihrem Platz; die bisherige PDF-Datei konnte keinen eigenen Namen erhalten und bleibt nur bis zum Beenden von Filora als „%3“ erhalten: Bitte kopieren Sie sie jetzt an einen anderen Ort.</translation>
     </message>
+    <message>
+        <source>Text search is off: this archive on a server lacks the tables of the documents&apos; text, and the user this desk connects as may not make them. They are made when the archive&apos;s owner opens it once.</source>
+        <translation>Die Textsuche ist aus: Diesem Archiv auf einem Server fehlen die Tabellen für den Text der Dokumente, und der Benutzer, als der sich dieser Arbeitsplatz verbindet, darf sie nicht anlegen. Sie werden angelegt, sobald der Eigentümer des Archivs es einmal öffnet.</translation>
+    </message>
 </context>
 <context>
     <name>filora::ArchiveCheckWindow</name>
@@ -1293,6 +1297,10 @@ Sie wird „wie besehen“ und ohne jede Gewährleistung geliefert. Ihre Autoren
     <message>
         <source>The database server of %1 cannot be reached: %2 Nothing of this change was saved. Please try again once the server is back.</source>
         <translation>Der Datenbankserver von %1 ist nicht erreichbar: %2 Nichts von dieser Änderung wurde gespeichert. Bitte versuchen Sie es erneut, sobald der Server wieder da ist.</translation>
+    </message>
+    <message>
+        <source>The database &quot;%1&quot; refused this change: the user this desk connects as lacks the right to it (%2). Nothing of it was saved.</source>
+        <translation>Die Datenbank „%1“ hat diese Änderung abgelehnt: Dem Benutzer, als der sich dieser Arbeitsplatz verbindet, fehlt das Recht dazu (%2). Nichts davon wurde gespeichert.</translation>
     </message>
 </context>
 <context>

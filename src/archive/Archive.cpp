@@ -1606,6 +1606,16 @@ QList<std::pair<Document, QString>> Archive::unreadTexts()
     return unread;
 }
 
+QString Archive::textSearchOff()
+{
+    if (m_db->engine() != Engine::PostgreSQL || hasTextTables())
+        return {};
+    return QCoreApplication::translate("filora::Archive",
+                                       "Text search is off: this archive on a server lacks the tables of the "
+                                       "documents' text, and the user this desk connects as may not make them. They "
+                                       "are made when the archive's owner opens it once.");
+}
+
 DocumentText Archive::textOf(DocumentId id)
 {
     DocumentText text;

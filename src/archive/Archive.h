@@ -356,6 +356,9 @@ public:
     // reindex command and tests.
     bool waitForText(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
     DocumentText textOf(DocumentId id);
+    // Why searching by words finds nothing here: an archive on a server made by an older version,
+    // whose text tables the role this desk connects as may not make. Empty where text is kept.
+    QString textSearchOff();
     // The documents marked "text not read", by link, each with the reason.
     QList<std::pair<Document, QString>> unreadTexts();
     // Forgets how the reading of those documents went, a few at a time, so that they are read

@@ -11,7 +11,7 @@ namespace filora {
 namespace {
 
 // SQLite's primary result codes.
-enum : qint32 { busy = 5, locked = 6, readOnly = 8, ioError = 10, full = 13, cannotOpen = 14 };
+enum : qint32 { busy = 5, locked = 6, readOnly = 8, ioError = 10, full = 13, cannotOpen = 14, denied = 23 };
 
 } // namespace
 
@@ -58,6 +58,12 @@ std::optional<Problem> engineProblem(const Failure &failure, const QString &data
             QCoreApplication::translate("filora::EngineProblem",
                                         "The database \"%1\" cannot be written: the file or its folder is read-only.")
                 .arg(shown)};
+    case denied:
+        return Problem{Problem::Kind::Disk,
+                       QCoreApplication::translate("filora::EngineProblem",
+                                                   "The database \"%1\" refused this change: the user this desk "
+                                                   "connects as lacks the right to it (%2). Nothing of it was saved.")
+                           .arg(shown, failure.description().trimmed())};
     case ioError:
         return Problem{
             Problem::Kind::Disk,

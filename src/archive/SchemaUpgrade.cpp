@@ -34,7 +34,7 @@ struct ScriptNames
 
 const QRegularExpression &functionStatement()
 {
-    static const QRegularExpression create(QStringLiteral("^CREATE\\s+FUNCTION\\s+(\\w+)"),
+    static const QRegularExpression create(QStringLiteral("^CREATE\\s+(?:OR\\s+REPLACE\\s+)?FUNCTION\\s+(\\w+)"),
                                            QRegularExpression::CaseInsensitiveOption);
     return create;
 }
@@ -66,6 +66,8 @@ ScriptNames readScriptNames(const QString &script)
             found.functions.insert(version.captured(1).toLower().remove(QRegularExpression(QStringLiteral("\\s"))),
                                    version.captured(3).toInt());
     }
+    // A trigger dropped only to be made anew is one the script makes.
+    found.dropped.removeIf([&](const QString &name) { return found.created.contains(name); });
     return found;
 }
 
@@ -102,44 +104,61 @@ bool isApplied(const ScriptNames &names, const QSet<QString> &objects)
                         [&](const QString &name) { return objects.contains(name); });
 }
 
-// The names of the script's functions, among those this session may replace, that are of an
-// older version than the script's: a newer program's are left alone, as are other functions of
+// The versions of both server scripts' functions, by name and argument types.
+const QHash<QString, int> &serverFunctionVersions()
+{
+    static const QHash<QString, int> versions = [] {
+        QHash<QString, int> both = serverScriptNames().functions;
+        both.insert(serverTextScriptNames().functions);
+        return both;
+    }();
+    return versions;
+}
+
+// The names of the scripts' functions, among those this session may replace, that are of an
+// older version than the scripts': a newer program's are left alone, as are other functions of
 // the same names. Another role's writes go on with older ones until their owner opens the archive.
 QSet<QString> olderFunctions(Database &db)
 {
-    const QHash<QString, int> &functions = serverScriptNames().functions;
     QSet<QString> older;
     QSqlQuery query = db.prepare(sql::replaceableFunctions, {});
     while (query.next()) {
         const QString signature = query.value(0).toString();
-        const auto function = functions.constFind(signature);
-        if (function != functions.cend() && query.value(1).toInt() < *function)
+        const auto function = serverFunctionVersions().constFind(signature);
+        if (function != serverFunctionVersions().cend() && query.value(1).toInt() < *function)
             older.insert(signature.section(QLatin1Char('('), 0, 0));
     }
     return older;
 }
 
-// Those of an older version made again from the script, with the script's version.
+// Those of an older version made again from their scripts, with the scripts' versions.
 void replaceServerFunctions(Database &db)
 {
     const QSet<QString> older = olderFunctions(db);
-    for (const QString &statement : Database::scriptStatements(serverScript)) {
-        const QRegularExpressionMatch function = functionStatement().match(statement);
-        const QRegularExpressionMatch version = versionStatement().match(statement);
-        if (function.hasMatch() && older.contains(function.captured(1).toLower()))
-            db.execute(QString(statement).replace(0, function.capturedLength(0),
-                                                  QStringLiteral("CREATE OR REPLACE FUNCTION ")
-                                                      + function.captured(1)),
-                       {});
-        else if (version.hasMatch() && older.contains(version.captured(2).toLower()))
-            db.execute(statement, {});
-    }
+    for (const QString &script : {serverScript, serverTextScript})
+        for (const QString &statement : Database::scriptStatements(script)) {
+            const QRegularExpressionMatch function = functionStatement().match(statement);
+            const QRegularExpressionMatch version = versionStatement().match(statement);
+            if (function.hasMatch() && older.contains(function.captured(1).toLower()))
+                db.execute(QString(statement).replace(0, function.capturedLength(0),
+                                                      QStringLiteral("CREATE OR REPLACE FUNCTION ")
+                                                          + function.captured(1)),
+                           {});
+            else if (version.hasMatch() && older.contains(version.captured(2).toLower()))
+                db.execute(statement, {});
+        }
 }
 
 bool hasRow(Database &db, const Statement &statement)
 {
     QSqlQuery query = db.prepare(statement, {});
     return query.next();
+}
+
+bool hasTrue(Database &db, const Statement &statement)
+{
+    QSqlQuery query = db.prepare(statement, {});
+    return query.next() && query.value(0).toBool();
 }
 
 qint64 firstValue(Database &db, const Statement &statement, bool *found = nullptr)
@@ -173,6 +192,7 @@ SchemaState inspectSchema(Database &db)
     state.missingFolds = state.foldColumn && hasRow(db, sql::anyTagWithoutFold);
     state.scriptApplied = isApplied(server ? serverScriptNames() : scriptNames(), objects);
     state.textTables = isApplied(server ? serverTextScriptNames() : textScriptNames(), objects);
+    state.textTablesMakeable = state.textTables || hasTrue(db, sql::mayCreateTables);
     state.serverFunctions = !server || olderFunctions(db).isEmpty();
     bool counted = false;
     const qint64 counter = firstValue(db, sql::readCounter, &counted);
@@ -216,7 +236,7 @@ void upgradeSchema(Database &db)
         assignFoldedNames(db, FoldScope::Missing);
     if (!state.scriptApplied)
         db.runScript(upgradeScript);
-    if (!state.textTables)
+    if (!state.textTables && state.textTablesMakeable)
         db.runScript(server ? serverTextScript : textScript);
     if (state.counterBelowLinks)
         db.execute(sql::advanceCounter, {firstValue(db, sql::highestLink) + 1});

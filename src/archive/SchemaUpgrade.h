@@ -17,12 +17,16 @@ struct SchemaState
     bool scriptApplied = false; // every table, index and trigger of indexes.sql, none it drops
     bool counterBelowLinks = false;
     bool textTables = false; // every table and trigger of text.sql, on the server of server_text.sql
-    bool serverFunctions = false; // the functions of server.sql as it makes them: search path and body
+    // May make the text tables: on the server a role with rights on the rows only may not, and
+    // works on without text search until a role that may opens the archive.
+    bool textTablesMakeable = true;
+    // The functions of server.sql and server_text.sql as they make them: search path and body.
+    bool serverFunctions = false;
 
     bool current() const
     {
-        return foldColumn && uniqueFolds && !missingFolds && scriptApplied && !counterBelowLinks && textTables
-            && serverFunctions;
+        return foldColumn && uniqueFolds && !missingFolds && scriptApplied && !counterBelowLinks
+            && (textTables || !textTablesMakeable) && serverFunctions;
     }
     // A server's schema is written whole when its archive is made: what lacks there was removed
     // since, and no upgrade adds it.
@@ -38,7 +42,7 @@ QStringList unknownServerTables(Database &db);
 // with their unique index (duplicate names merged into their oldest tag), the indexes, the
 // table of deleted PDFs, the log of changes with the triggers that write it, the table of file
 // hashes, the documents' text (text.sql, on the server server_text.sql), the server's functions
-// as server.sql defines them, and the counter raised above every stored record number.
+// as server.sql and server_text.sql define them, and the counter raised above every stored record number.
 void upgradeSchema(Database &db);
 
 } // namespace filora

@@ -5,6 +5,7 @@
 #include "archive/Patiently.h"
 #include "archive/ReplacedFile.h"
 #include "archive/ServerPointer.h"
+#include "core/Clock.h"
 #include "core/Failure.h"
 #include "core/FileDigest.h"
 #include "core/StagedFile.h"
@@ -43,9 +44,14 @@ constexpr auto shortestReading = std::chrono::milliseconds(50);
 // Documents read between two counts of the progress; between them it is counted up.
 constexpr int countEvery = 100;
 
-qint64 nowSeconds()
+// The time claims and readings are dated by: on a server its own, which every desk shares whatever
+// its clock says; else this computer's.
+qint64 nowSeconds(Database &db)
 {
-    return QDateTime::currentSecsSinceEpoch();
+    if (db.engine() == Engine::SQLite)
+        return clock::now().toSecsSinceEpoch();
+    QSqlQuery now = db.prepare(sql::serverSeconds, {});
+    return now.next() ? now.value(0).toLongLong() : clock::now().toSecsSinceEpoch();
 }
 
 struct Claim
@@ -67,7 +73,7 @@ std::optional<Claim> claimFound(Database &db, const QString &dataFolder, const S
 {
     Database::Transaction transaction(db);
     ServerPointer::refuseWritesWhenMoved(db, dataFolder);
-    const qint64 now = nowSeconds();
+    const qint64 now = nowSeconds(db);
     std::optional<Claim> claim;
     {
         QSqlQuery found = db.prepare(statement, {link, now - TextReading::staleClaimSeconds});
@@ -220,12 +226,20 @@ bool writeResult(Database &db, const QString &dataFolder, const Claim &claim, co
         ? QStringLiteral("The text layer could not be added to the PDF: %1").arg(layer->problem())
         : QString();
     db.execute(sql::deleteText, {claim.link});
+    bool wordsCut = false;
     if (result.read)
-        db.execute(sql::insertText, textRow(db.engine(), claim.link, result.text));
+        db.execute(sql::insertText, textRow(db.engine(), claim.link, result.text, &wordsCut));
+    // So is a text of more words than the server's index takes.
+    QStringList notes;
+    if (!layerProblem.isEmpty())
+        notes << layerProblem;
+    if (wordsCut)
+        notes << QStringLiteral("Some of the words are not found: the server's index takes words of at most 2,047 "
+                                "bytes, and at most about 1 MB of distinct words of one document.");
     db.execute(sql::setTextState, {claim.link, result.read ? QStringLiteral("read") : QStringLiteral("not read"),
-                                   result.read ? (layerProblem.isEmpty() ? QVariant() : QVariant(layerProblem))
+                                   result.read ? (notes.isEmpty() ? QVariant() : QVariant(notes.join(QLatin1Char(' '))))
                                                : QVariant(result.reason),
-                                   result.pages, result.ocrPages, nowSeconds()});
+                                   result.pages, result.ocrPages, nowSeconds(db)});
     db.execute(sql::forgetTextClaim, {claim.link});
     transaction.commit();
     if (replaced)
@@ -430,19 +444,22 @@ void TextReading::run()
             reader->setLanguages(resolved);
             bool lost = false;
             bool moved = false;
+            // Renewed by this computer's steady clock, dated by the database's.
+            auto renewedAt = std::chrono::steady_clock::now();
             const auto goOn = [&] {
                 if (!mayGoOn())
                     return false;
-                const qint64 now = nowSeconds();
-                if (now - claim->since >= renewAfterSeconds) {
+                if (std::chrono::steady_clock::now() - renewedAt >= std::chrono::seconds(renewAfterSeconds)) {
                     try {
                         Database::Transaction transaction(db);
+                        const qint64 now = nowSeconds(db);
                         ServerPointer::refuseWritesWhenMoved(db, m_dataFolder);
                         QSqlQuery renewed = db.prepare(sql::renewTextClaim,
                                                        QVariantList{now} << claimValues(*claim, self));
                         lost = renewed.numRowsAffected() != 1;
                         transaction.commit();
                         claim->since = lost ? claim->since : now;
+                        renewedAt = lost ? renewedAt : std::chrono::steady_clock::now();
                     } catch (const Failure &) {
                         // Held by another writer for a moment: renewed at the next page.
                     } catch (const ServerPointer::Moved &) {

@@ -87,6 +87,8 @@ std::optional<std::vector<Document>> FilterOptions::search(Archive &archive, con
     std::optional<DateRange> dates;
     if (from || to)
         dates = DateRange{from.value_or(QDate(100, 1, 1)), to.value_or(QDate(9999, 12, 31))};
+    if (const QString off = words.isEmpty() ? QString() : archive.textSearchOff(); !off.isEmpty())
+        err << "filora " << command << ": " << off << '\n';
     return archive.search(ids, dates, words, match);
 }
 

@@ -42,6 +42,10 @@ int ReindexCommand::run(const Request &request, const QStringList &languages, Ar
 {
     if (const QString missing = Archive::missingOcrLanguages(languages); !missing.isEmpty())
         err << "filora reindex: " << missing << Qt::endl;
+    if (const QString off = archive.textSearchOff(); !off.isEmpty()) {
+        err << "filora reindex: " << off << Qt::endl;
+        return 1;
+    }
     const Outcome<int> again = archive.readTextAgain(request.all ? TextAgain::Every : TextAgain::NotRead);
     if (!again) {
         err << "filora reindex: " << again.problem().message << Qt::endl;

@@ -240,6 +240,8 @@ inline constexpr Statement replaceableFunctions{
     "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
     "WHERE n.nspname = 'public' AND pg_catalog.pg_has_role(p.proowner, 'USAGE') "
     "AND pg_catalog.has_schema_privilege(p.pronamespace, 'CREATE')"};
+// Whether this session's role may create tables in schema public (SQLite: always).
+inline constexpr Statement mayCreateTables{"SELECT 1", "SELECT pg_catalog.has_schema_privilege('public', 'CREATE')"};
 inline constexpr Statement columnsOfTags{
     "PRAGMA table_info(tags)",
     "SELECT ordinal_position, column_name FROM information_schema.columns "
@@ -307,6 +309,8 @@ inline constexpr Statement unreadDocument{
     "AND NOT EXISTS (SELECT 1 FROM text_state t WHERE t.link = s.link) "
     "AND NOT EXISTS (SELECT 1 FROM text_claims c WHERE c.link = s.link AND c.claimed_at > ?)"};
 // Values: link, host, process, time.
+// On the server only: its present time in seconds since 1970.
+inline constexpr Statement serverSeconds{"SELECT CAST(floor(extract(epoch FROM clock_timestamp())) AS bigint)"};
 inline constexpr Statement claimText{
     "INSERT OR REPLACE INTO text_claims (link, host, process, claimed_at) VALUES (?, ?, ?, ?)",
     "INSERT INTO text_claims (link, host, process, claimed_at) VALUES (?, ?, ?, ?) ON CONFLICT (link) "
@@ -385,9 +389,14 @@ inline constexpr Statement datedDocumentsMatchingText{
 inline constexpr Statement textSnippets{
     "SELECT rowid, snippet(document_text, 0, ?, ?, '...', 12) FROM document_text WHERE document_text MATCH ? "
     "AND rowid BETWEEN ? AND ? AND +rowid IN (SELECT value FROM json_each(?))"};
-// On the server: the words of some documents, whose snippets the program makes. Values: the
-// links, as an array ("{1,2}").
-inline constexpr Statement textBodies{"SELECT link, body FROM document_text WHERE link = ANY (CAST(? AS integer[]))"};
+// On the server: the words of some documents, whose snippets the program makes, each whole (true).
+// Values: the links, as an array ("{1,2}").
+inline constexpr Statement textBodies{"SELECT link, body, true FROM document_text WHERE link = ANY (CAST(? AS integer[]))"};
+// The same, of each body at most its first characters, and whether that is the whole. Values: the
+// number of characters, twice, and the links.
+inline constexpr Statement textBeginnings{
+    "SELECT link, left(body, CAST(? AS integer)), length(body) <= CAST(? AS integer) FROM document_text "
+    "WHERE link = ANY (CAST(? AS integer[]))"};
 
 } // namespace sql
 

@@ -67,8 +67,10 @@ std::optional<qint32> sqliteNumberOf(const QString &sqlState)
         return 13; // insufficient resources: SQLITE_FULL
     if (sqlState == QLatin1String("55P03") || sqlState == QLatin1String("40001") || sqlState == QLatin1String("40P01"))
         return 5; // a lock not given up in time, or a conflict with another writer: SQLITE_BUSY
-    if (sqlState == QLatin1String("25006") || sqlState == QLatin1String("42501"))
-        return 8; // a read-only transaction, or no right to write: SQLITE_READONLY
+    if (sqlState == QLatin1String("25006"))
+        return 8; // a read-only transaction: SQLITE_READONLY
+    if (sqlState == QLatin1String("42501"))
+        return 23; // no right to it: SQLITE_AUTH
     return std::nullopt;
 }
 

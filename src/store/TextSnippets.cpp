@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 
 namespace filora {
 
@@ -16,6 +17,8 @@ namespace {
 
 // The most words a snippet holds, as FTS5's snippet is asked for.
 constexpr qsizetype snippetWords = 12;
+// How much of each text is fetched first: a few pages' worth.
+constexpr int beginningCharacters = 16384;
 const QString ellipsis = QStringLiteral("...");
 
 // A word of a text where it stands, and which of the asked terms it matches (-1: none).
@@ -35,26 +38,29 @@ bool isSentenceStart(const QString &text, const std::vector<TextToken> &tokens, 
 }
 
 // The snippet of a text for the folded terms, the last one a beginning when `lastIsPrefix`;
-// empty when the text lacks one of them.
-QString snippetOf(const QString &text, const QStringList &terms, bool lastIsPrefix, QChar open, QChar close)
+// empty when the text lacks one of them. Of the beginning of a longer text (`whole` false), its
+// last word perhaps cut, the snippet when the whole text would give the same, or none.
+std::optional<QString> snippetOf(const QString &text, bool whole, const QStringList &terms, bool lastIsPrefix,
+                                 QChar open, QChar close)
 {
     std::vector<TextToken> tokens;
     for (const WordSpan &span : wordSpans(text))
         tokens.push_back({span});
+    if (!whole && !tokens.empty())
+        tokens.pop_back();
     std::vector<bool> found(static_cast<std::size_t>(terms.size()), false);
     for (TextToken &token : tokens) {
-        for (const QString &folded : textWords(text.sliced(token.span.begin, token.span.end - token.span.begin))) {
-            for (int i = 0; i < terms.size() && token.term < 0; ++i) {
-                const bool prefix = lastIsPrefix && i == terms.size() - 1;
-                if (prefix ? folded.startsWith(terms.at(i)) : folded == terms.at(i))
-                    token.term = i;
-            }
+        const QString folded = foldedWord(text, token.span);
+        for (int i = 0; i < terms.size() && token.term < 0; ++i) {
+            const bool prefix = lastIsPrefix && i == terms.size() - 1;
+            if (prefix ? folded.startsWith(terms.at(i)) : folded == terms.at(i))
+                token.term = i;
         }
         if (token.term >= 0)
             found[static_cast<std::size_t>(token.term)] = true;
     }
     if (std::find(found.begin(), found.end(), false) != found.end())
-        return {};
+        return whole ? std::optional<QString>(QString()) : std::nullopt;
     // The span of words holding the most of the terms, the first of them; then, as FTS5 does, from
     // the beginning of the sentence of its first match where all its matches still fit, or else
     // centred on them.
@@ -87,6 +93,10 @@ QString snippetOf(const QString &text, const QStringList &terms, bool lastIsPref
             break;
         }
     }
+    // The first span holding every term, and what it shows, lie within the beginning when another
+    // word follows them there.
+    if (!whole && (bestTerms < terms.size() || start + window >= count))
+        return std::nullopt;
     start = std::clamp(start, qsizetype(0), count - window);
     const qsizetype end = start + window;
     QString snippet = start > 0 ? ellipsis : text.first(tokens[0].span.begin);
@@ -126,13 +136,26 @@ std::vector<std::pair<qint32, QString>> markedSnippets(Database &db, std::span<c
     QStringList terms;
     for (const QString &word : asked.words)
         terms << textWords(word);
-    QSqlQuery bodies =
-        db.prepare(sql::textBodies, {QLatin1Char('{') + numbers.join(QLatin1Char(',')) + QLatin1Char('}')});
-    while (bodies.next()) {
-        QString snippet = snippetOf(bodies.value(1).toString(), terms, asked.lastIsPrefix, open, close);
-        if (!snippet.isEmpty())
-            found.emplace_back(bodies.value(0).toInt(), std::move(snippet));
-    }
+    // The beginning of each text first, which in most holds the snippet; the whole only of those
+    // whose snippet lies further on.
+    QStringList further;
+    const auto snippetsOf = [&](const Statement &statement, const QVariantList &values) {
+        QSqlQuery bodies = db.prepare(statement, values);
+        while (bodies.next()) {
+            const std::optional<QString> snippet =
+                snippetOf(bodies.value(1).toString(), bodies.value(2).toBool(), terms, asked.lastIsPrefix, open, close);
+            if (!snippet)
+                further << bodies.value(0).toString();
+            else if (!snippet->isEmpty())
+                found.emplace_back(bodies.value(0).toInt(), *snippet);
+        }
+    };
+    const auto array = [](const QStringList &of) {
+        return QLatin1Char('{') + of.join(QLatin1Char(',')) + QLatin1Char('}');
+    };
+    snippetsOf(sql::textBeginnings, {beginningCharacters, beginningCharacters, array(numbers)});
+    if (!further.isEmpty())
+        snippetsOf(sql::textBodies, {array(further)});
     return found;
 }
 

@@ -121,14 +121,16 @@ void makeOlderServerFunctions(Database &db)
 {
     const QRegularExpression searchPath(QStringLiteral("\\s+SET search_path = public"));
     const QRegularExpression version(QStringLiteral("IS '.*'"));
-    for (QString statement : Database::scriptStatements(QStringLiteral(":/sql/server.sql"))) {
-        if (statement.startsWith(QLatin1String("CREATE FUNCTION")))
-            db.execute(statement.replace(QLatin1String("CREATE FUNCTION"), QLatin1String("CREATE OR REPLACE FUNCTION"))
-                           .remove(searchPath),
-                       {});
-        else if (statement.startsWith(QLatin1String("COMMENT ON FUNCTION")))
-            db.execute(statement.replace(version, QStringLiteral("IS NULL")), {});
-    }
+    for (const QString &script : {QStringLiteral(":/sql/server.sql"), QStringLiteral(":/sql/server_text.sql")})
+        for (QString statement : Database::scriptStatements(script)) {
+            if (statement.startsWith(QLatin1String("CREATE FUNCTION"))
+                || statement.startsWith(QLatin1String("CREATE OR REPLACE FUNCTION")))
+                db.execute(statement.replace(QLatin1String("CREATE FUNCTION"), QLatin1String("CREATE OR REPLACE FUNCTION"))
+                               .remove(searchPath),
+                           {});
+            else if (statement.startsWith(QLatin1String("COMMENT ON FUNCTION")))
+                db.execute(statement.replace(version, QStringLiteral("IS NULL")), {});
+        }
 }
 
 // Each of the server's functions with its settings.
@@ -138,7 +140,7 @@ const QString serverFunctionSettings = QStringLiteral(
     "WHERE n.nspname = 'public' AND p.proname LIKE 'filora%'");
 const QString olderSettings =
     QStringLiteral("filora_log_change -, filora_row_changed -, filora_scans_hashes -, "
-                   "filora_scans_text {search_path=public}, filora_tags_fold_stale -");
+                   "filora_scans_text -, filora_tags_fold_stale -");
 const QString currentSettings =
     QStringLiteral("filora_log_change {search_path=public}, filora_row_changed {search_path=public}, "
                    "filora_scans_hashes {search_path=public}, filora_scans_text {search_path=public}, "
@@ -208,14 +210,21 @@ private slots:
     void changeLogKeepsTheNewestEntries();
     void deskOfAnotherRoleWorksWithOlderServerFunctions_data();
     void deskOfAnotherRoleWorksWithOlderServerFunctions();
+    void deskOfAnotherRoleWorksWithoutTheTextTables();
 
 private:
     // The row's data folder, opened by two programs.
     void openTwo(Engine engine);
     // A new server archive in the row's data folder, and a tool's connection to it.
-    void openServerArchive(Database &tool);
     // A working PDF outside the archive, as the dialogs hand over.
     QString workingPdf(const QString &name, char fill);
+    // A desk's data folder that names the owner's database under a role of its own, named
+    // `prefix` and the database, with the rights on the rows of the tables there are now only.
+    QString deskOfItsOwnRole(const QString &prefix, const ServerAddress &owner, Database &tool);
+    // The row's data folder made as a server archive, `tool` connected to it as its owner.
+    ServerAddress makeServerArchive(Database &tool);
+    // Files a document with a new tag "Bills"; the problem's message when that fails.
+    QString fileABill(Archive &archive, TagId *tag, DocumentId *filed);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_data;
@@ -240,19 +249,50 @@ void tst_ArchiveEngines::openTwo(Engine engine)
     m_second = Archive::open(m_data);
 }
 
-void tst_ArchiveEngines::openServerArchive(Database &tool)
-{
-    QString problem;
-    if (!makeDataFolder(Engine::PostgreSQL, m_data, &problem))
-        qFatal("no data folder: %s", qPrintable(problem));
-    ServerPointer::open(tool, m_data);
-}
-
 QString tst_ArchiveEngines::workingPdf(const QString &name, char fill)
 {
     const QString path = m_dir->filePath(name);
     writeFile(path, pdfBytes(fill));
     return path;
+}
+
+QString tst_ArchiveEngines::deskOfItsOwnRole(const QString &prefix, const ServerAddress &owner, Database &tool)
+{
+    const QString desk = prefix + owner.database;
+    tool.execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(desk), {});
+    tool.execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(desk), {});
+    tool.execute(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(desk), {});
+    QString deskUri = owner.uri;
+    deskUri.replace(QRegularExpression(QStringLiteral("^postgresql://[^@]*@")), QStringLiteral("postgresql://%1@").arg(desk));
+    const QString deskFolder = m_dir->filePath(desk);
+    QDir().mkpath(deskFolder);
+    if (!ServerPointer::write(deskFolder, deskUri))
+        qFatal("no archive.conf in %s", qPrintable(deskFolder));
+    return deskFolder;
+}
+
+ServerAddress tst_ArchiveEngines::makeServerArchive(Database &tool)
+{
+    QString problem;
+    if (!makeDataFolder(Engine::PostgreSQL, m_data, &problem))
+        qFatal("no server archive: %s", qPrintable(problem));
+    const ServerAddress owner = *ServerPointer::locationOf(m_data)->server;
+    tool.open(owner);
+    return owner;
+}
+
+QString tst_ArchiveEngines::fileABill(Archive &archive, TagId *tag, DocumentId *filed)
+{
+    const Outcome<Tag> bills = archive.addTag(QStringLiteral("Bills"));
+    if (!bills)
+        return bills.problem().message;
+    *tag = bills->id;
+    const Outcome<DocumentId> document = archive.fileDocument(
+        DocumentDraft{QDate(2024, 3, 1), QStringLiteral("Filed at a desk"), {bills->id}, workingPdf(QStringLiteral("a.pdf"), 'a')});
+    if (!document)
+        return document.problem().message;
+    *filed = *document;
+    return {};
 }
 
 void tst_ArchiveEngines::fileChangeAndDeleteADocument()
@@ -910,12 +950,16 @@ void tst_ArchiveEngines::olderServerFunctionsAreMadeAnewOnOpening()
 {
     FILORA_REQUIRE_SERVER();
     Database tool;
-    openServerArchive(tool);
+    makeServerArchive(tool);
     makeOlderServerFunctions(tool);
     QCOMPARE(firstText(tool, serverFunctionSettings), olderSettings);
+    // A trigger another tool dropped is made again with the rest of the text's schema.
+    const QString textTrigger = QStringLiteral("SELECT count(*) FROM pg_catalog.pg_trigger WHERE tgname = 'text_of_deleted_scan'");
+    tool.execute(QStringLiteral("DROP TRIGGER text_of_deleted_scan ON scans"), {});
 
     m_first = Archive::open(m_data);
     QCOMPARE(firstText(tool, serverFunctionSettings), currentSettings);
+    QCOMPARE(firstText(tool, textTrigger), QStringLiteral("1"));
     // Another tool's session, whose search path finds a log of its own first, still logs its
     // writes where every program reads them.
     tool.execute(QStringLiteral("CREATE SCHEMA tool"), {});
@@ -970,7 +1014,7 @@ void tst_ArchiveEngines::serverFunctionsOfOtherVersions()
     QFETCH(QStringList, changes);
     QFETCH(bool, madeAnew);
     Database tool;
-    openServerArchive(tool);
+    makeServerArchive(tool);
     for (const QString &change : changes)
         tool.execute(change, {});
     const QString written = QStringLiteral(
@@ -988,7 +1032,7 @@ void tst_ArchiveEngines::changeLogKeepsTheNewestEntries()
 {
     FILORA_REQUIRE_SERVER();
     Database tool;
-    openServerArchive(tool);
+    makeServerArchive(tool);
     const QString kept = QStringLiteral("SELECT count(*) || ' ' || (max(seq) - min(seq)) FROM changes");
     const QString addTags = QStringLiteral(
         "INSERT INTO tags (link, Description) SELECT g, 'Tag ' || g FROM generate_series(%1, %2) AS g");
@@ -1010,18 +1054,13 @@ void tst_ArchiveEngines::deskOfAnotherRoleWorksWithOlderServerFunctions()
 {
     FILORA_REQUIRE_SERVER();
     QFETCH(bool, ownsFunctions);
-    QString problem;
-    QVERIFY2(makeDataFolder(Engine::PostgreSQL, m_data, &problem), qPrintable(problem));
-    const ServerAddress owner = *ServerPointer::locationOf(m_data)->server;
     Database tool;
-    tool.open(owner);
+    const ServerAddress owner = makeServerArchive(tool);
     makeOlderServerFunctions(tool);
     // A desk's own role with the rights on the rows only, or owning the functions but without the
     // right to create in the schema: either way it may not replace them.
+    const QString deskFolder = deskOfItsOwnRole(QStringLiteral("desk_"), owner, tool);
     const QString desk = QStringLiteral("desk_") + owner.database;
-    tool.execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(desk), {});
-    tool.execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(desk), {});
-    tool.execute(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(desk), {});
     tool.execute(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC, %1").arg(desk), {});
     if (ownsFunctions)
         tool.execute(QStringLiteral("DO $$ DECLARE f regprocedure; BEGIN FOR f IN SELECT p.oid FROM pg_catalog.pg_proc p "
@@ -1030,18 +1069,11 @@ void tst_ArchiveEngines::deskOfAnotherRoleWorksWithOlderServerFunctions()
                                     "END LOOP; END $$")
                          .arg(desk),
                      {});
-    QString deskUri = owner.uri;
-    deskUri.replace(QRegularExpression(QStringLiteral("^postgresql://[^@]*@")), QStringLiteral("postgresql://%1@").arg(desk));
-    const QString deskFolder = m_dir->filePath(QStringLiteral("desk"));
-    QDir().mkpath(deskFolder);
-    QVERIFY(ServerPointer::write(deskFolder, deskUri));
-
     m_second = Archive::open(deskFolder);
-    const Outcome<Tag> bills = m_second->addTag(QStringLiteral("Bills"));
-    QVERIFY2(bills, qPrintable(bills ? QString() : bills.problem().message));
-    const Outcome<DocumentId> filed = m_second->fileDocument(
-        DocumentDraft{QDate(2024, 3, 1), QStringLiteral("Filed at a desk"), {bills->id}, workingPdf(QStringLiteral("a.pdf"), 'a')});
-    QVERIFY2(filed, qPrintable(filed ? QString() : filed.problem().message));
+    TagId bills = 0;
+    DocumentId filed = 0;
+    const QString notFiled = fileABill(*m_second, &bills, &filed);
+    QVERIFY2(notFiled.isEmpty(), qPrintable(notFiled));
     QCOMPARE(firstText(tool, serverFunctionSettings), olderSettings);
     // The older functions log the desk's writes as the current ones do.
     QCOMPARE(firstText(tool, QStringLiteral("SELECT count(*) FROM changes WHERE kind = 'tag'")), QStringLiteral("1"));
@@ -1049,7 +1081,42 @@ void tst_ArchiveEngines::deskOfAnotherRoleWorksWithOlderServerFunctions()
     // The role owning them brings them up to date at its next opening.
     m_first = Archive::open(m_data);
     QCOMPARE(firstText(tool, serverFunctionSettings), currentSettings);
-    QCOMPARE(m_first->search({bills->id}, std::nullopt).size(), std::size_t(1));
+    QCOMPARE(m_first->search({bills}, std::nullopt).size(), std::size_t(1));
+}
+
+void tst_ArchiveEngines::deskOfAnotherRoleWorksWithoutTheTextTables()
+{
+    FILORA_REQUIRE_SERVER();
+    Database tool;
+    const ServerAddress owner = makeServerArchive(tool);
+    // An archive made before its text was kept on the server.
+    tool.execute(QStringLiteral("DROP TABLE document_text, text_state, text_claims"), {});
+    tool.execute(QStringLiteral("DROP FUNCTION filora_scans_text() CASCADE"), {});
+    m_second = Archive::open(deskOfItsOwnRole(QStringLiteral("textdesk_"), owner, tool));
+
+    // The desk may not make the text tables: it files and changes documents without them.
+    TagId bills = 0;
+    DocumentId filed = 0;
+    const QString notFiled = fileABill(*m_second, &bills, &filed);
+    QVERIFY2(notFiled.isEmpty(), qPrintable(notFiled));
+    QVERIFY(!m_second->textSearchOff().isEmpty());
+    QVERIFY(m_second->search({}, std::nullopt, QStringLiteral("water")).empty());
+
+    // Its owner makes them, with the rights on scans for every role that has some.
+    m_first = Archive::open(m_data);
+    QVERIFY(m_first->textSearchOff().isEmpty());
+    QVERIFY(m_second->textSearchOff().isEmpty());
+    QVERIFY(m_second->search({}, std::nullopt, QStringLiteral("water")).empty());
+    const Outcome<int> again = m_second->readTextAgain(TextAgain::Every);
+    QVERIFY2(again, qPrintable(again ? QString() : again.problem().message));
+    const Outcome<void> deleted = m_second->deleteDocument(filed);
+    QVERIFY2(deleted, qPrintable(deleted ? QString() : deleted.problem().message));
+
+    // A right the desk lacks is named as such, not as a read-only file.
+    tool.execute(QStringLiteral("REVOKE INSERT ON tags FROM textdesk_%1").arg(owner.database), {});
+    const Outcome<Tag> refused = m_second->addTag(QStringLiteral("Taxes"));
+    QVERIFY(!refused);
+    QVERIFY2(refused.problem().message.contains(QLatin1String("lacks the right")), qPrintable(refused.problem().message));
 }
 
 QTEST_GUILESS_MAIN(tst_ArchiveEngines)

@@ -6,6 +6,7 @@
 #include "archive/SearchResult.h"
 #include "archive/ServerPointer.h"
 #include "archive/TextSearch.h"
+#include "core/Clock.h"
 #include "core/Failure.h"
 #include "core/StagedFile.h"
 #include "store/Catalogue.h"
@@ -126,6 +127,8 @@ private slots:
     void snippetOfALongText_data() { addEngineRows(); }
     void snippetOfALongText();
     void snippetOfAOneLetterBeginning_data() { addEngineRows(); }
+    void snippetFarIntoALongText_data();
+    void snippetFarIntoALongText();
     void snippetOfAOneLetterBeginning();
     void unreadablePdfIsMarked();
     void textOfGarbageIsKept_data() { addEngineRows(); }
@@ -139,6 +142,8 @@ private slots:
     void twoProgramsNeverReadADocumentTwice();
     void claimsOfOthers_data();
     void claimsOfOthers();
+    void claimsDatedByTheDatabase_data();
+    void claimsDatedByTheDatabase();
     void resumedAfterClose();
     void pauseHoldsTheReading();
     void filingNeverWaitsForAReading();
@@ -205,6 +210,8 @@ bool tst_DocumentText::useEngine(Engine engine)
 void tst_DocumentText::cleanup()
 {
     m_archive.reset();
+    // Once the reading has ended: it reads the clock.
+    clock::setFixed({});
     TextReading::setHook(nullptr);
     m_dir.reset();
 }
@@ -266,22 +273,36 @@ void tst_DocumentText::filedDocumentFoundByAWord_data()
     QTest::addColumn<Engine>("engine");
     QTest::addColumn<QByteArray>("pdf");
     QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("findsIt");
     const QStringList letter{QStringLiteral("Dear Mrs Fischer, your pension statement"),
                              QStringLiteral("for the year is enclosed. Kind regards")};
-    QTest::newRow("scanned page, by OCR") << Engine::SQLite << scannedPdf({printedPage(letter)}) << "pension";
+    QTest::newRow("scanned page, by OCR") << Engine::SQLite << scannedPdf({printedPage(letter)}) << "pension" << true;
     QTest::newRow("scanned page, the last word as a prefix")
-        << Engine::SQLite << scannedPdf({printedPage(letter)}) << "statem";
+        << Engine::SQLite << scannedPdf({printedPage(letter)}) << "statem" << true;
     for (const Engine engine : engines()) {
-        QTest::newRow(engineRow(engine, "text layer")) << engine << textLayerPdf(letter) << "enclosed";
+        QTest::newRow(engineRow(engine, "text layer")) << engine << textLayerPdf(letter) << "enclosed" << true;
         QTest::newRow(engineRow(engine, "text layer, the last word as a prefix"))
-            << engine << textLayerPdf(letter) << "Fisch";
-        QTest::newRow(engineRow(engine, "text layer, another case")) << engine << textLayerPdf(letter) << "FISCHER";
+            << engine << textLayerPdf(letter) << "Fisch" << true;
+        QTest::newRow(engineRow(engine, "text layer, another case")) << engine << textLayerPdf(letter) << "FISCHER" << true;
         QTest::newRow(engineRow(engine, "text layer, without its diacritics"))
-            << engine << textLayerPdf({QStringLiteral("Überweisung an die Ärztekammer")}) << "arztekammer";
+            << engine << textLayerPdf({QStringLiteral("Überweisung an die Ärztekammer")}) << "arztekammer" << true;
         QTest::newRow(engineRow(engine, "text layer, asked with diacritics"))
-            << engine << textLayerPdf({QStringLiteral("Uberweisung an die ARZTEKAMMER")}) << "Ärztekammer";
+            << engine << textLayerPdf({QStringLiteral("Uberweisung an die ARZTEKAMMER")}) << "Ärztekammer" << true;
         QTest::newRow(engineRow(engine, "text layer, among punctuation"))
-            << engine << textLayerPdf({QStringLiteral("Invoice no. 2026/417-B (paid)")}) << "417";
+            << engine << textLayerPdf({QStringLiteral("Invoice no. 2026/417-B (paid)")}) << "417" << true;
+        // The same words find the same documents on both engines, folded as SQLite's tokenizer does.
+        const auto foldedRow = [&](const char *name, const QString &text, const QString &word, bool found) {
+            QTest::newRow(engineRow(engine, name)) << engine << textLayerPdf({text}) << word << found;
+        };
+        foldedRow("Greek capitals, asked with a final sigma", QStringLiteral("ΟΔΟΣ ΚΑΙ ΣΙΣΥΦΟΣ"), QStringLiteral("οδος"), true);
+        foldedRow("Greek, a final sigma asked in capitals", QStringLiteral("η οδός"), QStringLiteral("ΟΔΌΣ"), true);
+        foldedRow("Cyrillic Ё is not Е", QStringLiteral("Ёлка"), QStringLiteral("елка"), false);
+        foldedRow("Cyrillic й is not и", QStringLiteral("йод"), QStringLiteral("иод"), false);
+        foldedRow("a ligature is not its letters", QStringLiteral("ﬁnal"), QStringLiteral("final"), false);
+        foldedRow("without its diacritics, asked with them", QStringLiteral("Arzte"), QStringLiteral("Ärzte"), true);
+        foldedRow("a superscript digit is not a digit", QStringLiteral("12 m² Büro"), QStringLiteral("m2"), false);
+        foldedRow("a superscript digit as written", QStringLiteral("12 m² Büro"), QStringLiteral("m²"), true);
+        foldedRow("a fraction is not its digits", QStringLiteral("½ Jahr"), QStringLiteral("1"), false);
     }
 }
 
@@ -290,6 +311,7 @@ void tst_DocumentText::filedDocumentFoundByAWord()
     QFETCH(Engine, engine);
     QFETCH(QByteArray, pdf);
     QFETCH(QString, word);
+    QFETCH(bool, findsIt);
     FILORA_REQUIRE_ENGINE(engine);
     QVERIFY(useEngine(engine));
     m_archive->startTextReading(english);
@@ -299,6 +321,10 @@ void tst_DocumentText::filedDocumentFoundByAWord()
     QCOMPARE(m_archive->textOf(id).state, State::Read);
     QCOMPARE(m_archive->textProgress(), (TextProgress{2, 2, false}));
     const std::vector<Document> found = m_archive->search({}, std::nullopt, word);
+    if (!findsIt) {
+        QCOMPARE(descriptions(found), QStringList());
+        return;
+    }
     QCOMPARE(descriptions(found), QStringList{QStringLiteral("letter")});
     QCOMPARE(found.front().id, id);
 }
@@ -527,6 +553,43 @@ void tst_DocumentText::snippetOfALongText()
     QCOMPARE(snippet.text, QStringLiteral("...Your pension fund, Müller & Söhne, paid\nits dues in full and on..."));
 }
 
+void tst_DocumentText::snippetFarIntoALongText_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("snippet");
+    const QString filler = QStringLiteral("lorem ipsum ").repeated(2000);
+    const QString far = QStringLiteral("...ipsum lorem ipsum lorem ipsum lorem ipsum Your [pension] fund, [Müller], paid.");
+    for (const Engine engine : engines()) {
+        QTest::newRow(engineRow(engine, "the match after pages of other words"))
+            << engine << filler + QStringLiteral("Your pension fund, Müller, paid.") << far;
+        QTest::newRow(engineRow(engine, "one word early, both together far on"))
+            << engine << QStringLiteral("A pension. ") + filler + QStringLiteral("Your pension fund, Müller, paid.") << far;
+        QTest::newRow(engineRow(engine, "both early, again far on"))
+            << engine << QStringLiteral("Müller and the pension. ") + filler + QStringLiteral("Your pension fund, Müller, paid.")
+            << QStringLiteral("[Müller] and the [pension]. lorem ipsum lorem ipsum lorem ipsum lorem ipsum...");
+    }
+}
+
+void tst_DocumentText::snippetFarIntoALongText()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QString, text);
+    QFETCH(QString, snippet);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
+    {
+        Database db;
+        ServerPointer::open(db, m_data);
+        db.execute(sql::insertText, textRow(engine, 77, text));
+    }
+    const TextSnippet found = m_archive->snippets(std::vector<DocumentId>{77}, QStringLiteral("pension muller")).front();
+    QString shown = found.text;
+    for (auto mark = found.marked.crbegin(); mark != found.marked.crend(); ++mark)
+        shown.insert(mark->first + mark->second, QLatin1Char(']')).insert(mark->first, QLatin1Char('['));
+    QCOMPARE(shown, snippet);
+}
+
 void tst_DocumentText::snippetOfAOneLetterBeginning()
 {
     QFETCH(Engine, engine);
@@ -575,7 +638,10 @@ void tst_DocumentText::textOfGarbageIsKept()
         words << QStringLiteral("garbage%1%2").arg(i).arg(QString(24, QLatin1Char('q')));
     Database db;
     ServerPointer::open(db, m_data);
-    db.execute(sql::insertText, textRow(engine, 77, words.join(QLatin1Char(' '))));
+    bool wordsCut = false;
+    db.execute(sql::insertText, textRow(engine, 77, words.join(QLatin1Char(' ')), &wordsCut));
+    // Only the server's index leaves words out, and the reading notes it.
+    QCOMPARE(wordsCut, engine == Engine::PostgreSQL);
     QCOMPARE(TextSearch::matchingLinks(db, textMatchQuery(engine, QStringLiteral("gibberish"))), std::vector<qint32>{77});
 }
 
@@ -709,6 +775,31 @@ void tst_DocumentText::claimsOfOthers()
     QCOMPARE(m_archive->textOf(free).state, State::Read);
     QCOMPARE(m_archive->textOf(claimed).state, takenOver ? State::Read : State::Waiting);
     QCOMPARE(m_archive->textProgress().done, takenOver ? 2 : 1);
+}
+
+void tst_DocumentText::claimsDatedByTheDatabase_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<bool>("takenOver");
+    // This computer's clock 11 minutes ahead: on SQLite its own, and another's claim just made
+    // looks stale; the server dates every desk's claims by its time.
+    QTest::newRow(engineRow(Engine::SQLite)) << Engine::SQLite << true;
+    QTest::newRow(engineRow(Engine::PostgreSQL)) << Engine::PostgreSQL << false;
+}
+
+void tst_DocumentText::claimsDatedByTheDatabase()
+{
+    QFETCH(Engine, engine);
+    QFETCH(bool, takenOver);
+    FILORA_REQUIRE_ENGINE(engine);
+    QVERIFY(useEngine(engine));
+    const DocumentId claimed = file(*m_archive, QStringLiteral("claimed"), textLayerPdf({QStringLiteral("Claimed")}));
+    plainSql({QStringLiteral("INSERT INTO text_claims (link, host, process, claimed_at) VALUES (?, ?, ?, ?)")},
+             {claimed, QStringLiteral("elsewhere"), 1, QDateTime::currentSecsSinceEpoch()});
+    clock::setFixed(QDateTime::currentDateTime().addSecs(11 * 60));
+    m_archive->startTextReading(english);
+    m_archive->waitForText();
+    QCOMPARE(m_archive->textOf(claimed).state, takenOver ? State::Read : State::Waiting);
 }
 
 void tst_DocumentText::resumedAfterClose()
