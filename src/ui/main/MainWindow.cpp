@@ -439,6 +439,10 @@ void MainWindow::buildResults(QWidget *central)
     m_wordsField->setToolTip(tr("Find the documents whose text holds all these words"));
     wordsLabel->setBuddy(m_wordsField);
     connect(m_wordsField, &WordsField::wordsChanged, this, &MainWindow::onWordsChanged);
+    if (const QString off = m_archive.textSearchOff(); !off.isEmpty()) {
+        m_wordsField->setEnabled(false);
+        m_wordsField->setToolTip(off);
+    }
     auto *wordsRow = new QHBoxLayout;
     wordsRow->addWidget(wordsLabel);
     wordsRow->addWidget(m_wordsField, 1);

@@ -5,11 +5,14 @@
 #include "MainWindowTest.h"
 #include "archive/ArchiveMigration.h"
 #include "archive/ServerPointer.h"
+#include "store/Database.h"
 #include "support/Engines.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace filora;
@@ -41,6 +44,7 @@ class TestMainOffice : public QObject
 private slots:
     void migratedArchiveShowsTheSame();
     void serverNoteFollowsTheConnection();
+    void wordsFieldSaysWhyTextSearchIsOff();
 };
 
 void TestMainOffice::migratedArchiveShowsTheSame()
@@ -123,6 +127,39 @@ void TestMainOffice::serverNoteFollowsTheConnection()
     QVERIFY(!archive.addTag(QStringLiteral("Lost")));
     QVERIFY(archive.addTag(QStringLiteral("With TLS again")));
     QTRY_COMPARE(status->text(), QStringLiteral("Archive on %1, encrypted").arg(shown));
+}
+
+void TestMainOffice::wordsFieldSaysWhyTextSearchIsOff()
+{
+    FILORA_REQUIRE_SERVER();
+    Fixture fixture;
+    const QString owned = fixture.root() + QStringLiteral("/office");
+    QString problem;
+    QVERIFY2(makeDataFolder(Engine::PostgreSQL, owned, &problem), qPrintable(problem));
+    const ServerAddress owner = *ServerPointer::locationOf(owned)->server;
+    Database tool;
+    tool.open(owner);
+    // An archive made before its text was kept on the server, and a desk whose user has the
+    // rights on the rows only, so that it may not make the text tables.
+    tool.execute(QStringLiteral("DROP TABLE document_text, text_state, text_claims"), {});
+    tool.execute(QStringLiteral("DROP FUNCTION filora_scans_text() CASCADE"), {});
+    const QString desk = QStringLiteral("words_") + owner.database;
+    tool.execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(desk), {});
+    tool.execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(desk), {});
+    tool.execute(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(desk), {});
+    tool.execute(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC, %1").arg(desk), {});
+    QString deskUri = owner.uri;
+    deskUri.replace(QRegularExpression(QStringLiteral("^postgresql://[^@]*@")), QStringLiteral("postgresql://%1@").arg(desk));
+    const QString deskFolder = fixture.root() + QStringLiteral("/desk");
+    QVERIFY(QDir().mkpath(deskFolder));
+    QVERIFY(ServerPointer::write(deskFolder, deskUri));
+
+    Archive &archive = fixture.openDataFolder(deskFolder);
+    QVERIFY(!archive.textSearchOff().isEmpty());
+    const std::unique_ptr<MainWindow> window = openMainWindow(fixture);
+    const auto *words = control<QLineEdit>(*window, "wordsField");
+    QVERIFY(!words->isEnabled());
+    QCOMPARE(words->toolTip(), archive.textSearchOff());
 }
 
 QTEST_MAIN(TestMainOffice)
