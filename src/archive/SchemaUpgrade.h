@@ -17,10 +17,10 @@ struct SchemaState
     bool scriptApplied = false; // every table, index and trigger of indexes.sql, none it drops
     bool counterBelowLinks = false;
     bool textTables = false; // every table and trigger of text.sql, on the server of server_text.sql
-    // May make the text tables: on the server a role with rights on the rows only may not, and
-    // works on without text search until a role that may opens the archive.
+    // May make the text tables: on the server only the owner of scans may; another role works on
+    // without text search until the owner opens the archive.
     bool textTablesMakeable = true;
-    // The functions of server.sql and server_text.sql as they make them: search path and body.
+    // No function of server.sql and server_text.sql is of an older version than the scripts'.
     bool serverFunctions = false;
 
     bool current() const

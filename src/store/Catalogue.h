@@ -240,8 +240,14 @@ inline constexpr Statement replaceableFunctions{
     "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
     "WHERE n.nspname = 'public' AND pg_catalog.pg_has_role(p.proowner, 'USAGE') "
     "AND pg_catalog.has_schema_privilege(p.pronamespace, 'CREATE')"};
-// Whether this session's role may create tables in schema public (SQLite: always).
-inline constexpr Statement mayCreateTables{"SELECT 1", "SELECT pg_catalog.has_schema_privilege('public', 'CREATE')"};
+// Whether this session's role may make the text tables and their triggers on scans (SQLite:
+// always): on the server it must create in schema public and own scans (or be a member of its
+// owner), so that those tables and the trigger function belong to the archive's owner.
+inline constexpr Statement mayCreateTables{
+    "SELECT 1",
+    "SELECT pg_catalog.has_schema_privilege('public', 'CREATE') AND pg_catalog.pg_has_role("
+    "(SELECT c.relowner FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+    "WHERE n.nspname = 'public' AND c.relname = 'scans'), 'USAGE')"};
 inline constexpr Statement columnsOfTags{
     "PRAGMA table_info(tags)",
     "SELECT ordinal_position, column_name FROM information_schema.columns "

@@ -210,6 +210,7 @@ private slots:
     void changeLogKeepsTheNewestEntries();
     void deskOfAnotherRoleWorksWithOlderServerFunctions_data();
     void deskOfAnotherRoleWorksWithOlderServerFunctions();
+    void deskOfAnotherRoleWorksWithoutTheTextTables_data();
     void deskOfAnotherRoleWorksWithoutTheTextTables();
 
 private:
@@ -1084,15 +1085,27 @@ void tst_ArchiveEngines::deskOfAnotherRoleWorksWithOlderServerFunctions()
     QCOMPARE(m_first->search({bills}, std::nullopt).size(), std::size_t(1));
 }
 
+void tst_ArchiveEngines::deskOfAnotherRoleWorksWithoutTheTextTables_data()
+{
+    QTest::addColumn<bool>("createsInPublic");
+    QTest::newRow("rights on the rows only") << false;
+    // As PostgreSQL before 15 gives every role, unless the setup revoked it.
+    QTest::newRow("may also create in schema public") << true;
+}
+
 void tst_ArchiveEngines::deskOfAnotherRoleWorksWithoutTheTextTables()
 {
     FILORA_REQUIRE_SERVER();
+    QFETCH(bool, createsInPublic);
     Database tool;
     const ServerAddress owner = makeServerArchive(tool);
     // An archive made before its text was kept on the server.
     tool.execute(QStringLiteral("DROP TABLE document_text, text_state, text_claims"), {});
     tool.execute(QStringLiteral("DROP FUNCTION filora_scans_text() CASCADE"), {});
-    m_second = Archive::open(deskOfItsOwnRole(QStringLiteral("textdesk_"), owner, tool));
+    const QString deskFolder = deskOfItsOwnRole(QStringLiteral("textdesk_"), owner, tool);
+    if (createsInPublic)
+        tool.execute(QStringLiteral("GRANT CREATE ON SCHEMA public TO textdesk_%1").arg(owner.database), {});
+    m_second = Archive::open(deskFolder);
 
     // The desk may not make the text tables: it files and changes documents without them.
     TagId bills = 0;
