@@ -1729,7 +1729,11 @@ int Archive::removeAbandonedFiles()
     for (const QString &path : folders) {
         const QFileInfoList files = QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
         for (const QFileInfo &file : files) {
-            if (isAbandoned(file) && QFile::remove(file.filePath()))
+            if (!isAbandoned(file))
+                continue;
+            // A replaced PDF's old version may be the only copy of what the database records.
+            if (ReplacedFile::isKept(file.fileName()) ? ReplacedFile::settleAbandoned(file.filePath())
+                                                      : QFile::remove(file.filePath()))
                 ++removed;
         }
     }

@@ -375,7 +375,9 @@ public:
 
     // Removes temporary files in the archive left by programs of this host that died, and
     // those of other hosts older than a day, and the ".pdf.part" files of earlier versions older
-    // than a day. Returns how many were removed.
+    // than a day. The old version a replacement kept goes only when the PDF beside it is the same;
+    // otherwise it is put back in place of a missing PDF or kept beside it as "<name>_as_it_was.pdf".
+    // Returns how many were removed.
     int removeAbandonedFiles();
     // Finds PDFs no document names and documents without their PDF. Opens its own connection,
     // so it may run on a worker thread while the archive is in use. Setting `stop` ends its wait

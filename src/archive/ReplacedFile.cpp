@@ -1,5 +1,6 @@
 #include "archive/ReplacedFile.h"
 
+#include "core/FileDigest.h"
 #include "core/StagedFile.h"
 
 #include <QCoreApplication>
@@ -11,15 +12,30 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace filora {
 
 namespace {
 
+const QString keptSuffix = QStringLiteral(".old");
+
 QString shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+// The name a second link was made for: its staging name without the owner's part.
+QString keptName(const QString &fileName, const FileOwner &owner)
+{
+    return fileName.chopped(stagingName(QString(), owner).size());
+}
+
+bool sameBytes(const QString &one, const QString &other)
+{
+    const QByteArray hash = fileSha256(one);
+    return !hash.isEmpty() && hash == fileSha256(other);
 }
 
 } // namespace
@@ -28,7 +44,7 @@ ReplacedFile::ReplacedFile(QString target)
     : m_target(std::move(target))
 {
     const QFileInfo info(m_target);
-    m_backup = info.dir().filePath(stagingName(info.fileName() + QStringLiteral(".old")));
+    m_backup = info.dir().filePath(stagingName(info.fileName() + keptSuffix));
     m_existed = info.exists();
     QFile::remove(m_backup); // a file of a process that had this number before
     if (m_existed && ::link(QFile::encodeName(m_target).constData(), QFile::encodeName(m_backup).constData()) != 0)
@@ -56,20 +72,56 @@ QString ReplacedFile::keepBoth()
     m_keptBoth = true;
     if (!m_existed || m_linkError)
         return {};
-    const QFileInfo target(m_target);
+    const QString kept = keepAsItWas(m_backup, m_target);
+    return kept.isEmpty() ? m_backup : kept;
+}
+
+bool ReplacedFile::isKept(const QString &fileName)
+{
+    const std::optional<FileOwner> owner = ownerOfStagingName(fileName);
+    return owner && keptName(fileName, *owner).endsWith(QLatin1String(".pdf") + keptSuffix, Qt::CaseInsensitive);
+}
+
+bool ReplacedFile::settleAbandoned(const QString &kept)
+{
+    const QFileInfo info(kept);
+    if (!isKept(info.fileName()))
+        return false;
+    const QString target =
+        info.dir().filePath(keptName(info.fileName(), *ownerOfStagingName(info.fileName())).chopped(keptSuffix.size()));
+    struct stat keptStatus{};
+    struct stat targetStatus{};
+    if (::stat(QFile::encodeName(kept).constData(), &keptStatus) != 0)
+        return false;
+    if (::stat(QFile::encodeName(target).constData(), &targetStatus) != 0) {
+        // Moved back unless the name is taken after all (a dangling link); otherwise left for a later start.
+        if (errno == ENOENT && moveNoReplace(kept, target) == EEXIST)
+            keepAsItWas(kept, target);
+        return false;
+    }
+    const bool sameFile = keptStatus.st_dev == targetStatus.st_dev && keptStatus.st_ino == targetStatus.st_ino;
+    if (sameFile || (keptStatus.st_size == targetStatus.st_size && sameBytes(kept, target)))
+        return QFile::remove(kept);
+    keepAsItWas(kept, target);
+    return false;
+}
+
+QString ReplacedFile::keepAsItWas(const QString &old, const QString &target)
+{
+    const QFileInfo info(target);
     // A name taken is passed over; any other failure is tried once more under the next name.
     int failures = 0;
     for (int number = 1;; ++number) {
-        const QString kept = target.dir().filePath(
-            target.completeBaseName() + QStringLiteral("_as_it_was")
-            + (number > 1 ? QLatin1Char('_') + QString::number(number) : QString()) + QLatin1Char('.') + target.suffix());
-        const int error = moveNoReplace(m_backup, kept);
+        const QString kept = info.dir().filePath(
+            info.completeBaseName() + QStringLiteral("_as_it_was")
+            + (number > 1 ? QLatin1Char('_') + QString::number(number) : QString()) + QLatin1Char('.') + info.suffix());
+        const int error = moveNoReplace(old, kept);
         if (error == 0)
             return kept;
         if (error != EEXIST && ++failures == 2) {
-            qCritical("The replaced PDF %s cannot be kept as %s and stays as %s: %s", qPrintable(shown(m_target)),
-                      qPrintable(shown(kept)), qPrintable(shown(m_backup)), std::strerror(error));
-            return m_backup;
+            qCritical("The replaced PDF %s cannot be kept as %s and stays as %s: %s", qPrintable(shown(target)),
+                      qPrintable(shown(kept)), qPrintable(shown(old)), std::strerror(error));
+            return {};
         }
     }
 }

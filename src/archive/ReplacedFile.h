@@ -31,7 +31,19 @@ public:
     // when no such name can be made, or empty when there was no old file.
     QString keepBoth();
 
+    // Whether `fileName` is a second link of this class, left by whatever process made it.
+    static bool isKept(const QString &fileName);
+    // Settles the second link `kept` (a name isKept accepts) of a process that died before it
+    // removed it or put it back, never losing either version: removed when the PDF beside it is
+    // the same file or holds the same bytes; moved back when that PDF is missing; otherwise kept
+    // beside it as by keepBoth. True when it was removed.
+    static bool settleAbandoned(const QString &kept);
+
 private:
+    // Moves `old` beside `target` as "<name>_as_it_was.pdf" (numbered when taken) without
+    // replacing anything; that name, or empty when it cannot be moved.
+    static QString keepAsItWas(const QString &old, const QString &target);
+
     QString m_target;
     QString m_backup;
     bool m_existed = false;

@@ -396,6 +396,27 @@ void verifyInvariants(const QString &dataFolder, const Sources &sources)
     }
 }
 
+// The files of `after` with the PDFs `before` held and `after` replaced beside them, as a
+// replacement killed before its kept old version went leaves them once a program has started.
+QString withOldVersionsKept(const State &before, const State &after)
+{
+    const QStringList now = after.files.split(QLatin1Char('\n'));
+    QStringList files = now;
+    for (const QString &line : before.files.split(QLatin1Char('\n'))) {
+        if (now.contains(line))
+            continue;
+        const qsizetype hashAt = line.lastIndexOf(QLatin1Char(' '));
+        const QFileInfo pdf(line.left(hashAt));
+        files << pdf.path() + QLatin1Char('/') + pdf.completeBaseName() + QStringLiteral("_as_it_was.") + pdf.suffix()
+                + line.mid(hashAt);
+    }
+    files.sort();
+    return files.join(QLatin1Char('\n'));
+}
+
+// What a program killed while replacing a PDF leaves of it beside its kept old version.
+enum class LeftAtKill { SameFile, SameBytes, NewPages, Nothing };
+
 enum class Fault { Killed, FullDisk, DiskFillsUp, ReadOnlyPdfFolder, ReadOnlyDataFolder, SecondProgram };
 
 // Runs the operation in a child process that kills itself at `step`.
@@ -434,6 +455,7 @@ void setModified(const QString &path, const QDateTime &when)
 
 Q_DECLARE_METATYPE(Operation)
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(LeftAtKill)
 Q_DECLARE_METATYPE(Step)
 Q_DECLARE_METATYPE(std::optional<Kind>)
 
@@ -488,6 +510,8 @@ private slots:
 
     void removesOnlyAbandonedFiles_data();
     void removesOnlyAbandonedFiles();
+    void keptOldVersionOfKilledReplacementNeverLost_data();
+    void keptOldVersionOfKilledReplacementNeverLost();
     void checkFindsUnfiledAndMissing();
     void checkComparesNamesExactly();
     void checkStoppedAfterItsWaitListsNothing();
@@ -593,7 +617,9 @@ void tst_Archive::operationKeepsInvariants()
         QVERIFY2(runKilled(operation, step, s, sources), "the operation did not reach its step");
         // The rows commit at once or not at all; only a PDF placed for the commit may stay without them.
         expected.rows = step == Step::Committed ? after.rows : before.rows;
-        expected.files = step == Step::FilePlaced || step == Step::Committed ? after.files : before.files;
+        // A replaced PDF's old version is kept beside the new one: only the user can tell which is right.
+        expected.files = step == Step::FilePlaced || step == Step::Committed ? withOldVersionsKept(before, after)
+                                                                             : before.files;
         break;
     }
     case Fault::FullDisk:
@@ -1338,7 +1364,6 @@ void tst_Archive::removesOnlyAbandonedFiles_data()
     const QString pdf = QStringLiteral("031524102030_77.pdf");
     QTest::newRow("this host, dead") << stagingName(pdf, dead) << 0 << true;
     QTest::newRow("this host, alive") << stagingName(pdf, self) << 48 << false;
-    QTest::newRow("this host, dead, replaced PDF kept") << stagingName(pdf + QStringLiteral(".old"), dead) << 0 << true;
     QTest::newRow("other host, recent") << stagingName(pdf, elsewhere) << 23 << false;
     QTest::newRow("other host, old") << stagingName(pdf, elsewhere) << 25 << true;
     QTest::newRow("earlier version, recent") << pdf + QStringLiteral(".part") << 23 << false;
@@ -1358,6 +1383,59 @@ void tst_Archive::removesOnlyAbandonedFiles()
     QCOMPARE(Archive::open(s.data)->removeAbandonedFiles(), removed ? 1 : 0);
     QCOMPARE(QFileInfo::exists(path), !removed);
     QVERIFY(QFileInfo::exists(s.unfiled));
+}
+
+void tst_Archive::keptOldVersionOfKilledReplacementNeverLost_data()
+{
+    QTest::addColumn<LeftAtKill>("left");
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<bool>("keptBeside");
+    QTest::newRow("killed before the swap") << LeftAtKill::SameFile << true << false;
+    QTest::newRow("swapped for the same bytes") << LeftAtKill::SameBytes << true << false;
+    QTest::newRow("swapped for new pages") << LeftAtKill::NewPages << false << true;
+    QTest::newRow("PDF missing") << LeftAtKill::Nothing << false << false;
+}
+
+void tst_Archive::keptOldVersionOfKilledReplacementNeverLost()
+{
+    QFETCH(LeftAtKill, left);
+    QFETCH(bool, removed);
+    QFETCH(bool, keptBeside);
+    const Scene s = scene();
+    const QString pdf = [&] {
+        auto archive = Archive::open(s.data);
+        return *archive->pdfPath(*archive->document(s.filed));
+    }();
+    const QFileInfo info(pdf);
+    const FileOwner dead{FileOwner::self().host, deadPid()};
+    const QString kept = info.dir().filePath(stagingName(info.fileName() + QStringLiteral(".old"), dead));
+    const QString beside = info.dir().filePath(info.completeBaseName() + QStringLiteral("_as_it_was.pdf"));
+    const QByteArray old = readFile(pdf);
+    const QByteArray fresh = readFile(m_sources.fresh);
+    // The second link a replacement keeps of the PDF, its process since gone.
+    QCOMPARE(::link(QFile::encodeName(pdf).constData(), QFile::encodeName(kept).constData()), 0);
+    switch (left) {
+    case LeftAtKill::SameFile:
+        break;
+    case LeftAtKill::SameBytes:
+        QVERIFY(QFile::remove(pdf) && writeFile(pdf, old));
+        break;
+    case LeftAtKill::NewPages:
+        QVERIFY(QFile::remove(pdf) && writeFile(pdf, fresh));
+        break;
+    case LeftAtKill::Nothing:
+        QVERIFY(QFile::remove(pdf));
+        break;
+    }
+
+    QCOMPARE(Archive::open(s.data)->removeAbandonedFiles(), removed ? 1 : 0);
+    QVERIFY(!QFileInfo::exists(kept));
+    QCOMPARE(readFile(pdf), left == LeftAtKill::NewPages ? fresh : old);
+    QCOMPARE(QFileInfo::exists(beside), keptBeside);
+    if (keptBeside) {
+        QCOMPARE(readFile(beside), old);
+        QVERIFY(Archive::check(s.data).unfiledPdfs.contains(QFileInfo(beside).canonicalFilePath()));
+    }
 }
 
 void tst_Archive::checkComparesNamesExactly()
