@@ -247,6 +247,9 @@ void Database::connect(const ServerAddress &server, std::source_location here)
     // The program's tables are those of schema public, whatever the user's search path says.
     execute(QStringLiteral("SET search_path = public"), {}, here);
     execute(QStringLiteral("SET lock_timeout = %1").arg(m_lockWait.milliseconds), {}, here);
+    // The server's notices (a DROP ... IF EXISTS of nothing) would go to standard error, where
+    // the command line's output is read; warnings and errors still come.
+    execute(QStringLiteral("SET client_min_messages = warning"), {}, here);
 }
 
 void Database::open(const Location &location)
